@@ -1,0 +1,29 @@
+# The whole set-up: `make run` starts the application, `make test` runs every test.
+JOBS ?= $(shell nproc)
+
+.PHONY: deps deps-bench run test bench clean
+
+deps:
+	bash scripts/install-deps.sh
+
+deps-bench:
+	bash scripts/install-deps.sh --bench
+
+run: deps
+	cmake --preset release
+	cmake --build --preset release --target orvanta -j $(JOBS)
+	./build/release/src/app/orvanta
+
+test: deps
+	cmake --preset dev
+	cmake --build --preset dev -j $(JOBS)
+	cd build/dev && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+bench: deps-bench
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS)
+	@set -e; for b in build/release/bench/bench_*; do \
+	    [ -x "$$b" ] || continue; echo "== $$b"; "$$b"; done
+
+clean:
+	rm -rf build

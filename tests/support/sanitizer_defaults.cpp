@@ -1,0 +1,33 @@
+// Defaults for the sanitizer runtimes of the test programs (read before main runs).
+// Leaks that third-party libraries keep for the life of the process are suppressed by name;
+// leaks in our own code still fail the test.
+extern "C" {
+
+const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig\n"
+           "leak:libglib-2.0\n"
+           "leak:libgobject-2.0\n"
+           "leak:libvips\n"
+           "leak:libheif\n"
+           "leak:libde265\n"
+           "leak:libx265\n"
+           "leak:libdbus-1\n"
+           "leak:libQt6DBus\n"
+           "leak:libQt6Gui\n"
+           "leak:libexiv2\n"
+           "leak:libavformat\n"
+           "leak:libavcodec\n";
+}
+
+const char* __asan_default_options()
+{
+    return "detect_stack_use_after_return=0:strict_string_checks=0";
+}
+
+const char* __ubsan_default_options()
+{
+    return "print_stacktrace=1:halt_on_error=1";
+}
+
+} // extern "C"

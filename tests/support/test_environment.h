@@ -1,0 +1,13 @@
+#pragma once
+
+namespace orvanta::test {
+
+// Fixes the time zone, locale and user folders (to a fresh temporary directory) so that
+// tests never touch the real home directory and give the same results on every machine.
+// Must run before the Qt application object is created.
+void prepareTestEnvironment();
+
+// Removes the temporary directory made by prepareTestEnvironment().
+void cleanupTestEnvironment();
+
+} // namespace orvanta::test
