@@ -1,0 +1,87 @@
+#pragma once
+
+#include "common/raw_enum.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace orvanta {
+
+// One photo or video of the current source, from the Photos library or from a file.
+// A plain value: copies never share changes.
+struct PhotoItem {
+    enum class MediaType { image, video, livePhoto, unknown };
+    enum class MediaSubtype { none, screenshot, hdr, panorama, livePhoto, depthEffect };
+    enum class SourceSide { none, left, right };
+
+    QString id;
+    std::optional<QString> assetIdentifier;
+    std::optional<QUrl> fileURL;
+    QString fileName;
+    std::int64_t fileSize = 0;
+    std::int64_t pixelWidth = 0;
+    std::int64_t pixelHeight = 0;
+    std::optional<QDateTime> creationDate;
+    std::optional<QDateTime> modificationDate;
+    MediaType mediaType = MediaType::unknown;
+    MediaSubtype mediaSubtype = MediaSubtype::none;
+    bool isFavorite = false;
+    bool isFromLibrary = false;
+    double duration = 0;
+    bool isMarked = false;
+    bool isLocked = false;
+    bool isSensitive = false;
+    double blurScore = 0;
+    double exposureScore = 0;
+    double faceQualityScore = 0;
+    double compositeScore = 0;
+    std::optional<QString> groupID;
+    std::optional<std::uint64_t> pHash;
+    std::optional<std::uint64_t> aHash;
+    std::optional<std::uint64_t> dHash;
+    std::optional<QString> sha256;
+    QList<QUrl> sidecarFileURLs;
+    SourceSide sourceSide = SourceSide::none;
+};
+
+inline constexpr EnumText<PhotoItem::MediaType> kMediaTypeTexts[] = {
+    {PhotoItem::MediaType::image, u"image"},
+    {PhotoItem::MediaType::video, u"video"},
+    {PhotoItem::MediaType::livePhoto, u"livePhoto"},
+    {PhotoItem::MediaType::unknown, u"unknown"},
+};
+constexpr std::span<const EnumText<PhotoItem::MediaType>> enumTexts(PhotoItem::MediaType)
+{
+    return kMediaTypeTexts;
+}
+
+inline constexpr EnumText<PhotoItem::MediaSubtype> kMediaSubtypeTexts[] = {
+    {PhotoItem::MediaSubtype::none, u"none"},
+    {PhotoItem::MediaSubtype::screenshot, u"screenshot"},
+    {PhotoItem::MediaSubtype::hdr, u"hdr"},
+    {PhotoItem::MediaSubtype::panorama, u"panorama"},
+    {PhotoItem::MediaSubtype::livePhoto, u"livePhoto"},
+    {PhotoItem::MediaSubtype::depthEffect, u"depthEffect"},
+};
+constexpr std::span<const EnumText<PhotoItem::MediaSubtype>> enumTexts(PhotoItem::MediaSubtype)
+{
+    return kMediaSubtypeTexts;
+}
+
+inline constexpr EnumText<PhotoItem::SourceSide> kSourceSideTexts[] = {
+    {PhotoItem::SourceSide::none, u"none"},
+    {PhotoItem::SourceSide::left, u"left"},
+    {PhotoItem::SourceSide::right, u"right"},
+};
+constexpr std::span<const EnumText<PhotoItem::SourceSide>> enumTexts(PhotoItem::SourceSide)
+{
+    return kSourceSideTexts;
+}
+
+} // namespace orvanta
