@@ -1,8 +1,10 @@
 #pragma once
 
+#include "common/json_codec.h"
 #include "common/raw_enum.h"
 
 #include <QDateTime>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QUrl>
@@ -48,7 +50,35 @@ struct PhotoItem {
     std::optional<QString> sha256;
     QList<QUrl> sidecarFileURLs;
     SourceSide sourceSide = SourceSide::none;
+
+    // Equality is the one the photo lists are observed by: a mark, lock or sensitivity change
+    // makes two copies unequal, while sizes, dates and scores are ignored.
+    friend bool operator==(const PhotoItem& a, const PhotoItem& b)
+    {
+        return a.id == b.id && a.isMarked == b.isMarked && a.isLocked == b.isLocked &&
+               a.isSensitive == b.isSensitive;
+    }
+
+    // Same length and pairwise equal items.
+    static bool listsEqual(const QList<PhotoItem>& a, const QList<PhotoItem>& b);
+
+    // Derived on every access, never stored or coded.
+    bool isLivePhoto() const;
+    QString formatLabel() const;      // "HEIC", or the media kind when the name has no extension
+    QString typeLabel() const;        // "Video · 1:15", "Live Photo", "Unknown", "Image"
+    QString durationText() const;     // "1:15", "1:02:05", or empty
+    QString physicalFileName() const; // the name of the file as stored on disk
 };
+
+// Consistent with equality: equal items have equal ids.
+inline size_t qHash(const PhotoItem& item, size_t seed = 0) noexcept
+{
+    return qHash(item.id, seed);
+}
+
+QJsonObject toJson(const PhotoItem& item);
+template <>
+Decoded<PhotoItem> fromJson<PhotoItem>(const QJsonObject& object);
 
 inline constexpr EnumText<PhotoItem::MediaType> kMediaTypeTexts[] = {
     {PhotoItem::MediaType::image, u"image"},
@@ -85,3 +115,8 @@ constexpr std::span<const EnumText<PhotoItem::SourceSide>> enumTexts(PhotoItem::
 }
 
 } // namespace orvanta
+
+template <>
+struct std::hash<orvanta::PhotoItem> {
+    size_t operator()(const orvanta::PhotoItem& item) const noexcept { return qHash(item.id); }
+};
