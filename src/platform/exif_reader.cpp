@@ -1,0 +1,201 @@
+#include "platform/exif_reader.h"
+
+#include "platform/apple_maker_note.h"
+
+#include <QFile>
+#include <QVariantList>
+
+#include <exiv2/exiv2.hpp>
+
+#include <cmath>
+#include <mutex>
+
+namespace orvanta {
+
+namespace {
+
+void initialiseExiv2()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+        Exiv2::XmpParser::initialize();
+        Exiv2::enableBMFF(true);
+    });
+}
+
+QVariant oneValue(const Exiv2::Exifdatum& d, long i)
+{
+    const Exiv2::Value& v = d.value();
+    switch (d.typeId()) {
+    case Exiv2::unsignedByte:
+    case Exiv2::unsignedShort:
+    case Exiv2::unsignedLong:
+    case Exiv2::signedByte:
+    case Exiv2::signedShort:
+    case Exiv2::signedLong:
+        return qint64(v.toLong(i));
+    case Exiv2::unsignedRational: {
+        const auto* r = dynamic_cast<const Exiv2::URationalValue*>(&v);
+        if (!r || i >= long(r->value_.size()) || r->value_[i].second == 0)
+            return {};
+        return double(r->value_[i].first) / double(r->value_[i].second);
+    }
+    case Exiv2::signedRational: {
+        const auto* r = dynamic_cast<const Exiv2::RationalValue*>(&v);
+        if (!r || i >= long(r->value_.size()) || r->value_[i].second == 0)
+            return {};
+        return double(r->value_[i].first) / double(r->value_[i].second);
+    }
+    case Exiv2::tiffFloat:
+    case Exiv2::tiffDouble:
+        return double(v.toFloat(i));
+    default:
+        return {};
+    }
+}
+
+QVariant toVariant(const Exiv2::Exifdatum& d)
+{
+    switch (d.typeId()) {
+    case Exiv2::asciiString:
+        return QString::fromStdString(d.value().toString()).section(QChar(u'\0'), 0, 0);
+    case Exiv2::undefined:
+    case Exiv2::comment: {
+        QByteArray bytes(qsizetype(d.size()), Qt::Uninitialized);
+        d.copy(reinterpret_cast<Exiv2::byte*>(bytes.data()), Exiv2::bigEndian);
+        return bytes;
+    }
+    default:
+        break;
+    }
+    const long count = d.count();
+    if (count <= 0)
+        return {};
+    if (count == 1)
+        return oneValue(d, 0);
+    QVariantList list;
+    for (long i = 0; i < count; ++i) {
+        const QVariant v = oneValue(d, i);
+        if (!v.isValid())
+            return {};
+        list.append(v);
+    }
+    return list;
+}
+
+// Degrees, minutes, seconds (or fewer parts) as decimal degrees.
+QVariant degrees(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::LongLong)
+        return value.toDouble();
+    const QVariantList parts = value.toList();
+    if (parts.isEmpty() || parts.size() > 3)
+        return {};
+    double result = 0, scale = 1;
+    for (const QVariant& p : parts) {
+        if (p.typeId() != QMetaType::Double && p.typeId() != QMetaType::LongLong)
+            return {};
+        result += p.toDouble() / scale;
+        scale *= 60;
+    }
+    return std::isfinite(result) ? QVariant(result) : QVariant();
+}
+
+std::optional<EmbeddedPreview> pickPreview(const Exiv2::Image& image, int previewFor)
+{
+    Exiv2::PreviewManager manager(image);
+    const Exiv2::PreviewPropertiesList list = manager.getPreviewProperties(); // smallest first
+    if (list.empty())
+        return std::nullopt;
+    const Exiv2::PreviewProperties* chosen = &list.back();
+    for (const auto& p : list) {
+        if (int(std::max(p.width_, p.height_)) >= previewFor) {
+            chosen = &p;
+            break;
+        }
+    }
+    const Exiv2::PreviewImage preview = manager.getPreviewImage(*chosen);
+    if (preview.size() == 0)
+        return std::nullopt;
+    EmbeddedPreview result;
+    result.data = QByteArray(reinterpret_cast<const char*>(preview.pData()), qsizetype(preview.size()));
+    result.size = QSize(int(preview.width()), int(preview.height()));
+    return result;
+}
+
+std::optional<ExifReading> read(Exiv2::Image::AutoPtr image, int previewFor)
+{
+    if (!image.get())
+        return std::nullopt;
+    image->readMetadata();
+    ExifReading result;
+    result.mimeType = QString::fromStdString(image->mimeType());
+    if (image->pixelWidth() > 0 && image->pixelHeight() > 0)
+        result.pixelSize = QSize(image->pixelWidth(), image->pixelHeight());
+
+    for (const Exiv2::Exifdatum& d : image->exifData()) {
+        const std::string group = d.groupName();
+        const QString name = QString::fromStdString(d.tagName());
+        if (group == "Image") {
+            const QVariant v = toVariant(d);
+            if (v.isValid())
+                result.tiff.insert(name, v);
+        } else if (group == "Photo") {
+            if (name == QLatin1String("MakerNote")) {
+                const QVariant bytes = toVariant(d);
+                result.makerApple = parseAppleMakerNote(bytes.toByteArray());
+                continue;
+            }
+            QVariant v = toVariant(d);
+            if (name == QLatin1String("ISOSpeedRatings") && v.typeId() == QMetaType::LongLong)
+                v = QVariantList{v};
+            if (v.isValid())
+                result.exif.insert(name, v);
+        } else if (group == "GPSInfo") {
+            QString key = name.startsWith(QLatin1String("GPS")) ? name.mid(3) : name;
+            QVariant v = toVariant(d);
+            if (key == QLatin1String("Latitude") || key == QLatin1String("Longitude"))
+                v = degrees(v);
+            if (v.isValid())
+                result.gps.insert(key, v);
+        }
+    }
+    const QVariant orientation = result.tiff.value(QStringLiteral("Orientation"));
+    if (orientation.typeId() == QMetaType::LongLong)
+        result.orientation = orientation.toLongLong();
+
+    if (previewFor > 0)
+        result.preview = pickPreview(*image, previewFor);
+    return result;
+}
+
+} // namespace
+
+std::optional<ExifReading> readExif(const QString& path, int previewFor)
+{
+    initialiseExiv2();
+    try {
+        Exiv2::BasicIo::AutoPtr io(new Exiv2::FileIo(QFile::encodeName(path).toStdString()));
+        return read(Exiv2::ImageFactory::open(io), previewFor);
+    } catch (...) {
+        // Unreadable or foreign content: no metadata.
+        return std::nullopt;
+    }
+}
+
+std::optional<ExifReading> readExif(const QByteArray& data, int previewFor)
+{
+    initialiseExiv2();
+    if (data.isEmpty())
+        return std::nullopt;
+    try {
+        return read(Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(data.constData()),
+                                              long(data.size())),
+                    previewFor);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+} // namespace orvanta

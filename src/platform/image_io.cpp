@@ -1,0 +1,566 @@
+#include "platform/image_io.h"
+
+#include "platform/exif_reader.h"
+#include "platform/heif_image.h"
+#include "platform/icc_profile.h"
+#include "platform/image_orientation.h"
+#include "platform/image_type.h"
+#include "platform/raw_image.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
+
+#include <vips/vips.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+namespace orvanta {
+
+namespace {
+
+// Images above this many pixels are not decoded whole; thumbnails still stream through.
+constexpr qint64 kMaxDecodePixels = qint64(1) << 28;
+
+void ensureVips()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        vips_init("orvanta");
+        // Loaders that were never meant for outside files stay off.
+        vips_block_untrusted_set(TRUE);
+        // Decoded images are never kept between calls.
+        vips_cache_set_max(0);
+        vips_cache_set_max_mem(0);
+        vips_leak_set(FALSE);
+    });
+}
+
+struct GObjectDeleter {
+    void operator()(void* object) const
+    {
+        if (object)
+            g_object_unref(object);
+    }
+};
+using VipsImagePtr = std::unique_ptr<VipsImage, GObjectDeleter>;
+using VipsSourcePtr = std::unique_ptr<VipsSource, GObjectDeleter>;
+
+// A source over the file's descriptor, so that the path is never read as "name[options]".
+VipsSourcePtr openSource(const QString& path)
+{
+    ensureVips();
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    VipsSourcePtr source(vips_source_new_from_descriptor(fd));
+    ::close(fd); // the source holds its own duplicate
+    return source;
+}
+
+VipsSourcePtr memorySource(const QByteArray& data)
+{
+    ensureVips();
+    if (data.isEmpty())
+        return nullptr;
+    // The source refers to the bytes without copying; callers keep `data` alive meanwhile.
+    return VipsSourcePtr(vips_source_new_from_memory(data.constData(), size_t(data.size())));
+}
+
+QImage toQImage(VipsImage* in)
+{
+    if (!in)
+        return {};
+    VipsImagePtr image(in);
+    g_object_ref(in);
+    if (vips_image_get_interpretation(image.get()) != VIPS_INTERPRETATION_sRGB
+        || vips_image_get_format(image.get()) != VIPS_FORMAT_UCHAR) {
+        VipsImage* srgb = nullptr;
+        if (vips_colourspace(image.get(), &srgb, VIPS_INTERPRETATION_sRGB, nullptr) != 0)
+            return {};
+        image.reset(srgb);
+        if (vips_image_get_format(image.get()) != VIPS_FORMAT_UCHAR) {
+            VipsImage* cast = nullptr;
+            if (vips_cast_uchar(image.get(), &cast, nullptr) != 0)
+                return {};
+            image.reset(cast);
+        }
+    }
+    int bands = vips_image_get_bands(image.get());
+    if (bands > 4) {
+        VipsImage* four = nullptr;
+        if (vips_extract_band(image.get(), &four, 0, "n", 4, nullptr) != 0)
+            return {};
+        image.reset(four);
+        bands = 4;
+    }
+    if (bands != 3 && bands != 4)
+        return {};
+    const int width = vips_image_get_width(image.get());
+    const int height = vips_image_get_height(image.get());
+    size_t size = 0;
+    void* memory = vips_image_write_to_memory(image.get(), &size);
+    if (!memory)
+        return {};
+    std::unique_ptr<void, decltype(&g_free)> owned(memory, &g_free);
+    const qsizetype row = qsizetype(width) * bands;
+    if (size < size_t(row) * size_t(height))
+        return {};
+    QImage result(width, height, bands == 4 ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    if (result.isNull())
+        return {};
+    for (int y = 0; y < height; ++y)
+        std::memcpy(result.scanLine(y), static_cast<const char*>(memory) + qsizetype(y) * row, row);
+    return result;
+}
+
+QImage fitWithin(const QImage& image, int maxPixelSize)
+{
+    if (image.isNull() || (image.width() <= maxPixelSize && image.height() <= maxPixelSize))
+        return image;
+    return image.scaled(maxPixelSize, maxPixelSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+// Encoded bytes (a preview) scaled to fit, without looking at their own orientation.
+QImage thumbnailOfBytes(const QByteArray& bytes, int maxPixelSize)
+{
+    ensureVips();
+    VipsImage* out = nullptr;
+    if (vips_thumbnail_buffer(const_cast<char*>(bytes.constData()), size_t(bytes.size()), &out, maxPixelSize,
+                              "height", maxPixelSize, "size", VIPS_SIZE_DOWN, "no_rotate", TRUE, nullptr)
+        != 0) {
+        vips_error_clear();
+        return {};
+    }
+    VipsImagePtr owned(out);
+    return toQImage(out);
+}
+
+// The platform's own readers for what the decoder library does not open (BMP and the like).
+QImage qtRead(const QString& path, const QByteArray& data, int maxPixelSize)
+{
+    QBuffer buffer;
+    QImageReader reader;
+    if (path.isEmpty()) {
+        buffer.setData(data);
+        buffer.open(QIODevice::ReadOnly);
+        reader.setDevice(&buffer);
+    } else {
+        reader.setFileName(path);
+    }
+    reader.setAutoTransform(true);
+    const QSize size = reader.size();
+    if (maxPixelSize > 0 && size.isValid() && (size.width() > maxPixelSize || size.height() > maxPixelSize))
+        reader.setScaledSize(size.scaled(maxPixelSize, maxPixelSize, Qt::KeepAspectRatio));
+    QImage image = reader.read();
+    return maxPixelSize > 0 ? fitWithin(image, maxPixelSize) : image;
+}
+
+QByteArray readHead(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.read(64);
+}
+
+struct Source {
+    QString path;    // one of path
+    QByteArray data; // or data
+    QByteArray head;
+    ImageKind kind = ImageKind::unknown;
+
+    VipsSourcePtr vipsSource() const { return path.isEmpty() ? memorySource(data) : openSource(path); }
+};
+
+Source describe(const QString& path)
+{
+    Source s;
+    s.path = path;
+    s.head = readHead(path);
+    s.kind = sniffImageKind(s.head, QFileInfo(path).suffix().toLower());
+    return s;
+}
+
+Source describe(const QByteArray& data)
+{
+    Source s;
+    s.data = data;
+    s.head = data.left(64);
+    s.kind = sniffImageKind(s.head, {});
+    return s;
+}
+
+// HEIF: the full image through libheif, the container's rotation applied by the loader.
+QImage heifImage(const Source& s, bool thumbnailImage, int maxPixelSize)
+{
+    VipsSourcePtr source = s.vipsSource();
+    if (!source)
+        return {};
+    VipsImage* loaded = nullptr;
+    if (vips_heifload_source(source.get(), &loaded, "thumbnail", thumbnailImage ? TRUE : FALSE, nullptr) != 0) {
+        vips_error_clear();
+        return {};
+    }
+    VipsImagePtr image(loaded);
+    if (maxPixelSize <= 0) {
+        if (qint64(vips_image_get_width(loaded)) * vips_image_get_height(loaded) > kMaxDecodePixels)
+            return {};
+        return toQImage(loaded);
+    }
+    VipsImage* small = nullptr;
+    if (vips_thumbnail_image(loaded, &small, maxPixelSize, "height", maxPixelSize, "size", VIPS_SIZE_DOWN,
+                             "no_rotate", TRUE, nullptr)
+        != 0) {
+        vips_error_clear();
+        return {};
+    }
+    VipsImagePtr owned(small);
+    return toQImage(small);
+}
+
+QImage vipsDecodedThumbnail(const Source& s, int maxPixelSize)
+{
+    VipsSourcePtr source = s.vipsSource();
+    if (!source)
+        return {};
+    VipsImage* out = nullptr;
+    if (vips_thumbnail_source(source.get(), &out, maxPixelSize, "height", maxPixelSize, "size", VIPS_SIZE_DOWN,
+                              nullptr)
+        != 0) {
+        vips_error_clear();
+        return {};
+    }
+    VipsImagePtr owned(out);
+    return toQImage(out);
+}
+
+QImage vipsDecode(const Source& s)
+{
+    VipsSourcePtr source = s.vipsSource();
+    if (!source)
+        return {};
+    VipsImage* loaded = vips_image_new_from_source(source.get(), "", "access", VIPS_ACCESS_SEQUENTIAL, nullptr);
+    if (!loaded) {
+        vips_error_clear();
+        return {};
+    }
+    VipsImagePtr image(loaded);
+    if (qint64(vips_image_get_width(loaded)) * vips_image_get_height(loaded) > kMaxDecodePixels)
+        return {};
+    VipsImage* upright = nullptr;
+    if (vips_autorot(loaded, &upright, nullptr) != 0) {
+        vips_error_clear();
+        return {};
+    }
+    VipsImagePtr owned(upright);
+    return toQImage(upright);
+}
+
+bool vipsCanLoad(const Source& s)
+{
+    VipsSourcePtr source = s.vipsSource();
+    if (!source)
+        return false;
+    const bool known = vips_foreign_find_load_source(source.get()) != nullptr;
+    vips_error_clear();
+    return known;
+}
+
+QImage decodedThumbnailOf(const Source& s, int maxPixelSize)
+{
+    if (maxPixelSize < 1)
+        return {};
+    switch (s.kind) {
+    case ImageKind::cameraRaw:
+        return s.path.isEmpty() ? QImage() : fitWithin(rawDecode(s.path, true), maxPixelSize);
+    case ImageKind::heif:
+        return heifImage(s, false, maxPixelSize);
+    case ImageKind::unknown:
+        return {};
+    default:
+        break;
+    }
+    if (vipsCanLoad(s))
+        return vipsDecodedThumbnail(s, maxPixelSize);
+    return qtRead(s.path, s.data, maxPixelSize);
+}
+
+QImage decodeOf(const Source& s)
+{
+    switch (s.kind) {
+    case ImageKind::cameraRaw:
+        return s.path.isEmpty() ? QImage() : rawDecode(s.path, false);
+    case ImageKind::heif:
+        return heifImage(s, false, 0);
+    case ImageKind::unknown:
+        return {};
+    default:
+        break;
+    }
+    if (vipsCanLoad(s))
+        return vipsDecode(s);
+    return qtRead(s.path, s.data, 0);
+}
+
+// Colour and size facts from the decoder's header.
+void addHeaderFacts(const Source& s, QVariantMap& values)
+{
+    using namespace ImagePropertyKey;
+    VipsSourcePtr source = s.vipsSource();
+    VipsImage* header = nullptr;
+    if (source && vips_foreign_find_load_source(source.get()))
+        header = vips_image_new_from_source(source.get(), "", "access", VIPS_ACCESS_SEQUENTIAL, nullptr);
+    vips_error_clear();
+    if (!header) {
+        QBuffer buffer;
+        QImageReader reader;
+        if (s.path.isEmpty()) {
+            buffer.setData(s.data);
+            buffer.open(QIODevice::ReadOnly);
+            reader.setDevice(&buffer);
+        } else {
+            reader.setFileName(s.path);
+        }
+        const QSize size = reader.size();
+        if (!size.isValid() || size.isEmpty())
+            return;
+        values.insert(pixelWidth, qint64(size.width()));
+        values.insert(pixelHeight, qint64(size.height()));
+        const QImage::Format format = reader.imageFormat();
+        const bool grey = format == QImage::Format_Grayscale8 || format == QImage::Format_Grayscale16
+            || format == QImage::Format_Mono || format == QImage::Format_MonoLSB;
+        values.insert(colorModel, grey ? QStringLiteral("Gray") : QStringLiteral("RGB"));
+        values.insert(depth, qint64(format == QImage::Format_Grayscale16 ? 16 : 8));
+        values.insert(hasAlpha, QImage::toPixelFormat(format).alphaUsage() == QPixelFormat::UsesAlpha);
+        return;
+    }
+    VipsImagePtr image(header);
+    values.insert(pixelWidth, qint64(vips_image_get_width(header)));
+    values.insert(pixelHeight, qint64(vips_image_get_height(header)));
+    const VipsBandFormat format = vips_image_get_format(header);
+    values.insert(depth, qint64(format == VIPS_FORMAT_UCHAR || format == VIPS_FORMAT_CHAR ? 8
+                                    : format == VIPS_FORMAT_USHORT || format == VIPS_FORMAT_SHORT ? 16
+                                                                                                  : 32));
+    values.insert(hasAlpha, vips_image_hasalpha(header) != 0);
+    switch (vips_image_get_interpretation(header)) {
+    case VIPS_INTERPRETATION_B_W:
+    case VIPS_INTERPRETATION_GREY16:
+        values.insert(colorModel, QStringLiteral("Gray"));
+        break;
+    case VIPS_INTERPRETATION_CMYK:
+        values.insert(colorModel, QStringLiteral("CMYK"));
+        break;
+    case VIPS_INTERPRETATION_LAB:
+    case VIPS_INTERPRETATION_LABQ:
+    case VIPS_INTERPRETATION_LABS:
+        values.insert(colorModel, QStringLiteral("Lab"));
+        break;
+    default:
+        values.insert(colorModel, QStringLiteral("RGB"));
+        break;
+    }
+    if (vips_image_get_typeof(header, "resolution-unit")) {
+        const double dpi = vips_image_get_xres(header) * 25.4;
+        const double dpiY = vips_image_get_yres(header) * 25.4;
+        if (std::isfinite(dpi) && dpi >= 0.5 && dpi < 1e6)
+            values.insert(dpiWidth, qint64(std::llround(dpi)));
+        if (std::isfinite(dpiY) && dpiY >= 0.5 && dpiY < 1e6)
+            values.insert(dpiHeight, qint64(std::llround(dpiY)));
+    }
+    const void* icc = nullptr;
+    size_t iccSize = 0;
+    if (vips_image_get_typeof(header, VIPS_META_ICC_NAME)
+        && vips_image_get_blob(header, VIPS_META_ICC_NAME, &icc, &iccSize) == 0 && icc) {
+        if (const auto name = iccProfileDescription(QByteArray(static_cast<const char*>(icc), qsizetype(iccSize))))
+            values.insert(profileName, *name);
+    }
+}
+
+std::optional<ImageProperties> propertiesOf(const Source& s)
+{
+    using namespace ImagePropertyKey;
+    if (s.head.isEmpty() || s.kind == ImageKind::unknown)
+        return std::nullopt;
+    const std::optional<ExifReading> exif = s.path.isEmpty() ? readExif(s.data) : readExif(s.path);
+
+    ImageProperties result;
+    QVariantMap& values = result.values;
+    std::optional<qint64> orientationValue = exif ? exif->orientation : std::nullopt;
+
+    switch (s.kind) {
+    case ImageKind::cameraRaw: {
+        const std::optional<RawFacts> raw = s.path.isEmpty() ? std::nullopt : rawFacts(s.path);
+        QSize size = raw ? raw->pixelSize : QSize();
+        if (size.isEmpty() && exif)
+            size = exif->pixelSize;
+        if (size.isEmpty() && !exif)
+            return std::nullopt;
+        if (!size.isEmpty()) {
+            values.insert(pixelWidth, qint64(size.width()));
+            values.insert(pixelHeight, qint64(size.height()));
+        }
+        values.insert(depth, qint64(16));
+        values.insert(hasAlpha, false);
+        values.insert(colorModel, QStringLiteral("RGB"));
+        if (raw)
+            orientationValue = raw->orientation;
+        break;
+    }
+    case ImageKind::heif: {
+        const std::optional<HeifFacts> heif = s.path.isEmpty() ? heifFacts(s.data) : heifFacts(s.path);
+        if (!heif)
+            return std::nullopt;
+        values.insert(pixelWidth, qint64(heif->storedSize.width()));
+        values.insert(pixelHeight, qint64(heif->storedSize.height()));
+        values.insert(depth, qint64(heif->bitDepth));
+        values.insert(hasAlpha, heif->hasAlpha);
+        values.insert(colorModel, QStringLiteral("RGB"));
+        if (const auto name = iccProfileDescription(heif->iccProfile))
+            values.insert(profileName, *name);
+        // The container's rotation decides how the image shows; an EXIF orientation that
+        // disagrees with it is not what the viewer sees.
+        orientationValue = heifOrientation(heif->storedSize, heif->displaySize, orientationValue);
+        break;
+    }
+    default:
+        addHeaderFacts(s, values);
+        if (!values.contains(pixelWidth) && !exif)
+            return std::nullopt;
+        break;
+    }
+
+    if (orientationValue)
+        values.insert(orientation, *orientationValue);
+    if (exif) {
+        if (!exif->exif.isEmpty())
+            values.insert(exifDictionary, exif->exif);
+        if (!exif->tiff.isEmpty())
+            values.insert(tiffDictionary, exif->tiff);
+        if (!exif->gps.isEmpty())
+            values.insert(gpsDictionary, exif->gps);
+        if (!exif->makerApple.isEmpty())
+            values.insert(makerAppleDictionary, exif->makerApple);
+    }
+    result.typeIdentifier = typeIdentifierFor(s.kind, s.head, exif ? exif->tiff.contains(QStringLiteral("DNGVersion")) : false,
+                                              s.path.isEmpty() ? QString() : QFileInfo(s.path).suffix().toLower());
+    return result;
+}
+
+QByteArray withExif(const QByteArray& jpeg, const QByteArray& exif)
+{
+    if (exif.isEmpty())
+        return jpeg;
+    const QByteArray payload = QByteArray("Exif\0\0", 6) + exif;
+    if (payload.size() + 2 > 0xFFFF || jpeg.size() < 2)
+        return {};
+    QByteArray segment;
+    segment.append(char(0xFF)).append(char(0xE1));
+    const int length = int(payload.size()) + 2;
+    segment.append(char(length >> 8)).append(char(length & 0xFF));
+    segment.append(payload);
+    QByteArray out = jpeg;
+    out.insert(2, segment); // right after the start-of-image marker
+    return out;
+}
+
+} // namespace
+
+std::optional<ImageProperties> ImageIo::properties(const QString& path)
+{
+    return propertiesOf(describe(path));
+}
+
+std::optional<ImageProperties> ImageIo::properties(const QByteArray& data)
+{
+    return propertiesOf(describe(data));
+}
+
+QImage ImageIo::thumbnail(const QString& path, int maxPixelSize)
+{
+    if (maxPixelSize < 1)
+        return {};
+    const Source s = describe(path);
+    switch (s.kind) {
+    case ImageKind::unknown:
+        return {};
+    case ImageKind::cameraRaw:
+        if (const auto preview = rawPreview(path)) {
+            QImage image = preview->jpeg.isEmpty() ? fitWithin(preview->bitmap, maxPixelSize)
+                                                   : thumbnailOfBytes(preview->jpeg, maxPixelSize);
+            if (!image.isNull())
+                return orientedImage(image, preview->orientation);
+        }
+        break;
+    case ImageKind::heif:
+        if (const auto facts = heifFacts(path); facts && facts->hasThumbnail) {
+            QImage image = heifImage(s, true, maxPixelSize);
+            if (!image.isNull())
+                return image;
+        }
+        break;
+    default:
+        if (const auto exif = readExif(path, maxPixelSize); exif && exif->preview) {
+            QImage image = thumbnailOfBytes(exif->preview->data, maxPixelSize);
+            if (!image.isNull())
+                return orientedImage(image, int(exif->orientation.value_or(1)));
+        }
+        break;
+    }
+    return decodedThumbnailOf(s, maxPixelSize);
+}
+
+QImage ImageIo::decodedThumbnail(const QString& path, int maxPixelSize)
+{
+    return decodedThumbnailOf(describe(path), maxPixelSize);
+}
+
+QImage ImageIo::decodedThumbnail(const QByteArray& data, int maxPixelSize)
+{
+    return decodedThumbnailOf(describe(data), maxPixelSize);
+}
+
+QImage ImageIo::decode(const QString& path)
+{
+    return decodeOf(describe(path));
+}
+
+QImage ImageIo::decode(const QByteArray& data)
+{
+    return decodeOf(describe(data));
+}
+
+QByteArray ImageIo::encodeJpeg(const QImage& image, int quality, const QByteArray& exif)
+{
+    if (image.isNull())
+        return {};
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(quality);
+    const QImage opaque = image.hasAlphaChannel() ? image.convertToFormat(QImage::Format_RGB32) : image;
+    if (!writer.write(opaque))
+        return {};
+    return withExif(jpeg, exif);
+}
+
+QByteArray ImageIo::encodeHeic(const QImage& image, int quality, const QByteArray& exif, int thumbnailMaxPixelSize)
+{
+    return encodeHeif(image, quality, exif, thumbnailMaxPixelSize);
+}
+
+bool ImageIo::isCameraRawExtension(const QString& extension)
+{
+    return isCameraRawSuffix(extension.toLower());
+}
+
+} // namespace orvanta
