@@ -139,7 +139,7 @@ QJsonArray arrayOf(const QList<T>& list, F writeElement)
 //   if (!in.ok()) return std::unexpected(in.error());
 class ObjectReader {
 public:
-    explicit ObjectReader(const QJsonObject& object) : m_object(object) {}
+    explicit ObjectReader(QJsonObject object) : m_object(std::move(object)) {}
 
     template <class F>
     ReadResult<F> required(const QString& key, F read)
@@ -184,7 +184,7 @@ private:
         return std::move(*result);
     }
 
-    const QJsonObject& m_object;
+    QJsonObject m_object; // implicitly shared: cheap to hold, and safe when made from a temporary
     std::optional<DecodeError> m_error;
 };
 
