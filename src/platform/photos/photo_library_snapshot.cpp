@@ -1,0 +1,217 @@
+#include "platform/photos/photo_library_snapshot.h"
+
+#include "platform/photos/photo_identifier.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace orvanta {
+
+namespace {
+
+constexpr qint64 kRecentlyAddedDays = 30;
+
+QDateTime dateFromNanoseconds(std::int64_t ns)
+{
+    return QDateTime::fromMSecsSinceEpoch(ns / 1'000'000, Qt::UTC);
+}
+
+QString fileNameOf(const QString& relativePath)
+{
+    return relativePath.mid(relativePath.lastIndexOf(u'/') + 1);
+}
+
+QString stemOf(const QString& fileName)
+{
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    return dot <= 0 ? fileName : fileName.left(dot);
+}
+
+bool isMovName(const QString& fileName)
+{
+    return fileName.endsWith(QLatin1String(".mov"), Qt::CaseInsensitive);
+}
+
+bool inScreenshotsFolder(const QString& folder)
+{
+    const QStringList parts = folder.split(u'/', Qt::SkipEmptyParts);
+    return std::any_of(parts.begin(), parts.end(), [](const QString& part) {
+        return part.compare(QLatin1String("Screenshots"), Qt::CaseInsensitive) == 0;
+    });
+}
+
+// The file time that stands in for a missing capture date: the earlier of the birth and the
+// modification time (a copy keeps its modification time but gets a new birth time).
+QDateTime fileDate(const PhotoCatalogueEntry& e)
+{
+    const std::int64_t ns = e.birthNanoseconds > 0 ? std::min(e.birthNanoseconds, e.modificationNanoseconds)
+                                                   : e.modificationNanoseconds;
+    return dateFromNanoseconds(ns);
+}
+
+PhotoAssetResource resourceOf(const QString& root, const PhotoCatalogueEntry& e, PhotoAssetResourceType type)
+{
+    PhotoAssetResource r;
+    r.type = type;
+    r.originalFilename = fileNameOf(e.relativePath);
+    r.fileSize = e.fileSize;
+    r.filePath = root + u'/' + e.relativePath;
+    r.fileModificationNanoseconds = e.modificationNanoseconds;
+    return r;
+}
+
+// Pairs every .mov with the still of the same stem in its folder. Linux file names are
+// case-sensitive, so IMG_1.JPG and img_1.MOV still form one Live Photo; an exact match of the
+// stem wins over one that differs in case. Each still takes at most one movie.
+QHash<QString, const PhotoCatalogueEntry*> pairMovies(const QMap<QString, PhotoCatalogueEntry>& entries)
+{
+    QHash<QString, QList<const PhotoCatalogueEntry*>> stillsByFolder;
+    QHash<QString, QList<const PhotoCatalogueEntry*>> moviesByFolder;
+    for (const PhotoCatalogueEntry& e : entries) {
+        const QString name = fileNameOf(e.relativePath);
+        if (PhotoCatalogue::isImageFileName(name))
+            stillsByFolder[PhotoCatalogue::folderOf(e.relativePath)].append(&e);
+        else if (isMovName(name))
+            moviesByFolder[PhotoCatalogue::folderOf(e.relativePath)].append(&e);
+    }
+    QHash<QString, const PhotoCatalogueEntry*> pairs; // still path → movie
+    QSet<const PhotoCatalogueEntry*> usedMovies;
+    for (auto folder = moviesByFolder.cbegin(); folder != moviesByFolder.cend(); ++folder) {
+        const auto stills = stillsByFolder.value(folder.key());
+        if (stills.isEmpty())
+            continue;
+        QHash<QString, QList<const PhotoCatalogueEntry*>> stillsByStem;
+        for (const PhotoCatalogueEntry* still : stills)
+            stillsByStem[stemOf(fileNameOf(still->relativePath)).toLower()].append(still);
+        for (const bool exact : {true, false}) {
+            for (const PhotoCatalogueEntry* movie : folder.value()) {
+                if (usedMovies.contains(movie))
+                    continue;
+                const QString stem = stemOf(fileNameOf(movie->relativePath));
+                for (const PhotoCatalogueEntry* still : stillsByStem.value(stem.toLower())) {
+                    if (pairs.contains(still->relativePath))
+                        continue;
+                    if (exact && stemOf(fileNameOf(still->relativePath)) != stem)
+                        continue;
+                    pairs.insert(still->relativePath, movie);
+                    usedMovies.insert(movie);
+                    break;
+                }
+            }
+        }
+    }
+    return pairs;
+}
+
+} // namespace
+
+bool PhotoLibrarySnapshot::isScreenshotName(const QString& fileName)
+{
+    const QString n = fileName.toLower();
+    return n.contains(QLatin1String("screenshot")) || n.startsWith(QLatin1String("screen shot"))
+        || n.startsWith(QLatin1String("cleanshot"));
+}
+
+PhotoLibrarySnapshot PhotoLibrarySnapshot::build(const QString& root,
+                                                 const QMap<QString, PhotoCatalogueEntry>& entries)
+{
+    const auto pairs = pairMovies(entries);
+    QSet<const PhotoCatalogueEntry*> pairedMovies;
+    for (const PhotoCatalogueEntry* movie : pairs)
+        pairedMovies.insert(movie);
+
+    PhotoLibrarySnapshot s;
+    s.items.reserve(entries.size() - pairedMovies.size());
+    QMap<QString, bool> folders;
+    for (const PhotoCatalogueEntry& e : entries) {
+        if (pairedMovies.contains(&e))
+            continue;
+        const QString name = fileNameOf(e.relativePath);
+        const bool isImage = PhotoCatalogue::isImageFileName(name);
+        Item item;
+        item.folder = PhotoCatalogue::folderOf(e.relativePath);
+        item.relativePaths = {e.relativePath};
+        const std::int64_t addedNs = e.birthNanoseconds > 0 ? e.birthNanoseconds : e.modificationNanoseconds;
+
+        PhotoAsset& a = item.asset;
+        a.localIdentifier = PhotoIdentifier::asset(root, e.relativePath);
+        a.mediaType = isImage ? PhotoAssetMediaType::image : PhotoAssetMediaType::video;
+        a.creationDate = e.facts.captureDate ? *e.facts.captureDate : fileDate(e);
+        a.modificationDate = dateFromNanoseconds(e.modificationNanoseconds);
+        a.isFavorite = e.facts.isFavorite;
+        a.pixelWidth = e.facts.pixelWidth;
+        a.pixelHeight = e.facts.pixelHeight;
+        a.duration = isImage ? 0 : e.facts.duration;
+        a.location = e.facts.location;
+        a.resources.append(resourceOf(root, e, isImage ? PhotoAssetResourceType::photo
+                                                       : PhotoAssetResourceType::video));
+        if (isImage) {
+            if (isScreenshotName(name) || inScreenshotsFolder(item.folder))
+                a.mediaSubtypes |= PhotoAssetMediaSubtype::photoScreenshot;
+            if (const PhotoCatalogueEntry* movie = pairs.value(e.relativePath)) {
+                a.mediaSubtypes |= PhotoAssetMediaSubtype::photoLive;
+                a.resources.append(resourceOf(root, *movie, PhotoAssetResourceType::pairedVideo));
+                item.relativePaths.append(movie->relativePath);
+            }
+        }
+        item.dateAdded = dateFromNanoseconds(addedNs);
+        s.indexOfIdentifier.insert(a.localIdentifier, s.items.size());
+        if (!item.folder.isEmpty())
+            folders.insert(item.folder, true);
+        s.items.append(std::move(item));
+    }
+
+    for (auto it = folders.cbegin(); it != folders.cend(); ++it) {
+        PhotoAssetCollection album;
+        album.localIdentifier = PhotoIdentifier::album(root, it.key());
+        album.localizedTitle = fileNameOf(it.key());
+        album.type = PhotoAssetCollectionType::album;
+        album.subtype = PhotoAssetCollectionSubtype::albumRegular;
+        s.folderOfAlbum.insert(album.localIdentifier, it.key());
+        s.albums.append(album);
+    }
+    return s;
+}
+
+const QList<PhotoAssetCollection>& PhotoLibrarySnapshot::smartAlbums()
+{
+    static const QList<PhotoAssetCollection> albums = [] {
+        const std::pair<const char*, PhotoAssetCollectionSubtype> list[] = {
+            {"Favorites", PhotoAssetCollectionSubtype::smartAlbumFavorites},
+            {"Videos", PhotoAssetCollectionSubtype::smartAlbumVideos},
+            {"Screenshots", PhotoAssetCollectionSubtype::smartAlbumScreenshots},
+            {"Live Photos", PhotoAssetCollectionSubtype::smartAlbumLivePhotos},
+            {"Recently Added", PhotoAssetCollectionSubtype::smartAlbumRecentlyAdded},
+        };
+        QList<PhotoAssetCollection> result;
+        for (const auto& [title, subtype] : list)
+            result.append({PhotoIdentifier::smartAlbum(QString::fromLatin1(title)), QString::fromLatin1(title),
+                           PhotoAssetCollectionType::smartAlbum, subtype});
+        return result;
+    }();
+    return albums;
+}
+
+bool PhotoLibrarySnapshot::inSmartAlbum(const Item& item, PhotoAssetCollectionSubtype subtype,
+                                        const QDateTime& now)
+{
+    const PhotoAsset& a = item.asset;
+    switch (subtype) {
+    case PhotoAssetCollectionSubtype::smartAlbumFavorites:
+        return a.isFavorite;
+    case PhotoAssetCollectionSubtype::smartAlbumVideos:
+        return a.mediaType == PhotoAssetMediaType::video;
+    case PhotoAssetCollectionSubtype::smartAlbumScreenshots:
+        return a.mediaSubtypes.testFlag(PhotoAssetMediaSubtype::photoScreenshot);
+    case PhotoAssetCollectionSubtype::smartAlbumLivePhotos:
+        return a.mediaSubtypes.testFlag(PhotoAssetMediaSubtype::photoLive);
+    case PhotoAssetCollectionSubtype::smartAlbumRecentlyAdded:
+        return item.dateAdded.isValid() && item.dateAdded >= now.addDays(-kRecentlyAddedDays);
+    case PhotoAssetCollectionSubtype::albumRegular:
+        break;
+    }
+    return false;
+}
+
+} // namespace orvanta
