@@ -14,6 +14,10 @@
 
 #include <cmath>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace orvanta::test {
 
 namespace {
@@ -190,7 +194,14 @@ bool writePng(const QString& path, const QImage& image)
 bool writeHeic(const QString& path, const QImage& image, const ExifFields& exif, int quality,
                int thumbnailMaxPixelSize)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The HEVC encoder keeps a few allocations for the life of the process.
+    __lsan_disable();
+#endif
     const QByteArray bytes = ImageIo::encodeHeic(image, quality, exifBlock(exif), thumbnailMaxPixelSize);
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_enable();
+#endif
     return !bytes.isEmpty() && writeBytes(path, bytes);
 }
 
@@ -270,44 +281,70 @@ bool ffmpegAvailable()
     return !ffmpegProgram().isEmpty();
 }
 
-bool writeVideo(const QString& path, const VideoFields& f)
+namespace {
+
+bool runFfmpeg(const QStringList& args)
 {
     const QString ffmpeg = ffmpegProgram();
     if (ffmpeg.isEmpty())
         return false;
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    const QString ext = QFileInfo(path).suffix().toLower();
-    QStringList args{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-                     QStringLiteral("-nostdin"), QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"),
-                     QStringLiteral("-i"),
-                     QStringLiteral("testsrc=size=%1x%2:rate=10:duration=%3")
-                         .arg(f.width)
-                         .arg(f.height)
-                         .arg(f.seconds, 0, 'f', 3)};
-    if (ext == QLatin1String("webm"))
-        args << QStringLiteral("-c:v") << QStringLiteral("libvpx") << QStringLiteral("-b:v") << QStringLiteral("200k");
-    else
-        args << QStringLiteral("-c:v") << QStringLiteral("mpeg4") << QStringLiteral("-q:v") << QStringLiteral("5");
-    args << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p");
-    if (f.creationTime)
-        args << QStringLiteral("-metadata")
-             << QStringLiteral("creation_time=") + f.creationTime->toUTC().toString(Qt::ISODateWithMs);
-    if (f.iso6709Location)
-        args << QStringLiteral("-metadata") << QStringLiteral("location=") + *f.iso6709Location;
-    if (f.make)
-        args << QStringLiteral("-metadata") << QStringLiteral("make=") + *f.make;
-    if (f.model)
-        args << QStringLiteral("-metadata") << QStringLiteral("model=") + *f.model;
-    if (f.rotationDegrees != 0)
-        args << QStringLiteral("-metadata:s:v:0") << QStringLiteral("rotate=%1").arg(f.rotationDegrees);
-    args << path;
-
+    QStringList all{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                    QStringLiteral("-nostdin"), QStringLiteral("-y")};
+    all += args;
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(ffmpeg, args);
-    if (!process.waitForFinished(120000))
+    process.start(ffmpeg, all);
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
         return false;
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 && QFileInfo(path).size() > 0;
+    }
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+} // namespace
+
+bool writeVideo(const QString& path, const VideoFields& f)
+{
+    if (!ffmpegAvailable())
+        return false;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QString ext = QFileInfo(path).suffix().toLower();
+    // Encoding, then a stream copy that sets the metadata: the command takes a track's
+    // rotation only when copying.
+    const QString encoded = path + QStringLiteral(".encoded.") + ext;
+    QStringList encode{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                       QStringLiteral("testsrc=size=%1x%2:rate=10:duration=%3")
+                           .arg(f.width)
+                           .arg(f.height)
+                           .arg(f.seconds, 0, 'f', 3)};
+    if (ext == QLatin1String("webm"))
+        encode << QStringLiteral("-c:v") << QStringLiteral("libvpx") << QStringLiteral("-b:v") << QStringLiteral("200k");
+    else
+        encode << QStringLiteral("-c:v") << QStringLiteral("mpeg4") << QStringLiteral("-q:v") << QStringLiteral("5");
+    encode << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p") << encoded;
+    if (!runFfmpeg(encode))
+        return false;
+
+    QStringList remux{QStringLiteral("-i"), encoded, QStringLiteral("-c"), QStringLiteral("copy")};
+    if (f.creationTime)
+        remux << QStringLiteral("-metadata")
+              << QStringLiteral("creation_time=") + f.creationTime->toUTC().toString(Qt::ISODateWithMs);
+    if (f.iso6709Location)
+        remux << QStringLiteral("-metadata") << QStringLiteral("location=") + *f.iso6709Location;
+    if (f.make)
+        remux << QStringLiteral("-metadata") << QStringLiteral("make=") + *f.make;
+    if (f.model)
+        remux << QStringLiteral("-metadata") << QStringLiteral("model=") + *f.model;
+    if (f.rotationDegrees % 360 != 0) {
+        // This command version reads the "rotate" value counterclockwise.
+        const int counterClockwise = ((360 - f.rotationDegrees % 360) % 360);
+        remux << QStringLiteral("-metadata:s:v:0") << QStringLiteral("rotate=%1").arg(counterClockwise);
+    }
+    remux << path;
+    const bool ok = runFfmpeg(remux);
+    QFile::remove(encoded);
+    return ok && QFileInfo(path).size() > 0;
 }
 
 } // namespace orvanta::test

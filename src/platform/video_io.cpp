@@ -1,0 +1,161 @@
+#include "platform/video_io.h"
+
+#include <QFile>
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/display.h>
+#include <libavutil/log.h>
+}
+
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <mutex>
+
+namespace orvanta {
+
+namespace {
+
+constexpr auto kProbeTimeLimit = std::chrono::seconds(20);
+
+// Only the demuxers of video containers read a file; playlist and concatenation formats, which
+// could make a crafted file read other files or the network, stay out.
+constexpr char kDemuxers[] = "mov,mp4,m4a,3gp,3g2,mj2,matroska,webm,avi,asf,flv,mpeg,mpegts,mpegvideo,h264,hevc,m4v";
+
+void quietLibraries()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
+}
+
+struct Deadline {
+    std::chrono::steady_clock::time_point end;
+};
+
+int interruptWhenLate(void* opaque)
+{
+    return std::chrono::steady_clock::now() > static_cast<Deadline*>(opaque)->end ? 1 : 0;
+}
+
+std::optional<QString> tag(const AVDictionary* metadata, std::initializer_list<const char*> keys)
+{
+    for (const char* key : keys) {
+        if (const AVDictionaryEntry* e = av_dict_get(metadata, key, nullptr, 0); e && e->value && *e->value) {
+            const QString text = QString::fromUtf8(e->value).trimmed();
+            if (!text.isEmpty())
+                return text;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QDateTime> parseDate(const QString& text)
+{
+    QDateTime date = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!date.isValid())
+        date = QDateTime::fromString(text, Qt::ISODate);
+    if (!date.isValid())
+        return std::nullopt;
+    return date.toUTC();
+}
+
+int rotationOf(const AVStream* stream)
+{
+    double counterClockwise = 0;
+    bool found = false;
+    size_t size = 0;
+    if (const uint8_t* matrix = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
+        matrix && size >= 9 * sizeof(int32_t)) {
+        counterClockwise = av_display_rotation_get(reinterpret_cast<const int32_t*>(matrix));
+        found = std::isfinite(counterClockwise);
+    }
+    if (!found) {
+        if (const auto text = tag(stream->metadata, {"rotate"})) {
+            bool ok = false;
+            const double clockwise = text->toDouble(&ok);
+            if (!ok || !std::isfinite(clockwise))
+                return 0;
+            counterClockwise = -clockwise;
+        } else {
+            return 0;
+        }
+    }
+    const long quarter = std::lround(-counterClockwise / 90.0);
+    return int(((quarter % 4) + 4) % 4) * 90;
+}
+
+struct ContextCloser {
+    void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
+};
+
+} // namespace
+
+std::optional<QSizeF> VideoInfo::displaySize() const
+{
+    if (!naturalSize)
+        return std::nullopt;
+    return rotationDegrees % 180 == 0 ? *naturalSize : naturalSize->transposed();
+}
+
+std::optional<VideoInfo> VideoIo::probe(const QString& path)
+{
+    quietLibraries();
+    Deadline deadline{std::chrono::steady_clock::now() + kProbeTimeLimit};
+    AVFormatContext* raw = avformat_alloc_context();
+    if (!raw)
+        return std::nullopt;
+    raw->interrupt_callback.callback = &interruptWhenLate;
+    raw->interrupt_callback.opaque = &deadline;
+
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    av_dict_set(&options, "format_whitelist", kDemuxers, 0);
+    // "file:" so that nothing in the path reads as another protocol.
+    const QByteArray url = "file:" + QFile::encodeName(path);
+    const int opened = avformat_open_input(&raw, url.constData(), nullptr, &options);
+    av_dict_free(&options);
+    if (opened < 0)
+        return std::nullopt; // avformat_open_input frees the context on failure
+    std::unique_ptr<AVFormatContext, ContextCloser> context(raw);
+
+    VideoInfo info;
+    // A failure here still leaves what the container header gave.
+    avformat_find_stream_info(raw, nullptr);
+
+    if (raw->duration != AV_NOPTS_VALUE && raw->duration > 0) {
+        const double seconds = double(raw->duration) / AV_TIME_BASE;
+        if (std::isfinite(seconds) && seconds > 0)
+            info.duration = seconds;
+    }
+
+    for (unsigned i = 0; i < raw->nb_streams; ++i) {
+        const AVStream* stream = raw->streams[i];
+        if (stream->codecpar->codec_type != AVMEDIA_TYPE_VIDEO
+            || (stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
+            continue;
+        info.hasVideoTrack = true;
+        if (!info.duration && stream->duration != AV_NOPTS_VALUE && stream->duration > 0) {
+            const double seconds = double(stream->duration) * av_q2d(stream->time_base);
+            if (std::isfinite(seconds) && seconds > 0)
+                info.duration = seconds;
+        }
+        double width = stream->codecpar->width;
+        const double height = stream->codecpar->height;
+        const AVRational sar = stream->codecpar->sample_aspect_ratio;
+        if (sar.num > 0 && sar.den > 0 && sar.num != sar.den)
+            width = width * sar.num / sar.den;
+        info.naturalSize = QSizeF(width, height);
+        info.rotationDegrees = rotationOf(stream);
+        break;
+    }
+
+    if (const auto text = tag(raw->metadata, {"com.apple.quicktime.creationdate", "creation_time"}))
+        info.creationDate = parseDate(*text);
+    info.location = tag(raw->metadata, {"com.apple.quicktime.location.ISO6709", "location"});
+    info.make = tag(raw->metadata, {"com.apple.quicktime.make", "make"});
+    info.model = tag(raw->metadata, {"com.apple.quicktime.model", "model"});
+    return info;
+}
+
+} // namespace orvanta

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDateTime>
+#include <QSize>
+#include <QSizeF>
+#include <QString>
+
+#include <optional>
+
+namespace orvanta {
+
+// What a video file's container says about it. Every value is absent when it cannot be read.
+struct VideoInfo {
+    std::optional<double> duration;     // seconds, finite and above 0
+    bool hasVideoTrack = false;
+    // First video track as stored, no rotation applied; a part the container leaves unset is 0.
+    std::optional<QSizeF> naturalSize;
+    int rotationDegrees = 0;            // clockwise display rotation of that track: 0, 90, 180, 270
+    std::optional<QDateTime> creationDate; // UTC
+    std::optional<QString> location;    // ISO 6709 text, e.g. "+48.8584+002.2945/"
+    std::optional<QString> make;
+    std::optional<QString> model;
+
+    // The natural size turned by the display rotation, as the video shows.
+    std::optional<QSizeF> displaySize() const;
+};
+
+class VideoIo final {
+public:
+    // Reads the container of a video file. Absent when the file cannot be opened as a video
+    // container at all; a truncated or damaged file gives what could be read. Reading gives up
+    // after a bounded time instead of hanging on a broken file.
+    static std::optional<VideoInfo> probe(const QString& path);
+};
+
+} // namespace orvanta

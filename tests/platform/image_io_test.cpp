@@ -1,0 +1,279 @@
+#include "platform/image_io.h"
+#include "support/fixtures.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace orvanta;
+using namespace orvanta::test;
+namespace key = orvanta::ImagePropertyKey;
+
+namespace {
+
+QVariantMap dictionary(const ImageProperties& p, const char* name)
+{
+    return p.values.value(QString::fromLatin1(name)).toMap();
+}
+
+// The stored pattern has red growing to the right and green growing downwards.
+bool looksLikeStoredBottomLeft(const QColor& c)
+{
+    return c.red() < 80 && c.green() > 170;
+}
+
+class ImageIoTest : public ::testing::Test {
+protected:
+    QString path(const QString& name) const { return dir.filePath(name); }
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(ImageIoTest, ReadsJpegPropertiesFromExifAndHeader)
+{
+    ExifFields f = cameraExif();
+    f.orientation = 6;
+    f.gps = GpsFix{48.85, QStringLiteral("S"), 2.35, QStringLiteral("W"), 35.0};
+    f.isoSpeedRatings = {100, 200};
+    ASSERT_TRUE(writeJpeg(path("a.jpg"), patternImage(80, 60), f));
+
+    const auto p = ImageIo::properties(path("a.jpg"));
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->typeIdentifier, "public.jpeg");
+    EXPECT_EQ(p->values.value(key::pixelWidth), QVariant(qint64(80)));
+    EXPECT_EQ(p->values.value(key::pixelHeight), QVariant(qint64(60)));
+    EXPECT_EQ(p->values.value(key::orientation), QVariant(qint64(6)));
+    EXPECT_EQ(p->values.value(key::depth), QVariant(qint64(8)));
+    EXPECT_EQ(p->values.value(key::hasAlpha), QVariant(false));
+    EXPECT_EQ(p->values.value(key::colorModel), QVariant(QStringLiteral("RGB")));
+    EXPECT_EQ(p->values.value(key::dpiWidth), QVariant(qint64(72)));
+
+    const QVariantMap exif = dictionary(*p, key::exifDictionary);
+    EXPECT_EQ(exif.value("DateTimeOriginal"), QVariant(QStringLiteral("2023:07:14 18:30:05")));
+    EXPECT_DOUBLE_EQ(exif.value("ExposureTime").toDouble(), 0.004);
+    EXPECT_DOUBLE_EQ(exif.value("FNumber").toDouble(), 1.6);
+    EXPECT_EQ(exif.value("ISOSpeedRatings"), QVariant(QVariantList{qint64(100), qint64(200)}));
+    EXPECT_EQ(exif.value("Flash"), QVariant(qint64(16)));
+    EXPECT_EQ(exif.value("LensModel").typeId(), QMetaType::QString);
+
+    const QVariantMap tiff = dictionary(*p, key::tiffDictionary);
+    EXPECT_EQ(tiff.value("Make"), QVariant(QStringLiteral("Apple")));
+    EXPECT_EQ(tiff.value("Model"), QVariant(QStringLiteral("iPhone 12 Pro")));
+
+    const QVariantMap gps = dictionary(*p, key::gpsDictionary);
+    EXPECT_NEAR(gps.value("Latitude").toDouble(), 48.85, 1e-6);
+    EXPECT_EQ(gps.value("LatitudeRef"), QVariant(QStringLiteral("S")));
+    EXPECT_NEAR(gps.value("Longitude").toDouble(), 2.35, 1e-6);
+    EXPECT_EQ(gps.value("LongitudeRef"), QVariant(QStringLiteral("W")));
+    EXPECT_DOUBLE_EQ(gps.value("Altitude").toDouble(), 35.0);
+
+    EXPECT_FALSE(p->values.contains(key::makerAppleDictionary));
+}
+
+TEST_F(ImageIoTest, ReadsTheLivePhotoMarkerOfTheAppleMakerNote)
+{
+    ExifFields marked = cameraExif();
+    marked.appleContentIdentifier = QStringLiteral("6F1C2A3B-0000-4000-8000-00000000ABCD");
+    ExifFields emptyMarker = cameraExif();
+    emptyMarker.appleContentIdentifier = QString();
+    ASSERT_TRUE(writeJpeg(path("marked.jpg"), patternImage(32, 24), marked));
+    ASSERT_TRUE(writeJpeg(path("empty.jpg"), patternImage(32, 24), emptyMarker));
+    ASSERT_TRUE(writeJpeg(path("plain.jpg"), patternImage(32, 24), cameraExif()));
+
+    EXPECT_EQ(dictionary(*ImageIo::properties(path("marked.jpg")), key::makerAppleDictionary).value("17"),
+              QVariant(*marked.appleContentIdentifier));
+    EXPECT_EQ(dictionary(*ImageIo::properties(path("empty.jpg")), key::makerAppleDictionary).value("17"),
+              QVariant(QString()));
+    EXPECT_FALSE(ImageIo::properties(path("plain.jpg"))->values.contains(key::makerAppleDictionary));
+}
+
+TEST_F(ImageIoTest, ThumbnailTakesTheEmbeddedPreviewAndDecodedThumbnailNever)
+{
+    ExifFields f = cameraExif();
+    f.orientation = 6;
+    f.thumbnail = ExifThumbnail{QSize(160, 120), QColor(Qt::magenta)};
+    ASSERT_TRUE(writeJpeg(path("a.jpg"), patternImage(800, 600), f));
+
+    const QImage preview = ImageIo::thumbnail(path("a.jpg"), 64);
+    ASSERT_FALSE(preview.isNull());
+    EXPECT_EQ(preview.size(), QSize(48, 64)); // upright: the orientation turns it
+    const QColor p = preview.pixelColor(24, 32);
+    EXPECT_GT(p.red(), 200);
+    EXPECT_LT(p.green(), 60);
+    EXPECT_GT(p.blue(), 200);
+
+    const QImage decoded = ImageIo::decodedThumbnail(path("a.jpg"), 64);
+    ASSERT_FALSE(decoded.isNull());
+    EXPECT_EQ(decoded.size(), QSize(48, 64));
+    EXPECT_TRUE(looksLikeStoredBottomLeft(decoded.pixelColor(1, 1)));
+
+    // A preview smaller than asked for is handed over as it is, never enlarged.
+    EXPECT_EQ(ImageIo::thumbnail(path("a.jpg"), 1000).size(), QSize(120, 160));
+    // Without a preview, the thumbnail is decoded.
+    ASSERT_TRUE(writeJpeg(path("b.jpg"), patternImage(800, 600), cameraExif()));
+    EXPECT_EQ(ImageIo::thumbnail(path("b.jpg"), 100).size(), QSize(100, 75));
+}
+
+TEST_F(ImageIoTest, DecodeAppliesEveryOrientation)
+{
+    // Where the stored top-left pixel ends up once shown upright, for a 40 × 20 picture.
+    const struct {
+        int orientation;
+        QSize size;
+        QPoint storedTopLeft;
+    } cases[] = {
+        {1, {40, 20}, {0, 0}},  {2, {40, 20}, {39, 0}}, {3, {40, 20}, {39, 19}}, {4, {40, 20}, {0, 19}},
+        {5, {20, 40}, {0, 0}},  {6, {20, 40}, {19, 0}}, {7, {20, 40}, {19, 39}}, {8, {20, 40}, {0, 39}},
+    };
+    QImage picture(40, 20, QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            picture.setPixelColor(x, y, Qt::white);
+    for (const auto& c : cases) {
+        ExifFields f;
+        f.orientation = c.orientation;
+        const QString file = path(QStringLiteral("o%1.jpg").arg(c.orientation));
+        ASSERT_TRUE(writeJpeg(file, picture, f, 100));
+        const QImage image = ImageIo::decode(file);
+        ASSERT_EQ(image.size(), c.size) << c.orientation;
+        const QPoint inside(std::min(c.storedTopLeft.x(), c.size.width() - 2) + (c.storedTopLeft.x() ? -1 : 1),
+                            std::min(c.storedTopLeft.y(), c.size.height() - 2) + (c.storedTopLeft.y() ? -1 : 1));
+        EXPECT_GT(qGray(image.pixel(inside)), 200) << c.orientation;
+    }
+}
+
+TEST_F(ImageIoTest, ReadsHeicWithExifAndItsThumbnail)
+{
+    ExifFields f = cameraExif();
+    f.gps = GpsFix{35.68, QStringLiteral("N"), 139.69, QStringLiteral("E"), std::nullopt};
+    ASSERT_TRUE(writeHeic(path("a.heic"), patternImage(320, 240), f, 50, 96));
+    const auto p = ImageIo::properties(path("a.heic"));
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->typeIdentifier, "public.heic");
+    EXPECT_EQ(p->values.value(key::pixelWidth), QVariant(qint64(320)));
+    EXPECT_EQ(p->values.value(key::pixelHeight), QVariant(qint64(240)));
+    EXPECT_EQ(dictionary(*p, key::tiffDictionary).value("Model"), QVariant(QStringLiteral("iPhone 12 Pro")));
+    EXPECT_NEAR(dictionary(*p, key::gpsDictionary).value("Longitude").toDouble(), 139.69, 1e-6);
+
+    EXPECT_EQ(ImageIo::thumbnail(path("a.heic"), 64).size(), QSize(64, 48));
+    EXPECT_EQ(ImageIo::thumbnail(path("a.heic"), 500).size(), QSize(96, 72)); // the embedded one
+    EXPECT_EQ(ImageIo::decodedThumbnail(path("a.heic"), 500).size(), QSize(320, 240));
+    EXPECT_EQ(ImageIo::decode(path("a.heic")).size(), QSize(320, 240));
+}
+
+TEST_F(ImageIoTest, HeicOrientationFollowsTheContainer)
+{
+    // The EXIF says "turned" but the container shows the image as stored: no quarter turn.
+    ExifFields f;
+    f.orientation = 6;
+    ASSERT_TRUE(writeHeic(path("a.heic"), patternImage(64, 32), f));
+    const auto p = ImageIo::properties(path("a.heic"));
+    ASSERT_TRUE(p);
+    EXPECT_FALSE(p->values.contains(key::orientation));
+    EXPECT_EQ(ImageIo::decode(path("a.heic")).size(), QSize(64, 32));
+}
+
+TEST_F(ImageIoTest, ReadsPngWithAlpha)
+{
+    ASSERT_TRUE(writePng(path("a.png"), patternImage(40, 30, 0, true)));
+    const auto p = ImageIo::properties(path("a.png"));
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->typeIdentifier, "public.png");
+    EXPECT_EQ(p->values.value(key::hasAlpha), QVariant(true));
+    EXPECT_FALSE(p->values.contains(key::exifDictionary));
+    const QImage image = ImageIo::decode(path("a.png"));
+    ASSERT_EQ(image.size(), QSize(40, 30));
+    EXPECT_TRUE(image.hasAlphaChannel());
+    EXPECT_EQ(qAlpha(image.pixel(35, 5)), 64);
+}
+
+TEST_F(ImageIoTest, ReadsCameraRawThroughTheRawDecoder)
+{
+    DngFields f;
+    f.orientation = 6;
+    f.previewSize = QSize(32, 24);
+    ASSERT_TRUE(writeDng(path("a.dng"), f));
+    const auto p = ImageIo::properties(path("a.dng"));
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->typeIdentifier, "com.adobe.raw-image");
+    EXPECT_EQ(p->values.value(key::pixelWidth), QVariant(qint64(64)));
+    EXPECT_EQ(p->values.value(key::pixelHeight), QVariant(qint64(48)));
+    EXPECT_EQ(p->values.value(key::orientation), QVariant(qint64(6)));
+
+    EXPECT_EQ(ImageIo::thumbnail(path("a.dng"), 100).size(), QSize(24, 32));        // the preview, turned
+    EXPECT_EQ(ImageIo::decodedThumbnail(path("a.dng"), 100).size(), QSize(24, 32)); // half-size develop
+    EXPECT_EQ(ImageIo::decode(path("a.dng")).size(), QSize(48, 64));
+
+    // Without a preview the thumbnail is developed from the raw data.
+    ASSERT_TRUE(writeDng(path("b.dng"), DngFields{}));
+    EXPECT_EQ(ImageIo::thumbnail(path("b.dng"), 16).size(), QSize(16, 12));
+}
+
+TEST_F(ImageIoTest, BrokenFilesGiveNothing)
+{
+    QByteArray truncated;
+    {
+        ASSERT_TRUE(writeJpeg(path("whole.jpg"), patternImage(64, 48), cameraExif()));
+        QFile whole(path("whole.jpg"));
+        ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+        truncated = whole.readAll().left(300);
+    }
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"empty.jpg", {}},
+        {"corrupt.jpg", corruptJpegBytes()},
+        {"text.jpg", "not an image at all"},
+        {"truncated.jpg", truncated},
+        {"corrupt.heic", QByteArray("\0\0\0\x18" "ftypheic", 12) + QByteArray(64, 'x')},
+        {"corrupt.dng", QByteArray("II*\0", 4) + QByteArray(64, '\xFF')},
+    };
+    for (const auto& c : cases) {
+        const QString file = path(QString::fromLatin1(c.name));
+        ASSERT_TRUE(writeBytes(file, c.bytes));
+        const auto p = ImageIo::properties(file);
+        EXPECT_FALSE(p && p->values.contains(key::pixelWidth)) << c.name;
+        EXPECT_TRUE(ImageIo::thumbnail(file, 64).isNull()) << c.name;
+        EXPECT_TRUE(ImageIo::decodedThumbnail(file, 64).isNull()) << c.name;
+        EXPECT_TRUE(ImageIo::decode(file).isNull()) << c.name;
+    }
+    EXPECT_FALSE(ImageIo::properties(path("missing.jpg")));
+    EXPECT_FALSE(ImageIo::properties(QByteArray()));
+    EXPECT_TRUE(ImageIo::thumbnail(path("whole.jpg"), 0).isNull());
+}
+
+TEST_F(ImageIoTest, PathsAreNeverReadAsLoaderOptions)
+{
+    // The decoder library reads "name[options]" in file names; ours are opened as they are.
+    const QString file = path(QStringLiteral("photo[shrink=8].jpg"));
+    ASSERT_TRUE(writeJpeg(file, patternImage(64, 48)));
+    EXPECT_EQ(ImageIo::decode(file).size(), QSize(64, 48));
+    EXPECT_EQ(ImageIo::decodedThumbnail(file, 32).size(), QSize(32, 24));
+    EXPECT_EQ(ImageIo::properties(file)->values.value(key::pixelWidth), QVariant(qint64(64)));
+}
+
+TEST_F(ImageIoTest, ReadsEncodedDataLikeFiles)
+{
+    ExifFields f = cameraExif();
+    f.orientation = 8;
+    const QByteArray jpeg = ImageIo::encodeJpeg(patternImage(60, 40), 90, exifBlock(f));
+    ASSERT_TRUE(writeBytes(path("a.jpg"), jpeg));
+    const auto fromData = ImageIo::properties(jpeg);
+    const auto fromFile = ImageIo::properties(path("a.jpg"));
+    ASSERT_TRUE(fromData && fromFile);
+    EXPECT_EQ(fromData->values, fromFile->values);
+    EXPECT_EQ(fromData->typeIdentifier, fromFile->typeIdentifier);
+    EXPECT_EQ(ImageIo::decode(jpeg).size(), QSize(40, 60));
+    EXPECT_EQ(ImageIo::decodedThumbnail(jpeg, 30).size(), QSize(20, 30));
+}
+
+TEST(ImageIoExtensions, KnowsCameraRawExtensions)
+{
+    for (const char* ext : {"dng", "CR2", "cr3", "nef", "arw", "orf", "rw2", "raf", "raw"})
+        EXPECT_TRUE(ImageIo::isCameraRawExtension(QString::fromLatin1(ext))) << ext;
+    for (const char* ext : {"jpg", "heic", "png", "tif", ""})
+        EXPECT_FALSE(ImageIo::isCameraRawExtension(QString::fromLatin1(ext))) << ext;
+}
