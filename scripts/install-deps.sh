@@ -13,8 +13,9 @@ build_pkgs=(
     fonts-material-design-icons-iconfont fonts-dejavu-core
     libgtest-dev libgmock-dev libbenchmark-dev
 )
-# Used by tests to write fixtures (short videos).
-test_pkgs=(ffmpeg)
+# Used by tests: fixtures (short videos through ffmpeg) and real photographs
+# (ukui-wallpapers) for the image-feature calibration.
+test_pkgs=(ffmpeg ukui-wallpapers)
 bench_pkgs=(libimage-exiftool-perl jdupes rmlint libvips-tools openssl)
 
 want=("${build_pkgs[@]}" "${test_pkgs[@]}")
