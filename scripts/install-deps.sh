@@ -13,9 +13,10 @@ build_pkgs=(
     fonts-material-design-icons-iconfont fonts-dejavu-core
     libgtest-dev libgmock-dev libbenchmark-dev
 )
-# Used by tests: fixtures (short videos through ffmpeg) and real photographs
-# (ukui-wallpapers) for the image-feature calibration.
-test_pkgs=(ffmpeg ukui-wallpapers)
+# Used by tests: fixtures (short videos through ffmpeg), and real photographs
+# (lomiri-wallpapers-16.04) and rendered artwork (ukui-wallpapers) for the image-feature
+# calibration.
+test_pkgs=(ffmpeg ukui-wallpapers lomiri-wallpapers-16.04)
 bench_pkgs=(libimage-exiftool-perl jdupes rmlint libvips-tools openssl)
 
 want=("${build_pkgs[@]}" "${test_pkgs[@]}")
