@@ -1,0 +1,147 @@
+#include "comparison/dot_kernels.h"
+
+#if defined(__x86_64__)
+// GCC 12's AVX-512 intrinsics start from deliberately undefined vectors, which -Wuninitialized
+// reports inside the header.
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <immintrin.h>
+#endif
+
+namespace orvanta {
+
+namespace {
+
+void dotPortable(const std::int16_t* a, const std::int16_t* b, std::size_t length,
+                 std::int64_t* out)
+{
+    std::int32_t sum = 0;
+    for (std::size_t k = 0; k < length; ++k)
+        sum += static_cast<std::int32_t>(a[k]) * b[k];
+    out[0] = sum;
+}
+
+void dot2x2Portable(const std::int16_t* a0, const std::int16_t* a1, const std::int16_t* b0,
+                    const std::int16_t* b1, std::size_t length, std::int64_t* out)
+{
+    dotPortable(a0, b0, length, out + 0);
+    dotPortable(a0, b1, length, out + 1);
+    dotPortable(a1, b0, length, out + 2);
+    dotPortable(a1, b1, length, out + 3);
+}
+
+#if defined(__x86_64__)
+
+__attribute__((target("avx2"))) std::int64_t sumLanes(__m256i v)
+{
+    const __m128i half = _mm_add_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+    const __m128i quarter = _mm_add_epi32(half, _mm_unpackhi_epi64(half, half));
+    const __m128i last = _mm_add_epi32(quarter, _mm_shuffle_epi32(quarter, 1));
+    return _mm_cvtsi128_si32(last);
+}
+
+__attribute__((target("avx2"))) void dotAvx2(const std::int16_t* a, const std::int16_t* b,
+                                             std::size_t length, std::int64_t* out)
+{
+    __m256i s0 = _mm256_setzero_si256(), s1 = _mm256_setzero_si256();
+    for (std::size_t k = 0; k < length; k += 32) {
+        const auto* pa = reinterpret_cast<const __m256i*>(a + k);
+        const auto* pb = reinterpret_cast<const __m256i*>(b + k);
+        s0 = _mm256_add_epi32(s0, _mm256_madd_epi16(_mm256_load_si256(pa), _mm256_load_si256(pb)));
+        s1 = _mm256_add_epi32(s1, _mm256_madd_epi16(_mm256_load_si256(pa + 1),
+                                                    _mm256_load_si256(pb + 1)));
+    }
+    out[0] = sumLanes(_mm256_add_epi32(s0, s1));
+}
+
+__attribute__((target("avx2"))) void dot2x2Avx2(const std::int16_t* a0, const std::int16_t* a1,
+                                                const std::int16_t* b0, const std::int16_t* b1,
+                                                std::size_t length, std::int64_t* out)
+{
+    __m256i s00 = _mm256_setzero_si256(), s01 = _mm256_setzero_si256();
+    __m256i s10 = _mm256_setzero_si256(), s11 = _mm256_setzero_si256();
+    for (std::size_t k = 0; k < length; k += 16) {
+        const __m256i x0 = _mm256_load_si256(reinterpret_cast<const __m256i*>(a0 + k));
+        const __m256i x1 = _mm256_load_si256(reinterpret_cast<const __m256i*>(a1 + k));
+        const __m256i y0 = _mm256_load_si256(reinterpret_cast<const __m256i*>(b0 + k));
+        const __m256i y1 = _mm256_load_si256(reinterpret_cast<const __m256i*>(b1 + k));
+        s00 = _mm256_add_epi32(s00, _mm256_madd_epi16(x0, y0));
+        s01 = _mm256_add_epi32(s01, _mm256_madd_epi16(x0, y1));
+        s10 = _mm256_add_epi32(s10, _mm256_madd_epi16(x1, y0));
+        s11 = _mm256_add_epi32(s11, _mm256_madd_epi16(x1, y1));
+    }
+    out[0] = sumLanes(s00);
+    out[1] = sumLanes(s01);
+    out[2] = sumLanes(s10);
+    out[3] = sumLanes(s11);
+}
+
+__attribute__((target("avx512f,avx512bw"))) std::int64_t sumLanes(__m512i v)
+{
+    const __m512i high = _mm512_shuffle_i64x2(v, v, 0xEE);
+    return sumLanes(_mm256_add_epi32(_mm512_castsi512_si256(v), _mm512_castsi512_si256(high)));
+}
+
+__attribute__((target("avx512f,avx512bw"))) void dotAvx512(const std::int16_t* a,
+                                                           const std::int16_t* b,
+                                                           std::size_t length, std::int64_t* out)
+{
+    __m512i s = _mm512_setzero_si512();
+    for (std::size_t k = 0; k < length; k += 32)
+        s = _mm512_add_epi32(s, _mm512_madd_epi16(_mm512_load_si512(a + k),
+                                                  _mm512_load_si512(b + k)));
+    out[0] = sumLanes(s);
+}
+
+__attribute__((target("avx512f,avx512bw"))) void
+dot2x2Avx512(const std::int16_t* a0, const std::int16_t* a1, const std::int16_t* b0,
+             const std::int16_t* b1, std::size_t length, std::int64_t* out)
+{
+    __m512i s00 = _mm512_setzero_si512(), s01 = _mm512_setzero_si512();
+    __m512i s10 = _mm512_setzero_si512(), s11 = _mm512_setzero_si512();
+    for (std::size_t k = 0; k < length; k += 32) {
+        const __m512i x0 = _mm512_load_si512(a0 + k);
+        const __m512i x1 = _mm512_load_si512(a1 + k);
+        const __m512i y0 = _mm512_load_si512(b0 + k);
+        const __m512i y1 = _mm512_load_si512(b1 + k);
+        s00 = _mm512_add_epi32(s00, _mm512_madd_epi16(x0, y0));
+        s01 = _mm512_add_epi32(s01, _mm512_madd_epi16(x0, y1));
+        s10 = _mm512_add_epi32(s10, _mm512_madd_epi16(x1, y0));
+        s11 = _mm512_add_epi32(s11, _mm512_madd_epi16(x1, y1));
+    }
+    out[0] = sumLanes(s00);
+    out[1] = sumLanes(s01);
+    out[2] = sumLanes(s10);
+    out[3] = sumLanes(s11);
+}
+
+#endif
+
+const DotKernels kPortable{&dotPortable, &dot2x2Portable, "portable"};
+
+DotKernels chooseKernels()
+{
+#if defined(__x86_64__)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512f"))
+        return {&dotAvx512, &dot2x2Avx512, "avx512bw"};
+    if (__builtin_cpu_supports("avx2"))
+        return {&dotAvx2, &dot2x2Avx2, "avx2"};
+#endif
+    return kPortable;
+}
+
+} // namespace
+
+const DotKernels& dotKernels()
+{
+    static const DotKernels kernels = chooseKernels();
+    return kernels;
+}
+
+const DotKernels& portableDotKernels()
+{
+    return kPortable;
+}
+
+} // namespace orvanta

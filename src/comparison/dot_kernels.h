@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace orvanta {
+
+// Integer dot products over rows of 16-bit values, the inner loop of pair scoring.
+// Rows are 64-byte aligned and padded with zeros to a multiple of kDotRowPadding values.
+// Callers guarantee that no dot product (nor any partial sum of it) exceeds 2³¹ − 1, which
+// holds when every value is non-negative and each row's sum of squares is below 2³¹.
+inline constexpr std::size_t kDotRowPadding = 32;
+
+struct DotKernels {
+    // out[0] = a·b
+    void (*dot)(const std::int16_t* a, const std::int16_t* b, std::size_t length,
+                std::int64_t* out);
+    // out = {a0·b0, a0·b1, a1·b0, a1·b1}
+    void (*dot2x2)(const std::int16_t* a0, const std::int16_t* a1, const std::int16_t* b0,
+                   const std::int16_t* b1, std::size_t length, std::int64_t* out);
+    const char* name;
+};
+
+// The fastest kernels this processor supports, chosen once.
+const DotKernels& dotKernels();
+
+// The portable kernels, for comparison in tests.
+const DotKernels& portableDotKernels();
+
+} // namespace orvanta
