@@ -1,0 +1,256 @@
+#include "sources/hashing_service.h"
+
+#include <QColorSpace>
+#include <QFile>
+#include <QIODevice>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace orvanta {
+
+namespace {
+
+constexpr int kHistogramSide = 64;
+
+// The image stretched to side × side, 8-bit sRGB with premultiplied alpha, bytes R, G, B, A.
+// Averaging happens on premultiplied pixels so transparent areas do not bleed colour.
+std::optional<QImage> renderSquare(const QImage& image, int side)
+{
+    if (side < 1 || image.isNull())
+        return std::nullopt;
+    QImage source = image;
+    const QColorSpace colorSpace = source.colorSpace();
+    if (colorSpace.isValid() && colorSpace != QColorSpace(QColorSpace::SRgb)) {
+        if (!source.hasAlphaChannel() && source.format() != QImage::Format_RGB32)
+            source.convertTo(QImage::Format_RGB32);
+        else if (source.hasAlphaChannel() && source.format() != QImage::Format_ARGB32)
+            source.convertTo(QImage::Format_ARGB32);
+        source.convertToColorSpace(QColorSpace(QColorSpace::SRgb));
+    }
+    source.convertTo(QImage::Format_ARGB32_Premultiplied);
+    if (source.width() != side || source.height() != side)
+        source = source.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    source.convertTo(QImage::Format_RGBA8888_Premultiplied);
+    if (source.isNull() || source.width() != side || source.height() != side)
+        return std::nullopt;
+    return source;
+}
+
+// Calls f(r, g, b) for every pixel, row by row from the top, each row left to right.
+template <class F>
+void forEachPixel(const QImage& rgba, F&& f)
+{
+    const int width = rgba.width();
+    for (int y = 0; y < rgba.height(); ++y) {
+        const uchar* p = rgba.constScanLine(y);
+        for (int x = 0; x < width; ++x, p += 4)
+            f(p[0], p[1], p[2]);
+    }
+}
+
+// A regular file opened for reading; -1 for anything else. Opening without blocking keeps a
+// FIFO from stalling the caller, and refusing devices keeps /dev/zero from hashing forever.
+int openRegularFile(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return -1;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags != -1)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    return fd;
+}
+
+} // namespace
+
+std::optional<QString> HashingService::sha256OfFile(const QUrl& url) const
+{
+    if (!url.isLocalFile())
+        return std::nullopt;
+    const int fd = openRegularFile(url.toLocalFile());
+    if (fd < 0)
+        return std::nullopt;
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    return sha256OfDevice(file);
+}
+
+std::optional<QString> HashingService::sha256OfDevice(QIODevice& device)
+{
+    if (!device.isOpen() || !device.isReadable())
+        return std::nullopt;
+    Sha256 hasher;
+    QByteArray buffer(kReadBufferSize, Qt::Uninitialized);
+    for (;;) {
+        const qint64 count = device.read(buffer.data(), kReadBufferSize);
+        if (count < 0)
+            return std::nullopt; // a partial read must not pass for the file's content
+        if (count == 0)
+            break;
+        hasher.update(buffer.constData(), std::size_t(count));
+    }
+    const auto digest = hasher.finish();
+    if (!digest)
+        return std::nullopt;
+    return sha256Text(*digest);
+}
+
+std::optional<QString> HashingService::sha256OfData(QByteArrayView data)
+{
+    const auto digest = Sha256::of(data);
+    if (!digest)
+        return std::nullopt;
+    return sha256Text(*digest);
+}
+
+QStringList HashingService::hexString(const Digest& digest)
+{
+    static constexpr char kDigits[] = "0123456789abcdef";
+    QStringList parts;
+    parts.reserve(qsizetype(digest.size()));
+    for (std::uint8_t byte : digest) {
+        const QChar pair[2] = {QLatin1Char(kDigits[byte >> 4]), QLatin1Char(kDigits[byte & 0xf])};
+        parts.append(QString(pair, 2));
+    }
+    return parts;
+}
+
+QString HashingService::sha256Text(const Digest& digest)
+{
+    return hexString(digest).join(QString());
+}
+
+std::optional<QByteArray> HashingService::grayscaleFingerprint(const QImage& image, int side)
+{
+    const auto render = renderSquare(image, side);
+    if (!render)
+        return std::nullopt;
+    QByteArray bytes;
+    bytes.reserve(qsizetype(side) * side);
+    forEachPixel(*render, [&](uchar r, uchar g, uchar b) {
+        // This grouping (red and green first, then blue) is part of the stored format: white
+        // sums to 254.99999999999997 and must round to 255.
+        const double luma = 0.0722 * b + (0.7152 * g + 0.2126 * r);
+        bytes.append(char(static_cast<std::uint8_t>(std::round(luma))));
+    });
+    return bytes;
+}
+
+std::optional<QByteArray> HashingService::colorHistogramFingerprint(const QImage& image, int bins)
+{
+    if (bins < 1)
+        return std::nullopt;
+    const auto render = renderSquare(image, kHistogramSide);
+    if (!render)
+        return std::nullopt;
+    const qsizetype k = bins;
+    std::vector<std::uint16_t> counts(std::size_t(3 * k), 0);
+    const auto bin = [k](uchar v) { return std::min<qsizetype>(qsizetype(v) * k / 256, k - 1); };
+    forEachPixel(*render, [&](uchar r, uchar g, uchar b) {
+        ++counts[std::size_t(bin(r))];
+        ++counts[std::size_t(k + bin(g))];
+        ++counts[std::size_t(2 * k + bin(b))];
+    });
+    QByteArray bytes(6 * k, Qt::Uninitialized);
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+        bytes[qsizetype(2 * i)] = char(counts[i] >> 8);
+        bytes[qsizetype(2 * i + 1)] = char(counts[i] & 0xff);
+    }
+    return bytes;
+}
+
+double HashingService::bitmapSimilarity(QByteArrayView x, QByteArrayView y)
+{
+    if (x.size() != y.size() || x.isEmpty())
+        return 0;
+    const auto* a = reinterpret_cast<const std::uint8_t*>(x.data());
+    const auto* b = reinterpret_cast<const std::uint8_t*>(y.data());
+    const qsizetype n = x.size();
+    double sumX = 0;
+    double sumY = 0;
+    for (qsizetype k = 0; k < n; ++k) {
+        sumX += a[k];
+        sumY += b[k];
+    }
+    const double meanX = sumX / double(n);
+    const double meanY = sumY / double(n);
+    double sxy = 0;
+    double sxx = 0;
+    double syy = 0;
+    for (qsizetype k = 0; k < n; ++k) {
+        const double dx = a[k] - meanX;
+        const double dy = b[k] - meanY;
+        sxy += dx * dy;
+        sxx += dx * dx;
+        syy += dy * dy;
+    }
+    const double d = std::sqrt(sxx * syy);
+    if (!(d > 0))
+        return 0;
+    const double r = sxy / d;
+    return r >= 0 ? r : 0;
+}
+
+double HashingService::histogramSimilarity(QByteArrayView x, QByteArrayView y)
+{
+    if (x.size() != y.size() || x.size() % 2 != 0 || x.isEmpty())
+        return 0;
+    const auto* a = reinterpret_cast<const std::uint8_t*>(x.data());
+    const auto* b = reinterpret_cast<const std::uint8_t*>(y.data());
+    double dot = 0;
+    double na = 0;
+    double nb = 0;
+    for (qsizetype k = 0; k + 1 < x.size(); k += 2) {
+        const std::uint64_t ak = (std::uint64_t(a[k]) << 8) | a[k + 1];
+        const std::uint64_t bk = (std::uint64_t(b[k]) << 8) | b[k + 1];
+        dot += double(ak * bk);
+        na += double(ak * ak);
+        nb += double(bk * bk);
+    }
+    const double d = std::sqrt(na * nb);
+    if (!(d > 0))
+        return 0;
+    return dot / d;
+}
+
+QList<float> HashingService::displayHistogram(const QImage& image, int bins)
+{
+    if (bins < 1)
+        return {};
+    const qsizetype k = bins;
+    QList<float> values(3 * k, 0.0f);
+    const auto render = renderSquare(image, kHistogramSide);
+    if (!render)
+        return values;
+    const float f = float(bins) * (1.0f / 256.0f);
+    const auto index = [&](uchar v) {
+        return std::min<qsizetype>(qsizetype(float(v) * f), k - 1);
+    };
+    forEachPixel(*render, [&](uchar r, uchar g, uchar b) {
+        values[index(r)] += 1.0f;
+        values[k + index(g)] += 1.0f;
+        values[2 * k + index(b)] += 1.0f;
+    });
+    for (float& value : values)
+        value *= 1.0f / 4096.0f;
+    return values;
+}
+
+} // namespace orvanta

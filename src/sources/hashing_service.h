@@ -1,0 +1,70 @@
+#pragma once
+
+#include "platform/sha256.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <optional>
+
+class QIODevice;
+
+namespace orvanta {
+
+// Content hashes and image fingerprints for the comparison engine and the organiser.
+// Holds no state: any number of instances may exist and every operation may run on several
+// threads at once. The hashing of files blocks on reads, so it belongs on worker threads.
+class HashingService {
+public:
+    using Digest = Sha256::Digest;
+
+    // Size of the pieces a file is read in, through one reused buffer.
+    static constexpr qsizetype kReadBufferSize = 1'048'576;
+
+    HashingService() = default;
+    virtual ~HashingService() = default;
+
+    // SHA-256 text of the file's bytes (64 lower-case hex characters). Nothing when the URL is
+    // not a local file, the file cannot be opened or a read fails: a file that was not read to
+    // its end never gets a hash, so two unreadable files can never look identical.
+    // Blocks while reading; never call it on the GUI thread.
+    virtual std::optional<QString> sha256OfFile(const QUrl& url) const;
+
+    // SHA-256 text of everything an open device yields until a read returns no bytes; nothing
+    // when a read reports an error.
+    static std::optional<QString> sha256OfDevice(QIODevice& device);
+
+    // SHA-256 text of bytes held in memory (an asset's image data, hashed in one piece).
+    static std::optional<QString> sha256OfData(QByteArrayView data);
+
+    // The digest as one "%02x" text per byte; joined with no separator they are the SHA-256 text.
+    static QStringList hexString(const Digest& digest);
+    static QString sha256Text(const Digest& digest);
+
+    // N × N bytes of luma, row by row from the top, of the image stretched to N × N.
+    // Nothing for a null image or a side below 1.
+    static std::optional<QByteArray> grayscaleFingerprint(const QImage& image, int side);
+
+    // 3 × K big-endian 16-bit counts (red bins, green bins, blue bins) over the 4096 pixels of
+    // the image stretched to 64 × 64. Nothing for a null image or K below 1.
+    static std::optional<QByteArray> colorHistogramFingerprint(const QImage& image, int bins);
+
+    // Pearson correlation of the byte values, negative correlation counted as 0. Buffers of
+    // different or zero length, or a constant buffer, give 0.
+    static double bitmapSimilarity(QByteArrayView x, QByteArrayView y);
+
+    // Cosine similarity of two buffers of big-endian 16-bit counts. Buffers of different, odd
+    // or zero length give 0.
+    static double histogramSimilarity(QByteArrayView x, QByteArrayView y);
+
+    // 3 × K fractions of the 4096 pixels of the 64 × 64 render per bin (red, green, blue);
+    // all zeros when the image cannot be rendered; empty when K is below 1.
+    static QList<float> displayHistogram(const QImage& image, int bins);
+};
+
+} // namespace orvanta
