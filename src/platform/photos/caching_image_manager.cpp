@@ -87,10 +87,10 @@ Made makeImage(const PhotoAsset& asset, QSizeF target, ImageContentMode contentM
 
 } // namespace
 
-CachingImageManager::CachingImageManager(std::int64_t cacheCostLimit)
+CachingImageManager::CachingImageManager(std::int64_t cacheCostLimit, int threads)
     : m_cache(cacheCostLimit)
 {
-    m_pool.setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
+    m_pool.setMaxThreadCount(threads > 0 ? threads : std::max(2, QThread::idealThreadCount()));
 }
 
 CachingImageManager::~CachingImageManager()

@@ -22,7 +22,8 @@ class CachingImageManager final : public ImageManager {
 public:
     static constexpr std::int64_t kDefaultCacheCostLimit = std::int64_t(256) << 20;
 
-    explicit CachingImageManager(std::int64_t cacheCostLimit = kDefaultCacheCostLimit);
+    // `threads` 0: one per processor core (at least two).
+    explicit CachingImageManager(std::int64_t cacheCostLimit = kDefaultCacheCostLimit, int threads = 0);
     // Cancels what is still pending and waits for running work.
     ~CachingImageManager() override;
 
