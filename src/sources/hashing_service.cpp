@@ -1,5 +1,7 @@
 #include "sources/hashing_service.h"
 
+#include "sources/photo_library_service.h"
+
 #include <QColorSpace>
 #include <QFile>
 #include <QIODevice>
@@ -90,6 +92,15 @@ std::optional<QString> HashingService::sha256OfFile(const QUrl& url) const
         return std::nullopt;
     }
     return sha256OfDevice(file);
+}
+
+std::optional<QString> HashingService::sha256OfAsset(const PhotoAsset& asset,
+                                                     PhotoLibraryService& gateway) const
+{
+    const std::optional<QByteArray> data = gateway.requestImageData(asset);
+    if (!data)
+        return std::nullopt;
+    return sha256OfData(*data);
 }
 
 std::optional<QString> HashingService::sha256OfDevice(QIODevice& device)

@@ -16,6 +16,9 @@ class QIODevice;
 
 namespace orvanta {
 
+class PhotoLibraryService;
+struct PhotoAsset;
+
 // Content hashes and image fingerprints for the comparison engine and the organiser.
 // Holds no state: any number of instances may exist and every operation may run on several
 // threads at once. The hashing of files blocks on reads, so it belongs on worker threads.
@@ -34,6 +37,12 @@ public:
     // its end never gets a hash, so two unreadable files can never look identical.
     // Blocks while reading; never call it on the GUI thread.
     virtual std::optional<QString> sha256OfFile(const QUrl& url) const;
+
+    // SHA-256 text of a library asset's image data as the gateway delivers it (the same bytes
+    // as its file, so the same text). Nothing when the library gives no data. Blocks while the
+    // gateway answers; never call it on the GUI thread.
+    virtual std::optional<QString> sha256OfAsset(const PhotoAsset& asset,
+                                                 PhotoLibraryService& gateway) const;
 
     // SHA-256 text of everything an open device yields until a read returns no bytes; nothing
     // when a read reports an error.

@@ -1,5 +1,8 @@
 #include "sources/hashing_service.h"
 
+#include "sources/photo_library_service.h"
+#include "support/photo_library_fixture.h"
+
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -133,6 +136,34 @@ TEST(HashingService, NothingThatWasNotReadToItsEndGetsAHash)
     };
     for (const QUrl& url : unreadable)
         EXPECT_FALSE(service.sha256OfFile(url)) << url.toString().toStdString();
+}
+
+TEST(HashingService, AnAssetHashesLikeItsFileAndAMissingOneHasNone)
+{
+    test::PhotoLibraryFolder folder;
+    const QString still = folder.jpeg("2024/IMG_1.jpg");
+    folder.video("2024/clip.mp4");
+    folder.authorize();
+    PhotoLibraryService gateway(folder.open());
+    const QList<PhotoAsset> assets = gateway.fetchAllAssets();
+    ASSERT_EQ(assets.size(), 2);
+
+    HashingService service;
+    int stills = 0;
+    for (const PhotoAsset& asset : assets) {
+        const auto hash = service.sha256OfAsset(asset, gateway);
+        if (asset.mediaType == PhotoAssetMediaType::image) {
+            ++stills;
+            ASSERT_TRUE(hash);
+            EXPECT_EQ(*hash, sha256sum(still));
+            EXPECT_EQ(*hash, service.sha256OfFile(QUrl::fromLocalFile(still)));
+            ASSERT_TRUE(QFile::remove(still));
+            EXPECT_FALSE(service.sha256OfAsset(asset, gateway)) << "the asset's data is gone";
+        } else {
+            EXPECT_FALSE(hash) << "a video has no image data";
+        }
+    }
+    EXPECT_EQ(stills, 1);
 }
 
 QImage solid(QColor color, int width = 10, int height = 7,
