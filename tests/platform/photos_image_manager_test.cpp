@@ -219,6 +219,29 @@ TEST(PhotosImageManager, ImageDataIsTheStillsBytesAndLivePhotosCarryTheirMovie)
     EXPECT_FALSE(live->stillImage.isNull());
 }
 
+TEST(PhotosImageManager, AVideoShowsItsFirstPictureTurnedAsShown)
+{
+    if (!test::ffmpegAvailable())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    PhotoLibraryFolder folder;
+    test::VideoFields fields;
+    fields.width = 64;
+    fields.height = 48;
+    fields.rotationDegrees = 90;
+    folder.video("clip.mov", fields);
+    folder.authorize();
+    const QList<PhotoAsset> videos = folder.open()->fetchAssets(PhotoAssetMediaType::video, {});
+    ASSERT_EQ(videos.size(), 1);
+    CachingImageManager manager;
+    Deliveries poster;
+    manager.requestImage(videos[0], {24, 24}, ImageContentMode::aspectFit,
+                         ImageRequestOptions{ImageDeliveryMode::highQualityFormat, ImageResizeMode::exact, false, false},
+                         poster.handler());
+    const auto list = poster.waitForFinal();
+    ASSERT_TRUE(list.last().image) << list.last().info.error.value_or(QString()).toStdString();
+    EXPECT_EQ(list.last().image->size(), QSize(18, 24));
+}
+
 TEST(PhotosImageManager, TheCacheStaysWithinItsBound)
 {
     ImageCache cache(100 * 100 * 4 * 2); // room for two 100 × 100 images

@@ -1,6 +1,7 @@
 #include "platform/photos/caching_image_manager.h"
 
 #include "platform/image_io.h"
+#include "platform/photos/video_poster_frame.h"
 
 #include <QFile>
 #include <QThread>
@@ -68,11 +69,14 @@ Made makeImage(const PhotoAsset& asset, QSizeF target, ImageContentMode contentM
                bool fast)
 {
     const PhotoAssetResource* primary = primaryResource(asset);
-    if (!primary || asset.mediaType != PhotoAssetMediaType::image)
+    const bool isVideo = asset.mediaType == PhotoAssetMediaType::video;
+    if (!primary || (asset.mediaType != PhotoAssetMediaType::image && !isVideo))
         return {QImage(), unreadable(primary)};
     const int pixels = CachingImageManager::pixelSizeFor(asset, target, contentMode);
     QImage image;
-    if (pixels == 0)
+    if (isVideo)
+        image = videoPosterFrame(primary->filePath, pixels);
+    else if (pixels == 0)
         image = ImageIo::decode(primary->filePath);
     else if (fast)
         image = ImageIo::thumbnail(primary->filePath, pixels);

@@ -17,7 +17,7 @@ namespace orvanta {
 //
 // Fast format gives one image, from the file's embedded preview when that serves; the other
 // modes give the cached fast image first (marked degraded) when there is one, then the image
-// decoded from the full file.
+// decoded from the full file. A video's image is its first picture.
 class CachingImageManager final : public ImageManager {
 public:
     static constexpr std::int64_t kDefaultCacheCostLimit = std::int64_t(256) << 20;

@@ -1,0 +1,144 @@
+#include "platform/photos/video_poster_frame.h"
+
+#include "platform/video_io.h"
+
+#include <QFile>
+#include <QTransform>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/log.h>
+#include <libswscale/swscale.h>
+}
+
+#include <chrono>
+#include <cmath>
+#include <memory>
+
+namespace orvanta {
+
+namespace {
+
+constexpr auto kTimeLimit = std::chrono::seconds(20);
+constexpr int kMaxPackets = 2000; // a first picture later than this is not looked for
+// Only the demuxers of video containers; playlists and concatenations could read other files.
+constexpr char kDemuxers[] = "mov,mp4,m4a,3gp,3g2,mj2,matroska,webm,avi,asf,flv,mpeg,mpegts,mpegvideo,h264,hevc,m4v";
+
+struct Deadline {
+    std::chrono::steady_clock::time_point end;
+};
+
+int interruptWhenLate(void* opaque)
+{
+    return std::chrono::steady_clock::now() > static_cast<Deadline*>(opaque)->end ? 1 : 0;
+}
+
+struct FormatCloser {
+    void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
+};
+struct CodecFreer {
+    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+struct FrameFreer {
+    void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+struct PacketFreer {
+    void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+struct ScalerFreer {
+    void operator()(SwsContext* s) const { sws_freeContext(s); }
+};
+
+QImage toImage(const AVFrame* frame, int maxPixelSize)
+{
+    const int w = frame->width;
+    const int h = frame->height;
+    if (w <= 0 || h <= 0)
+        return {};
+    int outW = w;
+    int outH = h;
+    if (maxPixelSize > 0 && std::max(w, h) > maxPixelSize) {
+        const double scale = double(maxPixelSize) / std::max(w, h);
+        outW = std::max(1, int(std::lround(w * scale)));
+        outH = std::max(1, int(std::lround(h * scale)));
+    }
+    std::unique_ptr<SwsContext, ScalerFreer> scaler(
+        sws_getContext(w, h, AVPixelFormat(frame->format), outW, outH, AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr,
+                       nullptr, nullptr));
+    if (!scaler)
+        return {};
+    QImage image(outW, outH, QImage::Format_RGB32);
+    if (image.isNull())
+        return {};
+    uint8_t* planes[4] = {image.bits(), nullptr, nullptr, nullptr};
+    int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
+    if (sws_scale(scaler.get(), frame->data, frame->linesize, 0, h, planes, strides) != outH)
+        return {};
+    return image;
+}
+
+} // namespace
+
+QImage videoPosterFrame(const QString& path, int maxPixelSize)
+{
+    av_log_set_level(AV_LOG_QUIET);
+    Deadline deadline{std::chrono::steady_clock::now() + kTimeLimit};
+    AVFormatContext* raw = avformat_alloc_context();
+    if (!raw)
+        return {};
+    raw->interrupt_callback.callback = &interruptWhenLate;
+    raw->interrupt_callback.opaque = &deadline;
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    av_dict_set(&options, "format_whitelist", kDemuxers, 0);
+    const QByteArray url = "file:" + QFile::encodeName(path);
+    const int opened = avformat_open_input(&raw, url.constData(), nullptr, &options);
+    av_dict_free(&options);
+    if (opened < 0)
+        return {};
+    std::unique_ptr<AVFormatContext, FormatCloser> format(raw);
+    if (avformat_find_stream_info(raw, nullptr) < 0)
+        return {};
+
+    const AVCodec* codec = nullptr;
+    const int index = av_find_best_stream(raw, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+    if (index < 0 || !codec)
+        return {};
+    std::unique_ptr<AVCodecContext, CodecFreer> decoder(avcodec_alloc_context3(codec));
+    if (!decoder || avcodec_parameters_to_context(decoder.get(), raw->streams[index]->codecpar) < 0)
+        return {};
+    decoder->thread_count = 1;
+    if (avcodec_open2(decoder.get(), codec, nullptr) < 0)
+        return {};
+
+    std::unique_ptr<AVPacket, PacketFreer> packet(av_packet_alloc());
+    std::unique_ptr<AVFrame, FrameFreer> frame(av_frame_alloc());
+    if (!packet || !frame)
+        return {};
+    bool got = false;
+    for (int n = 0; n < kMaxPackets && !got; ++n) {
+        const int read = av_read_frame(raw, packet.get());
+        if (read < 0) {
+            avcodec_send_packet(decoder.get(), nullptr); // drain what the decoder holds
+            got = avcodec_receive_frame(decoder.get(), frame.get()) == 0;
+            break;
+        }
+        if (packet->stream_index == index && avcodec_send_packet(decoder.get(), packet.get()) >= 0)
+            got = avcodec_receive_frame(decoder.get(), frame.get()) == 0;
+        av_packet_unref(packet.get());
+    }
+    if (!got)
+        return {};
+    QImage image = toImage(frame.get(), maxPixelSize);
+    if (image.isNull())
+        return {};
+    const auto info = VideoIo::probe(path);
+    const int rotation = info ? info->rotationDegrees : 0;
+    if (rotation != 0)
+        image = image.transformed(QTransform().rotate(rotation));
+    return image;
+}
+
+} // namespace orvanta
