@@ -124,17 +124,9 @@ std::optional<EmbeddedPreview> pickPreview(const Exiv2::Image& image, int previe
     return result;
 }
 
-std::optional<ExifReading> read(Exiv2::Image::AutoPtr image, int previewFor)
+void convert(const Exiv2::ExifData& data, ExifReading& result)
 {
-    if (!image.get())
-        return std::nullopt;
-    image->readMetadata();
-    ExifReading result;
-    result.mimeType = QString::fromStdString(image->mimeType());
-    if (image->pixelWidth() > 0 && image->pixelHeight() > 0)
-        result.pixelSize = QSize(image->pixelWidth(), image->pixelHeight());
-
-    for (const Exiv2::Exifdatum& d : image->exifData()) {
+    for (const Exiv2::Exifdatum& d : data) {
         const std::string group = d.groupName();
         const QString name = QString::fromStdString(d.tagName());
         if (group == "Image") {
@@ -164,7 +156,18 @@ std::optional<ExifReading> read(Exiv2::Image::AutoPtr image, int previewFor)
     const QVariant orientation = result.tiff.value(QStringLiteral("Orientation"));
     if (orientation.typeId() == QMetaType::LongLong)
         result.orientation = orientation.toLongLong();
+}
 
+std::optional<ExifReading> read(Exiv2::Image::AutoPtr image, int previewFor)
+{
+    if (!image.get())
+        return std::nullopt;
+    image->readMetadata();
+    ExifReading result;
+    result.mimeType = QString::fromStdString(image->mimeType());
+    if (image->pixelWidth() > 0 && image->pixelHeight() > 0)
+        result.pixelSize = QSize(image->pixelWidth(), image->pixelHeight());
+    convert(image->exifData(), result);
     if (previewFor > 0)
         result.preview = pickPreview(*image, previewFor);
     return result;
@@ -193,6 +196,29 @@ std::optional<ExifReading> readExif(const QByteArray& data, int previewFor)
         return read(Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(data.constData()),
                                               long(data.size())),
                     previewFor);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+} // namespace orvanta
+
+namespace orvanta {
+
+std::optional<ExifReading> readExifBlock(const QByteArray& block)
+{
+    initialiseExiv2();
+    QByteArray tiff = block;
+    if (tiff.startsWith(QByteArray("Exif\0\0", 6)))
+        tiff.remove(0, 6);
+    if (tiff.size() < 8)
+        return std::nullopt;
+    try {
+        Exiv2::ExifData data;
+        Exiv2::ExifParser::decode(data, reinterpret_cast<const Exiv2::byte*>(tiff.constData()), uint32_t(tiff.size()));
+        ExifReading result;
+        convert(data, result);
+        return result;
     } catch (...) {
         return std::nullopt;
     }

@@ -33,5 +33,7 @@ struct ExifReading {
 // Absent when the content is not a format the library knows.
 std::optional<ExifReading> readExif(const QString& path, int previewFor = 0);
 std::optional<ExifReading> readExif(const QByteArray& data, int previewFor = 0);
+// Reads an EXIF block on its own (TIFF header onwards, or with the "Exif\0\0" prefix).
+std::optional<ExifReading> readExifBlock(const QByteArray& block);
 
 } // namespace orvanta

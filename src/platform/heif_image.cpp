@@ -28,6 +28,25 @@ using Handle = std::unique_ptr<heif_image_handle, HandleDeleter>;
 using Image = std::unique_ptr<heif_image, ImageDeleter>;
 using Encoder = std::unique_ptr<heif_encoder, EncoderDeleter>;
 
+// The first Exif item of the image. Its data starts with the offset of the TIFF header.
+QByteArray exifBlockOf(const heif_image_handle* handle)
+{
+    heif_item_id id = 0;
+    if (heif_image_handle_get_list_of_metadata_block_IDs(handle, "Exif", &id, 1) < 1)
+        return {};
+    const size_t size = heif_image_handle_get_metadata_size(handle, id);
+    if (size < 4 || size > (16u << 20))
+        return {};
+    QByteArray data(qsizetype(size), Qt::Uninitialized);
+    if (heif_image_handle_get_metadata(handle, id, data.data()).code != heif_error_Ok)
+        return {};
+    const auto* p = reinterpret_cast<const unsigned char*>(data.constData());
+    const quint32 offset = quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | p[3];
+    if (offset > size - 4)
+        return {};
+    return data.mid(4 + qsizetype(offset));
+}
+
 std::optional<HeifFacts> factsOf(heif_context* context)
 {
     heif_image_handle* raw = nullptr;
@@ -51,6 +70,7 @@ std::optional<HeifFacts> factsOf(heif_context* context)
             facts.iccProfile.clear();
     }
     facts.hasThumbnail = heif_image_handle_get_number_of_thumbnails(raw) > 0;
+    facts.exif = exifBlockOf(raw);
     return facts;
 }
 

@@ -17,6 +17,7 @@ struct HeifFacts {
     int bitDepth = 8;
     QByteArray iccProfile;
     bool hasThumbnail = false;
+    QByteArray exif; // the EXIF block from the TIFF header on; empty when there is none
 };
 
 std::optional<HeifFacts> heifFacts(const QString& path);

@@ -390,7 +390,13 @@ std::optional<ImageProperties> propertiesOf(const Source& s)
     using namespace ImagePropertyKey;
     if (s.head.isEmpty() || s.kind == ImageKind::unknown)
         return std::nullopt;
-    const std::optional<ExifReading> exif = s.path.isEmpty() ? readExif(s.data) : readExif(s.path);
+    const std::optional<HeifFacts> heif = s.kind != ImageKind::heif ? std::nullopt
+        : s.path.isEmpty()                                           ? heifFacts(s.data)
+                                                                     : heifFacts(s.path);
+    // HEIF metadata comes from the container reader, which knows every item layout.
+    const std::optional<ExifReading> exif = heif && !heif->exif.isEmpty() ? readExifBlock(heif->exif)
+        : s.path.isEmpty()                                                ? readExif(s.data)
+                                                                          : readExif(s.path);
 
     ImageProperties result;
     QVariantMap& values = result.values;
@@ -416,7 +422,6 @@ std::optional<ImageProperties> propertiesOf(const Source& s)
         break;
     }
     case ImageKind::heif: {
-        const std::optional<HeifFacts> heif = s.path.isEmpty() ? heifFacts(s.data) : heifFacts(s.path);
         if (!heif)
             return std::nullopt;
         values.insert(pixelWidth, qint64(heif->storedSize.width()));

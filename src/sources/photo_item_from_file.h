@@ -1,0 +1,44 @@
+#pragma once
+
+#include "model/photo_item.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QUrl>
+#include <QVariant>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace orvanta {
+
+// Makes photo items from files: size and dates from the file system, pixel size, capture date
+// and Live Photo and screenshot facts from the image, duration and track size from a video.
+class PhotoItemFromFile {
+public:
+    struct FileAttributes {
+        std::int64_t size = 0;
+        std::optional<QDateTime> creationDate;
+        std::optional<QDateTime> modificationDate;
+    };
+    // Reads a file's attributes; absent when they cannot be read. Replaceable for tests.
+    using AttributesReader = std::function<std::optional<FileAttributes>(const QString& path)>;
+
+    // The item of the file at `from`, with a new id on every call. Absent only when no file
+    // exists there or its attributes cannot be read; any later failure leaves the fields it
+    // could not read at their defaults. Reads the disk and may take a while: call it off the
+    // GUI thread. Any number of calls may run at once.
+    static std::optional<PhotoItem> load(const QUrl& from);
+    static std::optional<PhotoItem> load(const QUrl& from, const AttributesReader& readAttributes);
+
+    // An image property as a positive whole number: an integer above 0, or the whole part of
+    // a finite floating-point number above 0. Absent for anything else and for numbers beyond
+    // the 64-bit range.
+    static std::optional<std::int64_t> positiveInt(const QVariant& value);
+
+
+    static std::optional<FileAttributes> readFileAttributes(const QString& path);
+};
+
+} // namespace orvanta
