@@ -1,0 +1,396 @@
+#include "state/app_state.h"
+
+#include "common/observable.h"
+
+#include <utility>
+
+namespace orvanta {
+
+namespace {
+
+// Stores `value` and emits `signal` when it differs from the old value by `equal`.
+template <class T, class U, class Equal = std::equal_to<>>
+void assign(AppState* self, T& field, U&& value, void (AppState::*signal)(), Equal equal = {})
+{
+    if (setObservable(field, std::forward<U>(value), equal))
+        Q_EMIT (self->*signal)();
+}
+
+// Stores `value` and always emits: for values that have no equality.
+template <class T, class U>
+void assignAlways(AppState* self, T& field, U&& value, void (AppState::*signal)())
+{
+    field = std::forward<U>(value);
+    Q_EMIT (self->*signal)();
+}
+
+QList<QString> idsOf(const QList<PhotoItem>& photos)
+{
+    QList<QString> ids;
+    ids.reserve(photos.size());
+    for (const PhotoItem& item : photos)
+        ids.append(item.id);
+    return ids;
+}
+
+bool sameIds(const QList<PhotoItem>& a, const QList<PhotoItem>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (a[i].id != b[i].id)
+            return false;
+    return true;
+}
+
+bool sameIds(const QList<QString>& ids, const QList<PhotoItem>& photos)
+{
+    if (ids.size() != photos.size())
+        return false;
+    for (qsizetype i = 0; i < ids.size(); ++i)
+        if (ids[i] != photos[i].id)
+            return false;
+    return true;
+}
+
+// Same groups holding the same ids in the same places: where each photo sits still holds.
+bool sameShape(const QList<PhotoGroup>& a, const QList<PhotoGroup>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype g = 0; g < a.size(); ++g)
+        if (!sameIds(a[g].photos, b[g].photos))
+            return false;
+    return true;
+}
+
+} // namespace
+
+AppState::AppState(QObject* parent)
+    : QObject(parent)
+    , m_autoMarkRules(AutoMarkRule::defaultRules())
+{
+    loadCleanupHistory();
+}
+
+AppState::~AppState() = default;
+
+void AppState::setPhotos(PhotoList photos)
+{
+    const bool idsKept = sameIds(m_photos, photos);
+    const bool changed = setObservable(m_photos, std::move(photos), &PhotoItem::listsEqual);
+    if (idsKept) {
+        m_markIndex.marksChanged();
+    } else {
+        m_markIndex.photosReplaced();
+        m_dedupIndexesStale = true;
+    }
+    if (changed)
+        Q_EMIT photosChanged();
+}
+
+void AppState::setLeftPhotos(PhotoList photos)
+{
+    assign(this, m_leftPhotos, std::move(photos), &AppState::leftPhotosChanged, &PhotoItem::listsEqual);
+}
+
+void AppState::setRightPhotos(PhotoList photos)
+{
+    assign(this, m_rightPhotos, std::move(photos), &AppState::rightPhotosChanged, &PhotoItem::listsEqual);
+}
+
+void AppState::setGroups(GroupList groups)
+{
+    protectGroups(groups);
+    const bool shapeKept = sameShape(m_groups, groups);
+    const bool changed = setObservable(m_groups, std::move(groups));
+    if (shapeKept) {
+        m_markIndex.marksChanged();
+    } else {
+        // New groups come from a whole-list operation; index them now so that the first
+        // toggle after a comparison is as cheap as the rest.
+        m_markIndex.groupsReplaced();
+        m_markIndex.prepare(m_photos, m_groups);
+    }
+    if (changed)
+        Q_EMIT groupsChanged();
+}
+
+bool AppState::protectGroups(GroupList& groups)
+{
+    bool changed = false;
+    for (qsizetype g = 0; g < groups.size(); ++g) {
+        const std::optional<QString> best = groups.at(g).bestPhotoID;
+        bool bestPresent = !best.has_value();
+        for (qsizetype p = 0; p < groups.at(g).photos.size(); ++p) {
+            const PhotoItem& copy = groups.at(g).photos.at(p);
+            if (best && copy.id == *best)
+                bestPresent = true;
+            if ((copy.isMarked || !copy.isLocked) && m_markIndex.isLockedInList(m_photos, copy.id)) {
+                PhotoItem& writable = groups[g].photos[p];
+                writable.isLocked = true;
+                writable.isMarked = false;
+                changed = true;
+            }
+        }
+        if (!bestPresent) {
+            groups[g].bestPhotoID.reset();
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+void AppState::setComparisonSettings(const ComparisonSettings& settings)
+{
+    assign(this, m_comparisonSettings, settings, &AppState::comparisonSettingsChanged);
+}
+
+void AppState::setAutoMarkRules(const AutoMarkRuleList& rules)
+{
+    assign(this, m_autoMarkRules, rules, &AppState::autoMarkRulesChanged);
+}
+
+void AppState::setFilterSettings(const FilterSettings& settings)
+{
+    assign(this, m_filterSettings, settings, &AppState::filterSettingsChanged);
+}
+
+void AppState::setOperatingMode(OperatingMode mode)
+{
+    assign(this, m_operatingMode, mode, &AppState::operatingModeChanged);
+}
+
+void AppState::setIsScanning(bool value) { assign(this, m_isScanning, value, &AppState::isScanningChanged); }
+
+void AppState::setIsRestoringSession(bool value)
+{
+    assign(this, m_isRestoringSession, value, &AppState::isRestoringSessionChanged);
+}
+
+void AppState::setRequiresFileSourceAccess(bool value)
+{
+    assign(this, m_requiresFileSourceAccess, value, &AppState::requiresFileSourceAccessChanged);
+}
+
+void AppState::setFileAccessGeneration(int value)
+{
+    assign(this, m_fileAccessGeneration, value, &AppState::fileAccessGenerationChanged);
+}
+
+void AppState::setScanPhase(const QString& value) { assign(this, m_scanPhase, value, &AppState::scanPhaseChanged); }
+
+void AppState::setScanDiscoveredCount(int value)
+{
+    assign(this, m_scanDiscoveredCount, value, &AppState::scanDiscoveredCountChanged);
+}
+
+void AppState::setScanLoadedCount(int value)
+{
+    assign(this, m_scanLoadedCount, value, &AppState::scanLoadedCountChanged);
+}
+
+void AppState::setIsComparing(bool value) { assign(this, m_isComparing, value, &AppState::isComparingChanged); }
+
+void AppState::setComparisonProgress(double value)
+{
+    assign(this, m_comparisonProgress, value, &AppState::comparisonProgressChanged);
+}
+
+void AppState::setComparisonETA(double value)
+{
+    assign(this, m_comparisonETA, value, &AppState::comparisonETAChanged);
+}
+
+void AppState::setPhotosProcessed(int value)
+{
+    assign(this, m_photosProcessed, value, &AppState::photosProcessedChanged);
+}
+
+void AppState::setTotalPhotosToProcess(int value)
+{
+    assign(this, m_totalPhotosToProcess, value, &AppState::totalPhotosToProcessChanged);
+}
+
+void AppState::setComparisonPhase(const QString& value)
+{
+    assign(this, m_comparisonPhase, value, &AppState::comparisonPhaseChanged);
+}
+
+void AppState::setCurrentScreen(Screen screen)
+{
+    assign(this, m_currentScreen, screen, &AppState::currentScreenChanged);
+}
+
+void AppState::setSelectedPhotoIDs(PhotoIDSet ids)
+{
+    assign(this, m_selectedPhotoIDs, std::move(ids), &AppState::selectedPhotoIDsChanged);
+}
+
+void AppState::setPendingOrganizeSystem(OptionalOrganizationSystem system)
+{
+    assign(this, m_pendingOrganizeSystem, system, &AppState::pendingOrganizeSystemChanged);
+}
+
+void AppState::setShowInfoPanel(bool value) { assign(this, m_showInfoPanel, value, &AppState::showInfoPanelChanged); }
+
+void AppState::setShowMediaBrowser(bool value)
+{
+    assign(this, m_showMediaBrowser, value, &AppState::showMediaBrowserChanged);
+}
+
+void AppState::setResultViewMode(ResultViewMode mode)
+{
+    assign(this, m_resultViewMode, mode, &AppState::resultViewModeChanged);
+}
+
+void AppState::setActiveResultGroupID(const OptionalText& id)
+{
+    assign(this, m_activeResultGroupID, id, &AppState::activeResultGroupIDChanged);
+}
+
+void AppState::setBrowserViewMode(BrowserViewMode mode)
+{
+    assign(this, m_browserViewMode, mode, &AppState::browserViewModeChanged);
+}
+
+void AppState::setIsReviewingSmartCleanup(bool value)
+{
+    assign(this, m_isReviewingSmartCleanup, value, &AppState::isReviewingSmartCleanupChanged);
+}
+
+void AppState::setSmartCleanupReviewCategory(SmartCleanupReviewCategory category)
+{
+    assign(this, m_smartCleanupReviewCategory, category, &AppState::smartCleanupReviewCategoryChanged);
+}
+
+void AppState::setSmartCleanupSimilarMatchingLevel(double value)
+{
+    assign(this, m_smartCleanupSimilarMatchingLevel, value, &AppState::smartCleanupSimilarMatchingLevelChanged);
+}
+
+void AppState::setCleanupHistory(CleanupHistory history)
+{
+    assign(this, m_cleanupHistory, std::move(history), &AppState::cleanupHistoryChanged);
+}
+
+void AppState::setStorageInfo(const OptionalStorageInfo& info)
+{
+    assign(this, m_storageInfo, info, &AppState::storageInfoChanged);
+}
+
+void AppState::setBootStorageInfo(const OptionalStorageInfo& info)
+{
+    assign(this, m_bootStorageInfo, info, &AppState::bootStorageInfoChanged);
+}
+
+void AppState::setExternalVolumes(const StorageInfoList& volumes)
+{
+    assign(this, m_externalVolumes, volumes, &AppState::externalVolumesChanged);
+}
+
+void AppState::setCleanupSummary(OptionalCleanupSummary summary)
+{
+    assignAlways(this, m_cleanupSummary, std::move(summary), &AppState::cleanupSummaryChanged);
+}
+
+void AppState::setVaultedPhotoIDs(PhotoIDSet ids)
+{
+    assign(this, m_vaultedPhotoIDs, std::move(ids), &AppState::vaultedPhotoIDsChanged);
+}
+
+void AppState::setBlurScores(BlurScoreMap scores)
+{
+    assign(this, m_blurScores, std::move(scores), &AppState::blurScoresChanged);
+}
+
+void AppState::setBlurScoreVersion(int value)
+{
+    assign(this, m_blurScoreVersion, value, &AppState::blurScoreVersionChanged);
+}
+
+void AppState::setLocationClusters(LocationClusterList clusters)
+{
+    assignAlways(this, m_locationClusters, std::move(clusters), &AppState::locationClustersChanged);
+}
+
+void AppState::setCurrentComparisonTask(TaskHandlePtr task)
+{
+    assign(this, m_currentComparisonTask, std::move(task), &AppState::currentComparisonTaskChanged);
+}
+
+void AppState::setCurrentProgressTask(TaskHandlePtr task)
+{
+    assign(this, m_currentProgressTask, std::move(task), &AppState::currentProgressTaskChanged);
+}
+
+void AppState::setLastComparisonEngine(ComparisonEnginePtr engine)
+{
+    assignAlways(this, m_lastComparisonEngine, std::move(engine), &AppState::lastComparisonEngineChanged);
+}
+
+void AppState::setSourceMismatchMessage(const OptionalText& message)
+{
+    assign(this, m_sourceMismatchMessage, message, &AppState::sourceMismatchMessageChanged);
+}
+
+void AppState::setSessionRestoreError(const OptionalText& message)
+{
+    assign(this, m_sessionRestoreError, message, &AppState::sessionRestoreErrorChanged);
+}
+
+void AppState::setLastTrashError(const OptionalText& message)
+{
+    assign(this, m_lastTrashError, message, &AppState::lastTrashErrorChanged);
+}
+
+void AppState::modifyPhotos(const std::function<void(PhotoList&)>& change)
+{
+    const QList<QString> idsBefore = idsOf(m_photos);
+    change(m_photos);
+    if (sameIds(idsBefore, m_photos)) {
+        m_markIndex.marksChanged();
+    } else {
+        m_markIndex.photosReplaced();
+        m_dedupIndexesStale = true;
+    }
+    Q_EMIT photosChanged();
+}
+
+void AppState::modifyPhotoAt(qsizetype index, const std::function<void(PhotoItem&)>& change)
+{
+    if (index < 0 || index >= m_photos.size())
+        return;
+    const QString id = m_photos[index].id;
+    m_markIndex.beginToggle(m_photos, m_groups, id);
+    change(m_photos[index]);
+    if (m_photos[index].id == id) {
+        m_markIndex.endToggle(m_photos, m_groups, id);
+    } else {
+        m_markIndex.photosReplaced();
+        m_dedupIndexesStale = true;
+    }
+    Q_EMIT photosChanged();
+}
+
+void AppState::modifyGroups(const std::function<void(GroupList&)>& change)
+{
+    change(m_groups);
+    m_markIndex.groupsReplaced();
+    Q_EMIT groupsChanged();
+}
+
+void AppState::modifyGroupAt(qsizetype index, const std::function<void(PhotoGroup&)>& change)
+{
+    if (index < 0 || index >= m_groups.size())
+        return;
+    const QList<QString> idsBefore = idsOf(m_groups[index].photos);
+    change(m_groups[index]);
+    if (sameIds(idsBefore, m_groups[index].photos))
+        m_markIndex.marksChanged();
+    else
+        m_markIndex.groupsReplaced();
+    Q_EMIT groupsChanged();
+}
+
+} // namespace orvanta

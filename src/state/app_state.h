@@ -1,0 +1,383 @@
+#pragma once
+
+#include "comparison/auto_mark_rule.h"
+#include "comparison/comparison_settings.h"
+#include "common/file_identity.h"
+#include "model/filter_settings.h"
+#include "model/location_cluster.h"
+#include "model/operating_mode.h"
+#include "model/photo_group.h"
+#include "model/photo_item.h"
+#include "state/cleanup_result.h"
+#include "state/cleanup_summary.h"
+#include "state/mark_index.h"
+#include "state/organization_system.h"
+#include "state/photo_source.h"
+#include "state/screen.h"
+#include "state/storage_info.h"
+#include "state/task_handle.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QUrl>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace orvanta {
+
+class ComparisonEngine;
+
+using PhotoList = QList<PhotoItem>;
+using GroupList = QList<PhotoGroup>;
+using AutoMarkRuleList = QList<AutoMarkRule>;
+using PhotoIDSet = QSet<QString>;
+using FileURLSet = QSet<QUrl>;
+using BlurScoreMap = QHash<QString, double>;
+using CleanupHistory = QList<CleanupResult>;
+using StorageInfoList = QList<StorageInfo>;
+using LocationClusterList = QList<LocationCluster>;
+using OptionalText = std::optional<QString>;
+using OptionalStorageInfo = std::optional<StorageInfo>;
+using OptionalCleanupSummary = std::optional<CleanupSummary>;
+using OptionalOrganizationSystem = std::optional<OrganizationSystem>;
+using ComparisonEnginePtr = std::shared_ptr<ComparisonEngine>;
+
+// The one central state of the application, living on the GUI thread. Every field notifies
+// through its …Changed signal. Setters store always and notify only when the new value is
+// unequal by the value's own equality (photos by id, mark, lock and sensitivity only); values
+// without an equality (smart-cleanup summary, location clusters, comparison engine) notify on
+// every assignment; operations that change a field in place always notify.
+class AppState : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(orvanta::PhotoList photos READ photos WRITE setPhotos NOTIFY photosChanged)
+    Q_PROPERTY(orvanta::PhotoList leftPhotos READ leftPhotos WRITE setLeftPhotos NOTIFY leftPhotosChanged)
+    Q_PROPERTY(orvanta::PhotoList rightPhotos READ rightPhotos WRITE setRightPhotos NOTIFY rightPhotosChanged)
+    Q_PROPERTY(orvanta::GroupList groups READ groups WRITE setGroups NOTIFY groupsChanged)
+    Q_PROPERTY(orvanta::ComparisonSettings comparisonSettings READ comparisonSettings WRITE setComparisonSettings NOTIFY comparisonSettingsChanged)
+    Q_PROPERTY(orvanta::AutoMarkRuleList autoMarkRules READ autoMarkRules WRITE setAutoMarkRules NOTIFY autoMarkRulesChanged)
+    Q_PROPERTY(orvanta::FilterSettings filterSettings READ filterSettings WRITE setFilterSettings NOTIFY filterSettingsChanged)
+    Q_PROPERTY(orvanta::OperatingMode operatingMode READ operatingMode WRITE setOperatingMode NOTIFY operatingModeChanged)
+    Q_PROPERTY(bool isScanning READ isScanning WRITE setIsScanning NOTIFY isScanningChanged)
+    Q_PROPERTY(bool isRestoringSession READ isRestoringSession WRITE setIsRestoringSession NOTIFY isRestoringSessionChanged)
+    Q_PROPERTY(bool requiresFileSourceAccess READ requiresFileSourceAccess WRITE setRequiresFileSourceAccess NOTIFY requiresFileSourceAccessChanged)
+    Q_PROPERTY(int fileAccessGeneration READ fileAccessGeneration WRITE setFileAccessGeneration NOTIFY fileAccessGenerationChanged)
+    Q_PROPERTY(QString scanPhase READ scanPhase WRITE setScanPhase NOTIFY scanPhaseChanged)
+    Q_PROPERTY(int scanDiscoveredCount READ scanDiscoveredCount WRITE setScanDiscoveredCount NOTIFY scanDiscoveredCountChanged)
+    Q_PROPERTY(int scanLoadedCount READ scanLoadedCount WRITE setScanLoadedCount NOTIFY scanLoadedCountChanged)
+    Q_PROPERTY(bool isComparing READ isComparing WRITE setIsComparing NOTIFY isComparingChanged)
+    Q_PROPERTY(double comparisonProgress READ comparisonProgress WRITE setComparisonProgress NOTIFY comparisonProgressChanged)
+    Q_PROPERTY(double comparisonETA READ comparisonETA WRITE setComparisonETA NOTIFY comparisonETAChanged)
+    Q_PROPERTY(int photosProcessed READ photosProcessed WRITE setPhotosProcessed NOTIFY photosProcessedChanged)
+    Q_PROPERTY(int totalPhotosToProcess READ totalPhotosToProcess WRITE setTotalPhotosToProcess NOTIFY totalPhotosToProcessChanged)
+    Q_PROPERTY(QString comparisonPhase READ comparisonPhase WRITE setComparisonPhase NOTIFY comparisonPhaseChanged)
+    Q_PROPERTY(orvanta::Screen currentScreen READ currentScreen WRITE setCurrentScreen NOTIFY currentScreenChanged)
+    Q_PROPERTY(orvanta::PhotoIDSet selectedPhotoIDs READ selectedPhotoIDs WRITE setSelectedPhotoIDs NOTIFY selectedPhotoIDsChanged)
+    Q_PROPERTY(orvanta::OptionalOrganizationSystem pendingOrganizeSystem READ pendingOrganizeSystem WRITE setPendingOrganizeSystem NOTIFY pendingOrganizeSystemChanged)
+    Q_PROPERTY(bool showInfoPanel READ showInfoPanel WRITE setShowInfoPanel NOTIFY showInfoPanelChanged)
+    Q_PROPERTY(bool showMediaBrowser READ showMediaBrowser WRITE setShowMediaBrowser NOTIFY showMediaBrowserChanged)
+    Q_PROPERTY(orvanta::ResultViewMode resultViewMode READ resultViewMode WRITE setResultViewMode NOTIFY resultViewModeChanged)
+    Q_PROPERTY(orvanta::OptionalText activeResultGroupID READ activeResultGroupID WRITE setActiveResultGroupID NOTIFY activeResultGroupIDChanged)
+    Q_PROPERTY(orvanta::BrowserViewMode browserViewMode READ browserViewMode WRITE setBrowserViewMode NOTIFY browserViewModeChanged)
+    Q_PROPERTY(bool isReviewingSmartCleanup READ isReviewingSmartCleanup WRITE setIsReviewingSmartCleanup NOTIFY isReviewingSmartCleanupChanged)
+    Q_PROPERTY(orvanta::SmartCleanupReviewCategory smartCleanupReviewCategory READ smartCleanupReviewCategory WRITE setSmartCleanupReviewCategory NOTIFY smartCleanupReviewCategoryChanged)
+    Q_PROPERTY(double smartCleanupSimilarMatchingLevel READ smartCleanupSimilarMatchingLevel WRITE setSmartCleanupSimilarMatchingLevel NOTIFY smartCleanupSimilarMatchingLevelChanged)
+    Q_PROPERTY(orvanta::CleanupHistory cleanupHistory READ cleanupHistory WRITE setCleanupHistory NOTIFY cleanupHistoryChanged)
+    Q_PROPERTY(orvanta::OptionalStorageInfo storageInfo READ storageInfo WRITE setStorageInfo NOTIFY storageInfoChanged)
+    Q_PROPERTY(orvanta::OptionalStorageInfo bootStorageInfo READ bootStorageInfo WRITE setBootStorageInfo NOTIFY bootStorageInfoChanged)
+    Q_PROPERTY(orvanta::StorageInfoList externalVolumes READ externalVolumes WRITE setExternalVolumes NOTIFY externalVolumesChanged)
+    Q_PROPERTY(orvanta::OptionalCleanupSummary cleanupSummary READ cleanupSummary WRITE setCleanupSummary NOTIFY cleanupSummaryChanged)
+    Q_PROPERTY(orvanta::PhotoIDSet vaultedPhotoIDs READ vaultedPhotoIDs WRITE setVaultedPhotoIDs NOTIFY vaultedPhotoIDsChanged)
+    Q_PROPERTY(orvanta::BlurScoreMap blurScores READ blurScores WRITE setBlurScores NOTIFY blurScoresChanged)
+    Q_PROPERTY(int blurScoreVersion READ blurScoreVersion WRITE setBlurScoreVersion NOTIFY blurScoreVersionChanged)
+    Q_PROPERTY(orvanta::LocationClusterList locationClusters READ locationClusters WRITE setLocationClusters NOTIFY locationClustersChanged)
+    Q_PROPERTY(orvanta::TaskHandlePtr currentComparisonTask READ currentComparisonTask WRITE setCurrentComparisonTask NOTIFY currentComparisonTaskChanged)
+    Q_PROPERTY(orvanta::TaskHandlePtr currentProgressTask READ currentProgressTask WRITE setCurrentProgressTask NOTIFY currentProgressTaskChanged)
+    Q_PROPERTY(orvanta::ComparisonEnginePtr lastComparisonEngine READ lastComparisonEngine WRITE setLastComparisonEngine NOTIFY lastComparisonEngineChanged)
+    Q_PROPERTY(orvanta::OptionalText sourceMismatchMessage READ sourceMismatchMessage WRITE setSourceMismatchMessage NOTIFY sourceMismatchMessageChanged)
+    Q_PROPERTY(orvanta::OptionalText sessionRestoreError READ sessionRestoreError WRITE setSessionRestoreError NOTIFY sessionRestoreErrorChanged)
+    Q_PROPERTY(orvanta::PhotoIDSet photoIDIndex READ photoIDIndex NOTIFY photoIDIndexChanged)
+    Q_PROPERTY(orvanta::FileURLSet photoURLIndex READ photoURLIndex NOTIFY photoURLIndexChanged)
+    Q_PROPERTY(orvanta::OptionalText lastTrashError READ lastTrashError WRITE setLastTrashError NOTIFY lastTrashErrorChanged)
+
+public:
+    // Sets every default, then loads the cleanup history.
+    explicit AppState(QObject* parent = nullptr);
+    ~AppState() override;
+
+    // ---- Fields ----
+    // Hold on to the returned references rather than copies while marking: a copy that lives
+    // on makes the next change of the list copy all of it.
+    const PhotoList& photos() const { return m_photos; }
+    void setPhotos(PhotoList photos);
+    const PhotoList& leftPhotos() const { return m_leftPhotos; }
+    void setLeftPhotos(PhotoList photos);
+    const PhotoList& rightPhotos() const { return m_rightPhotos; }
+    void setRightPhotos(PhotoList photos);
+    const GroupList& groups() const { return m_groups; }
+    // A copy in a group of a photo that is locked in the list is stored locked and unmarked,
+    // and a best photo that is not in its group is dropped.
+    void setGroups(GroupList groups);
+    const ComparisonSettings& comparisonSettings() const { return m_comparisonSettings; }
+    void setComparisonSettings(const ComparisonSettings& settings);
+    const AutoMarkRuleList& autoMarkRules() const { return m_autoMarkRules; }
+    void setAutoMarkRules(const AutoMarkRuleList& rules);
+    const FilterSettings& filterSettings() const { return m_filterSettings; }
+    void setFilterSettings(const FilterSettings& settings);
+    OperatingMode operatingMode() const { return m_operatingMode; }
+    void setOperatingMode(OperatingMode mode);
+    bool isScanning() const { return m_isScanning; }
+    void setIsScanning(bool value);
+    bool isRestoringSession() const { return m_isRestoringSession; }
+    void setIsRestoringSession(bool value);
+    bool requiresFileSourceAccess() const { return m_requiresFileSourceAccess; }
+    void setRequiresFileSourceAccess(bool value);
+    int fileAccessGeneration() const { return m_fileAccessGeneration; }
+    void setFileAccessGeneration(int value);
+    const QString& scanPhase() const { return m_scanPhase; }
+    void setScanPhase(const QString& value);
+    int scanDiscoveredCount() const { return m_scanDiscoveredCount; }
+    void setScanDiscoveredCount(int value);
+    int scanLoadedCount() const { return m_scanLoadedCount; }
+    void setScanLoadedCount(int value);
+    bool isComparing() const { return m_isComparing; }
+    void setIsComparing(bool value);
+    double comparisonProgress() const { return m_comparisonProgress; }
+    void setComparisonProgress(double value);
+    double comparisonETA() const { return m_comparisonETA; }
+    void setComparisonETA(double value);
+    int photosProcessed() const { return m_photosProcessed; }
+    void setPhotosProcessed(int value);
+    int totalPhotosToProcess() const { return m_totalPhotosToProcess; }
+    void setTotalPhotosToProcess(int value);
+    const QString& comparisonPhase() const { return m_comparisonPhase; }
+    void setComparisonPhase(const QString& value);
+    Screen currentScreen() const { return m_currentScreen; }
+    void setCurrentScreen(Screen screen);
+    const PhotoIDSet& selectedPhotoIDs() const { return m_selectedPhotoIDs; }
+    void setSelectedPhotoIDs(PhotoIDSet ids);
+    OptionalOrganizationSystem pendingOrganizeSystem() const { return m_pendingOrganizeSystem; }
+    void setPendingOrganizeSystem(OptionalOrganizationSystem system);
+    bool showInfoPanel() const { return m_showInfoPanel; }
+    void setShowInfoPanel(bool value);
+    bool showMediaBrowser() const { return m_showMediaBrowser; }
+    void setShowMediaBrowser(bool value);
+    ResultViewMode resultViewMode() const { return m_resultViewMode; }
+    void setResultViewMode(ResultViewMode mode);
+    const OptionalText& activeResultGroupID() const { return m_activeResultGroupID; }
+    void setActiveResultGroupID(const OptionalText& id);
+    BrowserViewMode browserViewMode() const { return m_browserViewMode; }
+    void setBrowserViewMode(BrowserViewMode mode);
+    bool isReviewingSmartCleanup() const { return m_isReviewingSmartCleanup; }
+    void setIsReviewingSmartCleanup(bool value);
+    SmartCleanupReviewCategory smartCleanupReviewCategory() const { return m_smartCleanupReviewCategory; }
+    void setSmartCleanupReviewCategory(SmartCleanupReviewCategory category);
+    double smartCleanupSimilarMatchingLevel() const { return m_smartCleanupSimilarMatchingLevel; }
+    void setSmartCleanupSimilarMatchingLevel(double value);
+    const CleanupHistory& cleanupHistory() const { return m_cleanupHistory; }
+    void setCleanupHistory(CleanupHistory history);
+    const OptionalStorageInfo& storageInfo() const { return m_storageInfo; }
+    void setStorageInfo(const OptionalStorageInfo& info);
+    const OptionalStorageInfo& bootStorageInfo() const { return m_bootStorageInfo; }
+    void setBootStorageInfo(const OptionalStorageInfo& info);
+    const StorageInfoList& externalVolumes() const { return m_externalVolumes; }
+    void setExternalVolumes(const StorageInfoList& volumes);
+    const OptionalCleanupSummary& cleanupSummary() const { return m_cleanupSummary; }
+    void setCleanupSummary(OptionalCleanupSummary summary);
+    const PhotoIDSet& vaultedPhotoIDs() const { return m_vaultedPhotoIDs; }
+    void setVaultedPhotoIDs(PhotoIDSet ids);
+    const BlurScoreMap& blurScores() const { return m_blurScores; }
+    void setBlurScores(BlurScoreMap scores);
+    int blurScoreVersion() const { return m_blurScoreVersion; }
+    void setBlurScoreVersion(int value);
+    const LocationClusterList& locationClusters() const { return m_locationClusters; }
+    void setLocationClusters(LocationClusterList clusters);
+    const TaskHandlePtr& currentComparisonTask() const { return m_currentComparisonTask; }
+    void setCurrentComparisonTask(TaskHandlePtr task);
+    const TaskHandlePtr& currentProgressTask() const { return m_currentProgressTask; }
+    void setCurrentProgressTask(TaskHandlePtr task);
+    const ComparisonEnginePtr& lastComparisonEngine() const { return m_lastComparisonEngine; }
+    void setLastComparisonEngine(ComparisonEnginePtr engine);
+    const OptionalText& sourceMismatchMessage() const { return m_sourceMismatchMessage; }
+    void setSourceMismatchMessage(const OptionalText& message);
+    const OptionalText& sessionRestoreError() const { return m_sessionRestoreError; }
+    void setSessionRestoreError(const OptionalText& message);
+    // Kept by the photo-list operations only.
+    const PhotoIDSet& photoIDIndex() const { return m_photoIDIndex; }
+    const FileURLSet& photoURLIndex() const { return m_photoURLIndex; }
+    const OptionalText& lastTrashError() const { return m_lastTrashError; }
+    void setLastTrashError(const OptionalText& message);
+
+    // Change the list or the groups in place, as the review screens do; always notifies.
+    void modifyPhotos(const std::function<void(PhotoList&)>& change);
+    void modifyPhotoAt(qsizetype index, const std::function<void(PhotoItem&)>& change);
+    void modifyGroups(const std::function<void(GroupList&)>& change);
+    void modifyGroupAt(qsizetype index, const std::function<void(PhotoGroup&)>& change);
+
+    // ---- Photo list ----
+    // Absent while the list is empty, else the source of the first photo.
+    std::optional<PhotoSource> currentSource() const;
+    // Appends the items of the source in force that are not yet listed (by id, or as the same
+    // file under any spelling); refuses items of the other source with sourceMismatchMessage.
+    // Returns the number appended.
+    qsizetype addPhotos(const PhotoList& items);
+    void removePhotos(const PhotoIDSet& ids);
+    void clearPhotoList();
+
+    // ---- Marks, locks and selection ----
+    void toggleMark(const QString& photoID);
+    void toggleLock(const QString& photoID);
+    void markAllExceptSelected();
+    void unmarkAll();
+    void syncMarksFromGroups();
+    void syncMarksToGroups();
+    void selectInSameFolder();
+    // Drops groups of fewer than 2 photos and keeps the active group valid; the previous
+    // position of the active group picks the one that takes its place.
+    void pruneSmallGroups(std::optional<qsizetype> previousActivePosition);
+    void removeSmallGroups();
+    // Marked photos, each counted once however many groups hold it: those of the groups, or
+    // those of the list when no group photo is marked. Locked photos never count.
+    qsizetype markedCount() const;
+    const PhotoList& markedPhotos() const;
+    std::int64_t markedPhotosTotalSize() const;
+
+    // ---- Cleanup history ----
+    QUrl cleanupHistoryURL() const;
+    void loadCleanupHistory();
+    void appendCleanupResult(const CleanupResult& result);
+    void saveCleanupHistory();
+
+    // The refusal text of the single-source rule.
+    static QString sourceMismatchText(PhotoSource sourceInForce, qsizetype refusedCount);
+
+Q_SIGNALS:
+    void photosChanged();
+    void leftPhotosChanged();
+    void rightPhotosChanged();
+    void groupsChanged();
+    void comparisonSettingsChanged();
+    void autoMarkRulesChanged();
+    void filterSettingsChanged();
+    void operatingModeChanged();
+    void isScanningChanged();
+    void isRestoringSessionChanged();
+    void requiresFileSourceAccessChanged();
+    void fileAccessGenerationChanged();
+    void scanPhaseChanged();
+    void scanDiscoveredCountChanged();
+    void scanLoadedCountChanged();
+    void isComparingChanged();
+    void comparisonProgressChanged();
+    void comparisonETAChanged();
+    void photosProcessedChanged();
+    void totalPhotosToProcessChanged();
+    void comparisonPhaseChanged();
+    void currentScreenChanged();
+    void selectedPhotoIDsChanged();
+    void pendingOrganizeSystemChanged();
+    void showInfoPanelChanged();
+    void showMediaBrowserChanged();
+    void resultViewModeChanged();
+    void activeResultGroupIDChanged();
+    void browserViewModeChanged();
+    void isReviewingSmartCleanupChanged();
+    void smartCleanupReviewCategoryChanged();
+    void smartCleanupSimilarMatchingLevelChanged();
+    void cleanupHistoryChanged();
+    void storageInfoChanged();
+    void bootStorageInfoChanged();
+    void externalVolumesChanged();
+    void cleanupSummaryChanged();
+    void vaultedPhotoIDsChanged();
+    void blurScoresChanged();
+    void blurScoreVersionChanged();
+    void locationClustersChanged();
+    void currentComparisonTaskChanged();
+    void currentProgressTaskChanged();
+    void lastComparisonEngineChanged();
+    void sourceMismatchMessageChanged();
+    void sessionRestoreErrorChanged();
+    void photoIDIndexChanged();
+    void photoURLIndexChanged();
+    void lastTrashErrorChanged();
+
+private:
+    // The key under which photoURLIndex and the identity table know a file item.
+    static FileIdentity identityOf(const PhotoItem& item);
+    static QUrl indexURL(const PhotoItem& item, const FileIdentity& identity);
+    void rebuildDedupIndexes();
+    // Copies in the groups of photos locked in the list become locked and unmarked, and best
+    // photos that left their group are dropped. Returns true when something changed.
+    bool protectGroups(GroupList& groups);
+    void thumbnailsNoLongerNeeded(const PhotoIDSet& ids);
+
+    PhotoList m_photos;
+    PhotoList m_leftPhotos;
+    PhotoList m_rightPhotos;
+    GroupList m_groups;
+    ComparisonSettings m_comparisonSettings;
+    AutoMarkRuleList m_autoMarkRules;
+    FilterSettings m_filterSettings;
+    OperatingMode m_operatingMode = OperatingMode::singleList;
+    bool m_isScanning = false;
+    bool m_isRestoringSession = false;
+    bool m_requiresFileSourceAccess = false;
+    int m_fileAccessGeneration = 0;
+    QString m_scanPhase;
+    int m_scanDiscoveredCount = 0;
+    int m_scanLoadedCount = 0;
+    bool m_isComparing = false;
+    double m_comparisonProgress = 0;
+    double m_comparisonETA = 0;
+    int m_photosProcessed = 0;
+    int m_totalPhotosToProcess = 0;
+    QString m_comparisonPhase;
+    Screen m_currentScreen = Screen::dashboard;
+    PhotoIDSet m_selectedPhotoIDs;
+    OptionalOrganizationSystem m_pendingOrganizeSystem;
+    bool m_showInfoPanel = false;
+    bool m_showMediaBrowser = false;
+    ResultViewMode m_resultViewMode = ResultViewMode::allInOne;
+    OptionalText m_activeResultGroupID;
+    BrowserViewMode m_browserViewMode = BrowserViewMode::grid;
+    bool m_isReviewingSmartCleanup = false;
+    SmartCleanupReviewCategory m_smartCleanupReviewCategory = SmartCleanupReviewCategory::duplicates;
+    double m_smartCleanupSimilarMatchingLevel = 92;
+    CleanupHistory m_cleanupHistory;
+    OptionalStorageInfo m_storageInfo;
+    OptionalStorageInfo m_bootStorageInfo;
+    StorageInfoList m_externalVolumes;
+    OptionalCleanupSummary m_cleanupSummary;
+    PhotoIDSet m_vaultedPhotoIDs;
+    BlurScoreMap m_blurScores;
+    int m_blurScoreVersion = 0;
+    LocationClusterList m_locationClusters;
+    TaskHandlePtr m_currentComparisonTask;
+    TaskHandlePtr m_currentProgressTask;
+    ComparisonEnginePtr m_lastComparisonEngine;
+    OptionalText m_sourceMismatchMessage;
+    OptionalText m_sessionRestoreError;
+    PhotoIDSet m_photoIDIndex;
+    FileURLSet m_photoURLIndex;
+    OptionalText m_lastTrashError;
+
+    // Beside photoURLIndex: the identity each listed file was indexed under, and the inodes,
+    // so that a second path to a listed file is recognised and removal finds what to forget.
+    QHash<QString, FileIdentity> m_fileIdentities;
+    QSet<FileInode> m_photoInodeIndex;
+    // Set when the list was replaced by one with other ids, so the next add rebuilds the
+    // indexes even when the length happens to match.
+    bool m_dedupIndexesStale = false;
+    // Derived on demand from the list and the groups, hence mutable.
+    mutable MarkIndex m_markIndex;
+    // The history file on disk could not be read; it is kept aside before the next write.
+    bool m_cleanupHistoryNeedsSetAside = false;
+};
+
+} // namespace orvanta

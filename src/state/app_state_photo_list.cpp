@@ -1,0 +1,249 @@
+// The photo list's membership: adding under the single-source rule, removing and clearing.
+#include "state/app_state.h"
+
+#include "common/observable.h"
+#include "sources/thumbnail_cache.h"
+
+#include <QThreadPool>
+
+namespace orvanta {
+
+namespace {
+PhotoSource sourceOf(const PhotoItem& item)
+{
+    return item.isFromLibrary ? PhotoSource::photosLibrary : PhotoSource::files;
+}
+} // namespace
+
+std::optional<PhotoSource> AppState::currentSource() const
+{
+    if (m_photos.isEmpty())
+        return std::nullopt;
+    return sourceOf(m_photos.first());
+}
+
+QString AppState::sourceMismatchText(PhotoSource sourceInForce, qsizetype refusedCount)
+{
+    const bool one = refusedCount == 1;
+    return QStringLiteral("Orvanta can only scan one source at a time. Your current scan is using ") +
+           (sourceInForce == PhotoSource::files ? QStringLiteral("files") : QStringLiteral("Photos Library")) +
+           QStringLiteral(", so ") + QString::number(refusedCount) + QStringLiteral(" item") +
+           (one ? QString() : QStringLiteral("s")) + QStringLiteral(" from another source ") +
+           (one ? QStringLiteral("was") : QStringLiteral("were")) +
+           QStringLiteral(" not added. Clear the current scan first if you want to switch sources.");
+}
+
+FileIdentity AppState::identityOf(const PhotoItem& item)
+{
+    return item.fileURL ? FileIdentity::of(*item.fileURL) : FileIdentity{};
+}
+
+QUrl AppState::indexURL(const PhotoItem& item, const FileIdentity& identity)
+{
+    if (!item.fileURL)
+        return {};
+    return item.fileURL->isLocalFile() ? QUrl::fromLocalFile(identity.path) : *item.fileURL;
+}
+
+void AppState::rebuildDedupIndexes()
+{
+    PhotoIDSet ids;
+    FileURLSet urls;
+    m_fileIdentities.clear();
+    m_photoInodeIndex.clear();
+    ids.reserve(m_photos.size());
+    for (const PhotoItem& item : std::as_const(m_photos)) {
+        ids.insert(item.id);
+        if (!item.fileURL)
+            continue;
+        const FileIdentity identity = identityOf(item);
+        urls.insert(indexURL(item, identity));
+        if (identity.inode)
+            m_photoInodeIndex.insert(*identity.inode);
+        m_fileIdentities.insert(item.id, identity);
+    }
+    m_dedupIndexesStale = false;
+    if (setObservable(m_photoIDIndex, std::move(ids)))
+        Q_EMIT photoIDIndexChanged();
+    if (setObservable(m_photoURLIndex, std::move(urls)))
+        Q_EMIT photoURLIndexChanged();
+}
+
+qsizetype AppState::addPhotos(const PhotoList& items)
+{
+    if (items.isEmpty())
+        return 0;
+
+    const PhotoSource inForce = currentSource().value_or(sourceOf(items.first()));
+    PhotoList accepted;
+    accepted.reserve(items.size());
+    qsizetype refused = 0;
+    for (const PhotoItem& item : items) {
+        if (sourceOf(item) == inForce)
+            accepted.append(item);
+        else
+            ++refused;
+    }
+    if (refused > 0)
+        setSourceMismatchMessage(sourceMismatchText(inForce, refused));
+    if (accepted.isEmpty())
+        return 0;
+
+    if (m_dedupIndexesStale || m_photoIDIndex.size() != m_photos.size())
+        rebuildDedupIndexes();
+
+    // A file is listed once whatever path spelling reaches it (symlinked folder, "/./", percent
+    // forms, hard link), also within one call.
+    PhotoList candidates;
+    candidates.reserve(accepted.size());
+    bool urlsAdded = false;
+    for (const PhotoItem& item : std::as_const(accepted)) {
+        if (m_photoIDIndex.contains(item.id))
+            continue;
+        if (item.fileURL) {
+            const FileIdentity identity = identityOf(item);
+            const QUrl url = indexURL(item, identity);
+            if (m_photoURLIndex.contains(url) || (identity.inode && m_photoInodeIndex.contains(*identity.inode)))
+                continue;
+            m_photoURLIndex.insert(url);
+            if (identity.inode)
+                m_photoInodeIndex.insert(*identity.inode);
+            m_fileIdentities.insert(item.id, identity);
+            urlsAdded = true;
+        }
+        m_photoIDIndex.insert(item.id);
+        candidates.append(item);
+    }
+    if (candidates.isEmpty())
+        return 0;
+    Q_EMIT photoIDIndexChanged();
+    if (urlsAdded)
+        Q_EMIT photoURLIndexChanged();
+
+    const qsizetype firstNew = m_photos.size();
+    m_photos.append(candidates);
+    m_markIndex.photosAppended(m_photos, firstNew);
+    Q_EMIT photosChanged();
+
+    // What was computed from the previous list no longer describes it.
+    if (m_cleanupSummary)
+        setCleanupSummary(std::nullopt);
+    if (!m_groups.isEmpty()) {
+        setGroups({});
+        setActiveResultGroupID(std::nullopt);
+    }
+    if (!m_blurScores.isEmpty())
+        setBlurScores({});
+    if (!m_locationClusters.isEmpty())
+        setLocationClusters({});
+    return candidates.size();
+}
+
+void AppState::removePhotos(const PhotoIDSet& ids)
+{
+    // The keys the removed files were indexed under; the files themselves may be gone by now.
+    QList<std::pair<QUrl, std::optional<FileInode>>> fileKeys;
+    for (const PhotoItem& item : std::as_const(m_photos)) {
+        if (!ids.contains(item.id) || !item.fileURL)
+            continue;
+        const auto known = m_fileIdentities.constFind(item.id);
+        const FileIdentity identity = known != m_fileIdentities.cend() ? *known : identityOf(item);
+        fileKeys.append({indexURL(item, identity), identity.inode});
+    }
+
+    std::optional<qsizetype> activePosition;
+    if (m_activeResultGroupID) {
+        for (qsizetype g = 0; g < m_groups.size(); ++g)
+            if (m_groups[g].id == *m_activeResultGroupID) {
+                activePosition = g;
+                break;
+            }
+    }
+
+    m_photos.removeIf([&](const PhotoItem& item) { return ids.contains(item.id); });
+    m_markIndex.photosReplaced();
+    Q_EMIT photosChanged();
+
+    for (const QString& id : ids) {
+        m_photoIDIndex.remove(id);
+        m_fileIdentities.remove(id);
+    }
+    Q_EMIT photoIDIndexChanged();
+    for (const auto& [url, inode] : std::as_const(fileKeys)) {
+        m_photoURLIndex.remove(url);
+        if (inode)
+            m_photoInodeIndex.remove(*inode);
+    }
+    Q_EMIT photoURLIndexChanged();
+    m_selectedPhotoIDs.subtract(ids);
+    Q_EMIT selectedPhotoIDsChanged();
+
+    if (!m_groups.isEmpty()) {
+        for (PhotoGroup& group : m_groups) {
+            group.photos.removeIf([&](const PhotoItem& item) { return ids.contains(item.id); });
+            // A best photo that left the group is no best photo at all.
+            if (group.bestPhotoID && ids.contains(*group.bestPhotoID))
+                group.bestPhotoID.reset();
+        }
+        m_markIndex.groupsReplaced();
+        Q_EMIT groupsChanged();
+    }
+    pruneSmallGroups(activePosition);
+
+    setCleanupSummary(std::nullopt);
+    if (!ids.isEmpty()) {
+        for (const QString& id : ids)
+            m_blurScores.remove(id);
+        Q_EMIT blurScoresChanged();
+    }
+    thumbnailsNoLongerNeeded(ids);
+}
+
+void AppState::clearPhotoList()
+{
+    m_photos.clear();
+    Q_EMIT photosChanged();
+    m_photoIDIndex.clear();
+    Q_EMIT photoIDIndexChanged();
+    m_photoURLIndex.clear();
+    Q_EMIT photoURLIndexChanged();
+    m_fileIdentities.clear();
+    m_photoInodeIndex.clear();
+    m_dedupIndexesStale = false;
+    m_leftPhotos.clear();
+    Q_EMIT leftPhotosChanged();
+    m_rightPhotos.clear();
+    Q_EMIT rightPhotosChanged();
+    m_groups.clear();
+    Q_EMIT groupsChanged();
+    m_markIndex.photosReplaced();
+    m_markIndex.groupsReplaced();
+
+    setActiveResultGroupID(std::nullopt);
+    m_selectedPhotoIDs.clear();
+    Q_EMIT selectedPhotoIDsChanged();
+
+    setIsComparing(false);
+    setComparisonProgress(0);
+    setComparisonETA(0);
+    setPhotosProcessed(0);
+    setTotalPhotosToProcess(0);
+    setComparisonPhase(QString());
+
+    setCleanupSummary(std::nullopt);
+    m_blurScores.clear();
+    Q_EMIT blurScoresChanged();
+    m_locationClusters.clear();
+    Q_EMIT locationClustersChanged();
+
+    setSourceMismatchMessage(std::nullopt);
+    setRequiresFileSourceAccess(false);
+}
+
+void AppState::thumbnailsNoLongerNeeded(const PhotoIDSet& ids)
+{
+    // Nobody waits for this; the cache serialises its own work.
+    QThreadPool::globalInstance()->start([ids] { ThumbnailCache::shared().removeThumbnails(ids); });
+}
+
+} // namespace orvanta

@@ -1,0 +1,85 @@
+#include "state/cleanup_history_store.h"
+
+#include "common/app_paths.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSaveFile>
+
+namespace orvanta {
+
+QString CleanupHistoryStore::historyPath()
+{
+    return AppPaths::dataFile(QStringLiteral("cleanup_history.json"));
+}
+
+std::expected<QList<CleanupResult>, QString> CleanupHistoryStore::load(const QString& path)
+{
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return QList<CleanupResult>{};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::unexpected(file.errorString());
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::unexpected(file.errorString());
+
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(data, &parseError);
+    if (parseError.error != QJsonParseError::NoError)
+        return std::unexpected(QStringLiteral("The data is not valid JSON (%1 at offset %2).")
+                                   .arg(parseError.errorString())
+                                   .arg(parseError.offset));
+    auto entries = json::listOf(json::readRecord<CleanupResult>)(
+        document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object()),
+        QStringLiteral("history"));
+    if (!entries)
+        return std::unexpected(entries.error().userMessage());
+    return *entries;
+}
+
+std::expected<void, QString> CleanupHistoryStore::save(const QList<CleanupResult>& entries,
+                                                       const QString& path)
+{
+    const QJsonArray array = json::arrayOf(entries, [](const CleanupResult& entry) {
+        return QJsonValue(toJson(entry));
+    });
+    const QByteArray data = QJsonDocument(array).toJson(QJsonDocument::Indented);
+
+    if (path.isEmpty())
+        return std::unexpected(QStringLiteral("The application's data folder could not be created."));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return std::unexpected(file.errorString());
+    if (file.write(data) != data.size()) {
+        const QString error = file.errorString();
+        file.cancelWriting();
+        return std::unexpected(error);
+    }
+    if (!file.commit())
+        return std::unexpected(file.errorString());
+    return {};
+}
+
+std::expected<QString, QString> CleanupHistoryStore::setAside(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return QString();
+    for (int attempt = 1; attempt < 1000; ++attempt) {
+        const QString target = attempt == 1 ? path + QStringLiteral(".bad")
+                                            : path + QStringLiteral(".bad.%1").arg(attempt);
+        const QFileInfo targetInfo(target);
+        if (targetInfo.exists() || targetInfo.isSymLink())
+            continue;
+        QFile file(path);
+        if (file.rename(target))
+            return target;
+        return std::unexpected(file.errorString());
+    }
+    return std::unexpected(QStringLiteral("No free name to keep the unreadable history file."));
+}
+
+} // namespace orvanta

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "state/cleanup_result.h"
+
+#include <QList>
+#include <QString>
+
+#include <expected>
+
+namespace orvanta {
+
+// The file "cleanup_history.json" in the application's data folder: a pretty-printed JSON
+// array of history entries, newest first, always replaced whole and atomically.
+class CleanupHistoryStore {
+public:
+    static constexpr int maximumEntries = 100;
+
+    // The file's path; creates the data folder first (a failure shows up when reading or writing).
+    static QString historyPath();
+
+    // The entries stored at `path`; an absent file is an empty history. The error text says why
+    // the file could not be read or is not a history.
+    static std::expected<QList<CleanupResult>, QString> load(const QString& path);
+
+    // Replaces the file at `path` atomically.
+    static std::expected<void, QString> save(const QList<CleanupResult>& entries, const QString& path);
+
+    // Moves a file that could not be read out of the way ("cleanup_history.json.bad", then
+    // ".bad.2", …; nothing existing is replaced). Returns the new path; success when nothing
+    // is at `path`.
+    static std::expected<QString, QString> setAside(const QString& path);
+};
+
+} // namespace orvanta

@@ -1,0 +1,219 @@
+#include "state/mark_index.h"
+
+#include <QSet>
+
+namespace orvanta {
+
+void MarkIndex::photosReplaced()
+{
+    m_positionsValid = false;
+    marksChanged();
+}
+
+void MarkIndex::photosAppended(const QList<PhotoItem>& photos, qsizetype firstNew)
+{
+    if (m_positionsValid) {
+        for (qsizetype i = firstNew; i < photos.size(); ++i)
+            if (!m_positions.contains(photos[i].id))
+                m_positions.insert(photos[i].id, i);
+    }
+    marksChanged();
+}
+
+void MarkIndex::groupsReplaced()
+{
+    m_slotsValid = false;
+    marksChanged();
+}
+
+void MarkIndex::marksChanged()
+{
+    m_talliesValid = false;
+    m_markedPhotos.reset();
+}
+
+void MarkIndex::marksCleared()
+{
+    m_listMarks.clear();
+    m_groupMarks.clear();
+    m_talliesValid = true;
+    m_markedPhotos = QList<PhotoItem>{};
+}
+
+void MarkIndex::prepare(const QList<PhotoItem>& photos, const QList<PhotoGroup>& groups)
+{
+    ensurePositions(photos);
+    ensureSlots(groups);
+}
+
+void MarkIndex::ensurePositions(const QList<PhotoItem>& photos)
+{
+    if (m_positionsValid)
+        return;
+    m_positions.clear();
+    m_positions.reserve(photos.size());
+    // Walking backwards lets the first position of a repeated id win.
+    for (qsizetype i = photos.size() - 1; i >= 0; --i)
+        m_positions.insert(photos[i].id, i);
+    m_positionsValid = true;
+}
+
+void MarkIndex::ensureSlots(const QList<PhotoGroup>& groups)
+{
+    if (m_slotsValid)
+        return;
+    m_slotHeads.clear();
+    m_slots.clear();
+    qsizetype total = 0;
+    for (const PhotoGroup& group : groups)
+        total += group.photos.size();
+    m_slots.reserve(static_cast<size_t>(total));
+    m_slotHeads.reserve(total);
+    for (qsizetype g = 0; g < groups.size(); ++g) {
+        const QList<PhotoItem>& members = groups[g].photos;
+        for (qsizetype p = 0; p < members.size(); ++p) {
+            auto head = m_slotHeads.find(members[p].id);
+            const qsizetype previous = head == m_slotHeads.end() ? -1 : *head;
+            const bool first = previous < 0 || m_slots[static_cast<size_t>(previous)].group != g;
+            m_slots.push_back(GroupSlot{g, p, previous, first});
+            const auto index = static_cast<qsizetype>(m_slots.size() - 1);
+            if (head == m_slotHeads.end())
+                m_slotHeads.insert(members[p].id, index);
+            else
+                *head = index;
+        }
+    }
+    m_slotsValid = true;
+}
+
+std::optional<qsizetype> MarkIndex::photoPosition(const QList<PhotoItem>& photos, const QString& id)
+{
+    ensurePositions(photos);
+    const auto it = m_positions.constFind(id);
+    if (it == m_positions.cend())
+        return std::nullopt;
+    return *it;
+}
+
+bool MarkIndex::isLockedInList(const QList<PhotoItem>& photos, const QString& id)
+{
+    const auto position = photoPosition(photos, id);
+    return position && photos[*position].isLocked;
+}
+
+std::vector<std::pair<qsizetype, qsizetype>> MarkIndex::firstGroupCopies(const QList<PhotoGroup>& groups,
+                                                                          const QString& id)
+{
+    ensureSlots(groups);
+    std::vector<std::pair<qsizetype, qsizetype>> copies;
+    const auto head = m_slotHeads.constFind(id);
+    if (head == m_slotHeads.cend())
+        return copies;
+    for (qsizetype s = *head; s >= 0; s = m_slots[static_cast<size_t>(s)].next) {
+        const GroupSlot& slot = m_slots[static_cast<size_t>(s)];
+        if (slot.firstInGroup)
+            copies.emplace_back(slot.group, slot.photo);
+    }
+    return copies;
+}
+
+MarkIndex::Contribution MarkIndex::contribution(const QList<PhotoItem>& photos,
+                                                const QList<PhotoGroup>& groups, const QString& id)
+{
+    Contribution result;
+    result.tracked = true;
+    bool lockedInList = false;
+    if (const auto position = photoPosition(photos, id)) {
+        const PhotoItem& item = photos[*position];
+        lockedInList = item.isLocked;
+        if (counts(item, false)) {
+            result.listCopy = 1;
+            result.listSize = item.fileSize;
+        }
+    }
+    ensureSlots(groups);
+    const auto head = m_slotHeads.constFind(id);
+    if (head == m_slotHeads.cend())
+        return result;
+    for (qsizetype s = *head; s >= 0; s = m_slots[static_cast<size_t>(s)].next) {
+        const GroupSlot& slot = m_slots[static_cast<size_t>(s)];
+        const PhotoItem& copy = groups[slot.group].photos[slot.photo];
+        if (counts(copy, lockedInList)) {
+            ++result.groupCopies;
+            result.groupSize = copy.fileSize;
+        }
+    }
+    return result;
+}
+
+void MarkIndex::beginToggle(const QList<PhotoItem>& photos, const QList<PhotoGroup>& groups,
+                            const QString& id)
+{
+    m_markedPhotos.reset();
+    m_before = m_talliesValid ? contribution(photos, groups, id) : Contribution{};
+}
+
+void MarkIndex::endToggle(const QList<PhotoItem>& photos, const QList<PhotoGroup>& groups,
+                          const QString& id)
+{
+    m_markedPhotos.reset();
+    if (!m_talliesValid || !m_before.tracked)
+        return;
+    const Contribution after = contribution(photos, groups, id);
+    m_listMarks.adjust(id, after.listCopy - m_before.listCopy, after.listSize);
+    m_groupMarks.adjust(id, after.groupCopies - m_before.groupCopies, after.groupSize);
+    m_before = Contribution{};
+}
+
+void MarkIndex::ensureTallies(const QList<PhotoItem>& photos, const QList<PhotoGroup>& groups)
+{
+    if (m_talliesValid)
+        return;
+    m_listMarks.clear();
+    m_groupMarks.clear();
+    for (const PhotoItem& item : photos)
+        if (counts(item, false))
+            m_listMarks.adjust(item.id, 1, item.fileSize);
+    for (const PhotoGroup& group : groups)
+        for (const PhotoItem& copy : group.photos)
+            if (copy.isMarked && counts(copy, isLockedInList(photos, copy.id)))
+                m_groupMarks.adjust(copy.id, 1, copy.fileSize);
+    m_talliesValid = true;
+}
+
+qsizetype MarkIndex::markedCount(const QList<PhotoItem>& photos, const QList<PhotoGroup>& groups)
+{
+    ensureTallies(photos, groups);
+    return m_groupMarks.count() > 0 ? m_groupMarks.count() : m_listMarks.count();
+}
+
+std::int64_t MarkIndex::markedTotalSize(const QList<PhotoItem>& photos, const QList<PhotoGroup>& groups)
+{
+    ensureTallies(photos, groups);
+    return m_groupMarks.count() > 0 ? m_groupMarks.totalSize() : m_listMarks.totalSize();
+}
+
+const QList<PhotoItem>& MarkIndex::markedPhotos(const QList<PhotoItem>& photos,
+                                                const QList<PhotoGroup>& groups)
+{
+    if (m_markedPhotos)
+        return *m_markedPhotos;
+    QList<PhotoItem> marked;
+    QSet<QString> seen;
+    for (const PhotoGroup& group : groups)
+        for (const PhotoItem& copy : group.photos)
+            if (copy.isMarked && counts(copy, isLockedInList(photos, copy.id)) && !seen.contains(copy.id)) {
+                seen.insert(copy.id);
+                marked.append(copy);
+            }
+    if (marked.isEmpty())
+        for (const PhotoItem& item : photos)
+            if (counts(item, false) && !seen.contains(item.id)) {
+                seen.insert(item.id);
+                marked.append(item);
+            }
+    m_markedPhotos = std::move(marked);
+    return *m_markedPhotos;
+}
+
+} // namespace orvanta

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "model/photo_group.h"
+#include "model/photo_item.h"
+#include "state/mark_tally.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace orvanta {
+
+// What the application state derives from its photo list and groups to make marking cheap:
+// where each id sits in the list and in the groups, and the marked photos counted once each
+// with their byte total. Everything is rebuilt lazily after a bulk change; a single toggle
+// is bracketed by beginToggle/endToggle and adjusts the counts in O(copies of that photo).
+//
+// What counts as marked: a copy that is marked and not locked, and whose photo is not locked
+// in the list. The groups come first; the list counts only when no group copy is marked.
+class MarkIndex {
+public:
+    // Membership or order of the list changed.
+    void photosReplaced();
+    // The list grew at its end; positions of the earlier items still hold.
+    void photosAppended(const QList<PhotoItem>& photos, qsizetype firstNew);
+    // Membership or order of the groups changed.
+    void groupsReplaced();
+    // Flags changed in bulk: counts are stale, positions still hold.
+    void marksChanged();
+    // Every mark was cleared, in the list and in the groups.
+    void marksCleared();
+    // Builds the lookups now rather than on the next toggle.
+    void prepare(const QList<PhotoItem>& photos, const QList<PhotoGroup>& groups);
+
+    // The first position of `id` in the list.
+    std::optional<qsizetype> photoPosition(const QList<PhotoItem>& photos, const QString& id);
+    // True when the first list copy of `id` is locked.
+    bool isLockedInList(const QList<PhotoItem>& photos, const QString& id);
+
+    // (group index, photo index) of the first copy of `id` in every group that holds it.
+    std::vector<std::pair<qsizetype, qsizetype>> firstGroupCopies(const QList<PhotoGroup>& groups,
+                                                                  const QString& id);
+
+    // Around a change of the flags of one photo's copies (list and groups).
+    void beginToggle(const QList<PhotoItem>& photos, const QList<PhotoGroup>& groups, const QString& id);
+    void endToggle(const QList<PhotoItem>& photos, const QList<PhotoGroup>& groups, const QString& id);
+
+    qsizetype markedCount(const QList<PhotoItem>& photos, const QList<PhotoGroup>& groups);
+    std::int64_t markedTotalSize(const QList<PhotoItem>& photos, const QList<PhotoGroup>& groups);
+    const QList<PhotoItem>& markedPhotos(const QList<PhotoItem>& photos, const QList<PhotoGroup>& groups);
+
+private:
+    struct GroupSlot {
+        qsizetype group = 0;
+        qsizetype photo = 0;
+        qsizetype next = -1; // the same id in an earlier group, or earlier in the same group
+        bool firstInGroup = true;
+    };
+    struct Contribution {
+        bool tracked = false;
+        int listCopy = 0;   // 1 when the first list copy counts
+        int groupCopies = 0;
+        std::int64_t listSize = 0;
+        std::int64_t groupSize = 0;
+    };
+
+    void ensurePositions(const QList<PhotoItem>& photos);
+    void ensureSlots(const QList<PhotoGroup>& groups);
+    void ensureTallies(const QList<PhotoItem>& photos, const QList<PhotoGroup>& groups);
+    Contribution contribution(const QList<PhotoItem>& photos, const QList<PhotoGroup>& groups,
+                              const QString& id);
+    bool counts(const PhotoItem& copy, bool lockedInList) const
+    {
+        return copy.isMarked && !copy.isLocked && !lockedInList;
+    }
+
+    // An empty list and no groups: everything starts out valid.
+    QHash<QString, qsizetype> m_positions;
+    bool m_positionsValid = true;
+
+    QHash<QString, qsizetype> m_slotHeads;
+    std::vector<GroupSlot> m_slots;
+    bool m_slotsValid = true;
+
+    MarkTally m_listMarks;
+    MarkTally m_groupMarks;
+    bool m_talliesValid = true;
+
+    std::optional<QList<PhotoItem>> m_markedPhotos;
+    Contribution m_before;
+};
+
+} // namespace orvanta

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+#include <cstdint>
+
+namespace orvanta {
+
+// Counts marked photos by id, so that a photo held several times (in several groups, or twice
+// in one list) is one photo, and keeps their byte total. Adjusted per toggle in O(1).
+class MarkTally {
+public:
+    void clear()
+    {
+        m_entries.clear();
+        m_totalSize = 0;
+    }
+
+    // `delta` more (or fewer, when negative) marked copies of `id`; `size` is the photo's byte
+    // count, taken when the photo first counts.
+    void adjust(const QString& id, int delta, std::int64_t size)
+    {
+        if (delta == 0)
+            return;
+        auto it = m_entries.find(id);
+        if (it == m_entries.end()) {
+            if (delta < 0)
+                return;
+            m_entries.insert(id, Entry{delta, size});
+            m_totalSize += size;
+            return;
+        }
+        it->copies += delta;
+        if (it->copies <= 0) {
+            m_totalSize -= it->size;
+            m_entries.erase(it);
+        }
+    }
+
+    qsizetype count() const { return m_entries.size(); }
+    std::int64_t totalSize() const { return m_totalSize; }
+
+private:
+    struct Entry {
+        int copies = 0;
+        std::int64_t size = 0;
+    };
+    QHash<QString, Entry> m_entries;
+    std::int64_t m_totalSize = 0;
+};
+
+} // namespace orvanta
