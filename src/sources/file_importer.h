@@ -1,0 +1,87 @@
+#pragma once
+
+#include "model/filter_settings.h"
+#include "model/photo_item.h"
+
+#include <QFuture>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QUrl>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <stop_token>
+
+class QThreadPool;
+
+namespace orvanta {
+
+class Bookmarks;
+class FolderEnumerator;
+class SecurityScopedAccessManager;
+
+// What import reads and starts. Tests replace parts; empty members take the real ones.
+struct ImportEnvironment {
+    using Loader = std::function<std::optional<PhotoItem>(const QUrl& url)>;
+    Loader load;
+    SecurityScopedAccessManager* accessManager = nullptr;
+    Bookmarks* bookmarks = nullptr;
+    std::function<bool(const QString& folderPath)> mayOpenFolder;
+};
+
+// Turns chosen folders and files into photo items. Reports nothing but the two progress
+// counts; every problem only makes the result shorter.
+class FileImporter {
+public:
+    // The number of files listed in one folder, before any is loaded.
+    using FilesFound = std::function<void(std::int64_t count)>;
+    // Up to 100 items a folder scan accepted, in the order their loads finished.
+    using BatchHandler = std::function<void(QList<PhotoItem> batch)>;
+    using Loader = ImportEnvironment::Loader;
+
+    using Environment = ImportEnvironment;
+
+    static constexpr int loadersPerFolder = 8;
+    static constexpr int batchSize = 100;
+
+    static const QSet<QString>& imageExtensions();
+    static const QSet<QString>& videoExtensions();
+    static const QSet<QString>& sidecarExtensions();
+
+    // Asks for one or more folders through the dialog service; call on the GUI thread.
+    // `done` receives the chosen folders, or nothing when cancelled or none was chosen.
+    static void chooseFolders(const QString& title, const QString& message, const QString& prompt,
+                              std::function<void(std::optional<QList<QUrl>>)> done);
+
+    // Blocking; run it off the GUI thread. The callbacks are called on the calling thread.
+    // Folders give one block each, newest first; single files are loaded one at a time; a file
+    // reached twice (the same path, a link, a hard link) is kept at its first occurrence.
+    static QList<PhotoItem> importItems(const QList<QUrl>& urls, const FilterSettings& filter,
+                                        const FilesFound& onFilesFound = {},
+                                        const BatchHandler& onBatch = {}, std::stop_token stop = {},
+                                        const Environment& environment = {});
+    // importItems on a worker thread; the callbacks are called on that thread.
+    static QFuture<QList<PhotoItem>> importInBackground(QList<QUrl> urls, FilterSettings filter,
+                                                        FilesFound onFilesFound, BatchHandler onBatch,
+                                                        std::stop_token stop = {},
+                                                        Environment environment = {});
+
+    static QList<PhotoItem> scanFolder(const QUrl& folder, const FilterSettings& filter,
+                                       const FilesFound& onFilesFound = {},
+                                       const BatchHandler& onBatch = {}, std::stop_token stop = {},
+                                       const Environment& environment = {});
+    static QList<QUrl> collectFileURLs(FolderEnumerator& enumerator, bool skipVideos,
+                                       const QSet<QString>& skippedFormats, std::stop_token stop = {});
+    static std::optional<PhotoItem> applyFilter(std::optional<PhotoItem> item, const QUrl& url,
+                                                const FilterSettings& filter);
+    static QList<QUrl> sidecarURLs(const QUrl& url);
+    static bool newestFirst(const PhotoItem& a, const PhotoItem& b);
+
+private:
+    static bool isListed(const QString& lowerExtension, bool skipVideos,
+                         const QSet<QString>& skippedFormats);
+};
+
+} // namespace orvanta

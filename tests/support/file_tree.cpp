@@ -1,0 +1,131 @@
+#include "support/file_tree.h"
+
+#include "support/fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+
+#include <unistd.h>
+
+namespace orvanta::test {
+
+namespace {
+
+void makeParent(const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).path());
+}
+
+// One encoded picture without EXIF; the EXIF segment is spliced in after the start marker.
+QByteArray plainJpeg()
+{
+    static QMutex mutex;
+    static QByteArray bytes;
+    QMutexLocker lock(&mutex);
+    if (bytes.isEmpty()) {
+        QTemporaryDir dir;
+        const QString path = dir.path() + "/plain.jpg";
+        if (writeJpeg(path, patternImage(320, 240, 7), {}, 85)) {
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly))
+                bytes = file.readAll();
+        }
+    }
+    return bytes;
+}
+
+} // namespace
+
+FileTree::FileTree() : m_root(m_temporary.path()) {}
+
+FileTree::FileTree(const QString& root) : m_root(root)
+{
+    m_temporary.setAutoRemove(false);
+    m_temporary.remove();
+    QDir().mkpath(root);
+}
+
+QString FileTree::path(const QString& relative) const
+{
+    return relative.isEmpty() ? m_root : m_root + '/' + relative;
+}
+
+QString FileTree::file(const QString& relative, const QByteArray& bytes)
+{
+    const QString full = path(relative);
+    makeParent(full);
+    QFile out(full);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly)) << full.toStdString();
+    out.write(bytes);
+    return full;
+}
+
+QString FileTree::folder(const QString& relative)
+{
+    const QString full = path(relative);
+    EXPECT_TRUE(QDir().mkpath(full)) << full.toStdString();
+    return full;
+}
+
+QString FileTree::symlink(const QString& relative, const QString& target)
+{
+    const QString full = path(relative);
+    makeParent(full);
+    EXPECT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(full).constData()), 0)
+        << full.toStdString();
+    return full;
+}
+
+QString FileTree::hardLink(const QString& relative, const QString& existingRelative)
+{
+    const QString full = path(relative);
+    makeParent(full);
+    EXPECT_EQ(::link(QFile::encodeName(path(existingRelative)).constData(),
+                     QFile::encodeName(full).constData()),
+              0)
+        << full.toStdString();
+    return full;
+}
+
+QByteArray cameraJpegBytes(const QDateTime& captured, int seed)
+{
+    const QByteArray plain = plainJpeg();
+    if (plain.size() < 4)
+        return {};
+    ExifFields fields = cameraExif();
+    fields.dateTimeOriginal = captured.toString("yyyy:MM:dd HH:mm:ss");
+    fields.isoSpeedRatings = {50 + seed % 700};
+    const QByteArray payload = QByteArray("Exif\0\0", 6) + exifBlock(fields);
+    const int length = static_cast<int>(payload.size()) + 2;
+    QByteArray segment("\xFF\xE1", 2);
+    segment.append(char((length >> 8) & 0xFF));
+    segment.append(char(length & 0xFF));
+    segment.append(payload);
+    return plain.left(2) + segment + plain.mid(2);
+}
+
+int writeCameraTree(const QString& root, int count, int perFolder)
+{
+    const QDateTime start(QDate(2023, 5, 1), QTime(9, 0), Qt::UTC);
+    int written = 0;
+    for (int i = 0; i < count; ++i) {
+        const int folder = i / perFolder;
+        const QString path = QStringLiteral("%1/%2/day-%3/IMG_%4.JPG")
+                                 .arg(root)
+                                 .arg(2023 + folder / 12)
+                                 .arg(folder % 12, 2, 10, QChar('0'))
+                                 .arg(i, 5, 10, QChar('0'));
+        if (i % perFolder == 0)
+            QDir().mkpath(QFileInfo(path).path());
+        QFile out(path);
+        if (out.open(QIODevice::WriteOnly) && out.write(cameraJpegBytes(start.addSecs(60 * i), i)) > 0)
+            ++written;
+    }
+    return written;
+}
+
+} // namespace orvanta::test
