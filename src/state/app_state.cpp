@@ -83,6 +83,7 @@ void AppState::setPhotos(PhotoList photos)
         m_markIndex.marksChanged();
     } else {
         m_markIndex.photosReplaced();
+        m_markIndex.prepare(m_photos, m_groups);
         m_dedupIndexesStale = true;
     }
     if (changed)

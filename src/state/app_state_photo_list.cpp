@@ -196,6 +196,7 @@ void AppState::removePhotos(const PhotoIDSet& ids)
             m_blurScores.remove(id);
         Q_EMIT blurScoresChanged();
     }
+    m_markIndex.prepare(m_photos, m_groups);
     thumbnailsNoLongerNeeded(ids);
 }
 

@@ -185,6 +185,33 @@ TEST(PhotoList, RemovingTakesPhotosOutOfListGroupsSelectionAndScores)
     EXPECT_EQ(state.currentSource(), PhotoSource::photosLibrary);
 }
 
+TEST(PhotoList, RemovingFromTheActiveGroupMovesTheReviewToTheGroupInItsPlace)
+{
+    struct Case {
+        QString active;
+        QString removed;
+        std::optional<QString> expected;
+    } cases[] = {
+        {"g1", "a", "g2"},         // the next group moves into its place
+        {"g3", "e", "g2"},         // it was the last: the new last one
+        {"g2", "a", "g2"},         // another group went: the active one stays
+    };
+    for (const Case& c : cases) {
+        AppState state;
+        state.addPhotos(test::photos({"a", "b", "c", "d", "e", "f"}));
+        state.setGroups({test::group("g1", {"a", "b"}), test::group("g2", {"c", "d"}), test::group("g3", {"e", "f"})});
+        state.setActiveResultGroupID(c.active);
+        state.removePhotos({c.removed});
+        EXPECT_EQ(state.activeResultGroupID(), c.expected) << c.active.toStdString();
+    }
+    AppState last;
+    last.addPhotos(test::photos({"a", "b"}));
+    last.setGroups({test::group("g1", {"a", "b"})});
+    last.setActiveResultGroupID(QStringLiteral("g1"));
+    last.removePhotos({"a"});
+    EXPECT_FALSE(last.activeResultGroupID());
+}
+
 TEST(PhotoList, ClearingResetsListsAndResultsButNotTheRunningTask)
 {
     AppState state;
