@@ -1,6 +1,7 @@
 #include "sources/thumbnail_cache.h"
 
 #include "common/app_paths.h"
+#include "common/user_defaults.h"
 #include "sources/cache_folder.h"
 
 #include <QDir>
@@ -102,6 +103,15 @@ ThumbnailCache& ThumbnailCache::shared()
 {
     static ThumbnailCache instance;
     return instance;
+}
+
+void ThumbnailCache::clearDiskCacheOfOlderVersion()
+{
+    const QString key = QStringLiteral("ThumbnailCacheVersion");
+    if (UserDefaults::intValue(key, 0) > 2)
+        return;
+    shared().clearDiskCache();
+    UserDefaults::setValue(key, 3);
 }
 
 QString ThumbnailCache::sanitizedID(const QString& id)

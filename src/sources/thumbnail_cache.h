@@ -30,6 +30,9 @@ public:
     ThumbnailCache& operator=(const ThumbnailCache&) = delete;
 
     static ThumbnailCache& shared();
+    // At launch: the folder left by a version before 3 is cleared once (user default
+    // "ThumbnailCacheVersion", then set to 3).
+    static void clearDiskCacheOfOlderVersion();
 
     std::optional<QImage> cachedImage(const QString& id, double width, double height);
     // A quick image never replaces a high-quality one that is still held.

@@ -1,5 +1,7 @@
 #include "sources/thumbnail_cache.h"
 
+#include "common/user_defaults.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -162,6 +164,23 @@ TEST(ThumbnailCache, ClearingNeverReachesThroughALinkOrOutsideTheDataRoot)
     ::setenv("XDG_DATA_HOME", QFile::encodeName(otherData.path()).constData(), 1);
     cache.clearDiskCache();
     EXPECT_TRUE(QFile::exists(folder + "/a_1x1"));
+}
+
+TEST(ThumbnailCache, TheFolderOfAnOlderVersionIsClearedOnce)
+{
+    const QString folder = ThumbnailCache::shared().diskCacheURL();
+    writeFile(folder + "/old_1x1", 10);
+    ThumbnailCache::clearDiskCacheOfOlderVersion(); // no version stored yet
+    EXPECT_FALSE(QFile::exists(folder + "/old_1x1"));
+    EXPECT_EQ(UserDefaults::intValue("ThumbnailCacheVersion", 0), 3);
+
+    writeFile(folder + "/new_1x1", 10);
+    ThumbnailCache::clearDiskCacheOfOlderVersion();
+    EXPECT_TRUE(QFile::exists(folder + "/new_1x1"));
+
+    UserDefaults::setValue("ThumbnailCacheVersion", 2);
+    ThumbnailCache::clearDiskCacheOfOlderVersion();
+    EXPECT_FALSE(QFile::exists(folder + "/new_1x1"));
 }
 
 TEST(ThumbnailCache, RemovingThumbnailsPrunesFilesByPrefixAndEmptiesMemory)
