@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QEasingCurve>
+
+namespace orvanta {
+
+// One switch for every animation of the views: durations are multiplied by the speed factor.
+// Tests set it to 0 so that every animation lands on its end value at once.
+class Animations {
+public:
+    static double speedFactor();
+    static void setSpeedFactor(double factor);
+
+    // `seconds` scaled by the speed factor, in whole milliseconds (0 means "no animation").
+    static int durationMs(double seconds);
+
+    // The platform's ease-in-out timing curve (a cubic Bézier from (0.42, 0) to (0.58, 1)).
+    static QEasingCurve easeInOut();
+};
+
+} // namespace orvanta

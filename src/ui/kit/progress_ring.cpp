@@ -1,0 +1,122 @@
+#include "ui/kit/progress_ring.h"
+
+#include "ui/kit/animations.h"
+#include "ui/kit/text_styles.h"
+
+#include <QPainter>
+#include <QVariantAnimation>
+
+#include <algorithm>
+#include <cmath>
+
+namespace orvanta {
+
+ProgressRing::ProgressRing(double progress, qreal lineWidth, qreal size, bool showPercentage,
+                           const QColor& trackColor, const QColor& progressColor, QWidget* parent)
+    : QWidget(parent), m_progress(progress), m_lineWidth(lineWidth), m_size(size), m_showPercentage(showPercentage),
+      m_trackColor(trackColor), m_progressColor(progressColor)
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void ProgressRing::setProgress(double progress)
+{
+    if (progress == m_progress)
+        return;
+    m_progress = progress;
+    if (isVisible())
+        animateTo(progress);
+}
+
+void ProgressRing::setShowPercentage(bool show)
+{
+    m_showPercentage = show;
+    update();
+}
+
+void ProgressRing::setColors(const QColor& trackColor, const QColor& progressColor)
+{
+    m_trackColor = trackColor;
+    m_progressColor = progressColor;
+    update();
+}
+
+QString ProgressRing::percentageText(double progress)
+{
+    const double percent = progress * 100.0;
+    if (!std::isfinite(percent))
+        return QStringLiteral("0%");
+    // Cut toward zero; values beyond any sensible fraction are held at the int range.
+    const double cut = std::trunc(std::clamp(percent, -2'000'000'000.0, 2'000'000'000.0));
+    return QString::number(static_cast<int>(cut)) + u'%';
+}
+
+QSize ProgressRing::sizeHint() const
+{
+    const int side = static_cast<int>(std::ceil(std::max<qreal>(0, m_size)));
+    return QSize(side, side);
+}
+
+void ProgressRing::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    animateTo(m_progress);
+}
+
+void ProgressRing::animateTo(double target)
+{
+    if (m_animation)
+        m_animation->stop();
+    const int duration = Animations::durationMs(0.3);
+    if (duration == 0 || !std::isfinite(target) || !std::isfinite(m_animatedProgress)) {
+        m_animatedProgress = target;
+        update();
+        return;
+    }
+    auto* animation = new QVariantAnimation(this);
+    animation->setStartValue(m_animatedProgress);
+    animation->setEndValue(target);
+    animation->setDuration(duration);
+    animation->setEasingCurve(Animations::easeInOut());
+    connect(animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_animatedProgress = value.toDouble();
+        update();
+    });
+    m_animation = animation;
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void ProgressRing::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    const QRectF frame = QRectF(0, 0, m_size, m_size);
+    // The stroke is centred on the circle that fits the frame, as the track of a ring is.
+    const qreal inset = m_lineWidth / 2;
+    const QRectF circle = frame.adjusted(inset, inset, -inset, -inset);
+
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(m_trackColor, m_lineWidth));
+    painter.drawEllipse(circle);
+
+    const double fraction = std::isfinite(m_animatedProgress) ? std::clamp(m_animatedProgress, 0.0, 1.0) : 0.0;
+    if (fraction > 0) {
+        painter.setPen(QPen(m_progressColor, m_lineWidth, Qt::SolidLine, Qt::RoundCap));
+        if (fraction >= 1.0) {
+            painter.drawEllipse(circle);
+        } else {
+            // Qt angles run counter-clockwise from three o'clock in 1/16 degree.
+            const int span = -static_cast<int>(std::lround(fraction * 360.0 * 16.0));
+            painter.drawArc(circle, 90 * 16, span);
+        }
+    }
+
+    if (m_showPercentage) {
+        painter.setPen(Qt::white);
+        painter.setFont(TextStyles::systemFont(m_size * 0.22, QFont::DemiBold));
+        painter.drawText(frame, Qt::AlignCenter, percentageText(m_animatedProgress));
+    }
+}
+
+} // namespace orvanta

@@ -1,0 +1,109 @@
+#include "ui/kit/pulsing_orb.h"
+
+#include "ui/kit/animations.h"
+#include "ui/kit/theme.h"
+
+#include <QPainter>
+#include <QRadialGradient>
+#include <QVariantAnimation>
+
+#include <cmath>
+
+namespace orvanta {
+
+PulsingOrb::PulsingOrb(const QColor& color, qreal size, QWidget* parent) : QWidget(parent), m_color(color), m_size(size)
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+QSize PulsingOrb::sizeHint() const
+{
+    // Room for the halo at its largest (1.15 × size), so its soft edge is never cut square.
+    const int side = static_cast<int>(std::ceil(std::max<qreal>(0, m_size) * 1.15));
+    return QSize(side, side);
+}
+
+bool PulsingOrb::isAnimating() const
+{
+    return m_animation && m_animation->state() == QAbstractAnimation::Running;
+}
+
+void PulsingOrb::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_pulse = true;
+    const int halfCycle = Animations::durationMs(1.8);
+    if (halfCycle == 0) {
+        m_phase = 1;
+        update();
+        return;
+    }
+    if (m_animation)
+        return;
+    // One loop is there and back; each half eases in and out.
+    auto* animation = new QVariantAnimation(this);
+    animation->setStartValue(0.0);
+    animation->setEndValue(2.0);
+    animation->setDuration(2 * halfCycle);
+    animation->setLoopCount(-1);
+    const QEasingCurve ease = Animations::easeInOut();
+    connect(animation, &QVariantAnimation::valueChanged, this, [this, ease](const QVariant& value) {
+        const double t = value.toDouble();
+        m_phase = ease.valueForProgress(t <= 1.0 ? t : 2.0 - t);
+        update();
+    });
+    m_animation = animation;
+    animation->start();
+}
+
+void PulsingOrb::hideEvent(QHideEvent* event)
+{
+    // Off screen nothing needs to breathe; it starts again on the next show.
+    delete m_animation.data();
+    QWidget::hideEvent(event);
+}
+
+void PulsingOrb::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(Qt::NoPen);
+    const QPointF center = QRectF(rect()).center();
+    const double p = m_phase;
+    auto mix = [p](double rest, double peak) { return rest + (peak - rest) * p; };
+
+    // Halo: diameter `size`, gradient from 0.1 to 0.55 of the size.
+    {
+        painter.save();
+        painter.translate(center);
+        const double scale = mix(0.95, 1.15);
+        painter.scale(scale, scale);
+        painter.setOpacity(mix(0.5, 0.9));
+        QRadialGradient g(QPointF(0, 0), m_size * 0.55);
+        g.setColorAt(0.1 / 0.55, withOpacity(m_color, 0.25));
+        g.setColorAt(0.5 * (0.1 / 0.55 + 1.0), withOpacity(m_color, 0.08));
+        g.setColorAt(1.0, withOpacity(m_color, 0.0));
+        painter.setBrush(g);
+        painter.drawEllipse(QPointF(0, 0), m_size / 2, m_size / 2);
+        painter.restore();
+    }
+    // Core: diameter 0.6 × size, gradient from the centre to 0.3 of the size.
+    {
+        painter.save();
+        painter.translate(center);
+        const double scale = mix(0.9, 1.1);
+        painter.scale(scale, scale);
+        painter.setOpacity(mix(0.6, 1.0));
+        QRadialGradient g(QPointF(0, 0), m_size * 0.3);
+        g.setColorAt(0.0, withOpacity(m_color, 0.35));
+        g.setColorAt(0.5, withOpacity(m_color, 0.1));
+        g.setColorAt(1.0, withOpacity(m_color, 0.0));
+        painter.setBrush(g);
+        painter.drawEllipse(QPointF(0, 0), m_size * 0.3, m_size * 0.3);
+        painter.restore();
+    }
+}
+
+} // namespace orvanta

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QColor>
+#include <QPointer>
+#include <QWidget>
+
+class QVariantAnimation;
+
+namespace orvanta {
+
+// A soft glow that breathes while work runs: a halo and a core, both growing and brightening
+// together, 1.8 s each way, for as long as the orb is on screen.
+class PulsingOrb : public QWidget {
+    Q_OBJECT
+public:
+    PulsingOrb(const QColor& color, qreal size, QWidget* parent = nullptr);
+
+    bool pulse() const { return m_pulse; }
+    // 0 at rest ("pulse" false), 1 at the peak ("pulse" true).
+    double phase() const { return m_phase; }
+    bool isAnimating() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    QColor m_color;
+    qreal m_size;
+    bool m_pulse = false;
+    double m_phase = 0;
+    QPointer<QVariantAnimation> m_animation;
+};
+
+} // namespace orvanta
