@@ -19,7 +19,7 @@ namespace orvanta {
 namespace {
 
 // Rows of one unit of parallel work; each unit's pairs are kept apart and joined in order.
-constexpr qsizetype kRowsPerBlock = 32;
+constexpr qsizetype kRowsPerBlock = 64;
 // Below this many pairs the work is done on the calling thread alone.
 constexpr std::int64_t kPairsWorthThreads = 1 << 14;
 
@@ -97,9 +97,13 @@ public:
                 row.squares += v * v;
                 maxValue = std::max(maxValue, v);
             }
-            if (kind == FeatureKind::bitmap)
+            if (kind == FeatureKind::bitmap) {
                 row.norm = bitmapCentredNorm(row.count, row.sum,
                                              static_cast<std::int64_t>(row.squares));
+                row.inverseNorm = row.norm > 0 ? 1 / row.norm : 0;
+            } else if (row.squares > 0) {
+                row.inverseNorm = 1 / std::sqrt(static_cast<double>(row.squares));
+            }
             // The kernels add 16-bit products in 32-bit lanes; by Cauchy–Schwarz no dot
             // product of two such rows can exceed either bound.
             row.fast = maxValue <= 32767 && row.squares < (std::uint64_t{1} << 31);
@@ -135,15 +139,14 @@ public:
         const Row& y = m_rows[b];
         if (!x.present || !y.present || x.count != y.count)
             return 0;
-        std::uint64_t dot = 0;
         if (x.fast && y.fast) {
-            std::int64_t out = 0;
-            m_kernels.dot(x.values, y.values, m_stride, &out);
-            dot = static_cast<std::uint64_t>(out);
-        } else {
-            for (std::int64_t k = 0; k < x.count; ++k)
-                dot += value(x.bytes, k) * value(y.bytes, k);
+            std::int64_t dot = 0;
+            m_kernels.dot(x.values, y.values, m_stride, &dot);
+            return keptSimilarity(x, y, dot);
         }
+        std::uint64_t dot = 0;
+        for (std::int64_t k = 0; k < x.count; ++k)
+            dot += value(x.bytes, k) * value(y.bytes, k);
         return fromTerms(x, y, dot);
     }
 
@@ -157,10 +160,10 @@ public:
         std::int64_t dots[4];
         m_kernels.dot2x2(m_rows[a0].values, m_rows[a1].values, m_rows[b0].values,
                          m_rows[b1].values, m_stride, dots);
-        out[0] = fromTerms(m_rows[a0], m_rows[b0], static_cast<std::uint64_t>(dots[0]));
-        out[1] = fromTerms(m_rows[a0], m_rows[b1], static_cast<std::uint64_t>(dots[1]));
-        out[2] = fromTerms(m_rows[a1], m_rows[b0], static_cast<std::uint64_t>(dots[2]));
-        out[3] = fromTerms(m_rows[a1], m_rows[b1], static_cast<std::uint64_t>(dots[3]));
+        out[0] = keptSimilarity(m_rows[a0], m_rows[b0], dots[0]);
+        out[1] = keptSimilarity(m_rows[a0], m_rows[b1], dots[1]);
+        out[2] = keptSimilarity(m_rows[a1], m_rows[b0], dots[2]);
+        out[3] = keptSimilarity(m_rows[a1], m_rows[b1], dots[3]);
     }
 
 private:
@@ -172,8 +175,26 @@ private:
         std::int64_t sum = 0;
         std::uint64_t squares = 0;
         double norm = 0;
+        double inverseNorm = 0; // of the centred norm (bitmaps) or of √Σx² (histograms)
         std::int16_t* values = nullptr;
     };
+
+    // Most pairs score far below the floor. A product of reciprocals tells them apart without
+    // a division; only pairs near or above it get the exact value, so the pairs kept are
+    // exactly those whose exact similarity reaches the floor. Fast rows only: their terms
+    // are small enough for 64-bit arithmetic.
+    double keptSimilarity(const Row& x, const Row& y, std::int64_t dot) const
+    {
+        double estimate;
+        if (m_kind == FeatureKind::histogram)
+            estimate = static_cast<double>(dot) * x.inverseNorm * y.inverseNorm;
+        else
+            estimate = static_cast<double>(x.count * dot - x.sum * y.sum) * x.inverseNorm *
+                       y.inverseNorm;
+        if (estimate < kStoredSimilarityFloor * (1 - 1e-9))
+            return 0;
+        return fromTerms(x, y, static_cast<std::uint64_t>(dot));
+    }
 
     std::uint64_t value(QByteArrayView bytes, std::int64_t k) const
     {
@@ -358,11 +379,11 @@ PairScoringResult scoreAll(const Table& table, const std::vector<qsizetype>& ord
     while (completed < blockCount && blocks[completed].complete)
         kept += blocks[completed++].pairs.size();
     result.cancelled = completed < blockCount;
-    result.pairs.reserve(static_cast<qsizetype>(kept));
+    result.pairs.resize(static_cast<qsizetype>(kept));
+    ScoredPair* out = result.pairs.data();
     for (qsizetype k = 0; k < completed; ++k) {
         result.visited += blocks[k].visited;
-        for (const ScoredPair& pair : blocks[k].pairs)
-            result.pairs.append(pair);
+        out = std::copy(blocks[k].pairs.begin(), blocks[k].pairs.end(), out);
     }
     return result;
 }

@@ -1,0 +1,370 @@
+#include "comparison/exact_duplicates.h"
+
+#include "common/reference_date.h"
+#include "common/sliding_window.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include <sys/stat.h>
+
+namespace orvanta {
+
+namespace {
+
+// Seconds from 1970-01-01 to 2001-01-01.
+constexpr std::int64_t kReferenceDateUnixSeconds = 978'307'200;
+
+bool isSha256Text(const QString& text)
+{
+    if (text.size() != 64)
+        return false;
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f');
+    });
+}
+
+// Whole seconds since 1970, the fraction cut off toward zero.
+std::optional<std::int64_t> creationSeconds(const PhotoItem& photo)
+{
+    if (!photo.creationDate || !photo.creationDate->isValid())
+        return std::nullopt;
+    return photo.creationDate->toMSecsSinceEpoch() / 1000;
+}
+
+QString libraryContentKey(const PhotoItem& photo)
+{
+    return QStringLiteral("library:%1|%2x%3|%4|%5")
+        .arg(photo.fileName)
+        .arg(photo.pixelWidth)
+        .arg(photo.pixelHeight)
+        .arg(creationSeconds(photo).value_or(0))
+        .arg(photo.fileSize);
+}
+
+double progressOf(std::int64_t processed, std::int64_t total)
+{
+    return static_cast<double>(processed) / static_cast<double>(std::max<std::int64_t>(total, 1));
+}
+
+void publish(ComparisonProgress& progress, std::int64_t processed, std::int64_t total)
+{
+    progress.setPhotosProcessed(processed);
+    progress.setProgress(progressOf(processed, total));
+    progress.updateEstimatedTimeRemaining();
+}
+
+// The photos of a run split by what identifies them; repeats of an earlier file or asset are
+// counted but take no part.
+struct Classified {
+    QList<PhotoItem> files;
+    QList<PhotoItem> library;
+    std::int64_t repeats = 0;
+};
+
+Classified classify(const QList<PhotoItem>& photos, std::vector<std::optional<FileStatus>>& statuses)
+{
+    Classified classified;
+    QSet<FileInode> inodes;
+    QSet<QString> missingPaths;
+    QSet<QString> assets;
+    for (const PhotoItem& photo : photos) {
+        if (photo.fileURL) {
+            std::optional<FileStatus> status = readFileStatus(*photo.fileURL);
+            // One file reached by two paths (hard link, symbolic link, "/./") counts once.
+            bool seen = false;
+            if (status) {
+                seen = inodes.contains(status->inode);
+                inodes.insert(status->inode);
+            } else {
+                const QString path = FileIdentity::of(*photo.fileURL).path;
+                seen = missingPaths.contains(path);
+                missingPaths.insert(path);
+            }
+            if (seen) {
+                ++classified.repeats;
+                continue;
+            }
+            classified.files.append(photo);
+            statuses.push_back(std::move(status));
+        } else if (photo.assetIdentifier) {
+            if (assets.contains(*photo.assetIdentifier)) {
+                ++classified.repeats;
+                continue;
+            }
+            assets.insert(*photo.assetIdentifier);
+            classified.library.append(photo);
+        }
+    }
+    return classified;
+}
+
+// The hash of each file photo that is known without reading the file.
+struct KnownHashes {
+    QStringList cacheKeys;                     // per file photo
+    std::vector<std::optional<QString>> known; // per file photo
+    std::int64_t count = 0;
+};
+
+KnownHashes knownHashes(const QList<PhotoItem>& files,
+                        const std::vector<std::optional<FileStatus>>& statuses,
+                        ComparisonAnalysisCache* cache)
+{
+    KnownHashes result;
+    result.known.resize(static_cast<std::size_t>(files.size()));
+    for (qsizetype k = 0; k < files.size(); ++k)
+        result.cacheKeys.append(fileHashCacheKey(files[k], statuses[k]));
+    const QHash<QString, QString> cached =
+        files.isEmpty() || !cache ? QHash<QString, QString>{} : cache->fileHashes(result.cacheKeys);
+
+    for (qsizetype k = 0; k < files.size(); ++k) {
+        const PhotoItem& photo = files[k];
+        const std::optional<FileStatus>& status = statuses[k];
+        // A hash recorded for the file counts only while the file still has the recorded
+        // size: a file replaced with preserved times must be hashed again.
+        if (!status || status->size != photo.fileSize)
+            continue;
+        if (photo.sha256 && photo.modificationDate && isSha256Text(*photo.sha256) &&
+            std::abs(status->modified - secondsSinceReferenceDate(*photo.modificationDate)) < 2.0) {
+            result.known[k] = *photo.sha256;
+        } else if (const auto it = cached.constFind(result.cacheKeys[k]);
+                   it != cached.cend() && isSha256Text(it.value())) {
+            result.known[k] = it.value();
+        }
+        if (result.known[k])
+            ++result.count;
+    }
+    return result;
+}
+
+// Hash groups in the order their keys first appeared.
+class HashGroups {
+public:
+    void append(const QString& key, const PhotoItem& photo)
+    {
+        auto it = m_positions.constFind(key);
+        if (it == m_positions.cend()) {
+            it = m_positions.insert(key, m_groups.size());
+            m_groups.append(QList<PhotoItem>());
+        }
+        m_groups[it.value()].append(photo);
+    }
+
+    QList<PhotoGroup> groups() const
+    {
+        QList<PhotoGroup> result;
+        for (const QList<PhotoItem>& photos : m_groups)
+            if (photos.size() >= 2)
+                result.append(PhotoGroup(photos, 1.0, ComparisonMode::duplicateFiles));
+        PhotoGroup::sortBySize(result);
+        return result;
+    }
+
+private:
+    QHash<QString, qsizetype> m_positions;
+    QList<QList<PhotoItem>> m_groups;
+};
+
+} // namespace
+
+std::optional<FileStatus> readFileStatus(const QUrl& fileURL)
+{
+    if (!fileURL.isLocalFile())
+        return std::nullopt;
+    struct stat info {};
+    if (::stat(QFile::encodeName(fileURL.toLocalFile()).constData(), &info) != 0)
+        return std::nullopt;
+    FileStatus status;
+    status.inode = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+    status.size = static_cast<std::int64_t>(info.st_size);
+    status.modified = static_cast<double>(info.st_mtim.tv_sec - kReferenceDateUnixSeconds) +
+                      static_cast<double>(info.st_mtim.tv_nsec) / 1e9;
+    return status;
+}
+
+QString libraryMetadataKey(const PhotoItem& photo)
+{
+    const std::optional<std::int64_t> created = creationSeconds(photo);
+    return QStringLiteral("%1_%2x%3_%4_%5")
+        .arg(photo.fileName)
+        .arg(photo.pixelWidth)
+        .arg(photo.pixelHeight)
+        .arg(created ? QString::number(*created) : QStringLiteral("none"))
+        .arg(photo.fileSize > 0 ? QString::number(photo.fileSize) : QStringLiteral("na"));
+}
+
+QString fileHashCacheKey(const PhotoItem& photo, const std::optional<FileStatus>& status)
+{
+    QString source = photo.id;
+    if (photo.fileURL)
+        source = QDir::cleanPath(photo.fileURL->isLocalFile() ? photo.fileURL->toLocalFile()
+                                                              : photo.fileURL->path());
+    const QString modified = status && photo.fileURL ? shortestDecimalText(status->modified)
+                                                     : referenceSecondsText(photo.modificationDate);
+    return QStringLiteral("file-hash-v1|source:") + source + QStringLiteral("|modified:") +
+           modified + QStringLiteral("|bytes:") + QString::number(photo.fileSize);
+}
+
+QString fileHashCacheKey(const PhotoItem& photo)
+{
+    return fileHashCacheKey(photo, photo.fileURL ? readFileStatus(*photo.fileURL) : std::nullopt);
+}
+
+QList<HashResult> hashFiles(const QList<PhotoItem>& photos, std::int64_t start,
+                            std::int64_t total, ComparisonRunContext& run)
+{
+    QList<HashResult> results;
+    const auto count = static_cast<std::int64_t>(photos.size());
+    const HashingService& hashing = *run.hashingService;
+    std::int64_t completed = 0;
+    slidingWindow<std::optional<QString>>(
+        static_cast<std::size_t>(photos.size()), kHashingTasks,
+        [&](std::size_t k) { return hashing.sha256OfFile(*photos[static_cast<qsizetype>(k)].fileURL); },
+        [&](std::size_t k, std::optional<QString>&& hash) {
+            const auto index = static_cast<qsizetype>(k);
+            results.append({index, photos[index].id, std::move(hash)});
+            ++completed;
+            if (completed % kHashProgressInterval == 0 || completed == count)
+                publish(run.progress, start + completed, total);
+        },
+        run.stop);
+    return results;
+}
+
+QList<PhotoGroup> findDuplicateFiles(const QList<PhotoItem>& photos, ComparisonRunContext& run)
+{
+    ComparisonProgress& progress = run.progress;
+    const auto total = static_cast<std::int64_t>(photos.size());
+    std::vector<std::optional<FileStatus>> statuses;
+    const Classified classified = classify(photos, statuses);
+    HashGroups hashGroups;
+    std::int64_t processed = 0;
+
+    if (!classified.library.isEmpty()) {
+        progress.setCurrentPhase(QStringLiteral("Matching library photos by metadata…"));
+        QStringList order;
+        QHash<QString, QList<PhotoItem>> byKey;
+        for (const PhotoItem& photo : classified.library) {
+            const QString key = libraryMetadataKey(photo);
+            auto it = byKey.find(key);
+            if (it == byKey.end()) {
+                order.append(key);
+                it = byKey.insert(key, {});
+            }
+            it->append(photo);
+        }
+        for (const QString& key : order)
+            if (byKey[key].size() >= 2)
+                for (const PhotoItem& photo : byKey[key])
+                    hashGroups.append(QStringLiteral("lib_") + key, photo);
+        processed = classified.library.size();
+        publish(progress, processed, total);
+    }
+
+    const KnownHashes known = knownHashes(classified.files, statuses, run.analysisCache);
+    QList<QPair<QString, QString>> computed;
+    QList<PhotoItem> toHash;
+    QList<qsizetype> toHashPositions;
+    for (qsizetype k = 0; k < classified.files.size(); ++k) {
+        if (const std::optional<QString>& hash = known.known[k]) {
+            hashGroups.append(*hash, classified.files[k]);
+            computed.append({classified.files[k].id, *hash});
+        } else {
+            toHash.append(classified.files[k]);
+            toHashPositions.append(k);
+        }
+    }
+    if (!computed.isEmpty())
+        progress.addComputedHashes(computed);
+    if (known.count + classified.repeats > 0) {
+        processed = classified.library.size() + known.count + classified.repeats;
+        publish(progress, processed, total);
+    }
+
+    if (!toHash.isEmpty()) {
+        progress.setCurrentPhase(QStringLiteral("Hashing %1 files…").arg(toHash.size()));
+        const QList<HashResult> results = hashFiles(toHash, processed, total, run);
+        QHash<QString, QString> newEntries;
+        computed.clear();
+        for (const HashResult& result : results) {
+            if (!result.sha256)
+                continue;
+            hashGroups.append(*result.sha256, toHash[result.index]);
+            computed.append({result.photoID, *result.sha256});
+            newEntries.insert(known.cacheKeys[toHashPositions[result.index]], *result.sha256);
+        }
+        if (!computed.isEmpty())
+            progress.addComputedHashes(computed);
+        if (run.analysisCache)
+            run.analysisCache->storeFileHashes(newEntries);
+    }
+
+    progress.setPhotosProcessed(total);
+    progress.setProgress(1.0);
+    progress.updateEstimatedTimeRemaining();
+    return hashGroups.groups();
+}
+
+QHash<QString, QString> computeContentKeys(const QList<PhotoItem>& photos,
+                                           ComparisonRunContext& run)
+{
+    ComparisonProgress& progress = run.progress;
+    const auto total = static_cast<std::int64_t>(photos.size());
+    progress.setTotalPhotos(total);
+    progress.setPhotosProcessed(0);
+    progress.setProgress(0.0);
+    progress.setCurrentPhase(QStringLiteral("Computing file hashes…"));
+
+    std::vector<std::optional<FileStatus>> statuses;
+    const Classified classified = classify(photos, statuses);
+    QHash<QString, QString> keys;
+    for (const PhotoItem& photo : classified.library)
+        keys.insert(photo.id, libraryContentKey(photo));
+
+    const KnownHashes known = knownHashes(classified.files, statuses, run.analysisCache);
+    QList<QPair<QString, QString>> computed;
+    QList<PhotoItem> toHash;
+    QList<qsizetype> toHashPositions;
+    for (qsizetype k = 0; k < classified.files.size(); ++k) {
+        if (const std::optional<QString>& hash = known.known[k]) {
+            keys.insert(classified.files[k].id, QStringLiteral("file:") + *hash);
+            computed.append({classified.files[k].id, *hash});
+        } else {
+            toHash.append(classified.files[k]);
+            toHashPositions.append(k);
+        }
+    }
+    if (!computed.isEmpty())
+        progress.addComputedHashes(computed);
+    const std::int64_t processed = classified.library.size() + known.count + classified.repeats;
+    progress.setPhotosProcessed(processed);
+    if (processed > 0) {
+        progress.setProgress(progressOf(processed, total));
+        progress.updateEstimatedTimeRemaining();
+    }
+    if (toHash.isEmpty())
+        return keys;
+
+    const QList<HashResult> results = hashFiles(toHash, processed, total, run);
+    QHash<QString, QString> newEntries;
+    computed.clear();
+    for (const HashResult& result : results) {
+        if (!result.sha256)
+            continue;
+        keys.insert(result.photoID, QStringLiteral("file:") + *result.sha256);
+        computed.append({result.photoID, *result.sha256});
+        newEntries.insert(known.cacheKeys[toHashPositions[result.index]], *result.sha256);
+    }
+    if (!computed.isEmpty())
+        progress.addComputedHashes(computed);
+    if (run.analysisCache)
+        run.analysisCache->storeFileHashes(newEntries);
+    return keys;
+}
+
+} // namespace orvanta

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "common/file_identity.h"
+#include "comparison/comparison_run.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <cstdint>
+#include <optional>
+
+namespace orvanta {
+
+// Files hashed at the same time.
+inline constexpr std::size_t kHashingTasks = 16;
+// Hashing progress is published after every this many files, and after the last.
+inline constexpr std::int64_t kHashProgressInterval = 10;
+
+// What the file system reports for a file now, following symbolic links.
+struct FileStatus {
+    FileInode inode;
+    std::int64_t size = 0;
+    // Content modification time in seconds since 2001-01-01 00:00:00 UTC.
+    double modified = 0;
+};
+std::optional<FileStatus> readFileStatus(const QUrl& fileURL);
+
+// Name, pixel size, creation second and byte size of a library photo: equal keys are
+// duplicates ("IMG_0001.HEIC_4032x3024_1700000000_2345678").
+QString libraryMetadataKey(const PhotoItem& photo);
+
+// The key of a file's hash in the analysis cache: its path, its modification time as the file
+// system reports it now (else the stored one, else 0.0) and its recorded byte size.
+QString fileHashCacheKey(const PhotoItem& photo, const std::optional<FileStatus>& status);
+QString fileHashCacheKey(const PhotoItem& photo);
+
+// The exact-duplicates run: library photos by metadata key, files by SHA-256 of their
+// contents (reusing the photo's stored hash or a cached one while the file is unchanged,
+// hashing the rest with kHashingTasks at a time). Library photos and files never mix, and a
+// photo that is the same file or asset as an earlier one takes no part. Groups score 1.0,
+// largest first. Leaves the hashes known or computed in the run's computed hashes and the new
+// ones in the analysis cache.
+QList<PhotoGroup> findDuplicateFiles(const QList<PhotoItem>& photos, ComparisonRunContext& run);
+
+// Photo id → a key that is equal for identical content: "library:" with the metadata of a
+// library photo, "file:" with the SHA-256 of a file. Photos without a file or asset, files
+// that could not be hashed and repeats of an earlier photo's file or asset have no key.
+QHash<QString, QString> computeContentKeys(const QList<PhotoItem>& photos,
+                                           ComparisonRunContext& run);
+
+struct HashResult {
+    qsizetype index = 0; // position in the list given to hashFiles
+    QString photoID;
+    std::optional<QString> sha256;
+};
+
+// Hashes the files of `photos` with kHashingTasks at a time; results in the order they finish.
+// Publishes photosProcessed = start + completed and progress over `total`. When the run is
+// stopped no further file starts and the results so far are returned.
+QList<HashResult> hashFiles(const QList<PhotoItem>& photos, std::int64_t start,
+                            std::int64_t total, ComparisonRunContext& run);
+
+} // namespace orvanta

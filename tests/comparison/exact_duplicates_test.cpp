@@ -1,0 +1,347 @@
+#include "comparison/exact_duplicates.h"
+
+#include "common/reference_date.h"
+#include "recording_progress.h"
+#include "support/file_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSet>
+
+#include <algorithm>
+#include <mutex>
+#include <set>
+
+namespace orvanta {
+namespace {
+
+using PathGroups = std::set<std::vector<QString>>;
+
+class CountingHashing : public HashingService {
+public:
+    std::optional<QString> sha256OfFile(const QUrl& url) const override
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_hashed << QFileInfo(url.toLocalFile()).fileName();
+        }
+        if (failing.contains(QFileInfo(url.toLocalFile()).fileName()))
+            return std::nullopt;
+        return HashingService::sha256OfFile(url);
+    }
+
+    QStringList hashed() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_hashed;
+    }
+
+    QSet<QString> failing;
+
+private:
+    mutable std::mutex m_mutex;
+    mutable QStringList m_hashed;
+};
+
+PhotoItem filePhoto(const QString& path, const QString& id = {})
+{
+    const QFileInfo info(path);
+    PhotoItem photo;
+    photo.id = id.isEmpty() ? info.fileName() : id;
+    photo.fileURL = QUrl::fromLocalFile(path);
+    photo.fileName = info.fileName();
+    photo.fileSize = info.size();
+    photo.modificationDate = info.lastModified().toUTC();
+    return photo;
+}
+
+PhotoItem libraryPhoto(const QString& id, const QString& name, qint64 size,
+                       std::optional<qint64> createdMsecs)
+{
+    PhotoItem photo;
+    photo.id = id;
+    photo.assetIdentifier = id + "/L0/001";
+    photo.fileName = name;
+    photo.pixelWidth = 4032;
+    photo.pixelHeight = 3024;
+    photo.fileSize = size;
+    if (createdMsecs)
+        photo.creationDate = QDateTime::fromMSecsSinceEpoch(*createdMsecs, Qt::UTC);
+    return photo;
+}
+
+QList<QStringList> idGroups(const QList<PhotoGroup>& groups)
+{
+    QList<QStringList> result;
+    for (const PhotoGroup& group : groups) {
+        QStringList members;
+        for (const PhotoItem& photo : group.photos)
+            members << photo.id;
+        members.sort();
+        result << members;
+    }
+    return result;
+}
+
+class ExactDuplicates : public testing::Test {
+protected:
+    QList<PhotoGroup> find(const QList<PhotoItem>& photos, std::stop_token stop = {})
+    {
+        ComparisonRunContext run{.progress = progress,
+                                 .stop = stop,
+                                 .hashingService = hashing,
+                                 .analysisCache = &cache};
+        return findDuplicateFiles(photos, run);
+    }
+
+    test::FileTree tree;
+    test::RecordingProgress progress;
+    std::shared_ptr<CountingHashing> hashing = std::make_shared<CountingHashing>();
+    ComparisonAnalysisCache cache{ComparisonAnalysisCache::kDefaultMaxStoredBytes,
+                                  tree.path("cache.plist")};
+};
+
+TEST_F(ExactDuplicates, GroupsAGeneratedTreeAsSha256sumDoes)
+{
+    QStringList paths;
+    const QByteArray big(1'048'577, 'q');
+    for (int i = 0; i < 36; ++i) {
+        QByteArray content;
+        switch (i % 6) {
+        case 0: content = "unique-" + QByteArray::number(i); break;
+        case 1: content = "pair-" + QByteArray::number(i / 12); break;
+        case 2: content = "triple"; break;
+        case 3: content = big + QByteArray::number(i % 12 == 3); break;
+        case 4: content = {}; break; // empty files are identical to each other
+        default: content = QByteArray(4096, char(i)); break;
+        }
+        paths << tree.file(QStringLiteral("d%1/sub%2/IMG_%3.JPG").arg(i % 4).arg(i % 3).arg(i),
+                           content);
+    }
+    QList<PhotoItem> photos;
+    for (const QString& path : paths)
+        photos << filePhoto(path, path);
+
+    const QList<PhotoGroup> groups = find(photos);
+
+    QProcess sha256sum;
+    sha256sum.start("sha256sum", paths);
+    ASSERT_TRUE(sha256sum.waitForFinished(60'000));
+    QHash<QString, std::vector<QString>> byHash;
+    for (const QByteArray& line : sha256sum.readAllStandardOutput().split('\n'))
+        if (line.size() > 66)
+            byHash[QString::fromLatin1(line.left(64))].push_back(QString::fromUtf8(line.mid(66)));
+    PathGroups expected, actual;
+    for (auto members : byHash)
+        if (members.size() >= 2) {
+            std::sort(members.begin(), members.end());
+            expected.insert(members);
+        }
+    for (const PhotoGroup& group : groups) {
+        std::vector<QString> members;
+        for (const PhotoItem& photo : group.photos)
+            members.push_back(photo.id);
+        std::sort(members.begin(), members.end());
+        actual.insert(members);
+        EXPECT_EQ(group.similarityScore, 1.0);
+        EXPECT_EQ(group.comparisonMode, ComparisonMode::duplicateFiles);
+    }
+    EXPECT_GE(expected.size(), 5u);
+    EXPECT_EQ(actual, expected);
+    for (int k = 1; k < groups.size(); ++k)
+        EXPECT_GE(groups[k - 1].photos.size(), groups[k].photos.size());
+    EXPECT_EQ(progress.computedHashes.size(), photos.size());
+    EXPECT_EQ(progress.computedHashes.value(paths[0]).size(), 64);
+    EXPECT_EQ(progress.phases, QStringList{"Hashing 36 files…"});
+    EXPECT_EQ(progress.processedValues.back(), 36);
+    EXPECT_EQ(progress.progressValues.back(), 1.0);
+}
+
+TEST_F(ExactDuplicates, MatchesLibraryPhotosByMetadataAndNeverWithFiles)
+{
+    EXPECT_EQ(libraryMetadataKey(libraryPhoto("x", "IMG_0001.HEIC", 2'345'678, 1'700'000'000'900)),
+              "IMG_0001.HEIC_4032x3024_1700000000_2345678");
+    EXPECT_EQ(libraryMetadataKey(libraryPhoto("x", "A.JPG", 0, std::nullopt)),
+              "A.JPG_4032x3024_none_na");
+    EXPECT_EQ(libraryMetadataKey(libraryPhoto("x", "A.JPG", 5, -1'500)), "A.JPG_4032x3024_-1_5");
+
+    const QString file = tree.file("IMG_0001.HEIC", "same bytes");
+    const QList<PhotoItem> photos = {
+        libraryPhoto("a", "IMG_0001.HEIC", 10, 1'700'000'000'100),
+        libraryPhoto("b", "IMG_0001.HEIC", 10, 1'700'000'000'900), // same second
+        libraryPhoto("c", "IMG_0001.HEIC", 10, 1'700'000'001'000), // a second later
+        libraryPhoto("d", "IMG_0002.HEIC", 0, std::nullopt),
+        libraryPhoto("e", "IMG_0002.HEIC", -1, std::nullopt), // "na" and "none" both
+        libraryPhoto("a", "IMG_0001.HEIC", 10, 1'700'000'000'100), // the same asset again
+        filePhoto(file, "f"),
+    };
+    PhotoItem neither;
+    neither.id = "nothing";
+    const QList<PhotoGroup> groups = find(photos + QList<PhotoItem>{neither});
+
+    EXPECT_EQ(idGroups(groups), (QList<QStringList>{{"a", "b"}, {"d", "e"}}));
+    EXPECT_EQ(progress.phases,
+              (QStringList{"Matching library photos by metadata…", "Hashing 1 files…"}));
+    EXPECT_EQ(progress.processedValues.front(), 5);
+    EXPECT_EQ(progress.progressValues.front(), 5.0 / 8);
+    EXPECT_EQ(progress.processedValues.back(), 8);
+    EXPECT_EQ(hashing->hashed(), QStringList{"IMG_0001.HEIC"});
+}
+
+TEST_F(ExactDuplicates, ReusesAStoredHashOnlyWhileTheFileIsUnchanged)
+{
+    const QString fake = QString(64, 'a');
+    const QString a = tree.file("a.jpg", "first content");
+    const QString b = tree.file("b.jpg", "other content");
+    PhotoItem first = filePhoto(a), second = filePhoto(b);
+    first.sha256 = second.sha256 = fake;
+
+    // Unchanged files: the stored hashes are trusted and nothing is read.
+    EXPECT_EQ(idGroups(find({first, second})), (QList<QStringList>{{"a.jpg", "b.jpg"}}));
+    EXPECT_TRUE(hashing->hashed().isEmpty());
+    EXPECT_EQ(progress.computedHashes.value("a.jpg"), fake);
+
+    // A modification time moved by two seconds: hashed again.
+    {
+        QFile file(b);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(second.modificationDate->addSecs(2),
+                                     QFileDevice::FileModificationTime));
+    }
+    EXPECT_TRUE(find({first, second}).isEmpty());
+    EXPECT_EQ(hashing->hashed(), QStringList{"b.jpg"});
+
+    // Replaced by content of another size with the old time put back: hashed again too.
+    tree.file("a.jpg", "first content, replaced");
+    {
+        QFile file(a);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(*first.modificationDate, QFileDevice::FileModificationTime));
+    }
+    find({first});
+    EXPECT_EQ(hashing->hashed(), (QStringList{"b.jpg", "a.jpg"}));
+}
+
+TEST_F(ExactDuplicates, ReusesACachedHashOnlyWhileTheFileHasItsRecordedSize)
+{
+    // Whole-second times, so that putting a time back restores it exactly.
+    const QDateTime modified(QDate(2024, 5, 1), QTime(12, 0), Qt::UTC);
+    auto setModified = [&](const QString& path) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    };
+    const QString a = tree.file("a.jpg", "twin");
+    const QString b = tree.file("b.jpg", "twin");
+    setModified(a);
+    setModified(b);
+    const QList<PhotoItem> photos = {filePhoto(a), filePhoto(b)};
+    EXPECT_EQ(find(photos).size(), 1);
+    EXPECT_EQ(hashing->hashed().size(), 2);
+    const QString key = fileHashCacheKey(photos[0]);
+    EXPECT_EQ(cache.fileHashes({key}).value(key), progress.computedHashes.value("a.jpg"));
+
+    // The second run is served from the cache.
+    EXPECT_EQ(find(photos).size(), 1);
+    EXPECT_EQ(hashing->hashed().size(), 2);
+
+    // "a.jpg" replaced with other bytes, its time put back: the key still matches, the size
+    // does not, so the file is read again and no longer pairs with "b.jpg".
+    tree.file("a.jpg", "not a twin any more");
+    setModified(a);
+    EXPECT_TRUE(fileHashCacheKey(photos[0]) == key);
+    EXPECT_TRUE(find(photos).isEmpty());
+    EXPECT_EQ(hashing->hashed().last(), "a.jpg");
+}
+
+TEST_F(ExactDuplicates, NeverGroupsAFileWithItself)
+{
+    const QString original = tree.file("photos/IMG_1.JPG", "content");
+    const QString copy = tree.file("backup/IMG_1 copy.JPG", "content");
+    const QString hardLink = tree.hardLink("linked/IMG_1.JPG", "photos/IMG_1.JPG");
+    const QString symlink = tree.symlink("alias.JPG", original);
+    const QString dotted = tree.path("photos/./IMG_1.JPG");
+    const QList<PhotoItem> photos = {filePhoto(original, "original"), filePhoto(hardLink, "hard"),
+                                     filePhoto(symlink, "symlink"), filePhoto(dotted, "dotted")};
+    EXPECT_TRUE(find(photos).isEmpty());
+    EXPECT_EQ(hashing->hashed().size(), 1);
+
+    const QList<PhotoGroup> withCopy = find(photos + QList<PhotoItem>{filePhoto(copy, "copy")});
+    EXPECT_EQ(idGroups(withCopy), (QList<QStringList>{{"copy", "original"}}));
+}
+
+TEST_F(ExactDuplicates, SkipsFilesWithoutAHashAndPublishesEveryTenFiles)
+{
+    QList<PhotoItem> photos;
+    for (int i = 0; i < 25; ++i)
+        photos << filePhoto(tree.file(QStringLiteral("f%1.jpg").arg(i), i < 3 ? "same" : QByteArray::number(i)));
+    hashing->failing = {"f1.jpg"};
+    const QList<PhotoGroup> groups = find(photos);
+    EXPECT_EQ(idGroups(groups), (QList<QStringList>{{"f0.jpg", "f2.jpg"}}));
+    EXPECT_FALSE(progress.computedHashes.contains("f1.jpg"));
+    EXPECT_EQ(progress.computedHashes.size(), 24);
+    EXPECT_EQ(progress.processedValues, (std::vector<std::int64_t>{10, 20, 25, 25}));
+    EXPECT_EQ(progress.phases, QStringList{"Hashing 25 files…"});
+    ASSERT_EQ(progress.progressValues.size(), 4u);
+    EXPECT_EQ(progress.progressValues[0], 0.4);
+}
+
+TEST_F(ExactDuplicates, AStoppedRunHashesNothingMoreAndReturnsWhatItHas)
+{
+    const QString a = tree.file("a.jpg", "x");
+    const QString b = tree.file("b.jpg", "x");
+    PhotoItem known = filePhoto(a);
+    known.sha256 = QString(64, 'b');
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_TRUE(find({known, filePhoto(b)}, stop.get_token()).isEmpty());
+    EXPECT_TRUE(hashing->hashed().isEmpty());
+    EXPECT_EQ(progress.computedHashes.keys(), QStringList{"a.jpg"});
+    EXPECT_EQ(progress.progressValues.back(), 1.0);
+}
+
+TEST_F(ExactDuplicates, CacheKeyNamesPathTimeAndRecordedSize)
+{
+    const QString path = tree.file("dir/IMG.JPG", "12345");
+    PhotoItem photo = filePhoto(tree.path("dir/../dir/./IMG.JPG"), "id-1");
+    photo.fileSize = 99; // the recorded size, whatever the file holds now
+    const std::optional<FileStatus> status = readFileStatus(*photo.fileURL);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->size, 5);
+    EXPECT_EQ(fileHashCacheKey(photo), "file-hash-v1|source:" + path + "|modified:" +
+                                           shortestDecimalText(status->modified) + "|bytes:99");
+
+    photo.fileURL = QUrl::fromLocalFile(tree.path("missing.JPG"));
+    photo.modificationDate = QDateTime(QDate(2001, 1, 1), QTime(0, 0, 12), Qt::UTC);
+    EXPECT_EQ(fileHashCacheKey(photo),
+              "file-hash-v1|source:" + tree.path("missing.JPG") + "|modified:12.0|bytes:99");
+    photo.fileURL.reset();
+    photo.modificationDate.reset();
+    EXPECT_EQ(fileHashCacheKey(photo), "file-hash-v1|source:id-1|modified:0.0|bytes:99");
+}
+
+TEST_F(ExactDuplicates, ContentKeysForTheTwoSides)
+{
+    const QString a = tree.file("left/a.jpg", "shared");
+    const QString b = tree.file("right/b.jpg", "shared");
+    const QString link = tree.hardLink("right/a-again.jpg", "left/a.jpg");
+    PhotoItem undated = libraryPhoto("lib", "IMG_9.HEIC", 0, std::nullopt);
+    const QList<PhotoItem> photos = {filePhoto(a, "a"), undated, filePhoto(b, "b"),
+                                     filePhoto(link, "a-again")};
+    ComparisonRunContext run{.progress = progress, .hashingService = hashing,
+                             .analysisCache = &cache};
+    const QHash<QString, QString> keys = computeContentKeys(photos, run);
+    EXPECT_EQ(keys.value("lib"), "library:IMG_9.HEIC|4032x3024|0|0");
+    EXPECT_TRUE(keys.value("a").startsWith("file:"));
+    EXPECT_EQ(keys.value("a"), keys.value("b"));
+    EXPECT_FALSE(keys.contains("a-again"));
+    EXPECT_EQ(progress.phases, QStringList{"Computing file hashes…"});
+    EXPECT_EQ(progress.totals, std::vector<std::int64_t>{4});
+    EXPECT_EQ(progress.processedValues, (std::vector<std::int64_t>{0, 2, 4}));
+}
+
+} // namespace
+} // namespace orvanta
