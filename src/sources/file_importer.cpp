@@ -307,7 +307,7 @@ QList<QUrl> FileImporter::sidecarURLs(const QUrl& url)
     const QString own = file.suffix().toLower();
     QList<QUrl> found;
     // A fixed order keeps the list the same from one import to the next.
-    for (const QString extension : {QStringLiteral("xmp"), QStringLiteral("jpg"),
+    for (const QString& extension : {QStringLiteral("xmp"), QStringLiteral("jpg"),
                                     QStringLiteral("jpeg"), QStringLiteral("mov")}) {
         if (extension == own)
             continue;

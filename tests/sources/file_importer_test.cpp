@@ -320,9 +320,11 @@ TEST_F(FileImporterTest, SidecarsAreListedBesideTheFileTheyBelongTo)
 
     const auto items = import({url(tree.root())});
     ASSERT_EQ(items.size(), 5) << "a supported sidecar is an item of its own";
-    for (const PhotoItem& item : items)
-        if (item.fileName == "IMG_1.CR2")
+    for (const PhotoItem& item : items) {
+        if (item.fileName == "IMG_1.CR2") {
             EXPECT_EQ(item.sidecarFileURLs, (QList<QUrl>{url(tree.path("IMG_1.xmp")), url(tree.path("IMG_1.jpg"))}));
+        }
+    }
 
     filter.enableSidecarHandling = false;
     for (const PhotoItem& item : import({url(tree.root())}))
@@ -520,9 +522,10 @@ TEST(FileImporterWithRealFiles, LoadsCameraFilesAndListsTheirSidecars)
             EXPECT_EQ(item.creationDate, captured) << "the capture time from EXIF";
             EXPECT_EQ(item.sidecarFileURLs, QList<QUrl>{QUrl::fromLocalFile(tree.path("IMG_1.xmp"))});
         }
-        if (item.fileName == "IMG_1.CR2")
+        if (item.fileName == "IMG_1.CR2") {
             EXPECT_EQ(item.sidecarFileURLs, (QList<QUrl>{QUrl::fromLocalFile(tree.path("IMG_1.xmp")),
                                                          QUrl::fromLocalFile(tree.path("IMG_1.jpg"))}));
+        }
         if (item.fileName == "DSC_2.raf") {
             EXPECT_EQ(item.pixelWidth, 0);
             EXPECT_EQ(item.pixelHeight, 0);
