@@ -83,6 +83,12 @@ void ProgressRing::animateTo(double target)
         m_animatedProgress = value.toDouble();
         update();
     });
+    // Interpolation can miss the end by a rounding step (0.8 + (0.3 − 0.8) × 1 is not 0.3), which
+    // would show 29%; the sweep ends exactly on the value.
+    connect(animation, &QVariantAnimation::finished, this, [this, target] {
+        m_animatedProgress = target;
+        update();
+    });
     m_animation = animation;
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }

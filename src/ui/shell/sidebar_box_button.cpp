@@ -1,7 +1,10 @@
 #include "ui/shell/sidebar_box_button.h"
 
+#include "ui/kit/animations.h"
+
 #include <QEnterEvent>
 #include <QHoverEvent>
+#include <QVariantAnimation>
 
 namespace orvanta {
 
@@ -19,6 +22,30 @@ qreal SidebarBoxButton::boxMiddleIn(const QWidget* ancestor) const
     if (!ancestor || ancestor == this)
         return middle.y();
     return mapTo(ancestor, middle.toPoint()).y() + (middle.y() - middle.toPoint().y());
+}
+
+void SidebarBoxButton::fadeHover(bool hovered)
+{
+    const qreal target = hovered ? 1.0 : 0.0;
+    if (m_hoverFade)
+        m_hoverFade->stop();
+    const int duration = Animations::durationMs(0.15);
+    if (duration == 0 || !isVisible()) {
+        m_hoverAmount = target;
+        update();
+        return;
+    }
+    auto* fade = new QVariantAnimation(this);
+    fade->setStartValue(m_hoverAmount);
+    fade->setEndValue(target);
+    fade->setDuration(duration);
+    fade->setEasingCurve(Animations::easeInOut());
+    connect(fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        m_hoverAmount = v.toDouble();
+        update();
+    });
+    m_hoverFade = fade;
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 bool SidebarBoxButton::hitButton(const QPoint& pos) const

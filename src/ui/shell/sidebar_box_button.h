@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QPointer>
+
+class QVariantAnimation;
 
 namespace orvanta {
 
@@ -21,6 +24,10 @@ Q_SIGNALS:
     void pointerExited();
 
 protected:
+    // How far the hover highlight has faded in (0 to 1); it eases over 0.15 s.
+    qreal hoverAmount() const { return m_hoverAmount; }
+    void fadeHover(bool hovered);
+
     bool hitButton(const QPoint& pos) const override;
     bool event(QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -29,6 +36,8 @@ private:
     void setInside(bool inside);
 
     bool m_inside = false;
+    qreal m_hoverAmount = 0;
+    QPointer<QVariantAnimation> m_hoverFade;
 };
 
 } // namespace orvanta

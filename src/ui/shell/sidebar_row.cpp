@@ -74,7 +74,7 @@ void SidebarRow::setHovered(bool hovered)
     if (hovered == m_hovered)
         return;
     m_hovered = hovered;
-    update();
+    fadeHover(hovered);
 }
 
 QRectF SidebarRow::box() const
@@ -125,8 +125,8 @@ void SidebarRow::paintExpanded(QPainter& painter)
         painter.setPen(QPen(withOpacity(m_item.color, 0.3), 1));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(Shapes::insetContinuousRoundedRect(b, 8, 0.5));
-    } else if (m_hovered) {
-        painter.fillPath(background, white(0.07));
+    } else if (hoverAmount() > 0) {
+        painter.fillPath(background, white(0.07 * hoverAmount()));
     }
 
     qreal x = b.left() + 12;
@@ -159,8 +159,8 @@ void SidebarRow::paintCollapsed(QPainter& painter)
         painter.setPen(QPen(withOpacity(m_item.color, 0.35), 1));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(Shapes::insetContinuousRoundedRect(b, 10, 0.5));
-    } else if (m_hovered) {
-        painter.fillPath(background, white(0.08));
+    } else if (hoverAmount() > 0) {
+        painter.fillPath(background, white(0.08 * hoverAmount()));
     }
     paintSymbol(painter, b, 17);
     const QString badge = shownBadge();

@@ -37,7 +37,7 @@ void SidebarToggle::setHovered(bool hovered)
     if (hovered == m_hovered)
         return;
     m_hovered = hovered;
-    update();
+    fadeHover(hovered);
 }
 
 QRectF SidebarToggle::box() const
@@ -58,8 +58,8 @@ void SidebarToggle::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing, true);
     const QRectF b = box();
     if (m_expanded) {
-        if (m_hovered)
-            painter.fillPath(Shapes::continuousRoundedRect(b, 8), white(0.07));
+        if (hoverAmount() > 0)
+            painter.fillPath(Shapes::continuousRoundedRect(b, 8), white(0.07 * hoverAmount()));
         const qreal x = b.left() + 12;
         Symbols::paint(painter, QRectF(x, b.top(), 22, b.height()), u"sidebar.right", Theme::textSecondary(), 16);
         painter.setFont(TextStyles::systemFont(12));
@@ -67,8 +67,8 @@ void SidebarToggle::paintEvent(QPaintEvent*)
         painter.drawText(QRectF(x + 22 + 10, b.top(), std::max<qreal>(0, b.right() - 12 - x - 32), b.height()),
                          Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Collapse"));
     } else {
-        if (m_hovered)
-            painter.fillPath(Shapes::continuousRoundedRect(b, 10), white(0.08));
+        if (hoverAmount() > 0)
+            painter.fillPath(Shapes::continuousRoundedRect(b, 10), white(0.08 * hoverAmount()));
         Symbols::paint(painter, b, u"line.3.horizontal", Theme::textSecondary(), 17);
     }
 }

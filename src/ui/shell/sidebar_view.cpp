@@ -68,6 +68,10 @@ SidebarView::SidebarView(AppState& appState, bool isExpanded, QWidget* parent)
 
 SidebarView::~SidebarView()
 {
+    // Children still report hover changes while QWidget takes them down; by then this object is
+    // no longer a sidebar, so nothing of theirs may reach it.
+    for (QObject* child : findChildren<QObject*>())
+        QObject::disconnect(child, nullptr, this, nullptr);
     // The bubbles live in the window, which may outlive the sidebar.
     delete m_rowTooltip.data();
     delete m_toggleTooltip.data();

@@ -1,5 +1,7 @@
 #include "common/dialog_service.h"
+#include "kit_test_helpers.h"
 #include "ui/kit/action_button.h"
+#include "ui/kit/animations.h"
 #include "ui/kit/empty_state_view.h"
 #include "ui/kit/info_tip.h"
 #include "ui/kit/progress_ring.h"
@@ -108,6 +110,25 @@ TEST(ProgressRing, StartsEmptyAndFollowsProgressOnceShown)
     // A value that is not finite is drawn as an empty ring without stopping anything.
     ring.setProgress(std::numeric_limits<double>::quiet_NaN());
     EXPECT_FALSE(ring.grab().isNull());
+}
+
+TEST(ProgressRing, SweepsToItsValueWhenAnimated)
+{
+    Animations::setSpeedFactor(1);
+    ProgressRing ring(0.8, 6, 80, true, Qt::gray, Qt::green);
+    ring.show();
+    EXPECT_LT(ring.animatedProgress(), 0.8) << "the sweep takes time";
+    EXPECT_TRUE(test::waitUntil([&] { return ring.animatedProgress() == 0.8; }));
+    ring.setProgress(0.3);
+    EXPECT_TRUE(test::waitUntil([&] { return ring.animatedProgress() == 0.3; }));
+
+    PulsingOrb orb(Qt::cyan, 60);
+    orb.show();
+    EXPECT_TRUE(orb.isAnimating());
+    EXPECT_TRUE(test::waitUntil([&] { return orb.phase() > 0.2; }));
+    orb.hide();
+    EXPECT_FALSE(orb.isAnimating()) << "nothing breathes off screen";
+    Animations::setSpeedFactor(0);
 }
 
 TEST(ProgressRing, PercentageIsDrawnOnlyWhenAsked)

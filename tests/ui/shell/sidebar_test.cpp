@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QEnterEvent>
 #include <QHBoxLayout>
@@ -197,6 +198,16 @@ TEST_F(SidebarTest, ToggleSwitchesWidthAndLayout)
     EXPECT_EQ(sidebar.width(), SidebarView::collapsedWidth);
     EXPECT_EQ(sidebar.row(Screen::dashboard)->box(), QRectF(10, 0, 36, 36));
     EXPECT_EQ(reported, (QList<bool>{true, false}));
+
+    // With animations the width eases over to the new value.
+    Animations::setSpeedFactor(1);
+    click(sidebar.toggle());
+    EXPECT_LT(sidebar.width(), SidebarView::expandedWidth);
+    QDeadlineTimer deadline(20000);
+    while (sidebar.width() != SidebarView::expandedWidth && !deadline.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(sidebar.width(), SidebarView::expandedWidth);
+    Animations::setSpeedFactor(0);
 }
 
 TEST_F(SidebarTest, TooltipsOnlyWhenCollapsed)
