@@ -248,7 +248,8 @@ QImage vipsDecode(const Source& s)
     VipsSourcePtr source = s.vipsSource();
     if (!source)
         return {};
-    VipsImage* loaded = vips_image_new_from_source(source.get(), "", "access", VIPS_ACCESS_SEQUENTIAL, nullptr);
+    // Random access: turning an image upright reads its rows out of order.
+    VipsImage* loaded = vips_image_new_from_source(source.get(), "", "access", VIPS_ACCESS_RANDOM, nullptr);
     if (!loaded) {
         vips_error_clear();
         return {};
@@ -404,8 +405,13 @@ std::optional<ImageProperties> propertiesOf(const Source& s)
 
     switch (s.kind) {
     case ImageKind::cameraRaw: {
-        const std::optional<RawFacts> raw = s.path.isEmpty() ? std::nullopt : rawFacts(s.path);
-        QSize size = raw ? raw->pixelSize : QSize();
+        QSize size;
+        if (!s.path.isEmpty()) {
+            if (const std::optional<RawFacts> raw = rawFacts(s.path)) {
+                size = raw->pixelSize;
+                orientationValue = raw->orientation;
+            }
+        }
         if (size.isEmpty() && exif)
             size = exif->pixelSize;
         if (size.isEmpty() && !exif)
@@ -417,8 +423,6 @@ std::optional<ImageProperties> propertiesOf(const Source& s)
         values.insert(depth, qint64(16));
         values.insert(hasAlpha, false);
         values.insert(colorModel, QStringLiteral("RGB"));
-        if (raw)
-            orientationValue = raw->orientation;
         break;
     }
     case ImageKind::heif: {

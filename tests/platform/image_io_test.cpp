@@ -144,6 +144,18 @@ TEST_F(ImageIoTest, DecodeAppliesEveryOrientation)
     }
 }
 
+TEST_F(ImageIoTest, DecodesLargeTurnedImagesWhole)
+{
+    // Big enough that turning it cannot be done while streaming the rows.
+    ExifFields f;
+    f.orientation = 6;
+    ASSERT_TRUE(writeJpeg(path("big.jpg"), patternImage(2400, 1800), f));
+    const QImage image = ImageIo::decode(path("big.jpg"));
+    ASSERT_EQ(image.size(), QSize(1800, 2400));
+    EXPECT_TRUE(looksLikeStoredBottomLeft(image.pixelColor(4, 4)));
+    EXPECT_EQ(ImageIo::decodedThumbnail(path("big.jpg"), 2400).size(), QSize(1800, 2400));
+}
+
 TEST_F(ImageIoTest, ReadsHeicWithExifAndItsThumbnail)
 {
     ExifFields f = cameraExif();
