@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 namespace orvanta {
 
@@ -47,6 +48,13 @@ QByteArray exifBlockOf(const heif_image_handle* handle)
     return data.mid(4 + qsizetype(offset));
 }
 
+// Loads the codec plugins once, before any thread makes a context.
+void ensureHeif()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { heif_init(nullptr); });
+}
+
 std::optional<HeifFacts> factsOf(heif_context* context)
 {
     heif_image_handle* raw = nullptr;
@@ -84,6 +92,7 @@ heif_error writeToByteArray(heif_context*, const void* data, size_t size, void* 
 
 std::optional<HeifFacts> heifFacts(const QString& path)
 {
+    ensureHeif();
     Context context(heif_context_alloc());
     if (!context)
         return std::nullopt;
@@ -95,6 +104,7 @@ std::optional<HeifFacts> heifFacts(const QString& path)
 
 std::optional<HeifFacts> heifFacts(const QByteArray& data)
 {
+    ensureHeif();
     Context context(heif_context_alloc());
     if (!context || data.isEmpty())
         return std::nullopt;
@@ -110,6 +120,7 @@ QByteArray encodeHeif(const QImage& source, int quality, const QByteArray& exif,
         return {};
     const bool alpha = source.hasAlphaChannel();
     const QImage image = source.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    ensureHeif();
     Context context(heif_context_alloc());
     if (!context)
         return {};

@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtConcurrent/QtConcurrentMap>
 #include <gtest/gtest.h>
 
 using namespace orvanta;
@@ -288,4 +289,28 @@ TEST(ImageIoExtensions, KnowsCameraRawExtensions)
         EXPECT_TRUE(ImageIo::isCameraRawExtension(QString::fromLatin1(ext))) << ext;
     for (const char* ext : {"jpg", "heic", "png", "tif", ""})
         EXPECT_FALSE(ImageIo::isCameraRawExtension(QString::fromLatin1(ext))) << ext;
+}
+
+TEST_F(ImageIoTest, CallsRunSafelyOnManyThreadsAtOnce)
+{
+    ExifFields f = cameraExif();
+    f.orientation = 6;
+    f.thumbnail = ExifThumbnail{};
+    ASSERT_TRUE(writeJpeg(path("a.jpg"), patternImage(300, 200), f));
+    ASSERT_TRUE(writeHeic(path("b.heic"), patternImage(128, 96), f, 50, 64));
+    ASSERT_TRUE(writeDng(path("c.dng"), DngFields{64, 48, 1, "A", "B", QSize(32, 24)}));
+    ASSERT_TRUE(writePng(path("d.png"), patternImage(50, 40, 1, true)));
+    const QStringList files{path("a.jpg"), path("b.heic"), path("c.dng"), path("d.png")};
+
+    auto work = [](const QString& file) {
+        const auto p = ImageIo::properties(file);
+        return std::make_tuple(p ? p->values : QVariantMap(), ImageIo::thumbnail(file, 48).size(),
+                               ImageIo::decodedThumbnail(file, 40).size(), ImageIo::decode(file).size());
+    };
+    QList<QString> jobs;
+    for (int i = 0; i < 6; ++i)
+        jobs += files;
+    const auto results = QtConcurrent::blockingMapped(jobs, work);
+    for (qsizetype i = 0; i < jobs.size(); ++i)
+        EXPECT_EQ(results[i], work(jobs[i])) << jobs[i].toStdString();
 }
