@@ -148,40 +148,52 @@ QFuture<QList<PhotoGroup>> ComparisonEngine::compare(QList<PhotoItem> photos,
     setLastComparedPhotos(photos);
     setLastMode(settings.mode);
 
+    return startRun(
+        [photos = std::move(photos), settings](ComparisonRunContext& run) {
+            return runComparison(photos, settings, run);
+        },
+        true, std::move(library), std::move(thumbnailCache));
+}
+
+QFuture<QList<PhotoGroup>> ComparisonEngine::startRun(
+    RunBody body, bool clearPhaseAtEnd, std::shared_ptr<PhotoLibraryService> library,
+    std::shared_ptr<ThumbnailCache> thumbnailCache)
+{
     const std::uint64_t runId = ++m_runCount;
     m_activeRunId = runId;
     auto promise = std::make_shared<QPromise<QList<PhotoGroup>>>();
     promise->start();
     RunTask task{runId, promise->future(), std::stop_source()};
 
-    runPool().start(
-        [link = m_link, runId, promise, stop = task.stop.get_token(), photos = std::move(photos),
-         settings, hashing = m_hashingService, cache = m_analysisCache,
-         featurePhase = m_featurePhase, threads = m_pairThreads, library = std::move(library),
-         thumbnailCache = std::move(thumbnailCache)]() mutable {
-            EngineProgress progress(link, runId);
-            ComparisonRunContext run{.progress = progress,
-                                     .stop = stop,
-                                     .hashingService = hashing,
-                                     .analysisCache = cache,
-                                     .library = library,
-                                     .thumbnailCache = thumbnailCache,
-                                     .featurePhase = featurePhase,
-                                     .pairThreads = threads};
-            QList<PhotoGroup> groups = runComparison(photos, settings, run);
-            // The result is handed over on the engine's thread after every progress write of
-            // the run. When the engine is gone the promise is dropped, which cancels the
-            // caller's future instead of leaving it waiting.
-            link->post(runId, [promise, groups = std::move(groups)](ComparisonEngine& engine,
-                                                                    bool current) mutable {
-                if (current) {
-                    engine.setIsRunning(false);
+    runPool().start([link = m_link, runId, promise, clearPhaseAtEnd, body = std::move(body),
+                     stop = task.stop.get_token(), hashing = m_hashingService,
+                     cache = m_analysisCache, featurePhase = m_featurePhase,
+                     threads = m_pairThreads, library = std::move(library),
+                     thumbnailCache = std::move(thumbnailCache)]() mutable {
+        EngineProgress progress(link, runId);
+        ComparisonRunContext run{.progress = progress,
+                                 .stop = stop,
+                                 .hashingService = hashing,
+                                 .analysisCache = cache,
+                                 .library = library,
+                                 .thumbnailCache = thumbnailCache,
+                                 .featurePhase = featurePhase,
+                                 .pairThreads = threads};
+        QList<PhotoGroup> groups = body(run);
+        // The result is handed over on the engine's thread after every progress write of the
+        // run. When the engine is gone the promise is dropped, which cancels the caller's
+        // future instead of leaving it waiting.
+        link->post(runId, [promise, clearPhaseAtEnd, groups = std::move(groups)](
+                              ComparisonEngine& engine, bool current) mutable {
+            if (current) {
+                engine.setIsRunning(false);
+                if (clearPhaseAtEnd)
                     engine.setCurrentPhase(QString());
-                }
-                promise->addResult(std::move(groups));
-                promise->finish();
-            });
+            }
+            promise->addResult(std::move(groups));
+            promise->finish();
         });
+    });
 
     setCurrentTask(std::move(task));
     return m_currentTask->result;

@@ -70,6 +70,18 @@ public:
                                        std::shared_ptr<PhotoLibraryService> library = {},
                                        std::shared_ptr<ThumbnailCache> thumbnailCache = {});
 
+    // What a run does on its worker thread, with the engine's context (progress, stop token,
+    // services); its groups become the run's result.
+    using RunBody = std::function<QList<PhotoGroup>(ComparisonRunContext& run)>;
+
+    // Starts `body` as the engine's current run and stores its handle in currentTask; the
+    // caller has set the fields a run starts from. When the body returns, isRunning becomes
+    // false (and currentPhase "" when `clearPhaseAtEnd`) before the result is handed over;
+    // a run superseded by a newer one writes nothing.
+    QFuture<QList<PhotoGroup>> startRun(RunBody body, bool clearPhaseAtEnd,
+                                        std::shared_ptr<PhotoLibraryService> library = {},
+                                        std::shared_ptr<ThumbnailCache> thumbnailCache = {});
+
     // The groups of the last run rebuilt from its stored pairs at `matchingLevel` percent.
     // Reads no photo, feature or cache and changes nothing.
     QList<PhotoGroup> regroup(double matchingLevel) const;
