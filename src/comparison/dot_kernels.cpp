@@ -30,6 +30,28 @@ void dot2x2Portable(const std::int16_t* a0, const std::int16_t* a1, const std::i
     dotPortable(a1, b1, length, out + 3);
 }
 
+void dot4x4ByPairs(void (*dot2x2)(const std::int16_t*, const std::int16_t*, const std::int16_t*,
+                                  const std::int16_t*, std::size_t, std::int64_t*),
+                   const std::int16_t* const* a, const std::int16_t* const* b, std::size_t length,
+                   std::int64_t* out)
+{
+    for (int r = 0; r < 4; r += 2)
+        for (int c = 0; c < 4; c += 2) {
+            std::int64_t quad[4];
+            dot2x2(a[r], a[r + 1], b[c], b[c + 1], length, quad);
+            out[r * 4 + c] = quad[0];
+            out[r * 4 + c + 1] = quad[1];
+            out[(r + 1) * 4 + c] = quad[2];
+            out[(r + 1) * 4 + c + 1] = quad[3];
+        }
+}
+
+void dot4x4Portable(const std::int16_t* const* a, const std::int16_t* const* b,
+                    std::size_t length, std::int64_t* out)
+{
+    dot4x4ByPairs(&dot2x2Portable, a, b, length, out);
+}
+
 #if defined(__x86_64__)
 
 __attribute__((target("avx2"))) std::int64_t sumLanes(__m256i v)
@@ -115,33 +137,84 @@ dot2x2Avx512(const std::int16_t* a0, const std::int16_t* a1, const std::int16_t*
     out[3] = sumLanes(s11);
 }
 
+__attribute__((target("avx2"))) void dot4x4Avx2(const std::int16_t* const* a,
+                                                const std::int16_t* const* b, std::size_t length,
+                                                std::int64_t* out)
+{
+    // Sixteen accumulators would not fit the sixteen registers; four 2 × 2 passes do.
+    dot4x4ByPairs(&dot2x2Avx2, a, b, length, out);
+}
+
+// Each value loaded serves four products, which keeps the rows streaming from the level-2
+// cache from becoming the limit.
+__attribute__((target("avx512f,avx512bw"))) void dot4x4Avx512(const std::int16_t* const* a,
+                                                              const std::int16_t* const* b,
+                                                              std::size_t length,
+                                                              std::int64_t* out)
+{
+    __m512i s[16];
+    for (__m512i& v : s)
+        v = _mm512_setzero_si512();
+    const std::int16_t *a0 = a[0], *a1 = a[1], *a2 = a[2], *a3 = a[3];
+    const std::int16_t *b0 = b[0], *b1 = b[1], *b2 = b[2], *b3 = b[3];
+    for (std::size_t k = 0; k < length; k += 32) {
+        const __m512i y0 = _mm512_load_si512(b0 + k);
+        const __m512i y1 = _mm512_load_si512(b1 + k);
+        const __m512i y2 = _mm512_load_si512(b2 + k);
+        const __m512i y3 = _mm512_load_si512(b3 + k);
+        const __m512i x0 = _mm512_load_si512(a0 + k);
+        s[0] = _mm512_add_epi32(s[0], _mm512_madd_epi16(x0, y0));
+        s[1] = _mm512_add_epi32(s[1], _mm512_madd_epi16(x0, y1));
+        s[2] = _mm512_add_epi32(s[2], _mm512_madd_epi16(x0, y2));
+        s[3] = _mm512_add_epi32(s[3], _mm512_madd_epi16(x0, y3));
+        const __m512i x1 = _mm512_load_si512(a1 + k);
+        s[4] = _mm512_add_epi32(s[4], _mm512_madd_epi16(x1, y0));
+        s[5] = _mm512_add_epi32(s[5], _mm512_madd_epi16(x1, y1));
+        s[6] = _mm512_add_epi32(s[6], _mm512_madd_epi16(x1, y2));
+        s[7] = _mm512_add_epi32(s[7], _mm512_madd_epi16(x1, y3));
+        const __m512i x2 = _mm512_load_si512(a2 + k);
+        s[8] = _mm512_add_epi32(s[8], _mm512_madd_epi16(x2, y0));
+        s[9] = _mm512_add_epi32(s[9], _mm512_madd_epi16(x2, y1));
+        s[10] = _mm512_add_epi32(s[10], _mm512_madd_epi16(x2, y2));
+        s[11] = _mm512_add_epi32(s[11], _mm512_madd_epi16(x2, y3));
+        const __m512i x3 = _mm512_load_si512(a3 + k);
+        s[12] = _mm512_add_epi32(s[12], _mm512_madd_epi16(x3, y0));
+        s[13] = _mm512_add_epi32(s[13], _mm512_madd_epi16(x3, y1));
+        s[14] = _mm512_add_epi32(s[14], _mm512_madd_epi16(x3, y2));
+        s[15] = _mm512_add_epi32(s[15], _mm512_madd_epi16(x3, y3));
+    }
+    for (int q = 0; q < 16; ++q)
+        out[q] = sumLanes(s[q]);
+}
+
 #endif
 
-const DotKernels kPortable{&dotPortable, &dot2x2Portable, "portable"};
+const DotKernels kPortable{&dotPortable, &dot2x2Portable, &dot4x4Portable, "portable"};
 
-DotKernels chooseKernels()
+std::vector<DotKernels> supportedKernels()
 {
+    std::vector<DotKernels> sets{kPortable};
 #if defined(__x86_64__)
     __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512f"))
-        return {&dotAvx512, &dot2x2Avx512, "avx512bw"};
     if (__builtin_cpu_supports("avx2"))
-        return {&dotAvx2, &dot2x2Avx2, "avx2"};
+        sets.push_back({&dotAvx2, &dot2x2Avx2, &dot4x4Avx2, "avx2"});
+    if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512f"))
+        sets.push_back({&dotAvx512, &dot2x2Avx512, &dot4x4Avx512, "avx512bw"});
 #endif
-    return kPortable;
+    return sets;
 }
 
 } // namespace
 
 const DotKernels& dotKernels()
 {
-    static const DotKernels kernels = chooseKernels();
+    static const DotKernels kernels = supportedKernels().back();
     return kernels;
 }
 
-const DotKernels& portableDotKernels()
+std::vector<DotKernels> supportedDotKernels()
 {
-    return kPortable;
+    return supportedKernels();
 }
 
 } // namespace orvanta

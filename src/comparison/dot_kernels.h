@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace orvanta {
 
@@ -18,13 +19,16 @@ struct DotKernels {
     // out = {a0·b0, a0·b1, a1·b0, a1·b1}
     void (*dot2x2)(const std::int16_t* a0, const std::int16_t* a1, const std::int16_t* b0,
                    const std::int16_t* b1, std::size_t length, std::int64_t* out);
+    // out[r * 4 + c] = a[r]·b[c]
+    void (*dot4x4)(const std::int16_t* const* a, const std::int16_t* const* b,
+                   std::size_t length, std::int64_t* out);
     const char* name;
 };
 
 // The fastest kernels this processor supports, chosen once.
 const DotKernels& dotKernels();
 
-// The portable kernels, for comparison in tests.
-const DotKernels& portableDotKernels();
+// Every set this processor can run, the portable one first; for comparison in tests.
+std::vector<DotKernels> supportedDotKernels();
 
 } // namespace orvanta

@@ -166,6 +166,28 @@ public:
         out[3] = keptSimilarity(m_rows[a1], m_rows[b1], dots[3]);
     }
 
+    // Rows a … a+3 against rows b … b+3.
+    bool tileable4(qsizetype a, qsizetype b) const
+    {
+        for (qsizetype k = 0; k < 4; ++k)
+            if (!m_rows[a + k].fast || !m_rows[b + k].fast)
+                return false;
+        return true;
+    }
+
+    void similarity4x4(qsizetype a, qsizetype b, double* out) const
+    {
+        const std::int16_t* x[4] = {m_rows[a].values, m_rows[a + 1].values, m_rows[a + 2].values,
+                                    m_rows[a + 3].values};
+        const std::int16_t* y[4] = {m_rows[b].values, m_rows[b + 1].values, m_rows[b + 2].values,
+                                    m_rows[b + 3].values};
+        std::int64_t dots[16];
+        m_kernels.dot4x4(x, y, m_stride, dots);
+        for (qsizetype r = 0; r < 4; ++r)
+            for (qsizetype c = 0; c < 4; ++c)
+                out[r * 4 + c] = keptSimilarity(m_rows[a + r], m_rows[b + c], dots[r * 4 + c]);
+    }
+
 private:
     struct Row {
         QByteArrayView bytes;
@@ -234,6 +256,8 @@ public:
     }
     bool tileable(qsizetype, qsizetype, qsizetype, qsizetype) const { return false; }
     void similarity2x2(qsizetype, qsizetype, qsizetype, qsizetype, double*) const {}
+    bool tileable4(qsizetype, qsizetype) const { return false; }
+    void similarity4x4(qsizetype, qsizetype, double*) const {}
 
 private:
     const std::vector<const ImageFeature*>& m_features;
@@ -260,29 +284,54 @@ bool scoreBlock(const Table& table, const std::vector<qsizetype>& order,
         if (similarity >= kStoredSimilarityFloor)
             rowPairs[a - a0].push_back({order[a], order[b], similarity});
     };
+    // A pair (r, k) is visited when r < k < end[r]; ends never decrease along the order, so a
+    // tile is wholly visited when its last row lies before its first column and its first
+    // row's end lies beyond its last column.
+    auto visitedTile = [&](qsizetype a, qsizetype rows, qsizetype c, qsizetype columns) {
+        return c > a + rows - 1 && c + columns - 1 < end[a];
+    };
+    auto scoreSmall = [&](qsizetype a, qsizetype rows, qsizetype c, qsizetype columns) {
+        for (qsizetype r = a; r < a + rows; r += 2) {
+            const qsizetype rr = std::min<qsizetype>(2, a + rows - r);
+            for (qsizetype k = c; k < c + columns; k += 2) {
+                const qsizetype kk = std::min<qsizetype>(2, c + columns - k);
+                if constexpr (Table::hasTiles) {
+                    if (rr == 2 && kk == 2 && visitedTile(r, 2, k, 2) &&
+                        table.tileable(r, r + 1, k, k + 1)) {
+                        double s[4];
+                        table.similarity2x2(r, r + 1, k, k + 1, s);
+                        keep(r, k, s[0]);
+                        keep(r, k + 1, s[1]);
+                        keep(r + 1, k, s[2]);
+                        keep(r + 1, k + 1, s[3]);
+                        continue;
+                    }
+                }
+                for (qsizetype x = r; x < r + rr; ++x)
+                    for (qsizetype y = k; y < k + kk; ++y)
+                        if (x < y && y < end[x])
+                            keep(x, y, table.similarity(x, y));
+            }
+        }
+    };
     const qsizetype columnsEnd = end[a1 - 1];
-    for (qsizetype c = a0 + 1; c < columnsEnd; c += 2) {
+    for (qsizetype c = a0 + 1; c < columnsEnd; c += 4) {
         if (((c - a0 - 1) & 255) == 0 && stop.stop_requested())
             return false;
-        const qsizetype columns = c + 1 < columnsEnd ? 2 : 1;
-        for (qsizetype a = a0; a < a1 && a < c; a += 2) {
-            const qsizetype rows = a + 1 < a1 ? 2 : 1;
+        const qsizetype columns = std::min<qsizetype>(4, columnsEnd - c);
+        for (qsizetype a = a0; a < a1 && a < c; a += 4) {
+            const qsizetype rows = std::min<qsizetype>(4, a1 - a);
             if constexpr (Table::hasTiles) {
-                if (rows == 2 && columns == 2 && c > a + 1 && c + 1 < end[a] &&
-                    table.tileable(a, a + 1, c, c + 1)) {
-                    double s[4];
-                    table.similarity2x2(a, a + 1, c, c + 1, s);
-                    keep(a, c, s[0]);
-                    keep(a, c + 1, s[1]);
-                    keep(a + 1, c, s[2]);
-                    keep(a + 1, c + 1, s[3]);
+                if (rows == 4 && columns == 4 && visitedTile(a, 4, c, 4) && table.tileable4(a, c)) {
+                    double s[16];
+                    table.similarity4x4(a, c, s);
+                    for (qsizetype r = 0; r < 4; ++r)
+                        for (qsizetype k = 0; k < 4; ++k)
+                            keep(a + r, c + k, s[r * 4 + k]);
                     continue;
                 }
             }
-            for (qsizetype r = a; r < a + rows; ++r)
-                for (qsizetype k = c; k < c + columns; ++k)
-                    if (r < k && k < end[r])
-                        keep(r, k, table.similarity(r, k));
+            scoreSmall(a, rows, c, columns);
         }
     }
     out.clear();
