@@ -195,6 +195,33 @@ TEST_F(Engine, SimilarRunStoresPairsFromHalfUpAndGroupsAtTheLevel)
     EXPECT_EQ(engine.pairwiseSimilarities().size(), 5);
 }
 
+TEST_F(Engine, SimilarPhotosNeverGroupAFileWithItself)
+{
+    QByteArray ramp(64, Qt::Uninitialized);
+    for (int k = 0; k < 64; ++k)
+        ramp[k] = static_cast<char>(k * 3);
+    auto filePhoto = [&](const QString& id, const QString& path) {
+        PhotoItem item = photo(id);
+        item.fileURL = QUrl::fromLocalFile(path);
+        features.insert(id, ramp);
+        return item;
+    };
+    const QString original = tree.file("a/IMG_1.JPG", "x");
+    const QString copy = tree.file("b/IMG_1.JPG", "x");
+    photos = {filePhoto("original", original),
+              filePhoto("hard link", tree.hardLink("c/IMG_1.JPG", "a/IMG_1.JPG")),
+              filePhoto("dotted", tree.path("a/./IMG_1.JPG"))};
+    settings.timeGap = 0;
+    engine.setFeaturePhase([this](const QList<PhotoItem>&, const ComparisonSettings&,
+                                  ComparisonRunContext&) { return features; });
+    EXPECT_TRUE(await(engine.compare(photos, settings)).isEmpty());
+    EXPECT_EQ(engine.totalPhotos(), 3) << "still visited";
+
+    photos << filePhoto("copy", copy);
+    EXPECT_EQ(members(await(engine.compare(photos, settings))),
+              (QList<QStringList>{{"original", "copy"}}));
+}
+
 TEST_F(Engine, DropsVideosOnlyWhenLookingForSimilarPhotos)
 {
     const QList<PhotoItem> videos = {photo("v1", PhotoItem::MediaType::video, 0),
