@@ -37,7 +37,10 @@ function(orvanta_test name folder)
     else()
         target_link_libraries(${name} PRIVATE orvanta_test_main)
     endif()
-    target_link_libraries(${name} PRIVATE ${ARG_DEPS} orvanta_test_support GTest::gtest GTest::gmock)
+    # The environment objects are linked directly so that the sanitizer defaults they define
+    # reach the program (from an archive nothing would pull them in).
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS} orvanta_test_environment orvanta_test_support
+        Qt6::Test GTest::gtest GTest::gmock)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

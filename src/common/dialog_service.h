@@ -14,6 +14,7 @@ struct FolderChoiceRequest {
     QString prompt;              // text of the confirming button
     bool allowsMultiple = true;  // several folders at once
     bool canChooseFiles = false; // files as well as folders
+    bool canCreateFolders = true; // offer a "New Folder" button
     QString startFolder;
 };
 

@@ -198,6 +198,7 @@ void FileImporter::chooseFolders(const QString& title, const QString& message,
     request.prompt = prompt;
     request.allowsMultiple = true;
     request.canChooseFiles = false;
+    request.canCreateFolders = false;
     DialogService::instance().chooseFolders(request, [done = std::move(done)](QStringList paths) {
         if (paths.isEmpty()) {
             done(std::nullopt);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QSignalSpy>
+
 #include "model/photo_group.h"
 #include "model/photo_item.h"
 
@@ -86,19 +88,7 @@ inline QStringList idsOf(const QList<PhotoItem>& list)
     return ids;
 }
 
-// Counts the emissions of one signal without arguments.
-class EmitCounter {
-public:
-    template <class Object, class Signal>
-    EmitCounter(Object* sender, Signal signal)
-    {
-        QObject::connect(sender, signal, &m_receiver, [this] { ++m_count; });
-    }
-    int count() const { return m_count; }
-
-private:
-    QObject m_receiver;
-    int m_count = 0;
-};
+// Counts the emissions of one signal.
+using EmitCounter = QSignalSpy;
 
 } // namespace orvanta::test

@@ -39,6 +39,8 @@ void prepareTestEnvironment()
     setPath("XDG_CONFIG_HOME", root + "/config");
     setPath("XDG_CACHE_HOME", root + "/cache");
     setPath("XDG_RUNTIME_DIR", root + "/runtime");
+    QFile::setPermissions(root + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                 QFileDevice::ExeOwner);
     setPath("ORVANTA_PHOTOS_LIBRARY", root + "/home/Pictures");
     setPath("ORVANTA_CONTACTS_DIR", root + "/contacts");
 }

@@ -24,6 +24,8 @@ FolderChooserDialog::FolderChooserDialog(QWidget* parent, const FolderChoiceRequ
 {
     setOption(QFileDialog::DontUseNativeDialog, true);
     setOption(QFileDialog::DontResolveSymlinks, true);
+    // A read-only dialog offers no way to create folders.
+    setOption(QFileDialog::ReadOnly, !request.canCreateFolders);
     setWindowTitle(request.title.isEmpty() ? QStringLiteral("Choose Folder") : request.title);
     setAcceptMode(QFileDialog::AcceptOpen);
     if (request.canChooseFiles) {
