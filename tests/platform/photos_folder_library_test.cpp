@@ -341,6 +341,10 @@ TEST(PhotosFolderLibrary, DeletingMovesEveryFileOfTheAssetToTheTrash)
     EXPECT_TRUE(QFileInfo::exists(trashedCopy("IMG_7.mov")));
     EXPECT_TRUE(library->fetchAssets(QStringList{live.localIdentifier}, kLibraryOrder).isEmpty());
     EXPECT_EQ(allAssets(*library).size(), 1);
+
+    // An album whose last asset went is gone too.
+    ASSERT_TRUE(library->deleteAssets(allAssets(*library)));
+    EXPECT_TRUE(library->fetchAssetCollections(PhotoAssetCollectionType::album).isEmpty());
 }
 
 TEST(PhotosFolderLibrary, DeletionRefusesChangedFilesAndStopsAtATrashFailure)

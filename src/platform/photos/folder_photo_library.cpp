@@ -276,7 +276,23 @@ std::expected<void, PhotoLibraryError> FolderPhotoLibrary::deleteAssets(const QL
         }
     }
     m_catalogue.remove(moved);
-    rebuild();
+    // Dropping the assets is enough when every file they stood for is gone; otherwise (a
+    // movie paired since the fetch) the rest is worked out again.
+    const QSet<QString> movedSet(moved.cbegin(), moved.cend());
+    QSet<QString> removed;
+    bool whole = true;
+    for (const PhotoAsset& asset : assets) {
+        removed.insert(asset.localIdentifier);
+        const qsizetype index = m_snapshot.indexOfIdentifier.value(asset.localIdentifier, -1);
+        if (index < 0)
+            continue;
+        for (const QString& path : m_snapshot.items[index].relativePaths)
+            whole = whole && (movedSet.contains(path) || !m_catalogue.entries().contains(path));
+    }
+    if (whole)
+        m_snapshot.removeAssets(removed);
+    else
+        rebuild();
     return {};
 }
 

@@ -1,6 +1,7 @@
 #include "platform/photos/photo_catalogue.h"
 
 #include "common/sliding_window.h"
+#include "platform/photos/photo_identifier.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 
 namespace orvanta {
@@ -25,6 +27,13 @@ namespace {
 constexpr quint32 kStoreMagic = 0x4F504354; // "OPCT"
 constexpr quint32 kStoreVersion = 1;
 constexpr int kMaxFolderDepth = 64;
+constexpr std::int64_t kSaveDelayMs = 30'000;
+
+std::int64_t steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 const QSet<QString>& imageExtensions()
 {
@@ -96,7 +105,7 @@ std::optional<QString> decodedName(const char* name)
 }
 
 void walkFolder(int fd, const QString& relativeFolder, bool recursive, int depth,
-                QMap<QString, PhotoCatalogueEntry>& seen)
+                QHash<QString, PhotoCatalogueEntry>& seen)
 {
     DIR* dir = ::fdopendir(fd);
     if (!dir) {
@@ -212,6 +221,27 @@ PhotoCatalogue::PhotoCatalogue(QString libraryRoot, QString storePath, PhotoFile
 {
 }
 
+PhotoCatalogue::~PhotoCatalogue()
+{
+    flush();
+}
+
+bool PhotoCatalogue::flush()
+{
+    if (!m_dirty)
+        return true;
+    m_dirty = false;
+    m_lastSave = steadyMs();
+    return save();
+}
+
+void PhotoCatalogue::changed(bool walked)
+{
+    m_dirty = true;
+    if (walked || steadyMs() - m_lastSave >= kSaveDelayMs)
+        flush();
+}
+
 bool PhotoCatalogue::isImageFileName(const QString& name)
 {
     return imageExtensions().contains(extensionOf(name));
@@ -252,12 +282,13 @@ void PhotoCatalogue::load()
     in >> magic >> version >> root >> count;
     if (in.status() != QDataStream::Ok || magic != kStoreMagic || version != kStoreVersion || root != m_root)
         return;
-    QMap<QString, PhotoCatalogueEntry> loaded;
+    QHash<QString, PhotoCatalogueEntry> loaded;
     for (quint64 i = 0; i < count; ++i) {
         PhotoCatalogueEntry entry;
         in >> entry;
         if (in.status() != QDataStream::Ok || entry.relativePath.isEmpty())
             return; // damaged: start again from the folder itself
+        entry.assetIdentifier = PhotoIdentifier::asset(m_root, entry.relativePath);
         loaded.insert(entry.relativePath, std::move(entry));
     }
     m_entries = std::move(loaded);
@@ -279,7 +310,7 @@ bool PhotoCatalogue::save() const
     return out.status() == QDataStream::Ok && file.commit();
 }
 
-void PhotoCatalogue::probe(QList<PhotoCatalogueEntry*>& entries)
+void PhotoCatalogue::probe(QList<PhotoCatalogueEntry>& entries)
 {
     if (entries.isEmpty() || !m_probe)
         return;
@@ -287,15 +318,15 @@ void PhotoCatalogue::probe(QList<PhotoCatalogueEntry*>& entries)
     slidingWindow<PhotoFileFacts>(
         std::size_t(entries.size()), width,
         [&](std::size_t i) {
-            const QString& relative = entries[qsizetype(i)]->relativePath;
+            const QString& relative = entries[qsizetype(i)].relativePath;
             return m_probe(m_root + u'/' + relative, isVideoFileName(relative));
         },
-        [&](std::size_t i, PhotoFileFacts&& facts) { entries[qsizetype(i)]->facts = std::move(facts); });
+        [&](std::size_t i, PhotoFileFacts&& facts) { entries[qsizetype(i)].facts = std::move(facts); });
 }
 
 // Brings the entries of `scope` (paths that were catalogued where the scan looked) in line
 // with what the scan saw: unseen ones go, new and changed ones are read.
-bool PhotoCatalogue::applyScan(const QMap<QString, PhotoCatalogueEntry>& seen, const QStringList& scope)
+bool PhotoCatalogue::applyScan(const QHash<QString, PhotoCatalogueEntry>& seen, const QStringList& scope)
 {
     bool changed = false;
     for (const QString& path : scope) {
@@ -304,9 +335,9 @@ bool PhotoCatalogue::applyScan(const QMap<QString, PhotoCatalogueEntry>& seen, c
             changed = true;
         }
     }
-    QList<PhotoCatalogueEntry*> toRead;
+    QList<PhotoCatalogueEntry> toRead;
     for (const PhotoCatalogueEntry& now : seen) {
-        auto it = m_entries.find(now.relativePath);
+        const auto it = m_entries.find(now.relativePath);
         if (it != m_entries.end() && it->sameFileAs(now)) {
             if (it->birthNanoseconds != now.birthNanoseconds) {
                 it->birthNanoseconds = now.birthNanoseconds;
@@ -314,29 +345,33 @@ bool PhotoCatalogue::applyScan(const QMap<QString, PhotoCatalogueEntry>& seen, c
             }
             continue;
         }
-        it = m_entries.insert(now.relativePath, now);
-        toRead.append(&*it);
-        changed = true;
+        toRead.append(now);
     }
     probe(toRead);
-    if (changed)
-        save();
+    for (PhotoCatalogueEntry& entry : toRead) {
+        entry.assetIdentifier = PhotoIdentifier::asset(m_root, entry.relativePath);
+        m_entries.insert(entry.relativePath, std::move(entry));
+        changed = true;
+    }
     return changed;
 }
 
 bool PhotoCatalogue::refreshAll()
 {
-    QMap<QString, PhotoCatalogueEntry> seen;
+    QHash<QString, PhotoCatalogueEntry> seen;
     const int fd = openFolder(m_root, {});
     if (fd >= 0)
         walkFolder(fd, {}, true, 0, seen);
     m_walked = true;
-    return applyScan(seen, m_entries.keys());
+    const bool changedNow = applyScan(seen, m_entries.keys());
+    if (changedNow)
+        changed(true);
+    return changedNow;
 }
 
 bool PhotoCatalogue::refreshFolder(const QString& relativeFolder)
 {
-    QMap<QString, PhotoCatalogueEntry> seen;
+    QHash<QString, PhotoCatalogueEntry> seen;
     const int fd = openFolder(m_root, relativeFolder);
     if (fd >= 0)
         walkFolder(fd, relativeFolder, false, 0, seen);
@@ -344,12 +379,15 @@ bool PhotoCatalogue::refreshFolder(const QString& relativeFolder)
     for (const PhotoCatalogueEntry& entry : m_entries)
         if (folderOf(entry.relativePath) == relativeFolder)
             scope.append(entry.relativePath);
-    return applyScan(seen, scope);
+    const bool changedNow = applyScan(seen, scope);
+    if (changedNow)
+        changed(true);
+    return changedNow;
 }
 
 bool PhotoCatalogue::refreshFiles(const QStringList& relativePaths)
 {
-    QMap<QString, PhotoCatalogueEntry> seen;
+    QHash<QString, PhotoCatalogueEntry> seen;
     QStringList scope;
     for (const QString& path : relativePaths) {
         if (m_entries.contains(path))
@@ -368,17 +406,20 @@ bool PhotoCatalogue::refreshFiles(const QStringList& relativePaths)
         }
         ::close(fd);
     }
-    return applyScan(seen, scope);
+    const bool changedNow = applyScan(seen, scope);
+    if (changedNow)
+        changed(false);
+    return changedNow;
 }
 
 bool PhotoCatalogue::remove(const QStringList& relativePaths)
 {
-    bool changed = false;
+    bool removed = false;
     for (const QString& path : relativePaths)
-        changed = m_entries.remove(path) > 0 || changed;
-    if (changed)
-        save();
-    return changed;
+        removed = m_entries.remove(path) > 0 || removed;
+    if (removed)
+        changed(false);
+    return removed;
 }
 
 } // namespace orvanta

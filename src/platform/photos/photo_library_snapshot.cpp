@@ -50,11 +50,12 @@ QDateTime fileDate(const PhotoCatalogueEntry& e)
     return dateFromNanoseconds(ns);
 }
 
-PhotoAssetResource resourceOf(const QString& root, const PhotoCatalogueEntry& e, PhotoAssetResourceType type)
+PhotoAssetResource resourceOf(const QString& root, const PhotoCatalogueEntry& e, PhotoAssetResourceType type,
+                              const QString& name)
 {
     PhotoAssetResource r;
     r.type = type;
-    r.originalFilename = fileNameOf(e.relativePath);
+    r.originalFilename = name;
     r.fileSize = e.fileSize;
     r.filePath = root + u'/' + e.relativePath;
     r.fileModificationNanoseconds = e.modificationNanoseconds;
@@ -64,18 +65,23 @@ PhotoAssetResource resourceOf(const QString& root, const PhotoCatalogueEntry& e,
 // Pairs every .mov with the still of the same stem in its folder. Linux file names are
 // case-sensitive, so IMG_1.JPG and img_1.MOV still form one Live Photo; an exact match of the
 // stem wins over one that differs in case. Each still takes at most one movie.
-QHash<QString, const PhotoCatalogueEntry*> pairMovies(const QMap<QString, PhotoCatalogueEntry>& entries)
+QHash<QString, const PhotoCatalogueEntry*> pairMovies(const QList<const PhotoCatalogueEntry*>& entries)
 {
-    QHash<QString, QList<const PhotoCatalogueEntry*>> stillsByFolder;
     QHash<QString, QList<const PhotoCatalogueEntry*>> moviesByFolder;
-    for (const PhotoCatalogueEntry& e : entries) {
-        const QString name = fileNameOf(e.relativePath);
-        if (PhotoCatalogue::isImageFileName(name))
-            stillsByFolder[PhotoCatalogue::folderOf(e.relativePath)].append(&e);
-        else if (isMovName(name))
-            moviesByFolder[PhotoCatalogue::folderOf(e.relativePath)].append(&e);
-    }
+    for (const PhotoCatalogueEntry* e : entries)
+        if (isMovName(e->relativePath))
+            moviesByFolder[PhotoCatalogue::folderOf(e->relativePath)].append(e);
     QHash<QString, const PhotoCatalogueEntry*> pairs; // still path → movie
+    if (moviesByFolder.isEmpty())
+        return pairs;
+    QHash<QString, QList<const PhotoCatalogueEntry*>> stillsByFolder;
+    for (const PhotoCatalogueEntry* e : entries) {
+        if (isMovName(e->relativePath))
+            continue;
+        const QString folder = PhotoCatalogue::folderOf(e->relativePath);
+        if (moviesByFolder.contains(folder) && PhotoCatalogue::isImageFileName(e->relativePath))
+            stillsByFolder[folder].append(e);
+    }
     QSet<const PhotoCatalogueEntry*> usedMovies;
     for (auto folder = moviesByFolder.cbegin(); folder != moviesByFolder.cend(); ++folder) {
         const auto stills = stillsByFolder.value(folder.key());
@@ -114,28 +120,49 @@ bool PhotoLibrarySnapshot::isScreenshotName(const QString& fileName)
 }
 
 PhotoLibrarySnapshot PhotoLibrarySnapshot::build(const QString& root,
-                                                 const QMap<QString, PhotoCatalogueEntry>& entries)
+                                                 const QHash<QString, PhotoCatalogueEntry>& entries)
 {
-    const auto pairs = pairMovies(entries);
+    // Library order is the order of the primary files' paths.
+    QList<const PhotoCatalogueEntry*> sorted;
+    sorted.reserve(entries.size());
+    for (const PhotoCatalogueEntry& e : entries)
+        sorted.append(&e);
+    std::sort(sorted.begin(), sorted.end(),
+              [](const auto* a, const auto* b) { return a->relativePath < b->relativePath; });
+    const auto pairs = pairMovies(sorted);
     QSet<const PhotoCatalogueEntry*> pairedMovies;
     for (const PhotoCatalogueEntry* movie : pairs)
         pairedMovies.insert(movie);
 
     PhotoLibrarySnapshot s;
     s.items.reserve(entries.size() - pairedMovies.size());
-    QMap<QString, bool> folders;
-    for (const PhotoCatalogueEntry& e : entries) {
+    s.indexOfIdentifier.reserve(entries.size());
+    QSet<QString> folders;
+    // Paths come sorted, so neighbours mostly share their folder: its facts are kept.
+    QString folder;
+    bool folderIsScreenshots = false;
+    for (const PhotoCatalogueEntry* entry : sorted) {
+        const PhotoCatalogueEntry& e = *entry;
         if (pairedMovies.contains(&e))
             continue;
-        const QString name = fileNameOf(e.relativePath);
+        const qsizetype slash = e.relativePath.lastIndexOf(u'/');
+        const QStringView folderView = slash < 0 ? QStringView() : QStringView(e.relativePath).left(slash);
+        if (folderView != folder || s.items.isEmpty()) {
+            folder = folderView.toString();
+            folderIsScreenshots = inScreenshotsFolder(folder);
+            if (!folder.isEmpty())
+                folders.insert(folder);
+        }
+        const QString name = e.relativePath.mid(slash + 1);
         const bool isImage = PhotoCatalogue::isImageFileName(name);
         Item item;
-        item.folder = PhotoCatalogue::folderOf(e.relativePath);
+        item.folder = folder;
         item.relativePaths = {e.relativePath};
         const std::int64_t addedNs = e.birthNanoseconds > 0 ? e.birthNanoseconds : e.modificationNanoseconds;
 
         PhotoAsset& a = item.asset;
-        a.localIdentifier = PhotoIdentifier::asset(root, e.relativePath);
+        a.localIdentifier = e.assetIdentifier.isEmpty() ? PhotoIdentifier::asset(root, e.relativePath)
+                                                        : e.assetIdentifier;
         a.mediaType = isImage ? PhotoAssetMediaType::image : PhotoAssetMediaType::video;
         a.creationDate = e.facts.captureDate ? *e.facts.captureDate : fileDate(e);
         a.modificationDate = dateFromNanoseconds(e.modificationNanoseconds);
@@ -144,34 +171,70 @@ PhotoLibrarySnapshot PhotoLibrarySnapshot::build(const QString& root,
         a.pixelHeight = e.facts.pixelHeight;
         a.duration = isImage ? 0 : e.facts.duration;
         a.location = e.facts.location;
-        a.resources.append(resourceOf(root, e, isImage ? PhotoAssetResourceType::photo
-                                                       : PhotoAssetResourceType::video));
+        a.resources.append(resourceOf(root, e, isImage ? PhotoAssetResourceType::photo : PhotoAssetResourceType::video,
+                                      name));
         if (isImage) {
-            if (isScreenshotName(name) || inScreenshotsFolder(item.folder))
+            if (folderIsScreenshots || isScreenshotName(name))
                 a.mediaSubtypes |= PhotoAssetMediaSubtype::photoScreenshot;
             if (const PhotoCatalogueEntry* movie = pairs.value(e.relativePath)) {
                 a.mediaSubtypes |= PhotoAssetMediaSubtype::photoLive;
-                a.resources.append(resourceOf(root, *movie, PhotoAssetResourceType::pairedVideo));
+                a.resources.append(resourceOf(root, *movie, PhotoAssetResourceType::pairedVideo,
+                                              fileNameOf(movie->relativePath)));
                 item.relativePaths.append(movie->relativePath);
             }
         }
         item.dateAdded = dateFromNanoseconds(addedNs);
         s.indexOfIdentifier.insert(a.localIdentifier, s.items.size());
-        if (!item.folder.isEmpty())
-            folders.insert(item.folder, true);
+        ++s.itemsInFolder[item.folder];
         s.items.append(std::move(item));
     }
 
-    for (auto it = folders.cbegin(); it != folders.cend(); ++it) {
+    QStringList albumFolders(folders.cbegin(), folders.cend());
+    std::sort(albumFolders.begin(), albumFolders.end());
+    for (const QString& albumFolder : albumFolders) {
         PhotoAssetCollection album;
-        album.localIdentifier = PhotoIdentifier::album(root, it.key());
-        album.localizedTitle = fileNameOf(it.key());
+        album.localIdentifier = PhotoIdentifier::album(root, albumFolder);
+        album.localizedTitle = fileNameOf(albumFolder);
         album.type = PhotoAssetCollectionType::album;
         album.subtype = PhotoAssetCollectionSubtype::albumRegular;
-        s.folderOfAlbum.insert(album.localIdentifier, it.key());
+        s.folderOfAlbum.insert(album.localIdentifier, albumFolder);
         s.albums.append(album);
     }
     return s;
+}
+
+void PhotoLibrarySnapshot::removeAssets(const QSet<QString>& identifiers)
+{
+    QSet<QString> emptied;
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (identifiers.contains(items[i].asset.localIdentifier)) {
+            if (--itemsInFolder[items[i].folder] == 0) {
+                itemsInFolder.remove(items[i].folder);
+                emptied.insert(items[i].folder);
+            }
+            continue;
+        }
+        if (kept != i)
+            items[kept] = std::move(items[i]);
+        ++kept;
+    }
+    if (kept == items.size())
+        return;
+    items.resize(kept);
+    indexOfIdentifier.clear();
+    indexOfIdentifier.reserve(items.size());
+    for (qsizetype i = 0; i < items.size(); ++i)
+        indexOfIdentifier.insert(items[i].asset.localIdentifier, i);
+    if (emptied.isEmpty())
+        return;
+    albums.removeIf([&](const PhotoAssetCollection& album) {
+        const QString folder = folderOfAlbum.value(album.localIdentifier);
+        if (!emptied.contains(folder))
+            return false;
+        folderOfAlbum.remove(album.localIdentifier);
+        return true;
+    });
 }
 
 const QList<PhotoAssetCollection>& PhotoLibrarySnapshot::smartAlbums()

@@ -7,7 +7,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
-#include <QMap>
+#include <QSet>
 #include <QString>
 
 namespace orvanta {
@@ -26,9 +26,13 @@ struct PhotoLibrarySnapshot {
     QHash<QString, qsizetype> indexOfIdentifier;
     QList<PhotoAssetCollection> albums; // one per folder that holds assets, by folder path
     QHash<QString, QString> folderOfAlbum; // album identifier → relative folder
+    QHash<QString, qsizetype> itemsInFolder;
 
     static PhotoLibrarySnapshot build(const QString& libraryRoot,
-                                      const QMap<QString, PhotoCatalogueEntry>& entries);
+                                      const QHash<QString, PhotoCatalogueEntry>& entries);
+
+    // Drops whole assets (all their files gone) without building everything again.
+    void removeAssets(const QSet<QString>& identifiers);
 
     // The five smart albums, in the library's order.
     static const QList<PhotoAssetCollection>& smartAlbums();
