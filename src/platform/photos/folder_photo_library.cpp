@@ -247,10 +247,16 @@ std::expected<void, PhotoLibraryError> FolderPhotoLibrary::deleteAssets(const QL
     for (const PhotoAsset& asset : assets) {
         for (qsizetype i = 0; i < asset.resources.size(); ++i) {
             const PhotoAssetResource& r = asset.resources[i];
+            if (!r.filePath.startsWith(m_root + u'/'))
+                return std::unexpected(error(fileChanged, QStringLiteral("%1 is not in the library.")
+                                                              .arg(quoted(r.originalFilename))));
             const auto now = PhotoCatalogue::statFile(r.filePath);
             if (!now && i > 0)
                 continue; // a paired movie that is already gone
-            if (!now || now->fileSize != r.fileSize.value_or(-1)
+            if (!now)
+                return std::unexpected(error(fileChanged, QStringLiteral("%1 no longer exists.")
+                                                              .arg(quoted(r.originalFilename))));
+            if (now->fileSize != r.fileSize.value_or(-1)
                 || now->modificationNanoseconds != r.fileModificationNanoseconds)
                 return std::unexpected(error(fileChanged, QStringLiteral("%1 changed on disk after it was read.")
                                                               .arg(quoted(r.originalFilename))));
