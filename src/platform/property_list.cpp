@@ -298,22 +298,6 @@ std::optional<PropertyListValue> readPropertyList(QByteArrayView bytes)
     return value;
 }
 
-std::optional<QByteArray> writeBinaryPropertyList(const PropertyListValue& value)
-{
-    std::uint64_t payload = 0;
-    Node root = toNode(value, 0, payload);
-    if (!root)
-        return std::nullopt;
-    char* buffer = nullptr;
-    std::uint32_t length = 0;
-    plist_to_bin(root.get(), &buffer, &length);
-    if (!buffer)
-        return std::nullopt;
-    QByteArray result(buffer, qsizetype(length));
-    plist_to_bin_free(buffer);
-    return result;
-}
-
 std::optional<QByteArray> writeXmlPropertyList(const PropertyListValue& value)
 {
     std::uint64_t payload = 0;

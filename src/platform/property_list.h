@@ -73,7 +73,7 @@ private:
 std::optional<PropertyListValue> readPropertyList(QByteArrayView bytes);
 
 // Writes the binary form ("bplist00"). Nothing when a value cannot be written (a string with a
-// NUL character, a date outside the format's range, or a list above 4 GiB).
+// NUL character, a date outside the 32-bit seconds the reader keeps, or a list above 3 GiB).
 std::optional<QByteArray> writeBinaryPropertyList(const PropertyListValue& value);
 
 // The XML form, for reading by people and for tests.

@@ -63,6 +63,32 @@ TEST(PropertyList, BinaryAndXmlFormsRoundTripEveryKindOfValue)
     }
 }
 
+TEST(PropertyList, LargeListsLongValuesAndEveryIntegerWidthRoundTrip)
+{
+    // Past 255 and 65,535 objects the references widen; past 14 bytes or items the lengths
+    // move out of the marker byte.
+    PropertyListValue::Array numbers;
+    for (std::int64_t n : {std::int64_t(0), std::int64_t(255), std::int64_t(256), std::int64_t(65535),
+                           std::int64_t(65536), std::int64_t(4294967295), std::int64_t(4294967296),
+                           std::int64_t(-1), std::numeric_limits<std::int64_t>::min()})
+        numbers.emplace_back(n);
+    PropertyListValue::Dictionary many;
+    for (int i = 0; i < 40'000; ++i)
+        many.emplace_back(QString("key-%1").arg(i), PropertyListValue(QByteArray(i % 20, char(i))));
+    PropertyListValue root = PropertyListValue::dictionary();
+    root.insert("numbers", PropertyListValue(std::move(numbers)));
+    root.insert("many", PropertyListValue(std::move(many)));
+    root.insert("long", PropertyListValue(QString(70'000, QChar(0x263a))));
+    root.insert("blob", PropertyListValue(QByteArray(70'000, 'b')));
+
+    const auto bytes = writeBinaryPropertyList(root);
+    ASSERT_TRUE(bytes);
+    const auto read = readPropertyList(*bytes);
+    ASSERT_TRUE(read);
+    for (const auto& [key, expected] : *root.asDictionary())
+        EXPECT_EQ(*read->find(key), expected) << key.toStdString();
+}
+
 TEST(PropertyList, TypedReadsDoNotConvertBetweenTypes)
 {
     const PropertyListValue number(std::int64_t(3));
