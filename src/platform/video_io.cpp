@@ -1,5 +1,7 @@
 #include "platform/video_io.h"
 
+#include "platform/video_input.h"
+
 #include <QFile>
 
 extern "C" {
@@ -11,32 +13,12 @@ extern "C" {
 #include <chrono>
 #include <cmath>
 #include <memory>
-#include <mutex>
 
 namespace orvanta {
 
 namespace {
 
 constexpr auto kProbeTimeLimit = std::chrono::seconds(20);
-
-// Only the demuxers of video containers read a file; playlist and concatenation formats, which
-// could make a crafted file read other files or the network, stay out.
-constexpr char kDemuxers[] = "mov,mp4,m4a,3gp,3g2,mj2,matroska,webm,avi,asf,flv,mpeg,mpegts,mpegvideo,h264,hevc,m4v";
-
-void quietLibraries()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
-}
-
-struct Deadline {
-    std::chrono::steady_clock::time_point end;
-};
-
-int interruptWhenLate(void* opaque)
-{
-    return std::chrono::steady_clock::now() > static_cast<Deadline*>(opaque)->end ? 1 : 0;
-}
 
 std::optional<QString> tag(const AVDictionary* metadata, std::initializer_list<const char*> keys)
 {
@@ -85,10 +67,6 @@ int rotationOf(const AVStream* stream)
     return int(((quarter % 4) + 4) % 4) * 90;
 }
 
-struct ContextCloser {
-    void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
-};
-
 } // namespace
 
 std::optional<QSizeF> VideoInfo::displaySize() const
@@ -100,24 +78,10 @@ std::optional<QSizeF> VideoInfo::displaySize() const
 
 std::optional<VideoInfo> VideoIo::probe(const QString& path)
 {
-    quietLibraries();
-    Deadline deadline{std::chrono::steady_clock::now() + kProbeTimeLimit};
-    AVFormatContext* raw = avformat_alloc_context();
-    if (!raw)
+    const VideoInput input = VideoInput::open(path, kProbeTimeLimit);
+    if (!input)
         return std::nullopt;
-    raw->interrupt_callback.callback = &interruptWhenLate;
-    raw->interrupt_callback.opaque = &deadline;
-
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
-    av_dict_set(&options, "format_whitelist", kDemuxers, 0);
-    // "file:" so that nothing in the path reads as another protocol.
-    const QByteArray url = "file:" + QFile::encodeName(path);
-    const int opened = avformat_open_input(&raw, url.constData(), nullptr, &options);
-    av_dict_free(&options);
-    if (opened < 0)
-        return std::nullopt; // avformat_open_input frees the context on failure
-    std::unique_ptr<AVFormatContext, ContextCloser> context(raw);
+    AVFormatContext* raw = input.get();
 
     VideoInfo info;
     // A failure here still leaves what the container header gave.

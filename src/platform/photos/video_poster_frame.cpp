@@ -1,5 +1,6 @@
 #include "platform/photos/video_poster_frame.h"
 
+#include "platform/video_input.h"
 #include "platform/video_io.h"
 
 #include <QFile>
@@ -23,21 +24,6 @@ namespace {
 
 constexpr auto kTimeLimit = std::chrono::seconds(20);
 constexpr int kMaxPackets = 2000; // a first picture later than this is not looked for
-// Only the demuxers of video containers; playlists and concatenations could read other files.
-constexpr char kDemuxers[] = "mov,mp4,m4a,3gp,3g2,mj2,matroska,webm,avi,asf,flv,mpeg,mpegts,mpegvideo,h264,hevc,m4v";
-
-struct Deadline {
-    std::chrono::steady_clock::time_point end;
-};
-
-int interruptWhenLate(void* opaque)
-{
-    return std::chrono::steady_clock::now() > static_cast<Deadline*>(opaque)->end ? 1 : 0;
-}
-
-struct FormatCloser {
-    void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
-};
 struct CodecFreer {
     void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
 };
@@ -83,22 +69,10 @@ QImage toImage(const AVFrame* frame, int maxPixelSize)
 
 QImage videoPosterFrame(const QString& path, int maxPixelSize)
 {
-    av_log_set_level(AV_LOG_QUIET);
-    Deadline deadline{std::chrono::steady_clock::now() + kTimeLimit};
-    AVFormatContext* raw = avformat_alloc_context();
-    if (!raw)
+    const VideoInput input = VideoInput::open(path, kTimeLimit);
+    if (!input)
         return {};
-    raw->interrupt_callback.callback = &interruptWhenLate;
-    raw->interrupt_callback.opaque = &deadline;
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
-    av_dict_set(&options, "format_whitelist", kDemuxers, 0);
-    const QByteArray url = "file:" + QFile::encodeName(path);
-    const int opened = avformat_open_input(&raw, url.constData(), nullptr, &options);
-    av_dict_free(&options);
-    if (opened < 0)
-        return {};
-    std::unique_ptr<AVFormatContext, FormatCloser> format(raw);
+    AVFormatContext* raw = input.get();
     if (avformat_find_stream_info(raw, nullptr) < 0)
         return {};
 
