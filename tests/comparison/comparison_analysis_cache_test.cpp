@@ -9,6 +9,8 @@
 #include <QFileInfo>
 
 #include <limits>
+#include <thread>
+#include <vector>
 
 namespace orvanta {
 namespace {
@@ -243,6 +245,31 @@ TEST(ComparisonAnalysisCache, PassingTheLimitDropsEverythingIncludingTheNewEntri
     EXPECT_TRUE(exact.fileHashes({"h"}).isEmpty());
     EXPECT_TRUE(exact.blurVariances({""}).isEmpty());
     EXPECT_EQ(readStorage(), Cache::Storage{});
+}
+
+TEST(ComparisonAnalysisCache, ParallelCallersNeverLoseAStore)
+{
+    Cache cache;
+    std::vector<std::jthread> callers;
+    for (int t = 0; t < 6; ++t) {
+        callers.emplace_back([&cache, t] {
+            for (int batch = 0; batch < 10; ++batch) {
+                const QString key = QString("t%1-b%2").arg(t).arg(batch);
+                cache.storeFileHashes({{key, kHashA}});
+                cache.storeBlurVariances({{key, double(batch)}});
+                cache.storeImageFeatures({{key, key.toUtf8()}});
+                EXPECT_EQ(cache.fileHashes({key}).size(), 1);
+            }
+        });
+    }
+    callers.clear();
+
+    const auto stored = readStorage();
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->fileHashes.size(), 60);
+    EXPECT_EQ(stored->blurVariances->size(), 60);
+    EXPECT_EQ(stored->imageFeatures.size(), 60);
+    EXPECT_EQ(stored->imageFeatures.value("t5-b9"), "t5-b9");
 }
 
 TEST(ComparisonAnalysisCache, AnUnwritableFileLeavesAWorkingCacheInMemory)
