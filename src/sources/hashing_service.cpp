@@ -1,8 +1,8 @@
 #include "sources/hashing_service.h"
 
+#include "sources/metadata_service.h"
 #include "sources/photo_library_service.h"
 
-#include <QColorSpace>
 #include <QFile>
 #include <QIODevice>
 
@@ -21,40 +21,14 @@ namespace {
 
 constexpr int kHistogramSide = 64;
 
-// The image stretched to side × side, 8-bit sRGB with premultiplied alpha, bytes R, G, B, A.
-// Averaging happens on premultiplied pixels so transparent areas do not bleed colour.
-std::optional<QImage> renderSquare(const QImage& image, int side)
-{
-    if (side < 1 || image.isNull())
-        return std::nullopt;
-    QImage source = image;
-    const QColorSpace colorSpace = source.colorSpace();
-    if (colorSpace.isValid() && colorSpace != QColorSpace(QColorSpace::SRgb)) {
-        if (!source.hasAlphaChannel() && source.format() != QImage::Format_RGB32)
-            source.convertTo(QImage::Format_RGB32);
-        else if (source.hasAlphaChannel() && source.format() != QImage::Format_ARGB32)
-            source.convertTo(QImage::Format_ARGB32);
-        source.convertToColorSpace(QColorSpace(QColorSpace::SRgb));
-    }
-    source.convertTo(QImage::Format_ARGB32_Premultiplied);
-    if (source.width() != side || source.height() != side)
-        source = source.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    source.convertTo(QImage::Format_RGBA8888_Premultiplied);
-    if (source.isNull() || source.width() != side || source.height() != side)
-        return std::nullopt;
-    return source;
-}
-
-// Calls f(r, g, b) for every pixel, row by row from the top, each row left to right.
+// Calls f(r, g, b) for every pixel of an RGBA render, in buffer order.
 template <class F>
-void forEachPixel(const QImage& rgba, F&& f)
+void forEachPixel(const QByteArray& rgba, F&& f)
 {
-    const int width = rgba.width();
-    for (int y = 0; y < rgba.height(); ++y) {
-        const uchar* p = rgba.constScanLine(y);
-        for (int x = 0; x < width; ++x, p += 4)
-            f(p[0], p[1], p[2]);
-    }
+    const auto* p = reinterpret_cast<const uchar*>(rgba.constData());
+    const auto* end = p + (rgba.size() / 4) * 4;
+    for (; p != end; p += 4)
+        f(p[0], p[1], p[2]);
 }
 
 // A regular file opened for reading; -1 for anything else. Opening without blocking keeps a
@@ -150,7 +124,7 @@ QString HashingService::sha256Text(const Digest& digest)
 
 std::optional<QByteArray> HashingService::grayscaleFingerprint(const QImage& image, int side)
 {
-    const auto render = renderSquare(image, side);
+    const auto render = MetadataService::rgbaPixels(image, side);
     if (!render)
         return std::nullopt;
     QByteArray bytes;
@@ -168,7 +142,7 @@ std::optional<QByteArray> HashingService::colorHistogramFingerprint(const QImage
 {
     if (bins < 1)
         return std::nullopt;
-    const auto render = renderSquare(image, kHistogramSide);
+    const auto render = MetadataService::rgbaPixels(image, kHistogramSide);
     if (!render)
         return std::nullopt;
     const qsizetype k = bins;
@@ -247,7 +221,7 @@ QList<float> HashingService::displayHistogram(const QImage& image, int bins)
         return {};
     const qsizetype k = bins;
     QList<float> values(3 * k, 0.0f);
-    const auto render = renderSquare(image, kHistogramSide);
+    const auto render = MetadataService::rgbaPixels(image, kHistogramSide);
     if (!render)
         return values;
     const float f = float(bins) * (1.0f / 256.0f);
