@@ -3,6 +3,7 @@
 #include "common/observable.h"
 #include "comparison/comparison_analysis_cache.h"
 #include "comparison/group_builder.h"
+#include "comparison/image_features.h"
 #include "comparison/pair_scoring.h"
 #include "comparison/similar_photos.h"
 #include "sources/hashing_service.h"
@@ -119,7 +120,8 @@ private:
 
 ComparisonEngine::ComparisonEngine(QObject* parent)
     : QObject(parent), m_hashingService(std::make_shared<HashingService>()),
-      m_link(std::make_shared<Link>(this)), m_analysisCache(&ComparisonAnalysisCache::shared())
+      m_link(std::make_shared<Link>(this)), m_featurePhase(imageFeaturePhase()),
+      m_analysisCache(&ComparisonAnalysisCache::shared())
 {
 }
 

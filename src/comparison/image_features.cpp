@@ -1,0 +1,298 @@
+#include "comparison/image_features.h"
+
+#include "common/reference_date.h"
+#include "common/sliding_window.h"
+#include "comparison/comparison_analysis_cache.h"
+#include "platform/feature_print.h"
+#include "sources/hashing_service.h"
+#include "sources/metadata_service.h"
+#include "sources/photo_library_service.h"
+
+#include <QDir>
+#include <QThread>
+
+#include <algorithm>
+
+namespace orvanta {
+
+namespace {
+
+// The feature of the `subjects` method: our feature print, compared by its distance.
+class FeaturePrintFeature final : public FeaturePrintObservation {
+public:
+    explicit FeaturePrintFeature(FeaturePrint print) : m_print(print) {}
+
+    std::optional<float> computeDistance(const FeaturePrintObservation& other) const override
+    {
+        const auto* print = dynamic_cast<const FeaturePrintFeature*>(&other);
+        if (!print)
+            return std::nullopt;
+        return m_print.distance(print->m_print);
+    }
+
+private:
+    FeaturePrint m_print;
+};
+
+QString standardizedPath(const QUrl& url)
+{
+    return QDir::cleanPath(url.isLocalFile() ? url.toLocalFile() : url.path());
+}
+
+QString localPath(const QUrl& url)
+{
+    return url.isLocalFile() ? url.toLocalFile() : url.path();
+}
+
+QImage defaultFileThumbnail(const QString& path, int maxPixelSize)
+{
+    return MetadataService::thumbnail(path, maxPixelSize);
+}
+
+int processorsOf(const FeatureSources& sources)
+{
+    return sources.activeProcessorCount > 0 ? sources.activeProcessorCount
+                                            : std::max(1, QThread::idealThreadCount());
+}
+
+double fractionOf(std::int64_t processed, std::int64_t total)
+{
+    return double(processed) / double(std::max<std::int64_t>(total, 1));
+}
+
+QString featurePhaseText(qsizetype count)
+{
+    return QStringLiteral("Computing features (%1 photos)…").arg(count);
+}
+
+} // namespace
+
+QString imageFeatureCacheKey(const PhotoItem& photo, const ComparisonSettings& settings)
+{
+    QString source = photo.id;
+    if (photo.assetIdentifier)
+        source = *photo.assetIdentifier;
+    else if (photo.fileURL)
+        source = standardizedPath(*photo.fileURL);
+    return QStringLiteral("image-feature-v2|") + toRaw(settings.method) + QStringLiteral("|size:") +
+           QString::number(rawValue(settings.bitmapSize)) + QStringLiteral("|source:") + source +
+           QStringLiteral("|modified:") + referenceSecondsText(photo.modificationDate) +
+           QStringLiteral("|bytes:") + QString::number(photo.fileSize) +
+           QStringLiteral("|dimensions:") + QString::number(photo.pixelWidth) + u'x' +
+           QString::number(photo.pixelHeight);
+}
+
+int featureWorkerCount(bool anyFileOnlyPhoto, int activeProcessorCount)
+{
+    const int p = std::max(1, activeProcessorCount);
+    if (anyFileOnlyPhoto)
+        return std::min(std::max(p, 4), 12);
+    return std::min(std::max(3 * p, 16), 24);
+}
+
+FeaturePhase imageFeaturePhase(FeatureSources sources)
+{
+    return [sources = std::move(sources)](const QList<PhotoItem>& photos,
+                                          const ComparisonSettings& settings,
+                                          ComparisonRunContext& run) {
+        return findSimilarPhotoFeatures(photos, settings, run, sources);
+    };
+}
+
+QHash<QString, PhotoAsset> resolveLibraryAssets(const QList<PhotoItem>& photos,
+                                                PhotoLibraryService* library)
+{
+    QStringList identifiers;
+    for (const PhotoItem& photo : photos)
+        if (photo.assetIdentifier)
+            identifiers.append(*photo.assetIdentifier);
+    QHash<QString, PhotoAsset> assets;
+    if (!library)
+        return assets;
+    for (qsizetype start = 0; start < identifiers.size(); start += kFeatureAssetFetchSlice)
+        for (const PhotoAsset& asset : library->fetchAssets(identifiers.mid(start, kFeatureAssetFetchSlice)))
+            assets.insert(asset.localIdentifier, asset);
+    return assets;
+}
+
+FeatureMap findSimilarPhotoFeatures(const QList<PhotoItem>& photos,
+                                    const ComparisonSettings& settings, ComparisonRunContext& run,
+                                    const FeatureSources& sources)
+{
+    run.progress.setTotalPhotos(photos.size());
+    const QString phaseText = featurePhaseText(photos.size());
+    run.progress.setCurrentPhase(phaseText);
+    QHash<QString, PhotoAsset> assets;
+    const bool anyLibraryPhoto = std::any_of(photos.cbegin(), photos.cend(), [](const PhotoItem& p) {
+        return p.assetIdentifier.has_value();
+    });
+    if (anyLibraryPhoto) {
+        run.progress.setCurrentPhase(QStringLiteral("Loading library assets…"));
+        assets = resolveLibraryAssets(photos, run.library.get());
+        run.progress.setCurrentPhase(phaseText);
+    }
+    return computeFeatures(photos, settings, run, assets, sources);
+}
+
+FeatureMap computeFeatures(const QList<PhotoItem>& photos, const ComparisonSettings& settings,
+                           ComparisonRunContext& run, const QHash<QString, PhotoAsset>& assets,
+                           const FeatureSources& sources)
+{
+    ComparisonProgress& progress = run.progress;
+    const int px = rawValue(settings.bitmapSize);
+    const bool cacheable = settings.method != ComparisonMethod::subjects;
+    const auto total = std::int64_t(photos.size());
+
+    QHash<QString, QString> keys;
+    keys.reserve(photos.size());
+    for (const PhotoItem& photo : photos)
+        keys.insert(photo.id, imageFeatureCacheKey(photo, settings));
+
+    QHash<QString, QByteArray> cached;
+    if (cacheable && run.analysisCache)
+        cached = run.analysisCache->imageFeatures(QStringList(keys.cbegin(), keys.cend()));
+
+    FeatureMap features;
+    QList<PhotoItem> toCompute;
+    std::int64_t processed = 0;
+    for (const PhotoItem& photo : photos) {
+        const auto key = keys.constFind(photo.id);
+        const auto hit = key != keys.cend() ? cached.constFind(*key) : cached.cend();
+        if (cacheable && hit != cached.cend()) {
+            features.insert(photo.id, *hit);
+            ++processed;
+        } else {
+            toCompute.append(photo);
+        }
+    }
+    progress.setPhotosProcessed(processed);
+    if (processed > 0) {
+        progress.setProgress(fractionOf(processed, total));
+        progress.updateEstimatedTimeRemaining();
+    }
+
+    const bool anyFileOnly = std::any_of(toCompute.cbegin(), toCompute.cend(), [](const PhotoItem& p) {
+        return p.fileURL && !p.assetIdentifier;
+    });
+    const int workers = featureWorkerCount(anyFileOnly, processorsOf(sources));
+    FeatureSources workerSources = sources;
+    if (!workerSources.fileThumbnail)
+        workerSources.fileThumbnail = defaultFileThumbnail;
+    PhotoLibraryService* library = run.library.get();
+    const QSizeF targetSize(px, px);
+
+    QHash<QString, QByteArray> newFeatures;
+    for (qsizetype start = 0; start < toCompute.size(); start += kFeatureBatchSize) {
+        if (run.stop.stop_requested())
+            break;
+        const QList<PhotoItem> batch = toCompute.mid(start, kFeatureBatchSize);
+        QList<PhotoAsset> batchAssets;
+        for (const PhotoItem& photo : batch)
+            if (photo.assetIdentifier)
+                if (const auto asset = assets.constFind(*photo.assetIdentifier); asset != assets.cend())
+                    batchAssets.append(*asset);
+        if (library)
+            library->startCachingImages(batchAssets, targetSize);
+
+        slidingWindow<std::optional<ImageFeature>>(
+            std::size_t(batch.size()), std::size_t(workers),
+            [&](std::size_t i) {
+                return computeFeature(batch[qsizetype(i)], settings, library, assets, workerSources,
+                                      run.stop);
+            },
+            [&](std::size_t i, std::optional<ImageFeature>&& feature) {
+                const PhotoItem& photo = batch[qsizetype(i)];
+                if (feature) {
+                    const auto key = keys.constFind(photo.id);
+                    const auto* bytes = std::get_if<QByteArray>(&*feature);
+                    if (cacheable && key != keys.cend() && bytes)
+                        newFeatures.insert(*key, *bytes);
+                    features.insert(photo.id, std::move(*feature));
+                }
+                ++processed;
+                progress.setPhotosProcessed(processed);
+                if (processed % kFeatureProgressInterval == 0 || processed == total) {
+                    progress.setProgress(fractionOf(processed, total));
+                    progress.updateEstimatedTimeRemaining();
+                }
+            },
+            run.stop);
+
+        if (library)
+            library->stopCachingImages(batchAssets, targetSize);
+    }
+
+    // Features made before a stop are kept for the next run.
+    if (!newFeatures.isEmpty() && run.analysisCache)
+        run.analysisCache->storeImageFeatures(newFeatures);
+    if (!run.stop.stop_requested()) {
+        progress.setPhotosProcessed(total);
+        progress.setProgress(1.0);
+        progress.updateEstimatedTimeRemaining();
+    }
+    return features;
+}
+
+std::optional<ImageFeature> computeFeature(const PhotoItem& photo, const ComparisonSettings& settings,
+                                           PhotoLibraryService* library,
+                                           const QHash<QString, PhotoAsset>& assets,
+                                           const FeatureSources& sources, std::stop_token stop)
+{
+    const int px = rawValue(settings.bitmapSize);
+    if (photo.assetIdentifier && library) {
+        std::optional<PhotoAsset> asset;
+        if (const auto found = assets.constFind(*photo.assetIdentifier); found != assets.cend()) {
+            asset = *found;
+        } else {
+            const QList<PhotoAsset> fetched = library->fetchAssets(QStringList{*photo.assetIdentifier});
+            if (!fetched.isEmpty())
+                asset = fetched.first();
+        }
+        if (asset) {
+            // The library has the photo: its thumbnail or nothing, never the file instead.
+            const std::optional<QImage> thumbnail =
+                library->requestThumbnail(*asset, QSizeF(px, px), ImageDeliveryMode::fastFormat,
+                                          false, sources.libraryThumbnailTimeout, std::move(stop));
+            if (!thumbnail || thumbnail->isNull())
+                return std::nullopt;
+            return featureOfThumbnail(*thumbnail, settings.method, px);
+        }
+    }
+    if (!photo.fileURL)
+        return std::nullopt;
+    const auto thumbnailOf = sources.fileThumbnail ? sources.fileThumbnail : defaultFileThumbnail;
+    const QImage thumbnail = thumbnailOf(localPath(*photo.fileURL), px);
+    if (thumbnail.isNull())
+        return std::nullopt;
+    return featureOfThumbnail(thumbnail, settings.method, px);
+}
+
+std::optional<ImageFeature> featureOfThumbnail(const QImage& thumbnail, ComparisonMethod method,
+                                               int pixelSize)
+{
+    switch (method) {
+    case ComparisonMethod::bitmaps:
+        if (auto bytes = HashingService::grayscaleFingerprint(thumbnail, pixelSize))
+            return ImageFeature(std::move(*bytes));
+        return std::nullopt;
+    case ComparisonMethod::histograms:
+        if (auto bytes = HashingService::colorHistogramFingerprint(thumbnail, kHistogramBinsPerChannel))
+            return ImageFeature(std::move(*bytes));
+        return std::nullopt;
+    case ComparisonMethod::subjects:
+        if (auto print = visionFeaturePrint(thumbnail))
+            return ImageFeature(std::move(print));
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::shared_ptr<const FeaturePrintObservation> visionFeaturePrint(const QImage& thumbnail)
+{
+    const std::optional<FeaturePrint> print = FeaturePrint::of(thumbnail);
+    if (!print)
+        return nullptr;
+    return std::make_shared<const FeaturePrintFeature>(*print);
+}
+
+} // namespace orvanta
