@@ -126,6 +126,7 @@ double g_opensslRate = 0;
 double g_manyFilesRate = 0;
 double g_catRate = 0;
 double g_parallelCatRate = 0;
+double g_opensslSpeedMulti = 0;
 
 void recordBest(double& best, double rate) { best = std::max(best, rate); }
 
@@ -221,6 +222,36 @@ void BM_CatManyFiles(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * set.totalBytes);
 }
 BENCHMARK(BM_CatManyFiles)->Arg(1)->Arg(kHashingTasks)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// The machine's ceiling for SHA-256 on every core, without any file reading: `openssl speed`
+// with one process per core. Without SHA instructions hashing, not memory, is the limit.
+void BM_OpensslSpeedAllCores(benchmark::State& state)
+{
+    const int cores = QThread::idealThreadCount();
+    for (auto _ : state) {
+        QProcess openssl;
+        openssl.start("openssl", {"speed", "-seconds", "3", "-bytes", "1048576", "-multi",
+                                  QString::number(cores), "-evp", "sha256"});
+        if (!openssl.waitForFinished(-1) || openssl.exitCode() != 0) {
+            state.SkipWithError("openssl is not installed (make bench installs it)");
+            break;
+        }
+        // The last line reads "sha256  <thousands of bytes per second>k".
+        const QList<QByteArray> lines = openssl.readAllStandardOutput().trimmed().split('\n');
+        const QList<QByteArray> fields = lines.last().simplified().split(' ');
+        QByteArray figure = fields.last();
+        figure.chop(1);
+        bool ok = false;
+        const double rate = figure.toDouble(&ok) * 1000.0;
+        if (!ok || fields.first() != "sha256") {
+            state.SkipWithError("unexpected openssl speed output");
+            break;
+        }
+        recordBest(g_opensslSpeedMulti, rate);
+        state.counters["GBps_all_cores"] = rate / 1e9;
+    }
+}
+BENCHMARK(BM_OpensslSpeedAllCores)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 std::vector<QImage> thumbnails()
 {
@@ -339,6 +370,10 @@ void printSummary()
         std::printf("%d files, %d tasks: ours %.3f   0.7 x %d cores x one-file rate %.3f   ratio %.2f\n",
                     kFileCount, kHashingTasks, gbps(g_manyFilesRate), cores, gbps(ideal),
                     g_manyFilesRate / ideal);
+    }
+    if (g_opensslSpeedMulti > 0 && g_manyFilesRate > 0) {
+        std::printf("SHA-256 ceiling, openssl speed on %d cores (no reading): %.3f   ours / ceiling %.2f\n",
+                    cores, gbps(g_opensslSpeedMulti), g_manyFilesRate / g_opensslSpeedMulti);
     }
     if (g_catRate > 0 || g_parallelCatRate > 0) {
         std::printf("same files to /dev/null: cat %.3f   %d cats in parallel %.3f\n",
