@@ -70,6 +70,15 @@ public:
                                        std::shared_ptr<PhotoLibraryService> library = {},
                                        std::shared_ptr<ThumbnailCache> thumbnailCache = {});
 
+    // Compares every left photo with every right photo and groups only matches across the
+    // sides; positions in the stored pairs are positions in left followed by right. Keeps its
+    // last phase text when it ends.
+    QFuture<QList<PhotoGroup>> compareLeftVsRight(const QList<PhotoItem>& left,
+                                                  const QList<PhotoItem>& right,
+                                                  const ComparisonSettings& settings,
+                                                  std::shared_ptr<PhotoLibraryService> library = {},
+                                                  std::shared_ptr<ThumbnailCache> thumbnailCache = {});
+
     // What a run does on its worker thread, with the engine's context (progress, stop token,
     // services); its groups become the run's result.
     using RunBody = std::function<QList<PhotoGroup>(ComparisonRunContext& run)>;
