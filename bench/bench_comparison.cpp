@@ -11,6 +11,8 @@
 #include "comparison/pair_scoring.h"
 #include "sources/hashing_service.h"
 
+#include "support/noise_files.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -180,44 +182,17 @@ struct Tree {
     int duplicateSets = 0;
 };
 
-const QByteArray& noiseBlock()
-{
-    static const QByteArray block = [] {
-        QByteArray bytes(4 * kMiB, Qt::Uninitialized);
-        std::mt19937_64 random(42);
-        auto* words = reinterpret_cast<std::uint64_t*>(bytes.data());
-        for (qsizetype i = 0; i < bytes.size() / 8; ++i)
-            words[i] = random();
-        return bytes;
-    }();
-    return block;
-}
-
-// Content `seed` of `size` bytes: the noise block, with the seed stamped every 64 KiB so that
-// distinct contents differ throughout, as photographs do.
 void writeContent(const QString& path, qint64 size, int seed)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!test::writeNoiseFile(path, size, seed)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
         std::exit(1);
-    }
-    QByteArray block = noiseBlock();
-    for (qsizetype at = 0; at + qsizetype(sizeof seed) <= block.size(); at += 64 * 1024)
-        std::memcpy(block.data() + at, &seed, sizeof seed);
-    for (qint64 written = 0; written < size;) {
-        const qint64 n = std::min<qint64>(block.size(), size - written);
-        file.write(block.constData(), n);
-        written += n;
     }
 }
 
 void warm(const QStringList& paths)
 {
-    QProcess cat;
-    cat.setStandardOutputFile(QProcess::nullDevice());
-    cat.start("cat", paths);
-    cat.waitForFinished(-1);
+    test::warmPageCache(paths);
 }
 
 // 2,000 files of 0.5–1.5 MiB in 20 folders; a third are copies of other files.

@@ -4,6 +4,8 @@
 #include "common/sliding_window.h"
 #include "sources/hashing_service.h"
 
+#include "support/noise_files.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -45,43 +47,17 @@ QString dataDir()
     return g_dir->path();
 }
 
-// One block of pseudo-random bytes reused for every file; each file gets its own first bytes.
-const QByteArray& noiseBlock()
+void writeFile(const QString& path, qint64 size, int seed)
 {
-    static const QByteArray block = [] {
-        QByteArray bytes(8 * kMiB, Qt::Uninitialized);
-        std::mt19937_64 random(42);
-        auto* words = reinterpret_cast<std::uint64_t*>(bytes.data());
-        for (qsizetype i = 0; i < bytes.size() / 8; ++i)
-            words[i] = random();
-        return bytes;
-    }();
-    return block;
-}
-
-void writeFile(const QString& path, qint64 size, int index)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!test::writeNoiseFile(path, size, seed)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
         std::exit(1);
     }
-    QByteArray block = noiseBlock();
-    std::memcpy(block.data(), &index, sizeof index);
-    for (qint64 written = 0; written < size;) {
-        const qint64 n = std::min<qint64>(block.size(), size - written);
-        file.write(block.constData(), n);
-        written += n;
-    }
 }
 
-// Reads files once so every measurement starts from the page cache, as the peers do.
 void warm(const QStringList& paths)
 {
-    QProcess cat;
-    cat.setStandardOutputFile(QProcess::nullDevice());
-    cat.start("cat", paths);
-    cat.waitForFinished(-1);
+    test::warmPageCache(paths);
 }
 
 const QString& bigFile()
