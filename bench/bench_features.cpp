@@ -1,0 +1,324 @@
+// Image features (the feature phase of similar photos) and blur measurements, with the peer
+// figure measured in the same run: `vipsthumbnail -s 32` over the same files.
+#include "comparison/blur_detection_service.h"
+#include "comparison/comparison_analysis_cache.h"
+#include "comparison/comparison_progress.h"
+#include "comparison/image_features.h"
+
+#include "support/fixtures.h"
+#include "support/real_photos.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <memory>
+
+namespace orvanta {
+namespace {
+
+constexpr int kJpegCount = 200;
+constexpr int kHeicCount = 50;
+// Distinct pictures behind each set; the other files are copies of them.
+constexpr int kDistinctJpegs = 10;
+constexpr int kDistinctHeics = 2;
+constexpr QSize kCameraSize(4000, 3000); // 12 megapixels
+
+std::unique_ptr<QTemporaryDir> g_dir;
+std::map<std::string, double> g_rates; // name → items per second, best of the iterations
+
+QString dataDir()
+{
+    if (!g_dir) {
+        g_dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/orvanta-bench-features-XXXXXX");
+        if (!g_dir->isValid()) {
+            std::fprintf(stderr, "cannot make a temporary folder\n");
+            std::exit(1);
+        }
+    }
+    return g_dir->path();
+}
+
+void fail(const QString& what)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(what));
+    std::exit(1);
+}
+
+// A camera-sized picture: a real photograph when the wallpaper packages are installed (their
+// detail decodes like a camera's), else a generated pattern.
+QImage cameraPicture(int index)
+{
+    const QStringList photographs = test::realPhotographs();
+    QImage picture;
+    if (!photographs.isEmpty())
+        picture = test::loadRealPicture(photographs[index % photographs.size()], 4000);
+    if (picture.isNull())
+        picture = test::patternImage(kCameraSize.width(), kCameraSize.height(), index);
+    return picture.scaled(kCameraSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// `count` files of `distinct` pictures written by `write(path, picture)` and copied.
+template <class Write>
+QStringList makeSet(const QString& name, const QString& extension, int count, int distinct, Write write)
+{
+    const QString folder = dataDir() + "/" + name;
+    QDir().mkpath(folder);
+    QStringList paths;
+    for (int i = 0; i < count; ++i) {
+        const QString path = QStringLiteral("%1/IMG_%2.%3").arg(folder).arg(i, 4, 10, QLatin1Char('0')).arg(extension);
+        if (i < distinct) {
+            if (!write(path, cameraPicture(i)))
+                fail("cannot write " + path);
+        } else if (!QFile::copy(paths[i % distinct], path)) {
+            fail("cannot copy to " + path);
+        }
+        paths.append(path);
+    }
+    // Read once so that every measurement starts from the page cache.
+    for (const QString& path : paths) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            while (!file.read(1 << 20).isEmpty()) {
+            }
+    }
+    return paths;
+}
+
+const QStringList& jpegsWithThumbnails()
+{
+    static const QStringList paths = makeSet("with-exif-thumbnail", "JPG", kJpegCount, kDistinctJpegs,
+                                             [](const QString& path, const QImage& picture) {
+                                                 test::ExifFields exif = test::cameraExif();
+                                                 exif.thumbnail = test::ExifThumbnail{QSize(160, 120), {}};
+                                                 return test::writeJpeg(path, picture, exif, 92);
+                                             });
+    return paths;
+}
+
+const QStringList& jpegsWithoutThumbnails()
+{
+    static const QStringList paths = makeSet("without-thumbnail", "JPG", kJpegCount, kDistinctJpegs,
+                                             [](const QString& path, const QImage& picture) {
+                                                 return test::writeJpeg(path, picture, test::cameraExif(), 92);
+                                             });
+    return paths;
+}
+
+// As phones write them: with a 320-pixel thumbnail item.
+const QStringList& heics()
+{
+    static const QStringList paths = makeSet("heic", "HEIC", kHeicCount, kDistinctHeics,
+                                             [](const QString& path, const QImage& picture) {
+                                                 return test::writeHeic(path, picture, test::cameraExif(), 60, 320);
+                                             });
+    return paths;
+}
+
+QList<PhotoItem> photosOf(const QStringList& paths)
+{
+    QList<PhotoItem> photos;
+    for (const QString& path : paths) {
+        PhotoItem photo;
+        photo.id = path;
+        photo.fileURL = QUrl::fromLocalFile(path);
+        photo.fileSize = QFileInfo(path).size();
+        photo.mediaType = PhotoItem::MediaType::image;
+        photos.append(photo);
+    }
+    return photos;
+}
+
+void record(const std::string& name, double rate)
+{
+    g_rates[name] = std::max(g_rates[name], rate);
+}
+
+// The feature phase over the set at size 32 (bitmaps), without the analysis cache.
+void runFeatures(benchmark::State& state, const QStringList& paths, const std::string& name)
+{
+    const QList<PhotoItem> photos = photosOf(paths);
+    ComparisonSettings settings;
+    settings.method = ComparisonMethod::bitmaps;
+    settings.bitmapSize = BitmapSize::size32;
+    for (auto _ : state) {
+        NoComparisonProgress progress;
+        ComparisonRunContext run{.progress = progress, .analysisCache = nullptr};
+        QElapsedTimer timer;
+        timer.start();
+        const FeatureMap features = computeFeatures(photos, settings, run, {});
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(seconds);
+        if (features.size() != photos.size())
+            state.SkipWithError("a feature is missing");
+        record(name, double(photos.size()) / seconds);
+    }
+    state.counters["features_per_s"] = g_rates[name];
+    state.counters["workers"] = featureWorkerCount(true, QThread::idealThreadCount());
+}
+
+// vipsthumbnail makes the same 32-pixel thumbnails of the same files, in one process.
+void runVipsthumbnail(benchmark::State& state, const QStringList& paths, const std::string& name)
+{
+    const QString out = dataDir() + "/vips-out-" + QString::fromStdString(name);
+    QDir().mkpath(out);
+    for (auto _ : state) {
+        QProcess vips;
+        vips.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QElapsedTimer timer;
+        timer.start();
+        vips.start(QStringLiteral("vipsthumbnail"),
+                   QStringList{"-s", "32", "-o", out + "/%s.jpg"} + paths);
+        if (!vips.waitForFinished(-1) || vips.exitStatus() != QProcess::NormalExit || vips.exitCode() != 0) {
+            state.SkipWithError("vipsthumbnail failed (install libvips-tools: make bench)");
+            return;
+        }
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(seconds);
+        record(name, double(paths.size()) / seconds);
+    }
+    state.counters["files_per_s"] = g_rates[name];
+}
+
+void BM_FeaturesJpegWithExifThumbnail(benchmark::State& state)
+{
+    runFeatures(state, jpegsWithThumbnails(), "ours-with");
+}
+void BM_VipsthumbnailJpegWithExifThumbnail(benchmark::State& state)
+{
+    runVipsthumbnail(state, jpegsWithThumbnails(), "vips-with");
+}
+void BM_FeaturesJpegWithoutThumbnail(benchmark::State& state)
+{
+    runFeatures(state, jpegsWithoutThumbnails(), "ours-without");
+}
+void BM_VipsthumbnailJpegWithoutThumbnail(benchmark::State& state)
+{
+    runVipsthumbnail(state, jpegsWithoutThumbnails(), "vips-without");
+}
+void BM_FeaturesHeic(benchmark::State& state)
+{
+    runFeatures(state, heics(), "ours-heic");
+}
+void BM_VipsthumbnailHeic(benchmark::State& state)
+{
+    runVipsthumbnail(state, heics(), "vips-heic");
+}
+BENCHMARK(BM_FeaturesJpegWithExifThumbnail)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_VipsthumbnailJpegWithExifThumbnail)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_FeaturesJpegWithoutThumbnail)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_VipsthumbnailJpegWithoutThumbnail)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_FeaturesHeic)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_VipsthumbnailHeic)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// A whole blur scan of 12-megapixel JPEGs, 8 at a time, with an empty cache each time.
+void BM_BlurScan(benchmark::State& state)
+{
+    const QList<PhotoItem> photos = photosOf(jpegsWithoutThumbnails());
+    int round = 0;
+    for (auto _ : state) {
+        ComparisonAnalysisCache cache(ComparisonAnalysisCache::kDefaultMaxStoredBytes,
+                                      dataDir() + QStringLiteral("/blur-cache-%1.plist").arg(round++));
+        const BlurDetectionService service(&cache);
+        QElapsedTimer timer;
+        timer.start();
+        const QHash<QString, double> scores = service.scanBlurScores(photos, nullptr, 8);
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(seconds);
+        if (scores.size() != photos.size())
+            state.SkipWithError("a score is missing");
+        record("blur", double(photos.size()) / seconds);
+    }
+    state.counters["measurements_per_s"] = g_rates["blur"];
+}
+BENCHMARK(BM_BlurScan)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// The measurement alone, on a 256-pixel picture.
+void BM_LaplacianVariance(benchmark::State& state)
+{
+    const QImage picture = test::patternImage(256, 192, 1);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(BlurDetectionService::laplacianVariance(picture));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_LaplacianVariance);
+
+// Making a feature print from a 32-pixel thumbnail, and comparing two.
+void BM_FeaturePrint(benchmark::State& state)
+{
+    const QImage thumbnail = test::patternImage(32, 24, 1);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(visionFeaturePrint(thumbnail));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FeaturePrint);
+
+void BM_FeaturePrintDistance(benchmark::State& state)
+{
+    const auto a = visionFeaturePrint(test::patternImage(32, 24, 1));
+    const auto b = visionFeaturePrint(test::patternImage(32, 24, 2));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(a->computeDistance(*b));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FeaturePrintDistance);
+
+void printSummary()
+{
+    const auto rate = [](const char* name) {
+        const auto it = g_rates.find(name);
+        return it == g_rates.end() ? 0.0 : it->second;
+    };
+    std::printf("\n== Features at 32 px (bitmaps), best of each, files per second; %d processors, "
+                "%d feature workers; vipsthumbnail in one process\n",
+                QThread::idealThreadCount(), featureWorkerCount(true, QThread::idealThreadCount()));
+    const struct {
+        const char* what;
+        const char* ours;
+        const char* peer;
+        double target;
+    } rows[] = {
+        {"12 MP JPEG with EXIF thumbnail", "ours-with", "vips-with", 10.0},
+        {"12 MP JPEG without thumbnail", "ours-without", "vips-without", 1.0},
+        {"12 MP HEIC with thumbnail", "ours-heic", "vips-heic", 0.0},
+    };
+    for (const auto& row : rows) {
+        const double ours = rate(row.ours);
+        const double peer = rate(row.peer);
+        if (ours <= 0 || peer <= 0)
+            continue;
+        std::printf("%-32s ours %8.1f   vipsthumbnail -s 32 %7.1f   ratio %6.2f", row.what, ours, peer,
+                    ours / peer);
+        if (row.target > 0)
+            std::printf("   (target >= %.0f: %s)", row.target, ours / peer >= row.target ? "met" : "NOT met");
+        std::printf("\n");
+    }
+    if (rate("blur") > 0)
+        std::printf("blur scan of 12 MP JPEGs, 8 at a time: %.1f measurements per second\n", rate("blur"));
+}
+
+} // namespace
+} // namespace orvanta
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    orvanta::printSummary();
+    orvanta::g_dir.reset();
+    return 0;
+}
