@@ -206,8 +206,10 @@ std::optional<double> BlurDetectionService::laplacianVariance(const QImage& imag
     if (bitmap.isNull() || w < 1 || h < 1)
         return std::nullopt;
 
-    // The filter is linear, so filtering the grey level equals averaging the filtered
-    // components. Pixels beyond the border repeat the edge, so the frame itself is no edge.
+    // Measured on the stored sRGB values, the same way for every photo, since stored variances
+    // are compared with new ones. The filter is linear, so filtering the grey level equals
+    // averaging the filtered components. Pixels beyond the border repeat the edge, so the frame
+    // itself is no edge.
     std::vector<double> grey(std::size_t(w) * std::size_t(h));
     for (int y = 0; y < h; ++y) {
         const uchar* line = bitmap.constScanLine(y);
