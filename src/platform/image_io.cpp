@@ -130,8 +130,26 @@ QImage fitWithin(const QImage& image, int maxPixelSize)
 }
 
 // Encoded bytes (a preview) scaled to fit, without looking at their own orientation.
+// Previews are small JPEGs: the platform's reader decodes them an order of magnitude faster
+// than setting up a decoder pipeline, and shrinks while decoding where it can.
 QImage thumbnailOfBytes(const QByteArray& bytes, int maxPixelSize)
 {
+    {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, "jpeg");
+        reader.setAutoTransform(false);
+        const QSize size = reader.size();
+        if (size.isValid() && !size.isEmpty()) {
+            if (size.width() > maxPixelSize || size.height() > maxPixelSize)
+                reader.setScaledSize(size.scaled(maxPixelSize, maxPixelSize, Qt::KeepAspectRatio)
+                                         .expandedTo(QSize(1, 1)));
+            const QImage image = reader.read();
+            if (!image.isNull())
+                return fitWithin(image, maxPixelSize);
+        }
+    }
     ensureVips();
     VipsImage* out = nullptr;
     if (vips_thumbnail_buffer(const_cast<char*>(bytes.constData()), size_t(bytes.size()), &out, maxPixelSize,
