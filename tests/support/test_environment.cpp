@@ -3,7 +3,10 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
+
+#include <gtest/gtest.h>
 
 #include <clocale>
 #include <cstdlib>
@@ -15,11 +18,35 @@ namespace orvanta::test {
 namespace {
 std::unique_ptr<QTemporaryDir> g_root;
 
+int g_testNumber = 0;
+
 void setPath(const char* name, const QString& path)
 {
     QDir().mkpath(path);
     ::setenv(name, QFile::encodeName(path).constData(), 1);
 }
+
+// Points the user folders at `root`, so that what one test writes (settings, caches, the
+// photo library) is never seen by another, whether tests run one per process or all in one.
+void useUserFolders(const QString& root)
+{
+    setPath("HOME", root + "/home");
+    setPath("XDG_DATA_HOME", root + "/data");
+    setPath("XDG_CONFIG_HOME", root + "/config");
+    setPath("XDG_CACHE_HOME", root + "/cache");
+    setPath("ORVANTA_PHOTOS_LIBRARY", root + "/home/Pictures");
+    setPath("ORVANTA_CONTACTS_DIR", root + "/contacts");
+    // QSettings keeps the folder it found first; tell it the new one.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, root + "/config");
+}
+
+class FreshFoldersPerTest final : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        if (g_root)
+            useUserFolders(g_root->path() + QStringLiteral("/test-%1").arg(++g_testNumber));
+    }
+};
 } // namespace
 
 void prepareTestEnvironment()
@@ -34,15 +61,15 @@ void prepareTestEnvironment()
 
     g_root = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/orvanta-test-XXXXXX");
     const QString root = g_root->path();
-    setPath("HOME", root + "/home");
-    setPath("XDG_DATA_HOME", root + "/data");
-    setPath("XDG_CONFIG_HOME", root + "/config");
-    setPath("XDG_CACHE_HOME", root + "/cache");
+    useUserFolders(root);
     setPath("XDG_RUNTIME_DIR", root + "/runtime");
     QFile::setPermissions(root + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                  QFileDevice::ExeOwner);
-    setPath("ORVANTA_PHOTOS_LIBRARY", root + "/home/Pictures");
-    setPath("ORVANTA_CONTACTS_DIR", root + "/contacts");
+}
+
+void installFreshFoldersPerTest()
+{
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshFoldersPerTest);
 }
 
 void cleanupTestEnvironment()

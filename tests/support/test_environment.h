@@ -7,6 +7,9 @@ namespace orvanta::test {
 // Must run before the Qt application object is created.
 void prepareTestEnvironment();
 
+// Gives every test its own user folders (after InitGoogleTest).
+void installFreshFoldersPerTest();
+
 // Removes the temporary directory made by prepareTestEnvironment().
 void cleanupTestEnvironment();
 

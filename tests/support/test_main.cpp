@@ -9,6 +9,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("Orvanta");
     ::testing::InitGoogleTest(&argc, argv);
+    orvanta::test::installFreshFoldersPerTest();
     const int result = RUN_ALL_TESTS();
     orvanta::test::cleanupTestEnvironment();
     return result;

@@ -9,6 +9,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName("Orvanta");
     ::testing::InitGoogleTest(&argc, argv);
+    orvanta::test::installFreshFoldersPerTest();
     const int result = RUN_ALL_TESTS();
     orvanta::test::cleanupTestEnvironment();
     return result;
