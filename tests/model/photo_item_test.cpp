@@ -124,8 +124,9 @@ TEST(PhotoItem, EqualityLooksAtIdAndTheThreeFlagsOnly)
         PhotoItem changed = base;
         c.apply(changed);
         EXPECT_EQ(changed == base, c.equal) << c.change;
-        if (changed.id == base.id)
+        if (changed.id == base.id) {
             EXPECT_EQ(qHash(changed), qHash(base)) << c.change;
+        }
     }
     std::unordered_set<PhotoItem> set{base};
     PhotoItem unmarked = base;

@@ -83,7 +83,7 @@ TEST(FeaturePrintTest, CopiesOfAPictureStayClose)
         for (const auto& copy : copies) {
             const QString path = stem + QString::fromLatin1(copy.what) + QStringLiteral(".jpg");
             ASSERT_TRUE(writeJpeg(path, copy.image, {}, copy.quality));
-            for (qsizetype k = 0; k < std::size(kThumbnailSizes); ++k) {
+            for (std::size_t k = 0; k < std::size(kThumbnailSizes); ++k) {
                 const auto print = printOf(path, kThumbnailSizes[k]);
                 ASSERT_TRUE(print);
                 const double s = similarity(originalPrints[k].distance(*print));

@@ -87,8 +87,9 @@ TEST_F(VideoIoTest, DamagedFilesGiveAbsentValuesWithoutHanging)
     for (const qsizetype keep : {qsizetype(16), qsizetype(200), bytes.size() / 2, bytes.size() - 10}) {
         ASSERT_TRUE(writeBytes(path("cut.mov"), bytes.left(keep)));
         const auto info = VideoIo::probe(path("cut.mov"));
-        if (info && info->duration)
+        if (info && info->duration) {
             EXPECT_GT(*info->duration, 0);
+        }
     }
     EXPECT_FALSE(VideoIo::probe(path("missing.mov")));
 }
