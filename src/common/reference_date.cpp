@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <string>
 
 namespace orvanta {
 
@@ -44,19 +43,16 @@ QString shortestDecimalText(double value)
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
                                       scientific ? std::chars_format::scientific
                                                  : std::chars_format::fixed);
-    std::string text(buffer, result.ptr);
+    QString text = QString::fromLatin1(buffer, result.ptr - buffer);
     if (scientific) {
         // Two-digit exponent at least, as "1e-05".
-        const auto e = text.find('e');
-        if (e != std::string::npos && e + 2 < text.size() + 1) {
-            const std::size_t digits = text.size() - (e + 2);
-            if (digits == 1)
-                text.insert(e + 2, "0");
-        }
-    } else if (text.find('.') == std::string::npos) {
-        text += ".0";
+        const qsizetype e = text.indexOf(u'e');
+        if (e >= 0 && text.size() - (e + 2) == 1)
+            text.insert(e + 2, u'0');
+    } else if (!text.contains(u'.')) {
+        text += QStringLiteral(".0");
     }
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+    return text;
 }
 
 QString referenceSecondsText(const std::optional<QDateTime>& date)
