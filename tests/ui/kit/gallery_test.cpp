@@ -207,7 +207,7 @@ TEST(Gallery, StorageChartsAndBar)
     photos.livePhotoSize = 6'800'000'000;
     photos.otherSize = 900'000'000;
     photos.recoverableSpace = 3'400'000'000;
-    photos.volumeName = "Macintosh HD";
+    photos.volumeName = "System";
 
     StorageInfo external;
     external.totalSpace = 2'000'000'000'000;
@@ -223,7 +223,7 @@ TEST(Gallery, StorageChartsAndBar)
         card->contentLayout()->addWidget(chart);
         card->setMinimumWidth(400);
         charts->addWidget(card);
-        if (info.volumeName == "Macintosh HD")
+        if (info.volumeName == "System")
             chart->toggleSelection("Videos");
     }
     column->addLayout(charts);
