@@ -182,19 +182,6 @@ struct Tree {
     int duplicateSets = 0;
 };
 
-void writeContent(const QString& path, qint64 size, int seed)
-{
-    if (!test::writeNoiseFile(path, size, seed)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        std::exit(1);
-    }
-}
-
-void warm(const QStringList& paths)
-{
-    test::warmPageCache(paths);
-}
-
 // 2,000 files of 0.5–1.5 MiB in 20 folders; a third are copies of other files.
 const Tree& tree()
 {
@@ -219,7 +206,7 @@ const Tree& tree()
                 content = original(random);
                 made.duplicateSets += copies[content]++ == 0;
             }
-            writeContent(path, sizes[content], content);
+            test::writeNoiseFileOrExit(path, sizes[content], content);
             PhotoItem photo;
             photo.id = QStringLiteral("file-%1").arg(i);
             photo.fileURL = QUrl::fromLocalFile(path);
@@ -230,7 +217,7 @@ const Tree& tree()
             made.paths.append(path);
             made.totalBytes += sizes[content];
         }
-        warm(made.paths);
+        test::warmPageCache(made.paths);
         return made;
     }();
     return t;

@@ -47,25 +47,12 @@ QString dataDir()
     return g_dir->path();
 }
 
-void writeFile(const QString& path, qint64 size, int seed)
-{
-    if (!test::writeNoiseFile(path, size, seed)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        std::exit(1);
-    }
-}
-
-void warm(const QStringList& paths)
-{
-    test::warmPageCache(paths);
-}
-
 const QString& bigFile()
 {
     static const QString path = [] {
         const QString p = dataDir() + "/one-gib.bin";
-        writeFile(p, kBigFileSize, -1);
-        warm({p});
+        test::writeNoiseFileOrExit(p, kBigFileSize, -1);
+        test::warmPageCache({p});
         return p;
     }();
     return path;
@@ -86,11 +73,11 @@ const FileSet& manyFiles()
         for (int i = 0; i < kFileCount; ++i) {
             const QString path = QString("%1/many/photo-%2.jpg").arg(dataDir()).arg(i, 4, 10, QChar('0'));
             const qint64 bytes = size(random);
-            writeFile(path, bytes, i);
+            test::writeNoiseFileOrExit(path, bytes, i);
             s.paths << path;
             s.totalBytes += bytes;
         }
-        warm(s.paths);
+        test::warmPageCache(s.paths);
         return s;
     }();
     return set;

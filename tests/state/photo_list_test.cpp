@@ -94,7 +94,7 @@ TEST(PhotoList, RefusedOrAlreadyListedItemsLeaveDerivedResultsAlone)
 
 TEST(PhotoList, IndexesFollowAWholesaleReplacementOfTheList)
 {
-    // Another length: the spec'd repair. Same length with other ids: also noticed.
+    // Another length: the indexes are rebuilt. Same length with other ids: also noticed.
     for (const QStringList& replacement : {QStringList{"x", "y", "z"}, QStringList{"x", "y"}}) {
         AppState state;
         state.addPhotos({photo(PhotoSpec{.id = "a", .path = "/p/a.jpg"}), photo("b")});

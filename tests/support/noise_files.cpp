@@ -5,6 +5,8 @@
 #include <QProcess>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -44,6 +46,14 @@ bool writeNoiseFile(const QString& path, qint64 size, int seed)
         written += n;
     }
     return file.flush();
+}
+
+void writeNoiseFileOrExit(const QString& path, qint64 size, int seed)
+{
+    if (!writeNoiseFile(path, size, seed)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        std::exit(1);
+    }
 }
 
 void warmPageCache(const QStringList& paths)

@@ -12,6 +12,9 @@ namespace orvanta::test {
 // size are byte-identical. Returns false when the file cannot be written.
 bool writeNoiseFile(const QString& path, qint64 size, int seed);
 
+// As writeNoiseFile, for benchmark set-up: a file that cannot be written ends the program.
+void writeNoiseFileOrExit(const QString& path, qint64 size, int seed);
+
 // Reads the files once so that measurements start from the page cache.
 void warmPageCache(const QStringList& paths);
 
