@@ -145,6 +145,31 @@ __attribute__((target("avx2"))) void dot4x4Avx2(const std::int16_t* const* a,
     dot4x4ByPairs(&dot2x2Avx2, a, b, length, out);
 }
 
+// out[q] = the lane sum of s[q], for all sixteen at once: a transposing tree of unpacks and
+// adds costs a third of sixteen separate reductions.
+__attribute__((target("avx512f,avx512bw"))) void sumLanes16(const __m512i* s, std::int64_t* out)
+{
+    __m512i t[8];
+    for (int i = 0; i < 8; ++i)
+        t[i] = _mm512_add_epi32(_mm512_unpacklo_epi32(s[2 * i], s[2 * i + 1]),
+                                _mm512_unpackhi_epi32(s[2 * i], s[2 * i + 1]));
+    __m512i u[4];
+    for (int i = 0; i < 4; ++i)
+        u[i] = _mm512_add_epi32(_mm512_unpacklo_epi64(t[2 * i], t[2 * i + 1]),
+                                _mm512_unpackhi_epi64(t[2 * i], t[2 * i + 1]));
+    // Each 128-bit lane of u[i] now holds partial sums of s[4i] … s[4i+3]; add the four lanes.
+    const __m512i v01 = _mm512_add_epi32(_mm512_shuffle_i32x4(u[0], u[1], 0x88),
+                                         _mm512_shuffle_i32x4(u[0], u[1], 0xDD));
+    const __m512i v23 = _mm512_add_epi32(_mm512_shuffle_i32x4(u[2], u[3], 0x88),
+                                         _mm512_shuffle_i32x4(u[2], u[3], 0xDD));
+    const __m512i w = _mm512_add_epi32(_mm512_shuffle_i32x4(v01, v23, 0x88),
+                                       _mm512_shuffle_i32x4(v01, v23, 0xDD));
+    alignas(64) std::int32_t sums[16];
+    _mm512_store_si512(sums, w);
+    for (int q = 0; q < 16; ++q)
+        out[q] = sums[q];
+}
+
 // Each value loaded serves four products, which keeps the rows streaming from the level-2
 // cache from becoming the limit.
 __attribute__((target("avx512f,avx512bw"))) void dot4x4Avx512(const std::int16_t* const* a,
@@ -183,8 +208,7 @@ __attribute__((target("avx512f,avx512bw"))) void dot4x4Avx512(const std::int16_t
         s[14] = _mm512_add_epi32(s[14], _mm512_madd_epi16(x3, y2));
         s[15] = _mm512_add_epi32(s[15], _mm512_madd_epi16(x3, y3));
     }
-    for (int q = 0; q < 16; ++q)
-        out[q] = sumLanes(s[q]);
+    sumLanes16(s, out);
 }
 
 #endif
