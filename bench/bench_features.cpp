@@ -8,6 +8,8 @@
 #include "support/fixtures.h"
 #include "support/real_photos.h"
 
+#include "support/run_benchmarks.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -312,13 +314,8 @@ void printSummary()
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    orvanta::printSummary();
-    orvanta::g_dir.reset();
-    return 0;
+    return orvanta::bench::runBenchmarks(argc, argv, [] {
+        orvanta::printSummary();
+        orvanta::g_dir.reset();
+    });
 }

@@ -6,6 +6,8 @@
 
 #include "support/noise_files.h"
 
+#include "support/run_benchmarks.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -349,13 +351,8 @@ void printSummary()
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    orvanta::printSummary();
-    orvanta::g_dir.reset();
-    return 0;
+    return orvanta::bench::runBenchmarks(argc, argv, [] {
+        orvanta::printSummary();
+        orvanta::g_dir.reset();
+    });
 }

@@ -3,6 +3,8 @@
 #include "sources/file_importer.h"
 #include "support/file_tree.h"
 
+#include "support/run_benchmarks.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -92,15 +94,12 @@ BENCHMARK(BM_Exiftool)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTim
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    if (orvanta::g_ourRate > 0 && orvanta::g_peerRate > 0)
-        std::printf("import of %d camera JPEGs: Orvanta %.0f files/s, exiftool -fast2 %.0f files/s, "
-                    "ratio %.1fx (target 10x)\n",
-                    orvanta::kFileCount, orvanta::g_ourRate, orvanta::g_peerRate,
-                    orvanta::g_ourRate / orvanta::g_peerRate);
-    benchmark::Shutdown();
-    orvanta::g_dir.reset();
-    return 0;
+    return orvanta::bench::runBenchmarks(argc, argv, [] {
+        if (orvanta::g_ourRate > 0 && orvanta::g_peerRate > 0)
+            std::printf("import of %d camera JPEGs: Orvanta %.0f files/s, exiftool -fast2 %.0f files/s, "
+                        "ratio %.1fx (target 10x)\n",
+                        orvanta::kFileCount, orvanta::g_ourRate, orvanta::g_peerRate,
+                        orvanta::g_ourRate / orvanta::g_peerRate);
+        orvanta::g_dir.reset();
+    });
 }

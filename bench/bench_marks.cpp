@@ -4,6 +4,8 @@
 // marks over all groups), measured on fewer toggles and scaled to 10,000.
 #include "state/app_state.h"
 
+#include "support/run_benchmarks.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -170,22 +172,15 @@ int main(int argc, char** argv)
     QTemporaryDir home(QDir::tempPath() + "/orvanta-bench-marks-XXXXXX");
     ::setenv("XDG_DATA_HOME", QFile::encodeName(home.path()).constData(), 1);
     ::setenv("XDG_CACHE_HOME", QFile::encodeName(home.path()).constData(), 1);
-    QCoreApplication app(argc, argv);
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
-    using orvanta::g_directMs;
-    using orvanta::g_oursMs;
-    if (g_oursMs > 0)
-        std::printf("10,000 mark toggles, 100,000 photos, 20,000 groups: ours %.1f ms (target %.0f ms)\n", g_oursMs,
-                    orvanta::kTargetMs);
-    if (g_directMs > 0)
-        std::printf("the same by scanning list and groups per toggle (estimated from %d toggles): %.0f ms, "
-                    "%.0fx ours\n",
-                    orvanta::kDirectToggles, g_directMs, g_oursMs > 0 ? g_directMs / g_oursMs : 0.0);
-    return 0;
+    return orvanta::bench::runBenchmarks(argc, argv, [] {
+        using orvanta::g_directMs;
+        using orvanta::g_oursMs;
+        if (g_oursMs > 0)
+            std::printf("10,000 mark toggles, 100,000 photos, 20,000 groups: ours %.1f ms (target %.0f ms)\n", g_oursMs,
+                        orvanta::kTargetMs);
+        if (g_directMs > 0)
+            std::printf("the same by scanning list and groups per toggle (estimated from %d toggles): %.0f ms, "
+                        "%.0fx ours\n",
+                        orvanta::kDirectToggles, g_directMs, g_oursMs > 0 ? g_directMs / g_oursMs : 0.0);
+    });
 }

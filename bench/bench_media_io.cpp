@@ -10,6 +10,8 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include "support/run_benchmarks.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -194,13 +196,5 @@ void printSummary()
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    files();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    printSummary();
-    return 0;
+    return orvanta::bench::runBenchmarks(argc, argv, [] { printSummary(); });
 }
