@@ -52,6 +52,25 @@ void dot4x4Portable(const std::int16_t* const* a, const std::int16_t* const* b,
     dot4x4ByPairs(&dot2x2Portable, a, b, length, out);
 }
 
+std::uint32_t screenDots(const ScreenTerms& terms, const std::int64_t* dots)
+{
+    std::uint32_t mask = 0;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            if (passesScreen(dots[r * 4 + c], terms, r, c))
+                mask |= 1u << (r * 4 + c);
+    return mask;
+}
+
+template <void (*dot4x4)(const std::int16_t* const*, const std::int16_t* const*, std::size_t,
+                         std::int64_t*)>
+std::uint32_t screen4x4ThenScalar(const std::int16_t* const* a, const std::int16_t* const* b,
+                                  std::size_t length, const ScreenTerms& terms, std::int64_t* out)
+{
+    dot4x4(a, b, length, out);
+    return screenDots(terms, out);
+}
+
 #if defined(__x86_64__)
 
 __attribute__((target("avx2"))) std::int64_t sumLanes(__m256i v)
@@ -145,9 +164,9 @@ __attribute__((target("avx2"))) void dot4x4Avx2(const std::int16_t* const* a,
     dot4x4ByPairs(&dot2x2Avx2, a, b, length, out);
 }
 
-// out[q] = the lane sum of s[q], for all sixteen at once: a transposing tree of unpacks and
-// adds costs a third of sixteen separate reductions.
-__attribute__((target("avx512f,avx512bw"))) void sumLanes16(const __m512i* s, std::int64_t* out)
+// Lane q of the result is the lane sum of s[q], for all sixteen at once: a transposing tree of
+// unpacks and adds costs a third of sixteen separate reductions.
+__attribute__((target("avx512f,avx512bw"))) __m512i sumLanes16(const __m512i* s)
 {
     __m512i t[8];
     for (int i = 0; i < 8; ++i)
@@ -162,24 +181,27 @@ __attribute__((target("avx512f,avx512bw"))) void sumLanes16(const __m512i* s, st
                                          _mm512_shuffle_i32x4(u[0], u[1], 0xDD));
     const __m512i v23 = _mm512_add_epi32(_mm512_shuffle_i32x4(u[2], u[3], 0x88),
                                          _mm512_shuffle_i32x4(u[2], u[3], 0xDD));
-    const __m512i w = _mm512_add_epi32(_mm512_shuffle_i32x4(v01, v23, 0x88),
-                                       _mm512_shuffle_i32x4(v01, v23, 0xDD));
-    alignas(64) std::int32_t sums[16];
-    _mm512_store_si512(sums, w);
-    for (int q = 0; q < 16; ++q)
-        out[q] = sums[q];
+    return _mm512_add_epi32(_mm512_shuffle_i32x4(v01, v23, 0x88),
+                            _mm512_shuffle_i32x4(v01, v23, 0xDD));
 }
 
-// Each value loaded serves four products, which keeps the rows streaming from the level-2
-// cache from becoming the limit.
-__attribute__((target("avx512f,avx512bw"))) void dot4x4Avx512(const std::int16_t* const* a,
-                                                              const std::int16_t* const* b,
-                                                              std::size_t length,
-                                                              std::int64_t* out)
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline void
+step(__m512i& sum, __m512i x, __m512i y)
 {
-    __m512i s[16];
-    for (__m512i& v : s)
-        v = _mm512_setzero_si512();
+    sum = _mm512_add_epi32(sum, _mm512_madd_epi16(x, y));
+}
+
+// The sixteen dot products of a 4 × 4 tile, lane r * 4 + c holding a[r]·b[c]. Each value
+// loaded serves four products, which keeps the rows streaming from the level-2 cache from
+// becoming the limit. The accumulators are named rather than an array: GCC 12 copies an
+// array of vectors between registers on every step, a third more work.
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline __m512i
+tileDotsAvx512(const std::int16_t* const* a, const std::int16_t* const* b, std::size_t length)
+{
+    __m512i s00 = _mm512_setzero_si512(), s01 = s00, s02 = s00, s03 = s00;
+    __m512i s10 = s00, s11 = s00, s12 = s00, s13 = s00;
+    __m512i s20 = s00, s21 = s00, s22 = s00, s23 = s00;
+    __m512i s30 = s00, s31 = s00, s32 = s00, s33 = s00;
     const std::int16_t *a0 = a[0], *a1 = a[1], *a2 = a[2], *a3 = a[3];
     const std::int16_t *b0 = b[0], *b1 = b[1], *b2 = b[2], *b3 = b[3];
     for (std::size_t k = 0; k < length; k += 32) {
@@ -187,33 +209,71 @@ __attribute__((target("avx512f,avx512bw"))) void dot4x4Avx512(const std::int16_t
         const __m512i y1 = _mm512_load_si512(b1 + k);
         const __m512i y2 = _mm512_load_si512(b2 + k);
         const __m512i y3 = _mm512_load_si512(b3 + k);
-        const __m512i x0 = _mm512_load_si512(a0 + k);
-        s[0] = _mm512_add_epi32(s[0], _mm512_madd_epi16(x0, y0));
-        s[1] = _mm512_add_epi32(s[1], _mm512_madd_epi16(x0, y1));
-        s[2] = _mm512_add_epi32(s[2], _mm512_madd_epi16(x0, y2));
-        s[3] = _mm512_add_epi32(s[3], _mm512_madd_epi16(x0, y3));
-        const __m512i x1 = _mm512_load_si512(a1 + k);
-        s[4] = _mm512_add_epi32(s[4], _mm512_madd_epi16(x1, y0));
-        s[5] = _mm512_add_epi32(s[5], _mm512_madd_epi16(x1, y1));
-        s[6] = _mm512_add_epi32(s[6], _mm512_madd_epi16(x1, y2));
-        s[7] = _mm512_add_epi32(s[7], _mm512_madd_epi16(x1, y3));
-        const __m512i x2 = _mm512_load_si512(a2 + k);
-        s[8] = _mm512_add_epi32(s[8], _mm512_madd_epi16(x2, y0));
-        s[9] = _mm512_add_epi32(s[9], _mm512_madd_epi16(x2, y1));
-        s[10] = _mm512_add_epi32(s[10], _mm512_madd_epi16(x2, y2));
-        s[11] = _mm512_add_epi32(s[11], _mm512_madd_epi16(x2, y3));
-        const __m512i x3 = _mm512_load_si512(a3 + k);
-        s[12] = _mm512_add_epi32(s[12], _mm512_madd_epi16(x3, y0));
-        s[13] = _mm512_add_epi32(s[13], _mm512_madd_epi16(x3, y1));
-        s[14] = _mm512_add_epi32(s[14], _mm512_madd_epi16(x3, y2));
-        s[15] = _mm512_add_epi32(s[15], _mm512_madd_epi16(x3, y3));
+        __m512i x = _mm512_load_si512(a0 + k);
+        step(s00, x, y0), step(s01, x, y1), step(s02, x, y2), step(s03, x, y3);
+        x = _mm512_load_si512(a1 + k);
+        step(s10, x, y0), step(s11, x, y1), step(s12, x, y2), step(s13, x, y3);
+        x = _mm512_load_si512(a2 + k);
+        step(s20, x, y0), step(s21, x, y1), step(s22, x, y2), step(s23, x, y3);
+        x = _mm512_load_si512(a3 + k);
+        step(s30, x, y0), step(s31, x, y1), step(s32, x, y2), step(s33, x, y3);
     }
-    sumLanes16(s, out);
+    const __m512i s[16] = {s00, s01, s02, s03, s10, s11, s12, s13,
+                           s20, s21, s22, s23, s30, s31, s32, s33};
+    return sumLanes16(s);
+}
+
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline void
+storeDots(__m512i dots, std::int64_t* out)
+{
+    _mm512_storeu_si512(out, _mm512_cvtepi32_epi64(_mm512_castsi512_si256(dots)));
+    _mm512_storeu_si512(out + 8, _mm512_cvtepi32_epi64(_mm512_extracti64x4_epi64(dots, 1)));
+}
+
+__attribute__((target("avx512f,avx512bw"))) void dot4x4Avx512(const std::int16_t* const* a,
+                                                              const std::int16_t* const* b,
+                                                              std::size_t length,
+                                                              std::int64_t* out)
+{
+    storeDots(tileDotsAvx512(a, b, length), out);
+}
+
+// Eight products of the screen: rows r0 and r0 + 1 against the four columns.
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline __mmask8
+screenHalf(__m256i dots, const ScreenTerms& terms, int r0)
+{
+    const __m512d rowSum = _mm512_set_pd(terms.rowSum[r0 + 1], terms.rowSum[r0 + 1],
+                                         terms.rowSum[r0 + 1], terms.rowSum[r0 + 1],
+                                         terms.rowSum[r0], terms.rowSum[r0], terms.rowSum[r0],
+                                         terms.rowSum[r0]);
+    const __m512d rowInverse = _mm512_set_pd(
+        terms.rowInverse[r0 + 1], terms.rowInverse[r0 + 1], terms.rowInverse[r0 + 1],
+        terms.rowInverse[r0 + 1], terms.rowInverse[r0], terms.rowInverse[r0],
+        terms.rowInverse[r0], terms.rowInverse[r0]);
+    const __m512d columnSum = _mm512_broadcast_f64x4(_mm256_loadu_pd(terms.columnSum));
+    const __m512d columnInverse = _mm512_broadcast_f64x4(_mm256_loadu_pd(terms.columnInverse));
+    // The operations of passesScreen in its order.
+    const __m512d scaled = _mm512_mul_pd(_mm512_set1_pd(terms.scale), _mm512_cvtepi32_pd(dots));
+    const __m512d centred = _mm512_sub_pd(scaled, _mm512_mul_pd(rowSum, columnSum));
+    const __m512d estimate = _mm512_mul_pd(_mm512_mul_pd(centred, rowInverse), columnInverse);
+    return _mm512_cmp_pd_mask(estimate, _mm512_set1_pd(terms.floor), _CMP_GE_OQ);
+}
+
+__attribute__((target("avx512f,avx512bw"))) std::uint32_t
+screen4x4Avx512(const std::int16_t* const* a, const std::int16_t* const* b, std::size_t length,
+                const ScreenTerms& terms, std::int64_t* out)
+{
+    const __m512i dots = tileDotsAvx512(a, b, length);
+    storeDots(dots, out);
+    const std::uint32_t low = screenHalf(_mm512_castsi512_si256(dots), terms, 0);
+    const std::uint32_t high = screenHalf(_mm512_extracti64x4_epi64(dots, 1), terms, 2);
+    return low | high << 8;
 }
 
 #endif
 
-const DotKernels kPortable{&dotPortable, &dot2x2Portable, &dot4x4Portable, "portable"};
+const DotKernels kPortable{&dotPortable, &dot2x2Portable, &dot4x4Portable,
+                           &screen4x4ThenScalar<&dot4x4Portable>, "portable"};
 
 std::vector<DotKernels> supportedKernels()
 {
@@ -221,9 +281,11 @@ std::vector<DotKernels> supportedKernels()
 #if defined(__x86_64__)
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx2"))
-        sets.push_back({&dotAvx2, &dot2x2Avx2, &dot4x4Avx2, "avx2"});
+        sets.push_back({&dotAvx2, &dot2x2Avx2, &dot4x4Avx2, &screen4x4ThenScalar<&dot4x4Avx2>,
+                        "avx2"});
     if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512f"))
-        sets.push_back({&dotAvx512, &dot2x2Avx512, &dot4x4Avx512, "avx512bw"});
+        sets.push_back({&dotAvx512, &dot2x2Avx512, &dot4x4Avx512, &screen4x4Avx512,
+                        "avx512bw"});
 #endif
     return sets;
 }

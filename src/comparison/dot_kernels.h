@@ -12,6 +12,27 @@ namespace orvanta {
 // holds when every value is non-negative and each row's sum of squares is below 2³¹.
 inline constexpr std::size_t kDotRowPadding = 32;
 
+// What a tile's products are screened with: product (r, c) passes when
+// (scale · dot − rowSum[r] · columnSum[c]) · rowInverse[r] · columnInverse[c] ≥ floor.
+// Sums and scale must be integers small enough that scale · dot and the sums' products are
+// exact in a double; the screen then rounds only in its two multiplications.
+struct ScreenTerms {
+    const double* rowSum;
+    const double* rowInverse;
+    const double* columnSum;
+    const double* columnInverse;
+    double scale;
+    double floor;
+};
+
+// The screen of one product, as every kernel set computes it.
+inline bool passesScreen(std::int64_t dot, const ScreenTerms& terms, int r, int c)
+{
+    const double centred = terms.scale * static_cast<double>(dot) -
+                           terms.rowSum[r] * terms.columnSum[c];
+    return centred * terms.rowInverse[r] * terms.columnInverse[c] >= terms.floor;
+}
+
 struct DotKernels {
     // out[0] = a·b
     void (*dot)(const std::int16_t* a, const std::int16_t* b, std::size_t length,
@@ -22,6 +43,9 @@ struct DotKernels {
     // out[r * 4 + c] = a[r]·b[c]
     void (*dot4x4)(const std::int16_t* const* a, const std::int16_t* const* b,
                    std::size_t length, std::int64_t* out);
+    // dot4x4, and the mask of products (bit r * 4 + c) that pass the screen below.
+    std::uint32_t (*screen4x4)(const std::int16_t* const* a, const std::int16_t* const* b,
+                               std::size_t length, const ScreenTerms& terms, std::int64_t* out);
     const char* name;
 };
 

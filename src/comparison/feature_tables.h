@@ -11,6 +11,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -82,6 +83,16 @@ public:
             for (std::int64_t k = 0; k < row.count; ++k)
                 row.values[k] = static_cast<std::int16_t>(value(row.bytes, k));
         }
+        // The screen's terms, side by side so a tile reads its four rows' terms at once.
+        // Histograms have no centring: a zero sum and a scale of one give dot · inverses.
+        m_scale = kind == FeatureKind::histogram ? 1.0 : static_cast<double>(common);
+        m_screenSums.resize(m_rows.size());
+        m_screenInverses.resize(m_rows.size());
+        for (std::size_t a = 0; a < m_rows.size(); ++a) {
+            m_screenSums[a] = kind == FeatureKind::histogram ? 0.0
+                                                             : static_cast<double>(m_rows[a].sum);
+            m_screenInverses[a] = m_rows[a].inverseNorm;
+        }
     }
 
     double similarity(qsizetype a, qsizetype b) const
@@ -126,17 +137,29 @@ public:
         return true;
     }
 
-    void similarity4x4(qsizetype a, qsizetype b, double* out) const
+    // Rows a … a+3 against rows b … b+3: returns the mask (bit r * 4 + c) of the pairs that may
+    // reach the floor, with their exact similarities in out; the other entries are untouched.
+    std::uint32_t similarity4x4(qsizetype a, qsizetype b, double* out) const
     {
         const std::int16_t* x[4] = {m_rows[a].values, m_rows[a + 1].values, m_rows[a + 2].values,
                                     m_rows[a + 3].values};
         const std::int16_t* y[4] = {m_rows[b].values, m_rows[b + 1].values, m_rows[b + 2].values,
                                     m_rows[b + 3].values};
+        const ScreenTerms terms{m_screenSums.data() + a,    m_screenInverses.data() + a,
+                                m_screenSums.data() + b,    m_screenInverses.data() + b,
+                                m_scale, kScreenFloor};
         std::int64_t dots[16];
-        m_kernels.dot4x4(x, y, m_stride, dots);
-        for (qsizetype r = 0; r < 4; ++r)
-            for (qsizetype c = 0; c < 4; ++c)
-                out[r * 4 + c] = keptSimilarity(m_rows[a + r], m_rows[b + c], dots[r * 4 + c]);
+        std::uint32_t mask = m_kernels.screen4x4(x, y, m_stride, terms, dots);
+        for (std::uint32_t left = mask; left; left &= left - 1) {
+            const int q = std::countr_zero(left);
+            const double exact = fromTerms(m_rows[a + q / 4], m_rows[b + q % 4],
+                                           static_cast<std::uint64_t>(dots[q]));
+            if (exact >= kStoredSimilarityFloor)
+                out[q] = exact;
+            else
+                mask &= ~(1u << q);
+        }
+        return mask;
     }
 
 private:
@@ -153,9 +176,12 @@ private:
     };
 
     // Most pairs score far below the floor. A product of reciprocals tells them apart without
-    // a division; only pairs near or above it get the exact value, so the pairs kept are
-    // exactly those whose exact similarity reaches the floor. Fast rows only: their terms
-    // are small enough for 64-bit arithmetic.
+    // a division, a little below the floor so that its rounding can never drop a pair; only
+    // pairs near or above it get the exact value, so the pairs kept are exactly those whose
+    // exact similarity reaches the floor. Fast rows only: their terms are small enough for
+    // 64-bit arithmetic.
+    static constexpr double kScreenFloor = kStoredSimilarityFloor * (1 - 1e-9);
+
     double keptSimilarity(const Row& x, const Row& y, std::int64_t dot) const
     {
         double estimate;
@@ -164,7 +190,7 @@ private:
         else
             estimate = static_cast<double>(x.count * dot - x.sum * y.sum) * x.inverseNorm *
                        y.inverseNorm;
-        if (estimate < kStoredSimilarityFloor * (1 - 1e-9))
+        if (estimate < kScreenFloor)
             return 0;
         return fromTerms(x, y, static_cast<std::uint64_t>(dot));
     }
@@ -190,6 +216,9 @@ private:
     std::vector<Row> m_rows;
     std::size_t m_stride = 0;
     std::unique_ptr<std::int16_t[], FreeDeleter> m_arena;
+    double m_scale = 1;
+    std::vector<double> m_screenSums;
+    std::vector<double> m_screenInverses;
 };
 
 class FeaturePrintTable {
@@ -208,7 +237,7 @@ public:
     bool tileable(qsizetype, qsizetype, qsizetype, qsizetype) const { return false; }
     void similarity2x2(qsizetype, qsizetype, qsizetype, qsizetype, double*) const {}
     bool tileable4(qsizetype, qsizetype) const { return false; }
-    void similarity4x4(qsizetype, qsizetype, double*) const {}
+    std::uint32_t similarity4x4(qsizetype, qsizetype, double*) const { return 0; }
 
 private:
     const std::vector<const ImageFeature*>& m_features;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
@@ -131,10 +132,11 @@ bool scoreBlock(const Table& table, const std::vector<qsizetype>& order,
             if constexpr (Table::hasTiles) {
                 if (rows == 4 && columns == 4 && visitedTile(a, 4, c, 4) && table.tileable4(a, c)) {
                     double s[16];
-                    table.similarity4x4(a, c, s);
-                    for (qsizetype r = 0; r < 4; ++r)
-                        for (qsizetype k = 0; k < 4; ++k)
-                            keep(a + r, c + k, s[r * 4 + k]);
+                    for (std::uint32_t kept = table.similarity4x4(a, c, s); kept;
+                         kept &= kept - 1) {
+                        const int q = std::countr_zero(kept);
+                        keep(a + q / 4, c + q % 4, s[q]);
+                    }
                     continue;
                 }
             }

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <random>
 
 namespace orvanta {
@@ -191,6 +192,30 @@ TEST(DotKernels, EverySupportedSetAgreesWithThePlainSum)
             for (int r = 0; r < 4; ++r)
                 for (int c = 0; c < 4; ++c)
                     EXPECT_EQ(sixteen[r * 4 + c], plain(r, 4 + c));
+
+            // The screen gives the same products and passes exactly the products whose
+            // estimate reaches the floor: a floor set between the tile's own estimates makes
+            // some pass and some not.
+            double sums[8], inverses[8];
+            for (int r = 0; r < 8; ++r) {
+                sums[r] = std::accumulate(rows[r].begin(), rows[r].end(), 0.0);
+                inverses[r] = 1.0 / (1.0 + r);
+            }
+            ScreenTerms terms{sums, inverses, sums + 4, inverses + 4, double(length), 0};
+            std::vector<double> estimates;
+            for (int r = 0; r < 4; ++r)
+                for (int c = 0; c < 4; ++c)
+                    estimates.push_back((terms.scale * double(plain(r, 4 + c)) - sums[r] * sums[4 + c]) *
+                                        inverses[r] * inverses[4 + c]);
+            std::vector<double> sorted = estimates;
+            std::sort(sorted.begin(), sorted.end());
+            terms.floor = sorted[7];
+            std::int64_t screened[16];
+            const std::uint32_t mask = kernels.screen4x4(a, b, length, terms, screened);
+            for (int q = 0; q < 16; ++q) {
+                EXPECT_EQ(screened[q], sixteen[q]);
+                EXPECT_EQ(bool(mask >> q & 1), estimates[q] >= terms.floor) << "product " << q;
+            }
         }
     }
 }
