@@ -130,7 +130,8 @@ BENCHMARK(BM_PairScoring)
     ->Args({1, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(2);
+    // Best of five: on a shared virtual machine single runs vary by a fifth.
+    ->Iterations(5);
 
 // ---- group building --------------------------------------------------------------------
 

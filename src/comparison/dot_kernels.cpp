@@ -166,7 +166,7 @@ __attribute__((target("avx2"))) void dot4x4Avx2(const std::int16_t* const* a,
 
 // Lane q of the result is the lane sum of s[q], for all sixteen at once: a transposing tree of
 // unpacks and adds costs a third of sixteen separate reductions.
-__attribute__((target("avx512f,avx512bw"))) __m512i sumLanes16(const __m512i* s)
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline __m512i sumLanes16(const __m512i* s)
 {
     __m512i t[8];
     for (int i = 0; i < 8; ++i)

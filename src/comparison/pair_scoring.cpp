@@ -22,7 +22,7 @@ using pair_scoring_detail::ByteFeatureTable;
 using pair_scoring_detail::FeaturePrintTable;
 
 // Rows of one unit of parallel work; each unit's pairs are kept apart and joined in order.
-constexpr qsizetype kRowsPerBlock = 64;
+constexpr qsizetype kRowsPerBlock = 128;
 // Below this many pairs the work is done on the calling thread alone.
 constexpr std::int64_t kPairsWorthThreads = 1 << 14;
 
