@@ -15,7 +15,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace orvanta::pair_scoring_detail {
@@ -24,44 +26,41 @@ struct FreeDeleter {
     void operator()(void* p) const { std::free(p); }
 };
 
+// Runs f(begin, end) over consecutive ranges of [0, n) on up to `threads` threads, the calling
+// thread among them, and returns when all are done.
+template <class F>
+void forRanges(std::size_t n, int threads, F&& f)
+{
+    constexpr std::size_t kLeastPerThread = 64;
+    const std::size_t parts =
+        std::clamp<std::size_t>(static_cast<std::size_t>(std::max(threads, 1)), 1,
+                                std::max<std::size_t>(1, n / kLeastPerThread));
+    std::vector<std::jthread> workers;
+    workers.reserve(parts - 1);
+    for (std::size_t p = 1; p < parts; ++p)
+        workers.emplace_back([&f, n, p, parts] { f(n * p / parts, n * (p + 1) / parts); });
+    f(0, n / parts);
+}
+
 // Byte features (bitmaps or histograms) laid out for the dot-product kernels, one row per
 // position of the order, with each feature's own terms computed once.
 class ByteFeatureTable {
 public:
     static constexpr bool hasTiles = true;
 
-    ByteFeatureTable(FeatureKind kind, const std::vector<const ImageFeature*>& features)
+    // The rows are measured and laid out on `threads` threads; the table is then read-only.
+    ByteFeatureTable(FeatureKind kind, const std::vector<const ImageFeature*>& features,
+                     int threads = 1)
         : m_kind(kind), m_kernels(dotKernels()), m_rows(features.size())
     {
+        forRanges(m_rows.size(), threads, [&](std::size_t begin, std::size_t end) {
+            for (std::size_t a = begin; a < end; ++a)
+                measure(m_rows[a], features[a]);
+        });
         QHash<std::int64_t, qsizetype> lengths;
-        for (std::size_t a = 0; a < features.size(); ++a) {
-            Row& row = m_rows[a];
-            const auto* bytes = features[a] ? std::get_if<QByteArray>(features[a]) : nullptr;
-            if (!bytes || bytes->isEmpty() || (kind == FeatureKind::histogram && bytes->size() % 2))
-                continue;
-            row.present = true;
-            row.bytes = *bytes;
-            row.count = kind == FeatureKind::histogram ? bytes->size() / 2 : bytes->size();
-            std::uint64_t maxValue = 0;
-            for (std::int64_t k = 0; k < row.count; ++k) {
-                const std::uint64_t v = value(row.bytes, k);
-                row.sum += static_cast<std::int64_t>(v);
-                row.squares += v * v;
-                maxValue = std::max(maxValue, v);
-            }
-            if (kind == FeatureKind::bitmap) {
-                row.norm = bitmapCentredNorm(row.count, row.sum,
-                                             static_cast<std::int64_t>(row.squares));
-                row.inverseNorm = row.norm > 0 ? 1 / row.norm : 0;
-            } else if (row.squares > 0) {
-                row.inverseNorm = 1 / std::sqrt(static_cast<double>(row.squares));
-            }
-            // The kernels add 16-bit products in 32-bit lanes; by Cauchy–Schwarz no dot
-            // product of two such rows can exceed either bound.
-            row.fast = maxValue <= 32767 && row.squares < (std::uint64_t{1} << 31);
+        for (const Row& row : m_rows)
             if (row.fast)
                 ++lengths[row.count];
-        }
         std::int64_t common = 0;
         qsizetype best = 0;
         for (auto it = lengths.cbegin(); it != lengths.cend(); ++it)
@@ -69,30 +68,35 @@ public:
                 common = it.key(), best = it.value();
         m_stride = (static_cast<std::size_t>(common) + kDotRowPadding - 1) / kDotRowPadding *
                    kDotRowPadding;
+        m_fast.assign(m_rows.size() + 3, 0);
         if (m_stride == 0)
             return;
+        // Only fast rows are ever read from the arena, so only they are written.
         const std::size_t bytesNeeded = m_rows.size() * m_stride * sizeof(std::int16_t);
         m_arena.reset(static_cast<std::int16_t*>(std::aligned_alloc(64, bytesNeeded)));
-        std::fill_n(m_arena.get(), m_rows.size() * m_stride, std::int16_t{0});
-        for (std::size_t a = 0; a < m_rows.size(); ++a) {
-            Row& row = m_rows[a];
-            row.fast = row.fast && row.count == common;
-            if (!row.fast)
-                continue;
-            row.values = m_arena.get() + a * m_stride;
-            for (std::int64_t k = 0; k < row.count; ++k)
-                row.values[k] = static_cast<std::int16_t>(value(row.bytes, k));
-        }
         // The screen's terms, side by side so a tile reads its four rows' terms at once.
         // Histograms have no centring: a zero sum and a scale of one give dot · inverses.
         m_scale = kind == FeatureKind::histogram ? 1.0 : static_cast<double>(common);
         m_screenSums.resize(m_rows.size());
         m_screenInverses.resize(m_rows.size());
-        for (std::size_t a = 0; a < m_rows.size(); ++a) {
-            m_screenSums[a] = kind == FeatureKind::histogram ? 0.0
-                                                             : static_cast<double>(m_rows[a].sum);
-            m_screenInverses[a] = m_rows[a].inverseNorm;
-        }
+        forRanges(m_rows.size(), threads, [&](std::size_t begin, std::size_t end) {
+            for (std::size_t a = begin; a < end; ++a) {
+                Row& row = m_rows[a];
+                m_screenSums[a] = kind == FeatureKind::histogram ? 0.0
+                                                                 : static_cast<double>(row.sum);
+                m_screenInverses[a] = row.inverseNorm;
+                row.fast = row.fast && row.count == common;
+                if (!row.fast)
+                    continue;
+                m_fast[a] = 1;
+                row.values = m_arena.get() + a * m_stride;
+                std::int16_t* values = row.values;
+                forEachValue(row, [values](std::int64_t k, std::uint64_t v) {
+                    values[k] = static_cast<std::int16_t>(v);
+                });
+                std::fill(values + row.count, values + m_stride, std::int16_t{0});
+            }
+        });
     }
 
     double similarity(qsizetype a, qsizetype b) const
@@ -131,20 +135,19 @@ public:
     // Rows a … a+3 against rows b … b+3.
     bool tileable4(qsizetype a, qsizetype b) const
     {
-        for (qsizetype k = 0; k < 4; ++k)
-            if (!m_rows[a + k].fast || !m_rows[b + k].fast)
-                return false;
-        return true;
+        return allFast4(a) && allFast4(b);
     }
 
     // Rows a … a+3 against rows b … b+3: returns the mask (bit r * 4 + c) of the pairs that may
     // reach the floor, with their exact similarities in out; the other entries are untouched.
     std::uint32_t similarity4x4(qsizetype a, qsizetype b, double* out) const
     {
-        const std::int16_t* x[4] = {m_rows[a].values, m_rows[a + 1].values, m_rows[a + 2].values,
-                                    m_rows[a + 3].values};
-        const std::int16_t* y[4] = {m_rows[b].values, m_rows[b + 1].values, m_rows[b + 2].values,
-                                    m_rows[b + 3].values};
+        // Fast rows lie at their position in the arena: no row record is read for a tile.
+        const std::int16_t* first = m_arena.get();
+        const std::int16_t* x[4] = {first + a * m_stride, first + (a + 1) * m_stride,
+                                    first + (a + 2) * m_stride, first + (a + 3) * m_stride};
+        const std::int16_t* y[4] = {first + b * m_stride, first + (b + 1) * m_stride,
+                                    first + (b + 2) * m_stride, first + (b + 3) * m_stride};
         const ScreenTerms terms{m_screenSums.data() + a,    m_screenInverses.data() + a,
                                 m_screenSums.data() + b,    m_screenInverses.data() + b,
                                 m_scale, kScreenFloor};
@@ -175,6 +178,13 @@ private:
         std::int16_t* values = nullptr;
     };
 
+    bool allFast4(qsizetype a) const
+    {
+        std::uint32_t four;
+        std::memcpy(&four, m_fast.data() + a, sizeof four);
+        return four == 0x01010101u;
+    }
+
     // Most pairs score far below the floor. A product of reciprocals tells them apart without
     // a division, a little below the floor so that its rounding can never drop a pair; only
     // pairs near or above it get the exact value, so the pairs kept are exactly those whose
@@ -193,6 +203,49 @@ private:
         if (estimate < kScreenFloor)
             return 0;
         return fromTerms(x, y, static_cast<std::uint64_t>(dot));
+    }
+
+    // The terms of one row, computed once.
+    void measure(Row& row, const ImageFeature* feature) const
+    {
+        const auto* bytes = feature ? std::get_if<QByteArray>(feature) : nullptr;
+        if (!bytes || bytes->isEmpty() || (m_kind == FeatureKind::histogram && bytes->size() % 2))
+            return;
+        row.present = true;
+        row.bytes = *bytes;
+        row.count = m_kind == FeatureKind::histogram ? bytes->size() / 2 : bytes->size();
+        std::int64_t sum = 0;
+        std::uint64_t squares = 0, maxValue = 0;
+        forEachValue(row, [&](std::int64_t, std::uint64_t v) {
+            sum += static_cast<std::int64_t>(v);
+            squares += v * v;
+            maxValue = std::max(maxValue, v);
+        });
+        row.sum = sum;
+        row.squares = squares;
+        if (m_kind == FeatureKind::bitmap) {
+            row.norm = bitmapCentredNorm(row.count, row.sum, static_cast<std::int64_t>(squares));
+            row.inverseNorm = row.norm > 0 ? 1 / row.norm : 0;
+        } else if (squares > 0) {
+            row.inverseNorm = 1 / std::sqrt(static_cast<double>(squares));
+        }
+        // The kernels add 16-bit products in 32-bit lanes; by Cauchy–Schwarz no dot product of
+        // two such rows can exceed either bound.
+        row.fast = maxValue <= 32767 && squares < (std::uint64_t{1} << 31);
+    }
+
+    // Calls f(k, value k) for each of the row's values, with the kind decided once per row.
+    template <class F>
+    void forEachValue(const Row& row, F&& f) const
+    {
+        const auto* p = reinterpret_cast<const std::uint8_t*>(row.bytes.data());
+        if (m_kind == FeatureKind::histogram) {
+            for (std::int64_t k = 0; k < row.count; ++k)
+                f(k, std::uint64_t{p[2 * k]} << 8 | p[2 * k + 1]);
+        } else {
+            for (std::int64_t k = 0; k < row.count; ++k)
+                f(k, std::uint64_t{p[k]});
+        }
     }
 
     std::uint64_t value(QByteArrayView bytes, std::int64_t k) const
@@ -216,6 +269,9 @@ private:
     std::vector<Row> m_rows;
     std::size_t m_stride = 0;
     std::unique_ptr<std::int16_t[], FreeDeleter> m_arena;
+    // One byte per position, 1 for a fast row, with three zeros past the end so four are read
+    // at once.
+    std::vector<std::uint8_t> m_fast;
     double m_scale = 1;
     std::vector<double> m_screenSums;
     std::vector<double> m_screenInverses;

@@ -71,8 +71,9 @@ std::int64_t visitedInRows(const std::vector<qsizetype>& end, qsizetype a0, qsiz
     return count;
 }
 
+// A block's kept pairs stay in their rows' lists until the end, so they are copied once.
 struct BlockResult {
-    std::vector<ScoredPair> pairs;
+    std::vector<std::vector<ScoredPair>> rows;
     std::int64_t visited = 0;
     bool complete = false;
 };
@@ -83,11 +84,9 @@ struct BlockResult {
 template <class Table>
 bool scoreBlock(const Table& table, const std::vector<qsizetype>& order,
                 const std::vector<qsizetype>& end, qsizetype a0, qsizetype a1,
-                std::vector<std::vector<ScoredPair>>& rowPairs, std::vector<ScoredPair>& out,
-                const std::stop_token& stop)
+                std::vector<std::vector<ScoredPair>>& rowPairs, const std::stop_token& stop)
 {
-    for (qsizetype r = 0; r < a1 - a0; ++r)
-        rowPairs[r].clear();
+    rowPairs.assign(static_cast<std::size_t>(a1 - a0), {});
     auto keep = [&](qsizetype a, qsizetype b, double similarity) {
         if (similarity >= kStoredSimilarityFloor)
             rowPairs[a - a0].push_back({order[a], order[b], similarity});
@@ -143,9 +142,6 @@ bool scoreBlock(const Table& table, const std::vector<qsizetype>& order,
             scoreSmall(a, rows, c, columns);
         }
     }
-    out.clear();
-    for (qsizetype r = 0; r < a1 - a0; ++r)
-        out.insert(out.end(), rowPairs[r].begin(), rowPairs[r].end());
     return true;
 }
 
@@ -172,15 +168,13 @@ PairScoringResult scoreAll(const Table& table, const std::vector<qsizetype>& ord
     int workersLeft = 0;
 
     auto work = [&](bool reportInline, std::int64_t& lastReported) {
-        std::vector<std::vector<ScoredPair>> rowPairs(kRowsPerBlock);
         for (;;) {
             const qsizetype k = nextBlock.fetch_add(1);
             if (k >= blockCount || stop.stop_requested())
                 return;
             BlockResult& block = blocks[k];
             block.complete = scoreBlock(table, order, end, k * kRowsPerBlock,
-                                        std::min(n, (k + 1) * kRowsPerBlock), rowPairs,
-                                        block.pairs, stop);
+                                        std::min(n, (k + 1) * kRowsPerBlock), block.rows, stop);
             if (!block.complete)
                 return;
             if (reportInline) {
@@ -234,14 +228,18 @@ PairScoringResult scoreAll(const Table& table, const std::vector<qsizetype>& ord
     PairScoringResult result;
     std::size_t kept = 0;
     qsizetype completed = 0;
-    while (completed < blockCount && blocks[completed].complete)
-        kept += blocks[completed++].pairs.size();
+    for (; completed < blockCount && blocks[completed].complete; ++completed)
+        for (const std::vector<ScoredPair>& row : blocks[completed].rows)
+            kept += row.size();
     result.cancelled = completed < blockCount;
     result.pairs.resize(static_cast<qsizetype>(kept));
     ScoredPair* out = result.pairs.data();
     for (qsizetype k = 0; k < completed; ++k) {
         result.visited += blocks[k].visited;
-        out = std::copy(blocks[k].pairs.begin(), blocks[k].pairs.end(), out);
+        for (std::vector<ScoredPair>& row : blocks[k].rows) {
+            out = std::copy(row.begin(), row.end(), out);
+            std::vector<ScoredPair>().swap(row);
+        }
     }
     return result;
 }
@@ -322,8 +320,8 @@ PairScoringResult scorePairs(const QList<PhotoItem>& photos, const FeatureMap& f
                             : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
     if (options.kind == FeatureKind::featurePrint)
         return scoreAll(FeaturePrintTable(rowFeatures), order, end, threads, onProgress, stop);
-    return scoreAll(ByteFeatureTable(options.kind, rowFeatures), order, end, threads, onProgress,
-                    stop);
+    return scoreAll(ByteFeatureTable(options.kind, rowFeatures, threads), order, end, threads,
+                    onProgress, stop);
 }
 
 } // namespace orvanta
