@@ -23,7 +23,7 @@ bench: deps-bench
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
 	@set -e; for b in build/release/bench/bench_*; do \
-	    [ -x "$$b" ] || continue; echo "== $$b"; "$$b"; done
+	    [ -f "$$b" ] && [ -x "$$b" ] || continue; echo "== $$b"; "$$b"; done
 
 clean:
 	rm -rf build

@@ -251,7 +251,7 @@ void BM_ExactDuplicates(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * t.totalBytes);
     state.counters["files"] = t.photos.size();
 }
-BENCHMARK(BM_ExactDuplicates)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_ExactDuplicates)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 void BM_HashSameBytes16Tasks(benchmark::State& state)
 {
@@ -270,7 +270,7 @@ void BM_HashSameBytes16Tasks(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * t.totalBytes);
 }
-BENCHMARK(BM_HashSameBytes16Tasks)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_HashSameBytes16Tasks)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 void runPeer(benchmark::State& state, const QString& program, const QStringList& arguments,
              double& best)
@@ -300,13 +300,13 @@ void BM_Rmlint(benchmark::State& state)
 {
     runPeer(state, "rmlint", {"-T", "df", "-o", "fdupes:/dev/null"}, g_rmlintSeconds);
 }
-BENCHMARK(BM_Rmlint)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_Rmlint)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 void BM_JdupesRecursive(benchmark::State& state)
 {
     runPeer(state, "jdupes", {"-r", "-q"}, g_jdupesSeconds);
 }
-BENCHMARK(BM_JdupesRecursive)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_JdupesRecursive)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 void printSummary()
 {

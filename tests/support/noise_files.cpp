@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QProcess>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -58,6 +60,9 @@ void writeNoiseFileOrExit(const QString& path, qint64 size, int seed)
 
 void warmPageCache(const QStringList& paths)
 {
+    // Files just written are still being written back to the disk; a measurement that overlaps
+    // the write-back would be charged for it.
+    ::sync();
     QProcess cat;
     cat.setStandardOutputFile(QProcess::nullDevice());
     cat.start("cat", paths);
