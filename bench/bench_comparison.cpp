@@ -14,6 +14,7 @@
 #include "support/noise_files.h"
 
 #include "support/run_benchmarks.h"
+#include "support/sha256_ceiling.h"
 
 #include <benchmark/benchmark.h>
 
@@ -302,6 +303,22 @@ void BM_Rmlint(benchmark::State& state)
 }
 BENCHMARK(BM_Rmlint)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
+// The floor of the run above: the bytes at the machine's SHA-256 rate on every core.
+double g_sha256RateAllCores = 0;
+
+void BM_Sha256CeilingAllCores(benchmark::State& state)
+{
+    for (auto _ : state) {
+        g_sha256RateAllCores = bench::opensslSha256RateAllCores(cores());
+        if (g_sha256RateAllCores <= 0) {
+            state.SkipWithError("openssl speed gave no figure (make bench installs openssl)");
+            break;
+        }
+        state.counters["GBps_all_cores"] = g_sha256RateAllCores / 1e9;
+    }
+}
+BENCHMARK(BM_Sha256CeilingAllCores)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void BM_JdupesRecursive(benchmark::State& state)
 {
     runPeer(state, "jdupes", {"-r", "-q"}, g_jdupesSeconds);
@@ -338,6 +355,12 @@ void printSummary()
                         "target <= 1.10)",
                         kHashingTasks, g_hashOnlySeconds, g_oursSeconds / g_hashOnlySeconds);
         std::printf("\n");
+        if (g_sha256RateAllCores > 0)
+            std::printf("  every byte through SHA-256 on %d cores, without reading (openssl speed "
+                        "%.3f GB/s), takes at least %.3f s: ours/that floor %.2f\n",
+                        cores(), g_sha256RateAllCores / 1e9,
+                        double(tree().totalBytes) / g_sha256RateAllCores,
+                        g_oursSeconds / (double(tree().totalBytes) / g_sha256RateAllCores));
     }
 }
 

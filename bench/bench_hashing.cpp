@@ -7,6 +7,7 @@
 #include "support/noise_files.h"
 
 #include "support/run_benchmarks.h"
+#include "support/sha256_ceiling.h"
 
 #include <benchmark/benchmark.h>
 
@@ -194,22 +195,9 @@ void BM_OpensslSpeedAllCores(benchmark::State& state)
 {
     const int cores = QThread::idealThreadCount();
     for (auto _ : state) {
-        QProcess openssl;
-        openssl.start("openssl", {"speed", "-seconds", "3", "-bytes", "1048576", "-multi",
-                                  QString::number(cores), "-evp", "sha256"});
-        if (!openssl.waitForFinished(-1) || openssl.exitCode() != 0) {
-            state.SkipWithError("openssl is not installed (make bench installs it)");
-            break;
-        }
-        // The last line reads "sha256  <thousands of bytes per second>k".
-        const QList<QByteArray> lines = openssl.readAllStandardOutput().trimmed().split('\n');
-        const QList<QByteArray> fields = lines.last().simplified().split(' ');
-        QByteArray figure = fields.last();
-        figure.chop(1);
-        bool ok = false;
-        const double rate = figure.toDouble(&ok) * 1000.0;
-        if (!ok || fields.first() != "sha256") {
-            state.SkipWithError("unexpected openssl speed output");
+        const double rate = bench::opensslSha256RateAllCores(cores);
+        if (rate <= 0) {
+            state.SkipWithError("openssl speed gave no figure (make bench installs openssl)");
             break;
         }
         recordBest(g_opensslSpeedMulti, rate);

@@ -1,0 +1,30 @@
+#include "support/sha256_ceiling.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QProcess>
+#include <QString>
+
+namespace orvanta::bench {
+
+double opensslSha256RateAllCores(int cores)
+{
+    QProcess openssl;
+    openssl.start("openssl", {"speed", "-seconds", "3", "-bytes", "1048576", "-multi",
+                              QString::number(cores), "-evp", "sha256"});
+    if (!openssl.waitForFinished(-1) || openssl.exitStatus() != QProcess::NormalExit ||
+        openssl.exitCode() != 0)
+        return 0;
+    // The last line reads "sha256  <thousands of bytes per second>k".
+    const QList<QByteArray> lines = openssl.readAllStandardOutput().trimmed().split('\n');
+    const QList<QByteArray> fields = lines.last().simplified().split(' ');
+    if (fields.size() < 2 || fields.first() != "sha256" || !fields.last().endsWith('k'))
+        return 0;
+    QByteArray figure = fields.last();
+    figure.chop(1);
+    bool ok = false;
+    const double rate = figure.toDouble(&ok) * 1000.0;
+    return ok && rate > 0 ? rate : 0;
+}
+
+} // namespace orvanta::bench
