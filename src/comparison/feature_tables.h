@@ -27,14 +27,13 @@ struct FreeDeleter {
 };
 
 // Runs f(begin, end) over consecutive ranges of [0, n) on up to `threads` threads, the calling
-// thread among them, and returns when all are done.
+// thread among them, giving each at least `leastPerThread` items; returns when all are done.
 template <class F>
-void forRanges(std::size_t n, int threads, F&& f)
+void forRanges(std::size_t n, int threads, std::size_t leastPerThread, F&& f)
 {
-    constexpr std::size_t kLeastPerThread = 64;
     const std::size_t parts =
         std::clamp<std::size_t>(static_cast<std::size_t>(std::max(threads, 1)), 1,
-                                std::max<std::size_t>(1, n / kLeastPerThread));
+                                std::max<std::size_t>(1, n / std::max<std::size_t>(leastPerThread, 1)));
     std::vector<std::jthread> workers;
     workers.reserve(parts - 1);
     for (std::size_t p = 1; p < parts; ++p)
@@ -48,12 +47,15 @@ class ByteFeatureTable {
 public:
     static constexpr bool hasTiles = true;
 
+    // Rows measured or laid out per thread at the least, so small tables take no threads.
+    static constexpr std::size_t kRowsPerThread = 64;
+
     // The rows are measured and laid out on `threads` threads; the table is then read-only.
     ByteFeatureTable(FeatureKind kind, const std::vector<const ImageFeature*>& features,
                      int threads = 1)
         : m_kind(kind), m_kernels(dotKernels()), m_rows(features.size())
     {
-        forRanges(m_rows.size(), threads, [&](std::size_t begin, std::size_t end) {
+        forRanges(m_rows.size(), threads, kRowsPerThread, [&](std::size_t begin, std::size_t end) {
             for (std::size_t a = begin; a < end; ++a)
                 measure(m_rows[a], features[a]);
         });
@@ -79,7 +81,7 @@ public:
         m_scale = kind == FeatureKind::histogram ? 1.0 : static_cast<double>(common);
         m_screenSums.resize(m_rows.size());
         m_screenInverses.resize(m_rows.size());
-        forRanges(m_rows.size(), threads, [&](std::size_t begin, std::size_t end) {
+        forRanges(m_rows.size(), threads, kRowsPerThread, [&](std::size_t begin, std::size_t end) {
             for (std::size_t a = begin; a < end; ++a) {
                 Row& row = m_rows[a];
                 m_screenSums[a] = kind == FeatureKind::histogram ? 0.0

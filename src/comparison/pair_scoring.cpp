@@ -23,6 +23,8 @@ using pair_scoring_detail::FeaturePrintTable;
 
 // Rows of one unit of parallel work; each unit's pairs are kept apart and joined in order.
 constexpr qsizetype kRowsPerBlock = 128;
+// Blocks whose kept pairs one thread copies into the result, at the least.
+constexpr std::size_t kBlocksJoinedPerThread = 4;
 // Below this many pairs the work is done on the calling thread alone.
 constexpr std::int64_t kPairsWorthThreads = 1 << 14;
 
@@ -225,22 +227,31 @@ PairScoringResult scoreAll(const Table& table, const std::vector<qsizetype>& ord
         }
     }
 
+    // Join the completed blocks in order, each copied to its place by one of the threads.
     PairScoringResult result;
-    std::size_t kept = 0;
+    std::vector<std::size_t> offsets{0};
     qsizetype completed = 0;
-    for (; completed < blockCount && blocks[completed].complete; ++completed)
+    for (; completed < blockCount && blocks[completed].complete; ++completed) {
+        std::size_t kept = 0;
         for (const std::vector<ScoredPair>& row : blocks[completed].rows)
             kept += row.size();
-    result.cancelled = completed < blockCount;
-    result.pairs.resize(static_cast<qsizetype>(kept));
-    ScoredPair* out = result.pairs.data();
-    for (qsizetype k = 0; k < completed; ++k) {
-        result.visited += blocks[k].visited;
-        for (std::vector<ScoredPair>& row : blocks[k].rows) {
-            out = std::copy(row.begin(), row.end(), out);
-            std::vector<ScoredPair>().swap(row);
-        }
+        offsets.push_back(offsets.back() + kept);
+        result.visited += blocks[completed].visited;
     }
+    result.cancelled = completed < blockCount;
+    result.pairs.resize(static_cast<qsizetype>(offsets.back()));
+    ScoredPair* const joined = result.pairs.data();
+    pair_scoring_detail::forRanges(
+        static_cast<std::size_t>(completed), threads, kBlocksJoinedPerThread,
+        [&](std::size_t begin, std::size_t end) {
+            for (std::size_t k = begin; k < end; ++k) {
+                ScoredPair* out = joined + offsets[k];
+                for (std::vector<ScoredPair>& row : blocks[k].rows) {
+                    out = std::copy(row.begin(), row.end(), out);
+                    std::vector<ScoredPair>().swap(row);
+                }
+            }
+        });
     return result;
 }
 
