@@ -243,8 +243,8 @@ PairScoringResult scoreAll(const Table& table, const std::vector<qsizetype>& ord
     ScoredPair* const joined = result.pairs.data();
     pair_scoring_detail::forRanges(
         static_cast<std::size_t>(completed), threads, kBlocksJoinedPerThread,
-        [&](std::size_t begin, std::size_t end) {
-            for (std::size_t k = begin; k < end; ++k) {
+        [&](std::size_t first, std::size_t last) {
+            for (std::size_t k = first; k < last; ++k) {
                 ScoredPair* out = joined + offsets[k];
                 for (std::vector<ScoredPair>& row : blocks[k].rows) {
                     out = std::copy(row.begin(), row.end(), out);
