@@ -44,6 +44,11 @@ void ensureVips()
     });
 }
 
+// libvips sets a variable of the process environment while it starts, and a thread reading the
+// environment meanwhile (every thread does as it starts) can crash. Starting it while the
+// program loads, before main and before any thread, keeps a first decode on a worker safe.
+[[maybe_unused]] const bool g_vipsStartedAtLoad = (ensureVips(), true);
+
 struct GObjectDeleter {
     void operator()(void* object) const
     {

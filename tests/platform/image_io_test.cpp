@@ -6,6 +6,8 @@
 #include <QtConcurrent/QtConcurrentMap>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 using namespace orvanta;
 using namespace orvanta::test;
 namespace key = orvanta::ImagePropertyKey;
@@ -30,6 +32,13 @@ protected:
 };
 
 } // namespace
+
+// libvips sets VIPSHOME as it starts. Starting it on a worker thread, at a first decode, once
+// crashed another thread that read the environment as it started; it must be up before main.
+TEST(ImageIoStart, TheDecodingLibraryIsStartedBeforeAnyImageIsRead)
+{
+    EXPECT_NE(std::getenv("VIPSHOME"), nullptr);
+}
 
 TEST_F(ImageIoTest, ReadsJpegPropertiesFromExifAndHeader)
 {
