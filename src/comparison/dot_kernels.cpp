@@ -230,14 +230,6 @@ storeDots(__m512i dots, std::int64_t* out)
     _mm512_storeu_si512(out + 8, _mm512_cvtepi32_epi64(_mm512_extracti64x4_epi64(dots, 1)));
 }
 
-__attribute__((target("avx512f,avx512bw"))) void dot4x4Avx512(const std::int16_t* const* a,
-                                                              const std::int16_t* const* b,
-                                                              std::size_t length,
-                                                              std::int64_t* out)
-{
-    storeDots(tileDotsAvx512(a, b, length), out);
-}
-
 // Eight products of the screen: rows r0 and r0 + 1 against the four columns.
 __attribute__((target("avx512f,avx512bw"), always_inline)) inline __mmask8
 screenHalf(__m256i dots, const ScreenTerms& terms, int r0)
@@ -272,8 +264,8 @@ screen4x4Avx512(const std::int16_t* const* a, const std::int16_t* const* b, std:
 
 #endif
 
-const DotKernels kPortable{&dotPortable, &dot2x2Portable, &dot4x4Portable,
-                           &screen4x4ThenScalar<&dot4x4Portable>, "portable"};
+const DotKernels kPortable{&dotPortable, &dot2x2Portable, &screen4x4ThenScalar<&dot4x4Portable>,
+                           "portable"};
 
 std::vector<DotKernels> supportedKernels()
 {
@@ -281,11 +273,9 @@ std::vector<DotKernels> supportedKernels()
 #if defined(__x86_64__)
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx2"))
-        sets.push_back({&dotAvx2, &dot2x2Avx2, &dot4x4Avx2, &screen4x4ThenScalar<&dot4x4Avx2>,
-                        "avx2"});
+        sets.push_back({&dotAvx2, &dot2x2Avx2, &screen4x4ThenScalar<&dot4x4Avx2>, "avx2"});
     if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512f"))
-        sets.push_back({&dotAvx512, &dot2x2Avx512, &dot4x4Avx512, &screen4x4Avx512,
-                        "avx512bw"});
+        sets.push_back({&dotAvx512, &dot2x2Avx512, &screen4x4Avx512, "avx512bw"});
 #endif
     return sets;
 }

@@ -40,10 +40,8 @@ struct DotKernels {
     // out = {a0·b0, a0·b1, a1·b0, a1·b1}
     void (*dot2x2)(const std::int16_t* a0, const std::int16_t* a1, const std::int16_t* b0,
                    const std::int16_t* b1, std::size_t length, std::int64_t* out);
-    // out[r * 4 + c] = a[r]·b[c]
-    void (*dot4x4)(const std::int16_t* const* a, const std::int16_t* const* b,
-                   std::size_t length, std::int64_t* out);
-    // dot4x4, and the mask of products (bit r * 4 + c) that pass the screen below.
+    // out[r * 4 + c] = a[r]·b[c], and the mask of products (bit r * 4 + c) that pass the screen
+    // above.
     std::uint32_t (*screen4x4)(const std::int16_t* const* a, const std::int16_t* const* b,
                                std::size_t length, const ScreenTerms& terms, std::int64_t* out);
     const char* name;

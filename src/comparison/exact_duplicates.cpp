@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include <sys/stat.h>
@@ -236,6 +237,60 @@ QList<HashResult> hashFiles(const QList<PhotoItem>& photos, std::int64_t start,
     return results;
 }
 
+namespace {
+
+using PhotoHash = std::function<void(const PhotoItem& photo, const QString& hash)>;
+
+// The file photos still to hash, and their positions among the classified files.
+struct ToHash {
+    QList<PhotoItem> photos;
+    QList<qsizetype> positions;
+};
+
+// Hands each file photo with a known hash to `onHash` and records it as computed; returns the
+// rest, in list order.
+ToHash takeKnownHashes(const QList<PhotoItem>& files, const KnownHashes& known,
+                       ComparisonProgress& progress, const PhotoHash& onHash)
+{
+    QList<QPair<QString, QString>> computed;
+    ToHash rest;
+    for (qsizetype k = 0; k < files.size(); ++k) {
+        if (const std::optional<QString>& hash = known.known[k]) {
+            onHash(files[k], *hash);
+            computed.append({files[k].id, *hash});
+        } else {
+            rest.photos.append(files[k]);
+            rest.positions.append(k);
+        }
+    }
+    if (!computed.isEmpty())
+        progress.addComputedHashes(computed);
+    return rest;
+}
+
+// Hashes the rest, hands each new hash to `onHash` in the order the hashing finished, records
+// it as computed and stores all of them in the analysis cache in one call.
+void hashTheRest(const ToHash& rest, const KnownHashes& known, std::int64_t processed,
+                 std::int64_t total, ComparisonRunContext& run, const PhotoHash& onHash)
+{
+    const QList<HashResult> results = hashFiles(rest.photos, processed, total, run);
+    QHash<QString, QString> newEntries;
+    QList<QPair<QString, QString>> computed;
+    for (const HashResult& result : results) {
+        if (!result.sha256)
+            continue;
+        onHash(rest.photos[result.index], *result.sha256);
+        computed.append({result.photoID, *result.sha256});
+        newEntries.insert(known.cacheKeys[rest.positions[result.index]], *result.sha256);
+    }
+    if (!computed.isEmpty())
+        run.progress.addComputedHashes(computed);
+    if (run.analysisCache)
+        run.analysisCache->storeFileHashes(newEntries);
+}
+
+} // namespace
+
 QList<PhotoGroup> findDuplicateFiles(const QList<PhotoItem>& photos, ComparisonRunContext& run)
 {
     ComparisonProgress& progress = run.progress;
@@ -267,41 +322,18 @@ QList<PhotoGroup> findDuplicateFiles(const QList<PhotoItem>& photos, ComparisonR
     }
 
     const KnownHashes known = knownHashes(classified.files, statuses, run.analysisCache);
-    QList<QPair<QString, QString>> computed;
-    QList<PhotoItem> toHash;
-    QList<qsizetype> toHashPositions;
-    for (qsizetype k = 0; k < classified.files.size(); ++k) {
-        if (const std::optional<QString>& hash = known.known[k]) {
-            hashGroups.append(*hash, classified.files[k]);
-            computed.append({classified.files[k].id, *hash});
-        } else {
-            toHash.append(classified.files[k]);
-            toHashPositions.append(k);
-        }
-    }
-    if (!computed.isEmpty())
-        progress.addComputedHashes(computed);
+    const auto group = [&](const PhotoItem& photo, const QString& hash) {
+        hashGroups.append(hash, photo);
+    };
+    const ToHash rest = takeKnownHashes(classified.files, known, progress, group);
     if (known.count + classified.repeats > 0) {
         processed = classified.library.size() + known.count + classified.repeats;
         publish(progress, processed, total);
     }
 
-    if (!toHash.isEmpty()) {
-        progress.setCurrentPhase(QStringLiteral("Hashing %1 files…").arg(toHash.size()));
-        const QList<HashResult> results = hashFiles(toHash, processed, total, run);
-        QHash<QString, QString> newEntries;
-        computed.clear();
-        for (const HashResult& result : results) {
-            if (!result.sha256)
-                continue;
-            hashGroups.append(*result.sha256, toHash[result.index]);
-            computed.append({result.photoID, *result.sha256});
-            newEntries.insert(known.cacheKeys[toHashPositions[result.index]], *result.sha256);
-        }
-        if (!computed.isEmpty())
-            progress.addComputedHashes(computed);
-        if (run.analysisCache)
-            run.analysisCache->storeFileHashes(newEntries);
+    if (!rest.photos.isEmpty()) {
+        progress.setCurrentPhase(QStringLiteral("Hashing %1 files…").arg(rest.photos.size()));
+        hashTheRest(rest, known, processed, total, run, group);
     }
 
     progress.setPhotosProcessed(total);
@@ -327,43 +359,18 @@ QHash<QString, QString> computeContentKeys(const QList<PhotoItem>& photos,
         keys.insert(photo.id, libraryContentKey(photo));
 
     const KnownHashes known = knownHashes(classified.files, statuses, run.analysisCache);
-    QList<QPair<QString, QString>> computed;
-    QList<PhotoItem> toHash;
-    QList<qsizetype> toHashPositions;
-    for (qsizetype k = 0; k < classified.files.size(); ++k) {
-        if (const std::optional<QString>& hash = known.known[k]) {
-            keys.insert(classified.files[k].id, QStringLiteral("file:") + *hash);
-            computed.append({classified.files[k].id, *hash});
-        } else {
-            toHash.append(classified.files[k]);
-            toHashPositions.append(k);
-        }
-    }
-    if (!computed.isEmpty())
-        progress.addComputedHashes(computed);
+    const auto key = [&](const PhotoItem& photo, const QString& hash) {
+        keys.insert(photo.id, QStringLiteral("file:") + hash);
+    };
+    const ToHash rest = takeKnownHashes(classified.files, known, progress, key);
     const std::int64_t processed = classified.library.size() + known.count + classified.repeats;
     progress.setPhotosProcessed(processed);
     if (processed > 0) {
         progress.setProgress(progressOf(processed, total));
         progress.updateEstimatedTimeRemaining();
     }
-    if (toHash.isEmpty())
-        return keys;
-
-    const QList<HashResult> results = hashFiles(toHash, processed, total, run);
-    QHash<QString, QString> newEntries;
-    computed.clear();
-    for (const HashResult& result : results) {
-        if (!result.sha256)
-            continue;
-        keys.insert(result.photoID, QStringLiteral("file:") + *result.sha256);
-        computed.append({result.photoID, *result.sha256});
-        newEntries.insert(known.cacheKeys[toHashPositions[result.index]], *result.sha256);
-    }
-    if (!computed.isEmpty())
-        progress.addComputedHashes(computed);
-    if (run.analysisCache)
-        run.analysisCache->storeFileHashes(newEntries);
+    if (!rest.photos.isEmpty())
+        hashTheRest(rest, known, processed, total, run, key);
     return keys;
 }
 

@@ -182,18 +182,14 @@ TEST(DotKernels, EverySupportedSetAgreesWithThePlainSum)
         const std::int16_t* b[4] = {data[4].get(), data[5].get(), data[6].get(), data[7].get()};
         for (const DotKernels& kernels : supportedDotKernels()) {
             SCOPED_TRACE(testing::Message() << kernels.name << " length " << length);
-            std::int64_t one = 0, four[4], sixteen[16];
+            std::int64_t one = 0, four[4];
             kernels.dot(a[0], b[1], length, &one);
             EXPECT_EQ(one, plain(0, 5));
             kernels.dot2x2(a[0], a[1], b[0], b[1], length, four);
             EXPECT_EQ(four[1], plain(0, 5));
             EXPECT_EQ(four[2], plain(1, 4));
-            kernels.dot4x4(a, b, length, sixteen);
-            for (int r = 0; r < 4; ++r)
-                for (int c = 0; c < 4; ++c)
-                    EXPECT_EQ(sixteen[r * 4 + c], plain(r, 4 + c));
 
-            // The screen gives the same products and passes exactly the products whose
+            // The 4 × 4 tile gives its sixteen products and passes exactly the products whose
             // estimate reaches the floor: a floor set between the tile's own estimates makes
             // some pass and some not.
             double sums[8], inverses[8];
@@ -210,10 +206,10 @@ TEST(DotKernels, EverySupportedSetAgreesWithThePlainSum)
             std::vector<double> sorted = estimates;
             std::sort(sorted.begin(), sorted.end());
             terms.floor = sorted[7];
-            std::int64_t screened[16];
-            const std::uint32_t mask = kernels.screen4x4(a, b, length, terms, screened);
+            std::int64_t sixteen[16];
+            const std::uint32_t mask = kernels.screen4x4(a, b, length, terms, sixteen);
             for (int q = 0; q < 16; ++q) {
-                EXPECT_EQ(screened[q], sixteen[q]);
+                EXPECT_EQ(sixteen[q], plain(q / 4, 4 + q % 4));
                 EXPECT_EQ(bool(mask >> q & 1), estimates[q] >= terms.floor) << "product " << q;
             }
         }
