@@ -1,7 +1,6 @@
 // Pair scoring, group building and the exact-duplicates run, with the peer figures measured in
 // the same run: `rmlint` and `jdupes -r` on the same generated tree, and plain hashing of the
 // same bytes with 16 tasks.
-#include "common/sliding_window.h"
 #include "comparison/comparison_analysis_cache.h"
 #include "comparison/comparison_progress.h"
 #include "comparison/comparison_run.h"
@@ -14,7 +13,7 @@
 #include "support/noise_files.h"
 
 #include "support/run_benchmarks.h"
-#include "support/sha256_ceiling.h"
+#include "support/sha256_reference.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,7 +22,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <algorithm>
@@ -176,7 +174,6 @@ BENCHMARK(BM_BuildGroups)->Unit(benchmark::kMillisecond)->UseManualTime()->Itera
 
 // ---- exact duplicates ------------------------------------------------------------------
 
-std::unique_ptr<QTemporaryDir> g_dir;
 
 struct Tree {
     QString root;
@@ -190,9 +187,8 @@ struct Tree {
 const Tree& tree()
 {
     static const Tree t = [] {
-        g_dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/orvanta-bench-duplicates-XXXXXX");
         Tree made;
-        made.root = g_dir->path() + "/tree";
+        made.root = bench::scratchFolder("duplicates") + "/tree";
         std::mt19937 random(5);
         std::uniform_int_distribution<qint64> size(kMiB / 2, 3 * kMiB / 2);
         const int unique = kTreeFiles - kTreeFiles / 3;
@@ -234,7 +230,7 @@ void keepBest(double& best, double s) { best = best > 0 ? std::min(best, s) : s;
 void BM_ExactDuplicates(benchmark::State& state)
 {
     const Tree& t = tree();
-    const QString cachePath = g_dir->path() + "/analysis-cache.plist";
+    const QString cachePath = bench::scratchFolder("duplicates") + "/analysis-cache.plist";
     for (auto _ : state) {
         QFile::remove(cachePath); // every file is hashed in full
         ComparisonAnalysisCache cache(ComparisonAnalysisCache::kDefaultMaxStoredBytes, cachePath);
@@ -257,14 +253,11 @@ BENCHMARK(BM_ExactDuplicates)->Unit(benchmark::kMillisecond)->UseManualTime()->I
 void BM_HashSameBytes16Tasks(benchmark::State& state)
 {
     const Tree& t = tree();
-    HashingService service;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        slidingWindow<std::optional<QString>>(
-            std::size_t(t.paths.size()), kHashingTasks,
-            [&](std::size_t i) { return service.sha256OfFile(QUrl::fromLocalFile(t.paths[qsizetype(i)])); },
-            [](std::size_t, std::optional<QString>&&) {});
+        if (bench::hashWithHashingTasks(t.paths) != t.paths.size())
+            state.SkipWithError("a file was not hashed");
         const double s = seconds(timer);
         state.SetIterationTime(s);
         keepBest(g_hashOnlySeconds, s);
@@ -281,7 +274,7 @@ void runPeer(benchmark::State& state, const QString& program, const QStringList&
         QProcess peer;
         peer.setStandardOutputFile(QProcess::nullDevice());
         peer.setStandardErrorFile(QProcess::nullDevice());
-        peer.setWorkingDirectory(g_dir->path());
+        peer.setWorkingDirectory(bench::scratchFolder("duplicates"));
         QElapsedTimer timer;
         timer.start();
         peer.start(program, arguments + QStringList{t.root});
@@ -369,8 +362,5 @@ void printSummary()
 
 int main(int argc, char** argv)
 {
-    return orvanta::bench::runBenchmarks(argc, argv, [] {
-        orvanta::printSummary();
-        orvanta::g_dir.reset();
-    });
+    return orvanta::bench::runBenchmarks(argc, argv, [] { orvanta::printSummary(); });
 }

@@ -17,7 +17,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <algorithm>
@@ -35,20 +34,9 @@ constexpr int kDistinctJpegs = 10;
 constexpr int kDistinctHeics = 2;
 constexpr QSize kCameraSize(4000, 3000); // 12 megapixels
 
-std::unique_ptr<QTemporaryDir> g_dir;
 std::map<std::string, double> g_rates; // name → items per second, best of the iterations
 
-QString dataDir()
-{
-    if (!g_dir) {
-        g_dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/orvanta-bench-features-XXXXXX");
-        if (!g_dir->isValid()) {
-            std::fprintf(stderr, "cannot make a temporary folder\n");
-            std::exit(1);
-        }
-    }
-    return g_dir->path();
-}
+QString dataDir() { return bench::scratchFolder("features"); }
 
 void fail(const QString& what)
 {
@@ -314,8 +302,5 @@ void printSummary()
 
 int main(int argc, char** argv)
 {
-    return orvanta::bench::runBenchmarks(argc, argv, [] {
-        orvanta::printSummary();
-        orvanta::g_dir.reset();
-    });
+    return orvanta::bench::runBenchmarks(argc, argv, [] { orvanta::printSummary(); });
 }

@@ -1,13 +1,12 @@
 // Content hashing, image fingerprints and the analysis cache, with the peer figures measured in
 // the same run: `openssl dgst -sha256` on the same file and `cat` to /dev/null on the same files.
 #include "comparison/comparison_analysis_cache.h"
-#include "common/sliding_window.h"
 #include "sources/hashing_service.h"
 
 #include "support/noise_files.h"
 
 #include "support/run_benchmarks.h"
-#include "support/sha256_ceiling.h"
+#include "support/sha256_reference.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,7 +18,6 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <algorithm>
@@ -36,19 +34,7 @@ constexpr qint64 kBigFileSize = 1024 * kMiB;
 constexpr int kFileCount = 2000;
 constexpr int kHashingTasks = 16;
 
-std::unique_ptr<QTemporaryDir> g_dir;
-
-QString dataDir()
-{
-    if (!g_dir) {
-        g_dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/orvanta-bench-hashing-XXXXXX");
-        if (!g_dir->isValid()) {
-            std::fprintf(stderr, "cannot make a temporary folder\n");
-            std::exit(1);
-        }
-    }
-    return g_dir->path();
-}
+QString dataDir() { return bench::scratchFolder("hashing"); }
 
 const QString& bigFile()
 {
@@ -141,15 +127,10 @@ BENCHMARK(BM_OpensslDgstOneFile)->Unit(benchmark::kMillisecond)->UseManualTime()
 void BM_Sha256ManyFiles16Tasks(benchmark::State& state)
 {
     const FileSet& set = manyFiles();
-    HashingService service;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        int hashed = 0;
-        slidingWindow<std::optional<QString>>(
-            std::size_t(set.paths.size()), kHashingTasks,
-            [&](std::size_t i) { return service.sha256OfFile(QUrl::fromLocalFile(set.paths[qsizetype(i)])); },
-            [&](std::size_t, std::optional<QString>&& hash) { hashed += hash ? 1 : 0; });
+        const qsizetype hashed = bench::hashWithHashingTasks(set.paths);
         const double s = seconds(timer);
         if (hashed != set.paths.size())
             state.SkipWithError("a file was not hashed");
@@ -339,8 +320,5 @@ void printSummary()
 
 int main(int argc, char** argv)
 {
-    return orvanta::bench::runBenchmarks(argc, argv, [] {
-        orvanta::printSummary();
-        orvanta::g_dir.reset();
-    });
+    return orvanta::bench::runBenchmarks(argc, argv, [] { orvanta::printSummary(); });
 }

@@ -12,7 +12,6 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,21 +22,21 @@ namespace {
 
 constexpr int kFileCount = 10'000;
 
-std::unique_ptr<QTemporaryDir> g_dir;
 double g_ourRate = 0;
 double g_peerRate = 0;
 
 QString tree()
 {
-    if (!g_dir) {
-        g_dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/orvanta-bench-import-XXXXXX");
-        const int written = g_dir->isValid() ? test::writeCameraTree(g_dir->path(), kFileCount) : 0;
+    static const QString root = [] {
+        const QString folder = bench::scratchFolder("import");
+        const int written = test::writeCameraTree(folder, kFileCount);
         if (written != kFileCount) {
             std::fprintf(stderr, "could not write the tree (%d of %d files)\n", written, kFileCount);
             std::exit(1);
         }
-    }
-    return g_dir->path();
+        return folder;
+    }();
+    return root;
 }
 
 void BM_Import(benchmark::State& state)
@@ -100,6 +99,5 @@ int main(int argc, char** argv)
                         "ratio %.1fx (target 10x)\n",
                         orvanta::kFileCount, orvanta::g_ourRate, orvanta::g_peerRate,
                         orvanta::g_ourRate / orvanta::g_peerRate);
-        orvanta::g_dir.reset();
     });
 }

@@ -1,10 +1,33 @@
 #include "support/run_benchmarks.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
 namespace orvanta::bench {
+
+namespace {
+std::unique_ptr<QTemporaryDir> g_scratch;
+}
+
+QString scratchFolder(const char* name)
+{
+    if (!g_scratch) {
+        g_scratch = std::make_unique<QTemporaryDir>(
+            QDir::tempPath() + QStringLiteral("/orvanta-bench-%1-XXXXXX").arg(QLatin1String(name)));
+        if (!g_scratch->isValid()) {
+            std::fprintf(stderr, "cannot make a temporary folder\n");
+            std::exit(1);
+        }
+    }
+    return g_scratch->path();
+}
 
 int runBenchmarks(int argc, char** argv, const std::function<void()>& summary)
 {
@@ -16,6 +39,7 @@ int runBenchmarks(int argc, char** argv, const std::function<void()>& summary)
     benchmark::Shutdown();
     if (summary)
         summary();
+    g_scratch.reset();
     return 0;
 }
 

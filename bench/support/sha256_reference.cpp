@@ -1,11 +1,31 @@
-#include "support/sha256_ceiling.h"
+#include "support/sha256_reference.h"
+
+#include "common/sliding_window.h"
+#include "comparison/exact_duplicates.h"
+#include "sources/hashing_service.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QProcess>
 #include <QString>
+#include <QUrl>
+
+#include <optional>
 
 namespace orvanta::bench {
+
+qsizetype hashWithHashingTasks(const QStringList& paths)
+{
+    const HashingService service;
+    qsizetype hashed = 0;
+    slidingWindow<std::optional<QString>>(
+        static_cast<std::size_t>(paths.size()), kHashingTasks,
+        [&](std::size_t i) {
+            return service.sha256OfFile(QUrl::fromLocalFile(paths[static_cast<qsizetype>(i)]));
+        },
+        [&](std::size_t, std::optional<QString>&& hash) { hashed += hash ? 1 : 0; });
+    return hashed;
+}
 
 double opensslSha256RateAllCores(int cores)
 {
