@@ -46,39 +46,39 @@ bool PhotoItem::isLivePhoto() const
     return mediaType == MediaType::livePhoto || mediaSubtype == MediaSubtype::livePhoto;
 }
 
-QString PhotoItem::formatLabel() const
+namespace {
+
+// The kind of media in words, where nothing more telling is known.
+QString mediaTypeText(PhotoItem::MediaType type)
 {
-    const QString extension = pathExtension(fileName);
-    if (!extension.isEmpty())
-        return extension.toUpper();
-    switch (mediaType) {
-    case MediaType::video:
+    switch (type) {
+    case PhotoItem::MediaType::video:
         return u"Video"_s;
-    case MediaType::livePhoto:
+    case PhotoItem::MediaType::livePhoto:
         return u"Live Photo"_s;
-    case MediaType::unknown:
+    case PhotoItem::MediaType::unknown:
         return u"Unknown"_s;
-    case MediaType::image:
+    case PhotoItem::MediaType::image:
         break;
     }
     return u"Image"_s;
 }
 
+} // namespace
+
+QString PhotoItem::formatLabel() const
+{
+    const QString extension = pathExtension(fileName);
+    return extension.isEmpty() ? mediaTypeText(mediaType) : extension.toUpper();
+}
+
 QString PhotoItem::typeLabel() const
 {
-    switch (mediaType) {
-    case MediaType::video: {
+    if (mediaType == MediaType::video) {
         const QString text = durationText();
         return text.isEmpty() ? u"Video"_s : u"Video \u00B7 "_s + text;
     }
-    case MediaType::livePhoto:
-        return u"Live Photo"_s;
-    case MediaType::unknown:
-        return u"Unknown"_s;
-    case MediaType::image:
-        break;
-    }
-    return u"Image"_s;
+    return mediaTypeText(mediaType);
 }
 
 QString PhotoItem::durationText() const
