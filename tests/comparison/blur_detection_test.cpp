@@ -3,6 +3,7 @@
 #include "common/reference_date.h"
 #include "comparison/comparison_analysis_cache.h"
 #include "fake_library.h"
+#include "library_photo.h"
 #include "support/fixtures.h"
 
 #include <QRandomGenerator>
@@ -52,16 +53,6 @@ PhotoItem filePhoto(const QString& id, const QString& path, std::int64_t size = 
     photo.fileSize = size;
     photo.mediaType = PhotoItem::MediaType::image;
     photo.modificationDate = dateFromReferenceSeconds(12.0);
-    return photo;
-}
-
-PhotoItem libraryPhoto(const QString& id, const QString& identifier)
-{
-    PhotoItem photo;
-    photo.id = id;
-    photo.assetIdentifier = identifier;
-    photo.mediaType = PhotoItem::MediaType::image;
-    photo.isFromLibrary = true;
     return photo;
 }
 

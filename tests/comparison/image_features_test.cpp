@@ -4,6 +4,7 @@
 #include "comparison/comparison_analysis_cache.h"
 #include "comparison/comparison_engine.h"
 #include "fake_library.h"
+#include "library_photo.h"
 #include "recording_progress.h"
 #include "support/fixtures.h"
 #include "support/real_photos.h"
@@ -32,16 +33,6 @@ PhotoItem filePhoto(const QString& id, const QString& path)
     photo.pixelWidth = 640;
     photo.pixelHeight = 480;
     photo.modificationDate = dateFromReferenceSeconds(12.0);
-    return photo;
-}
-
-PhotoItem libraryPhoto(const QString& id, const QString& identifier)
-{
-    PhotoItem photo;
-    photo.id = id;
-    photo.assetIdentifier = identifier;
-    photo.mediaType = PhotoItem::MediaType::image;
-    photo.isFromLibrary = true;
     return photo;
 }
 
