@@ -91,12 +91,11 @@ public:
                 if (!row.fast)
                     continue;
                 m_fast[a] = 1;
-                row.values = m_arena.get() + a * m_stride;
-                std::int16_t* values = row.values;
-                forEachValue(row, [values](std::int64_t k, std::uint64_t v) {
-                    values[k] = static_cast<std::int16_t>(v);
+                std::int16_t* out = m_arena.get() + a * m_stride;
+                forEachValue(row, [out](std::int64_t k, std::uint64_t v) {
+                    out[k] = static_cast<std::int16_t>(v);
                 });
-                std::fill(values + row.count, values + m_stride, std::int16_t{0});
+                std::fill(out + row.count, out + m_stride, std::int16_t{0});
             }
         });
     }
@@ -109,7 +108,7 @@ public:
             return 0;
         if (x.fast && y.fast) {
             std::int64_t dot = 0;
-            m_kernels.dot(x.values, y.values, m_stride, &dot);
+            m_kernels.dot(values(a), values(b), m_stride, &dot);
             return keptSimilarity(x, y, dot);
         }
         std::uint64_t dot = 0;
@@ -126,8 +125,7 @@ public:
     void similarity2x2(qsizetype a0, qsizetype a1, qsizetype b0, qsizetype b1, double* out) const
     {
         std::int64_t dots[4];
-        m_kernels.dot2x2(m_rows[a0].values, m_rows[a1].values, m_rows[b0].values,
-                         m_rows[b1].values, m_stride, dots);
+        m_kernels.dot2x2(values(a0), values(a1), values(b0), values(b1), m_stride, dots);
         out[0] = keptSimilarity(m_rows[a0], m_rows[b0], dots[0]);
         out[1] = keptSimilarity(m_rows[a0], m_rows[b1], dots[1]);
         out[2] = keptSimilarity(m_rows[a1], m_rows[b0], dots[2]);
@@ -144,12 +142,8 @@ public:
     // reach the floor, with their exact similarities in out; the other entries are untouched.
     std::uint32_t similarity4x4(qsizetype a, qsizetype b, double* out) const
     {
-        // Fast rows lie at their position in the arena: no row record is read for a tile.
-        const std::int16_t* first = m_arena.get();
-        const std::int16_t* x[4] = {first + a * m_stride, first + (a + 1) * m_stride,
-                                    first + (a + 2) * m_stride, first + (a + 3) * m_stride};
-        const std::int16_t* y[4] = {first + b * m_stride, first + (b + 1) * m_stride,
-                                    first + (b + 2) * m_stride, first + (b + 3) * m_stride};
+        const std::int16_t* x[4] = {values(a), values(a + 1), values(a + 2), values(a + 3)};
+        const std::int16_t* y[4] = {values(b), values(b + 1), values(b + 2), values(b + 3)};
         const ScreenTerms terms{m_screenSums.data() + a,    m_screenInverses.data() + a,
                                 m_screenSums.data() + b,    m_screenInverses.data() + b,
                                 m_scale, kScreenFloor};
@@ -177,8 +171,10 @@ private:
         std::uint64_t squares = 0;
         double norm = 0;
         double inverseNorm = 0; // of the centred norm (bitmaps) or of √Σx² (histograms)
-        std::int16_t* values = nullptr;
     };
+
+    // A fast row's values, at its position in the arena: no row record is read for them.
+    const std::int16_t* values(qsizetype a) const { return m_arena.get() + a * m_stride; }
 
     bool allFast4(qsizetype a) const
     {
