@@ -41,8 +41,14 @@ constexpr int kGroupPhotos = 100'000;
 constexpr int kTreeFiles = 2000;
 constexpr qint64 kMiB = 1 << 20;
 
-double seconds(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e9; }
-int cores() { return QThread::idealThreadCount(); }
+double seconds(const QElapsedTimer& timer)
+{
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+int cores()
+{
+    return QThread::idealThreadCount();
+}
 
 // ---- pair scoring ----------------------------------------------------------------------
 
@@ -115,8 +121,8 @@ void BM_PairScoring(benchmark::State& state)
     }
     state.counters["threads"] = threads;
     state.counters["stored"] = double(stored);
-    state.counters["pairs/s"] = benchmark::Counter(double(visited) * state.iterations(),
-                                                   benchmark::Counter::kIsRate);
+    state.counters["pairs/s"] =
+        benchmark::Counter(double(visited) * state.iterations(), benchmark::Counter::kIsRate);
     state.counters["pairs/s/core"] = benchmark::Counter(
         double(visited) * state.iterations() / threads, benchmark::Counter::kIsRate);
     state.SetLabel(dotKernels().name);
@@ -174,7 +180,6 @@ BENCHMARK(BM_BuildGroups)->Unit(benchmark::kMillisecond)->UseManualTime()->Itera
 
 // ---- exact duplicates ------------------------------------------------------------------
 
-
 struct Tree {
     QString root;
     QList<PhotoItem> photos;
@@ -196,9 +201,11 @@ const Tree& tree()
         std::vector<int> copies(unique, 0);
         std::uniform_int_distribution<int> original(0, unique - 1);
         for (int i = 0; i < kTreeFiles; ++i) {
-            const QString folder = QStringLiteral("%1/folder-%2").arg(made.root).arg(i % 20, 2, 10, QChar('0'));
+            const QString folder =
+                QStringLiteral("%1/folder-%2").arg(made.root).arg(i % 20, 2, 10, QChar('0'));
             QDir().mkpath(folder);
-            const QString path = QStringLiteral("%1/IMG_%2.JPG").arg(folder).arg(i, 4, 10, QChar('0'));
+            const QString path =
+                QStringLiteral("%1/IMG_%2.JPG").arg(folder).arg(i, 4, 10, QChar('0'));
             int content = i;
             if (i < unique) {
                 sizes[i] = size(random);
@@ -225,7 +232,10 @@ const Tree& tree()
 
 double g_oursSeconds = 0, g_hashOnlySeconds = 0, g_rmlintSeconds = 0, g_jdupesSeconds = 0;
 
-void keepBest(double& best, double s) { best = best > 0 ? std::min(best, s) : s; }
+void keepBest(double& best, double s)
+{
+    best = best > 0 ? std::min(best, s) : s;
+}
 
 void BM_ExactDuplicates(benchmark::State& state)
 {

@@ -36,7 +36,10 @@ constexpr QSize kCameraSize(4000, 3000); // 12 megapixels
 
 std::map<std::string, double> g_rates; // name → items per second, best of the iterations
 
-QString dataDir() { return bench::scratchFolder("features"); }
+QString dataDir()
+{
+    return bench::scratchFolder("features");
+}
 
 void fail(const QString& what)
 {
@@ -60,13 +63,17 @@ QImage cameraPicture(int index)
 
 // `count` files of `distinct` pictures written by `write(path, picture)` and copied.
 template <class Write>
-QStringList makeSet(const QString& name, const QString& extension, int count, int distinct, Write write)
+QStringList makeSet(const QString& name, const QString& extension, int count, int distinct,
+                    Write write)
 {
     const QString folder = dataDir() + "/" + name;
     QDir().mkpath(folder);
     QStringList paths;
     for (int i = 0; i < count; ++i) {
-        const QString path = QStringLiteral("%1/IMG_%2.%3").arg(folder).arg(i, 4, 10, QLatin1Char('0')).arg(extension);
+        const QString path = QStringLiteral("%1/IMG_%2.%3")
+                                 .arg(folder)
+                                 .arg(i, 4, 10, QLatin1Char('0'))
+                                 .arg(extension);
         if (i < distinct) {
             if (!write(path, cameraPicture(i)))
                 fail("cannot write " + path);
@@ -87,31 +94,33 @@ QStringList makeSet(const QString& name, const QString& extension, int count, in
 
 const QStringList& jpegsWithThumbnails()
 {
-    static const QStringList paths = makeSet("with-exif-thumbnail", "JPG", kJpegCount, kDistinctJpegs,
-                                             [](const QString& path, const QImage& picture) {
-                                                 test::ExifFields exif = test::cameraExif();
-                                                 exif.thumbnail = test::ExifThumbnail{QSize(160, 120), {}};
-                                                 return test::writeJpeg(path, picture, exif, 92);
-                                             });
+    static const QStringList paths =
+        makeSet("with-exif-thumbnail", "JPG", kJpegCount, kDistinctJpegs,
+                [](const QString& path, const QImage& picture) {
+                    test::ExifFields exif = test::cameraExif();
+                    exif.thumbnail = test::ExifThumbnail{QSize(160, 120), {}};
+                    return test::writeJpeg(path, picture, exif, 92);
+                });
     return paths;
 }
 
 const QStringList& jpegsWithoutThumbnails()
 {
-    static const QStringList paths = makeSet("without-thumbnail", "JPG", kJpegCount, kDistinctJpegs,
-                                             [](const QString& path, const QImage& picture) {
-                                                 return test::writeJpeg(path, picture, test::cameraExif(), 92);
-                                             });
+    static const QStringList paths =
+        makeSet("without-thumbnail", "JPG", kJpegCount, kDistinctJpegs,
+                [](const QString& path, const QImage& picture) {
+                    return test::writeJpeg(path, picture, test::cameraExif(), 92);
+                });
     return paths;
 }
 
 // As phones write them: with a 320-pixel thumbnail item.
 const QStringList& heics()
 {
-    static const QStringList paths = makeSet("heic", "HEIC", kHeicCount, kDistinctHeics,
-                                             [](const QString& path, const QImage& picture) {
-                                                 return test::writeHeic(path, picture, test::cameraExif(), 60, 320);
-                                             });
+    static const QStringList paths = makeSet(
+        "heic", "HEIC", kHeicCount, kDistinctHeics, [](const QString& path, const QImage& picture) {
+            return test::writeHeic(path, picture, test::cameraExif(), 60, 320);
+        });
     return paths;
 }
 
@@ -169,7 +178,8 @@ void runVipsthumbnail(benchmark::State& state, const QStringList& paths, const s
         timer.start();
         vips.start(QStringLiteral("vipsthumbnail"),
                    QStringList{"-s", "32", "-o", out + "/%s.jpg"} + paths);
-        if (!vips.waitForFinished(-1) || vips.exitStatus() != QProcess::NormalExit || vips.exitCode() != 0) {
+        if (!vips.waitForFinished(-1) || vips.exitStatus() != QProcess::NormalExit ||
+            vips.exitCode() != 0) {
             state.SkipWithError("vipsthumbnail failed (install libvips-tools: make bench)");
             return;
         }
@@ -204,10 +214,22 @@ void BM_VipsthumbnailHeic(benchmark::State& state)
 {
     runVipsthumbnail(state, heics(), "vips-heic");
 }
-BENCHMARK(BM_FeaturesJpegWithExifThumbnail)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-BENCHMARK(BM_VipsthumbnailJpegWithExifThumbnail)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-BENCHMARK(BM_FeaturesJpegWithoutThumbnail)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-BENCHMARK(BM_VipsthumbnailJpegWithoutThumbnail)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_FeaturesJpegWithExifThumbnail)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+BENCHMARK(BM_VipsthumbnailJpegWithExifThumbnail)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+BENCHMARK(BM_FeaturesJpegWithoutThumbnail)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+BENCHMARK(BM_VipsthumbnailJpegWithoutThumbnail)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
 BENCHMARK(BM_FeaturesHeic)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_VipsthumbnailHeic)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
@@ -218,7 +240,8 @@ void BM_BlurScan(benchmark::State& state)
     int round = 0;
     for (auto _ : state) {
         ComparisonAnalysisCache cache(ComparisonAnalysisCache::kDefaultMaxStoredBytes,
-                                      dataDir() + QStringLiteral("/blur-cache-%1.plist").arg(round++));
+                                      dataDir() +
+                                          QStringLiteral("/blur-cache-%1.plist").arg(round++));
         const BlurDetectionService service(&cache);
         QElapsedTimer timer;
         timer.start();
@@ -287,14 +310,16 @@ void printSummary()
         const double peer = rate(row.peer);
         if (ours <= 0 || peer <= 0)
             continue;
-        std::printf("%-32s ours %8.1f   vipsthumbnail -s 32 %7.1f   ratio %6.2f", row.what, ours, peer,
-                    ours / peer);
+        std::printf("%-32s ours %8.1f   vipsthumbnail -s 32 %7.1f   ratio %6.2f", row.what, ours,
+                    peer, ours / peer);
         if (row.target > 0)
-            std::printf("   (target >= %.0f: %s)", row.target, ours / peer >= row.target ? "met" : "NOT met");
+            std::printf("   (target >= %.0f: %s)", row.target,
+                        ours / peer >= row.target ? "met" : "NOT met");
         std::printf("\n");
     }
     if (rate("blur") > 0)
-        std::printf("blur scan of 12 MP JPEGs, 8 at a time: %.1f measurements per second\n", rate("blur"));
+        std::printf("blur scan of 12 MP JPEGs, 8 at a time: %.1f measurements per second\n",
+                    rate("blur"));
 }
 
 } // namespace

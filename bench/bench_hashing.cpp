@@ -34,7 +34,10 @@ constexpr qint64 kBigFileSize = 1024 * kMiB;
 constexpr int kFileCount = 2000;
 constexpr int kHashingTasks = 16;
 
-QString dataDir() { return bench::scratchFolder("hashing"); }
+QString dataDir()
+{
+    return bench::scratchFolder("hashing");
+}
 
 const QString& bigFile()
 {
@@ -60,7 +63,8 @@ const FileSet& manyFiles()
         std::mt19937 random(7);
         std::uniform_int_distribution<qint64> size(kMiB / 2, 8 * kMiB);
         for (int i = 0; i < kFileCount; ++i) {
-            const QString path = QString("%1/many/photo-%2.jpg").arg(dataDir()).arg(i, 4, 10, QChar('0'));
+            const QString path =
+                QString("%1/many/photo-%2.jpg").arg(dataDir()).arg(i, 4, 10, QChar('0'));
             const qint64 bytes = size(random);
             test::writeNoiseFileOrExit(path, bytes, i);
             s.paths << path;
@@ -80,9 +84,15 @@ double g_catRate = 0;
 double g_parallelCatRate = 0;
 double g_opensslSpeedMulti = 0;
 
-void recordBest(double& best, double rate) { best = std::max(best, rate); }
+void recordBest(double& best, double rate)
+{
+    best = std::max(best, rate);
+}
 
-double seconds(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e9; }
+double seconds(const QElapsedTimer& timer)
+{
+    return double(timer.nsecsElapsed()) / 1e9;
+}
 
 void BM_Sha256OneFile(benchmark::State& state)
 {
@@ -168,7 +178,12 @@ void BM_CatManyFiles(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * set.totalBytes);
 }
-BENCHMARK(BM_CatManyFiles)->Arg(1)->Arg(kHashingTasks)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_CatManyFiles)
+    ->Arg(1)
+    ->Arg(kHashingTasks)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
 
 // The machine's ceiling for SHA-256 on every core, without any file reading: `openssl speed`
 // with one process per core. Without SHA instructions hashing, not memory, is the limit.
@@ -214,7 +229,8 @@ void BM_GrayscaleFingerprint(benchmark::State& state)
     const int side = int(state.range(0));
     std::size_t i = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(HashingService::grayscaleFingerprint(images[i++ % images.size()], side));
+        benchmark::DoNotOptimize(
+            HashingService::grayscaleFingerprint(images[i++ % images.size()], side));
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_GrayscaleFingerprint)->Arg(16)->Arg(32)->Arg(64)->Arg(96);
@@ -224,7 +240,8 @@ void BM_ColorHistogramFingerprint(benchmark::State& state)
     const auto images = thumbnails();
     std::size_t i = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(HashingService::colorHistogramFingerprint(images[i++ % images.size()], 32));
+        benchmark::DoNotOptimize(
+            HashingService::colorHistogramFingerprint(images[i++ % images.size()], 32));
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ColorHistogramFingerprint);
@@ -245,15 +262,20 @@ ComparisonAnalysisCache::Storage fullStorage()
         for (char& c : feature)
             c = char(random());
         const QString path = QString("/p/2023/IMG_%1.JPG").arg(i, 6, 10, QChar('0'));
-        storage.imageFeatures.insert(QString("image-feature-v2|%1|bitmaps|32|712345678.123|4123456").arg(path),
-                                     QByteArray(feature.constData(), feature.size()));
-        storage.fileHashes.insert(QString("file-hash-v1|%1|712345678.1|%2").arg(path).arg(4'000'000 + i),
-                                  *HashingService::sha256OfData(feature));
+        storage.imageFeatures.insert(
+            QString("image-feature-v2|%1|bitmaps|32|712345678.123|4123456").arg(path),
+            QByteArray(feature.constData(), feature.size()));
+        storage.fileHashes.insert(
+            QString("file-hash-v1|%1|712345678.1|%2").arg(path).arg(4'000'000 + i),
+            *HashingService::sha256OfData(feature));
     }
     return storage;
 }
 
-QString cacheFile() { return dataDir() + "/comparison-analysis-cache.plist"; }
+QString cacheFile()
+{
+    return dataDir() + "/comparison-analysis-cache.plist";
+}
 
 void BM_AnalysisCacheSave(benchmark::State& state)
 {
@@ -281,7 +303,8 @@ void BM_AnalysisCacheLoad(benchmark::State& state)
         cache.storeImageFeatures(storage.imageFeatures);
         cache.storeFileHashes(storage.fileHashes);
     }
-    const QString someKey = "image-feature-v2|/p/2023/IMG_000000.JPG|bitmaps|32|712345678.123|4123456";
+    const QString someKey =
+        "image-feature-v2|/p/2023/IMG_000000.JPG|bitmaps|32|712345678.123|4123456";
     for (auto _ : state) {
         ComparisonAnalysisCache cache(ComparisonAnalysisCache::kDefaultMaxStoredBytes, cacheFile());
         if (cache.imageFeatures({someKey}).size() != 1)
@@ -296,18 +319,21 @@ void printSummary()
     const int cores = QThread::idealThreadCount();
     std::printf("\n== SHA-256 summary (best of each, GB/s)\n");
     if (g_oneFileRate > 0 && g_opensslRate > 0) {
-        std::printf("one 1 GiB file:   ours %.3f   openssl dgst %.3f   ratio %.2f (target >= 0.90)\n",
-                    gbps(g_oneFileRate), gbps(g_opensslRate), g_oneFileRate / g_opensslRate);
+        std::printf(
+            "one 1 GiB file:   ours %.3f   openssl dgst %.3f   ratio %.2f (target >= 0.90)\n",
+            gbps(g_oneFileRate), gbps(g_opensslRate), g_oneFileRate / g_opensslRate);
     }
     if (g_manyFilesRate > 0 && g_oneFileRate > 0) {
         const double ideal = 0.7 * cores * g_oneFileRate;
-        std::printf("%d files, %d tasks: ours %.3f   0.7 x %d cores x one-file rate %.3f   ratio %.2f\n",
-                    kFileCount, kHashingTasks, gbps(g_manyFilesRate), cores, gbps(ideal),
-                    g_manyFilesRate / ideal);
+        std::printf(
+            "%d files, %d tasks: ours %.3f   0.7 x %d cores x one-file rate %.3f   ratio %.2f\n",
+            kFileCount, kHashingTasks, gbps(g_manyFilesRate), cores, gbps(ideal),
+            g_manyFilesRate / ideal);
     }
     if (g_opensslSpeedMulti > 0 && g_manyFilesRate > 0) {
-        std::printf("SHA-256 ceiling, openssl speed on %d cores (no reading): %.3f   ours / ceiling %.2f\n",
-                    cores, gbps(g_opensslSpeedMulti), g_manyFilesRate / g_opensslSpeedMulti);
+        std::printf(
+            "SHA-256 ceiling, openssl speed on %d cores (no reading): %.3f   ours / ceiling %.2f\n",
+            cores, gbps(g_opensslSpeedMulti), g_manyFilesRate / g_opensslSpeedMulti);
     }
     if (g_catRate > 0 || g_parallelCatRate > 0) {
         std::printf("same files to /dev/null: cat %.3f   %d cats in parallel %.3f\n",

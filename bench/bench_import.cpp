@@ -31,7 +31,8 @@ QString tree()
         const QString folder = bench::scratchFolder("import");
         const int written = test::writeCameraTree(folder, kFileCount);
         if (written != kFileCount) {
-            std::fprintf(stderr, "could not write the tree (%d of %d files)\n", written, kFileCount);
+            std::fprintf(stderr, "could not write the tree (%d of %d files)\n", written,
+                         kFileCount);
             std::exit(1);
         }
         return folder;
@@ -95,9 +96,10 @@ int main(int argc, char** argv)
 {
     return orvanta::bench::runBenchmarks(argc, argv, [] {
         if (orvanta::g_ourRate > 0 && orvanta::g_peerRate > 0)
-            std::printf("import of %d camera JPEGs: Orvanta %.0f files/s, exiftool -fast2 %.0f files/s, "
-                        "ratio %.1fx (target 10x)\n",
-                        orvanta::kFileCount, orvanta::g_ourRate, orvanta::g_peerRate,
-                        orvanta::g_ourRate / orvanta::g_peerRate);
+            std::printf(
+                "import of %d camera JPEGs: Orvanta %.0f files/s, exiftool -fast2 %.0f files/s, "
+                "ratio %.1fx (target 10x)\n",
+                orvanta::kFileCount, orvanta::g_ourRate, orvanta::g_peerRate,
+                orvanta::g_ourRate / orvanta::g_peerRate);
     });
 }

@@ -68,7 +68,8 @@ const Fixture& fixture()
 
 double elapsedMs(std::chrono::steady_clock::time_point since)
 {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since)
+        .count();
 }
 
 void BM_ToggleMarks(benchmark::State& state)
@@ -176,11 +177,14 @@ int main(int argc, char** argv)
         using orvanta::g_directMs;
         using orvanta::g_oursMs;
         if (g_oursMs > 0)
-            std::printf("10,000 mark toggles, 100,000 photos, 20,000 groups: ours %.1f ms (target %.0f ms)\n", g_oursMs,
-                        orvanta::kTargetMs);
+            std::printf("10,000 mark toggles, 100,000 photos, 20,000 groups: ours %.1f ms (target "
+                        "%.0f ms)\n",
+                        g_oursMs, orvanta::kTargetMs);
         if (g_directMs > 0)
-            std::printf("the same by scanning list and groups per toggle (estimated from %d toggles): %.0f ms, "
+            std::printf("the same by scanning list and groups per toggle (estimated from %d "
+                        "toggles): %.0f ms, "
                         "%.0fx ours\n",
-                        orvanta::kDirectToggles, g_directMs, g_oursMs > 0 ? g_directMs / g_oursMs : 0.0);
+                        orvanta::kDirectToggles, g_directMs,
+                        g_oursMs > 0 ? g_directMs / g_oursMs : 0.0);
     });
 }

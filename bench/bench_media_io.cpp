@@ -65,8 +65,9 @@ const Files& files()
         files->cameraJpeg = files->dir.filePath("camera.jpg");
         files->plainJpeg = files->dir.filePath("plain.jpg");
         files->heic = files->dir.filePath("phone.heic");
-        if (!writeJpeg(files->cameraJpeg, image, withThumbnail, 92) || !writeJpeg(files->plainJpeg, image, exif, 92)
-            || !writeHeic(files->heic, image, exif, 60, 320)) {
+        if (!writeJpeg(files->cameraJpeg, image, withThumbnail, 92) ||
+            !writeJpeg(files->plainJpeg, image, exif, 92) ||
+            !writeHeic(files->heic, image, exif, 60, 320)) {
             std::fprintf(stderr, "could not write the benchmark files\n");
             std::exit(1);
         }
@@ -110,30 +111,44 @@ void BM_Thumbnail(benchmark::State& state)
 {
     const QString path = fileFor(int(state.range(0)));
     const int size = int(state.range(1));
-    measure(state, std::string("thumbnail/") + kindName(int(state.range(0))) + "/" + std::to_string(size), [&] {
-        const QImage image = ImageIo::thumbnail(path, size);
-        if (image.isNull())
-            std::abort();
-        benchmark::DoNotOptimize(image.constBits());
-    });
+    measure(state,
+            std::string("thumbnail/") + kindName(int(state.range(0))) + "/" + std::to_string(size),
+            [&] {
+                const QImage image = ImageIo::thumbnail(path, size);
+                if (image.isNull())
+                    std::abort();
+                benchmark::DoNotOptimize(image.constBits());
+            });
 }
 BENCHMARK(BM_Thumbnail)
     ->ArgNames({"file", "px"})
-    ->Args({0, 32})->Args({0, 256})->Args({1, 32})->Args({1, 256})->Args({2, 32})->Args({2, 256})
+    ->Args({0, 32})
+    ->Args({0, 256})
+    ->Args({1, 32})
+    ->Args({1, 256})
+    ->Args({2, 32})
+    ->Args({2, 256})
     ->Unit(benchmark::kMillisecond);
 
 void BM_DecodedThumbnail(benchmark::State& state)
 {
     const QString path = fileFor(int(state.range(0)));
     const int size = int(state.range(1));
-    measure(state, std::string("decodedThumbnail/") + kindName(int(state.range(0))) + "/" + std::to_string(size), [&] {
-        const QImage image = ImageIo::decodedThumbnail(path, size);
-        if (image.isNull())
-            std::abort();
-        benchmark::DoNotOptimize(image.constBits());
-    });
+    measure(state,
+            std::string("decodedThumbnail/") + kindName(int(state.range(0))) + "/" +
+                std::to_string(size),
+            [&] {
+                const QImage image = ImageIo::decodedThumbnail(path, size);
+                if (image.isNull())
+                    std::abort();
+                benchmark::DoNotOptimize(image.constBits());
+            });
 }
-BENCHMARK(BM_DecodedThumbnail)->ArgNames({"file", "px"})->Args({0, 256})->Args({2, 256})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodedThumbnail)
+    ->ArgNames({"file", "px"})
+    ->Args({0, 256})
+    ->Args({2, 256})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_FullDecode(benchmark::State& state)
 {
@@ -185,11 +200,12 @@ void printSummary()
     std::printf("thumbnail 32 px (ours): %9.3f ms\n", thumb * 1e3);
     std::printf("full decode (anchor):   %9.3f ms\n", decode * 1e3);
     if (thumb > 0 && decode > 0)
-        std::printf("ratio: %.4f (target: at most 0.10) -> %s\n", thumb / decode, thumb / decode <= 0.10 ? "met" : "NOT met");
+        std::printf("ratio: %.4f (target: at most 0.10) -> %s\n", thumb / decode,
+                    thumb / decode <= 0.10 ? "met" : "NOT met");
     const double plainThumb = at("thumbnail/plain-jpeg/32");
     if (plainThumb > 0 && decode > 0)
-        std::printf("without an EXIF thumbnail: 32 px %.3f ms, ratio %.4f to the full decode\n", plainThumb * 1e3,
-                    plainThumb / decode);
+        std::printf("without an EXIF thumbnail: 32 px %.3f ms, ratio %.4f to the full decode\n",
+                    plainThumb * 1e3, plainThumb / decode);
 }
 
 } // namespace

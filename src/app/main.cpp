@@ -13,7 +13,8 @@ namespace orvanta {
 // through the widget dialog service of that window.
 class OrvantaApp {
 public:
-    OrvantaApp(int& argc, char** argv) : m_app(argc, argv)
+    OrvantaApp(int& argc, char** argv)
+        : m_app(argc, argv)
     {
         QApplication::setApplicationName("Orvanta");
         QApplication::setOrganizationName("Orvanta");

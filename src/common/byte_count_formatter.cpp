@@ -33,8 +33,9 @@ QString ByteCountFormatter::string(qint64 byteCount, Unit largestUnit)
 
     // The magnitude fits an unsigned 64-bit integer even for the most negative count.
     const bool negative = byteCount < 0;
-    const unsigned long long magnitude =
-        negative ? 0ULL - static_cast<unsigned long long>(byteCount) : static_cast<unsigned long long>(byteCount);
+    const unsigned long long magnitude = negative
+                                             ? 0ULL - static_cast<unsigned long long>(byteCount)
+                                             : static_cast<unsigned long long>(byteCount);
     const int maxUnit = static_cast<int>(largestUnit);
 
     int unit = 0;
@@ -67,7 +68,8 @@ QString ByteCountFormatter::string(qint64 byteCount, Unit largestUnit)
     const QLocale locale;
     QString number = locale.toString(static_cast<qulonglong>(whole));
     if (fractionDigits > 0)
-        number += locale.decimalPoint() + QString::number(fraction).rightJustified(fractionDigits, u'0');
+        number +=
+            locale.decimalPoint() + QString::number(fraction).rightJustified(fractionDigits, u'0');
     if (negative)
         number.prepend(locale.negativeSign());
 

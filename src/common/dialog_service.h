@@ -11,9 +11,9 @@ namespace orvanta {
 struct FolderChoiceRequest {
     QString title;
     QString message;
-    QString prompt;              // text of the confirming button
-    bool allowsMultiple = true;  // several folders at once
-    bool canChooseFiles = false; // files as well as folders
+    QString prompt;               // text of the confirming button
+    bool allowsMultiple = true;   // several folders at once
+    bool canChooseFiles = false;  // files as well as folders
     bool canCreateFolders = true; // offer a "New Folder" button
     QString startFolder;
 };

@@ -10,11 +10,13 @@ QString DecodeError::userMessage() const
     case Reason::missingKey:
         return QStringLiteral("The data could not be read: the value \"%1\" is missing.").arg(path);
     case Reason::wrongKind:
-        return QStringLiteral("The data could not be read: the value \"%1\" is not %2.").arg(path, detail);
+        return QStringLiteral("The data could not be read: the value \"%1\" is not %2.")
+            .arg(path, detail);
     case Reason::invalidValue:
         break;
     }
-    return QStringLiteral("The data could not be read: the value \"%1\" is invalid (%2).").arg(path, detail);
+    return QStringLiteral("The data could not be read: the value \"%1\" is invalid (%2).")
+        .arg(path, detail);
 }
 
 DecodeError DecodeError::within(const QString& outer) const
@@ -116,7 +118,8 @@ Decoded<QDateTime> readDate(const QJsonValue& value, const QString& path)
     const QDateTime date = QDateTime::fromString(*text, Qt::ISODateWithMs);
     // Without "Z" or an offset the text names no single instant.
     if (!date.isValid() || date.timeSpec() == Qt::LocalTime || !text->contains(u'T'))
-        return std::unexpected(invalidValue(path, QStringLiteral("\"%1\" is not an ISO-8601 date").arg(*text)));
+        return std::unexpected(
+            invalidValue(path, QStringLiteral("\"%1\" is not an ISO-8601 date").arg(*text)));
     return date.toUTC();
 }
 
@@ -127,7 +130,8 @@ Decoded<QUrl> readUrl(const QJsonValue& value, const QString& path)
         return std::unexpected(wrongKind(path, QStringLiteral("a URL")));
     const QUrl url(*text, QUrl::StrictMode);
     if (text->isEmpty() || !url.isValid())
-        return std::unexpected(invalidValue(path, QStringLiteral("\"%1\" is not a URL").arg(*text)));
+        return std::unexpected(
+            invalidValue(path, QStringLiteral("\"%1\" is not a URL").arg(*text)));
     return url;
 }
 

@@ -71,7 +71,8 @@ Decoded<E> readEnum(const QJsonValue& value, const QString& path)
         return std::unexpected(text.error());
     if (auto parsed = fromRaw<E>(*text))
         return *parsed;
-    return std::unexpected(invalidValue(path, QStringLiteral("\"%1\" is not a known case").arg(*text)));
+    return std::unexpected(
+        invalidValue(path, QStringLiteral("\"%1\" is not a known case").arg(*text)));
 }
 
 // A coded record nested inside another one.
@@ -94,7 +95,8 @@ using ReadResult = typename std::invoke_result_t<F, const QJsonValue&, const QSt
 template <class F>
 auto listOf(F readElement)
 {
-    return [readElement](const QJsonValue& value, const QString& path) -> Decoded<QList<ReadResult<F>>> {
+    return [readElement](const QJsonValue& value,
+                         const QString& path) -> Decoded<QList<ReadResult<F>>> {
         auto array = readArray(value, path);
         if (!array)
             return std::unexpected(array.error());
@@ -139,7 +141,10 @@ QJsonArray arrayOf(const QList<T>& list, F writeElement)
 //   if (!in.ok()) return std::unexpected(in.error());
 class ObjectReader {
 public:
-    explicit ObjectReader(QJsonObject object) : m_object(std::move(object)) {}
+    explicit ObjectReader(QJsonObject object)
+        : m_object(std::move(object))
+    {
+    }
 
     template <class F>
     ReadResult<F> required(const QString& key, F read)

@@ -40,9 +40,9 @@ QString shortestDecimalText(double value)
     char buffer[64];
     const double magnitude = std::fabs(value);
     const bool scientific = magnitude != 0.0 && (magnitude >= 1e16 || magnitude < 1e-4);
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                      scientific ? std::chars_format::scientific
-                                                 : std::chars_format::fixed);
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value,
+                      scientific ? std::chars_format::scientific : std::chars_format::fixed);
     QString text = QString::fromLatin1(buffer, result.ptr - buffer);
     if (scientific) {
         // Two-digit exponent at least, as "1e-05".

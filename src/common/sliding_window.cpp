@@ -11,8 +11,8 @@ namespace orvanta {
 
 bool runSlidingWindow(std::size_t count, std::size_t width,
                       const std::function<void(std::size_t)>& job,
-                      const std::function<void(std::size_t)>& onCompleted,
-                      std::stop_token stop, QThreadPool* pool)
+                      const std::function<void(std::size_t)>& onCompleted, std::stop_token stop,
+                      QThreadPool* pool)
 {
     if (count == 0)
         return true;

@@ -21,7 +21,8 @@ double unitScore(double score)
 
 } // namespace
 
-double AutoMarkEngine::rating(AutoMarkRule::RuleType type, const PhotoItem& photo, const QDateTime& now)
+double AutoMarkEngine::rating(AutoMarkRule::RuleType type, const PhotoItem& photo,
+                              const QDateTime& now)
 {
     using RuleType = AutoMarkRule::RuleType;
     switch (type) {
@@ -91,7 +92,8 @@ std::optional<QString> AutoMarkEngine::selectBestPhoto(const PhotoGroup& group,
     return best->id;
 }
 
-void AutoMarkEngine::applyRulesToGroup(PhotoGroup& group, const QList<AutoMarkRule>& rules, const QDateTime& now)
+void AutoMarkEngine::applyRulesToGroup(PhotoGroup& group, const QList<AutoMarkRule>& rules,
+                                       const QDateTime& now)
 {
     QList<AutoMarkRule> enabled;
     std::ranges::copy_if(rules, std::back_inserter(enabled), &AutoMarkRule::isEnabled);
@@ -106,7 +108,8 @@ void AutoMarkEngine::applyRulesToGroup(PhotoGroup& group, const QList<AutoMarkRu
             photo.isMarked = photo.id != best;
 }
 
-void AutoMarkEngine::applyRules(QList<PhotoGroup>& groups, const QList<AutoMarkRule>& rules, const QDateTime& now)
+void AutoMarkEngine::applyRules(QList<PhotoGroup>& groups, const QList<AutoMarkRule>& rules,
+                                const QDateTime& now)
 {
     for (PhotoGroup& group : groups)
         applyRulesToGroup(group, rules, now);

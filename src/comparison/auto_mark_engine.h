@@ -25,8 +25,9 @@ public:
 
     // `enabledRules` in priority order; the first rule weighs 1, the last 1/n. Unlocked photos
     // are scored first, so they win every tie. No value for a group without photos.
-    static std::optional<QString> selectBestPhoto(const PhotoGroup& group, const QList<AutoMarkRule>& enabledRules,
-                                                  const QDateTime& now = QDateTime::currentDateTimeUtc());
+    static std::optional<QString>
+    selectBestPhoto(const PhotoGroup& group, const QList<AutoMarkRule>& enabledRules,
+                    const QDateTime& now = QDateTime::currentDateTimeUtc());
 
     // The rating of one photo by one rule type, before a "prefer lower" inversion.
     static double rating(AutoMarkRule::RuleType type, const PhotoItem& photo, const QDateTime& now);

@@ -15,7 +15,16 @@ namespace orvanta {
 // One ordered, switchable rule of the best-photo choice.
 struct AutoMarkRule {
     // What the rule rates.
-    enum class RuleType { source, rating, sharpness, exposure, faceQuality, dimensions, fileSize, dateCreated };
+    enum class RuleType {
+        source,
+        rating,
+        sharpness,
+        exposure,
+        faceQuality,
+        dimensions,
+        fileSize,
+        dateCreated
+    };
 
     QString id;
     RuleType type = RuleType::source;

@@ -45,8 +45,8 @@ bool isEligible(const PhotoItem& photo)
 } // namespace
 
 BlurDetectionService::BlurDetectionService(ComparisonAnalysisCache* cache, ImageSources sources)
-    : m_cache(cache ? cache : &ComparisonAnalysisCache::shared()),
-      m_sources(withDefaults(std::move(sources)))
+    : m_cache(cache ? cache : &ComparisonAnalysisCache::shared())
+    , m_sources(withDefaults(std::move(sources)))
 {
 }
 
@@ -74,8 +74,7 @@ QString BlurDetectionService::blurCacheKey(const PhotoItem& photo)
 }
 
 QHash<QString, double> BlurDetectionService::scanBlurScores(const QList<PhotoItem>& photos,
-                                                            PhotoLibraryService* library,
-                                                            int width,
+                                                            PhotoLibraryService* library, int width,
                                                             const ProgressCallback& progress) const
 {
     QList<PhotoItem> eligible;
@@ -117,7 +116,8 @@ QHash<QString, double> BlurDetectionService::scanBlurScores(const QList<PhotoIte
     QHash<QString, PhotoAsset> prefetched;
     if (library) {
         for (qsizetype start = 0; start < identifiers.size(); start += kAssetFetchSlice)
-            for (const PhotoAsset& asset : library->fetchAssets(identifiers.mid(start, kAssetFetchSlice)))
+            for (const PhotoAsset& asset :
+                 library->fetchAssets(identifiers.mid(start, kAssetFetchSlice)))
                 prefetched.insert(asset.localIdentifier, asset);
     }
 
@@ -141,13 +141,13 @@ QHash<QString, double> BlurDetectionService::scanBlurScores(const QList<PhotoIte
     return normalizeScores(results);
 }
 
-std::optional<QImage> BlurDetectionService::loadImage(const PhotoItem& photo,
-                                                      PhotoLibraryService* library,
-                                                      const QHash<QString, PhotoAsset>* prefetched) const
+std::optional<QImage>
+BlurDetectionService::loadImage(const PhotoItem& photo, PhotoLibraryService* library,
+                                const QHash<QString, PhotoAsset>* prefetched) const
 {
     if (photo.fileURL) {
-        const QString path = photo.fileURL->isLocalFile() ? photo.fileURL->toLocalFile()
-                                                          : photo.fileURL->path();
+        const QString path =
+            photo.fileURL->isLocalFile() ? photo.fileURL->toLocalFile() : photo.fileURL->path();
         const QString extension = QFileInfo(path).suffix().toLower();
         QImage image = rawImageExtensions().contains(extension)
                            ? m_sources.thumbnail(path, kMeasuredPixelSize)
@@ -163,7 +163,8 @@ std::optional<QImage> BlurDetectionService::loadImage(const PhotoItem& photo,
         if (prefetched && prefetched->contains(*photo.assetIdentifier)) {
             asset = prefetched->value(*photo.assetIdentifier);
         } else {
-            const QList<PhotoAsset> found = library->fetchAssets(QStringList{*photo.assetIdentifier});
+            const QList<PhotoAsset> found =
+                library->fetchAssets(QStringList{*photo.assetIdentifier});
             if (!found.isEmpty())
                 asset = found.first();
         }
@@ -179,9 +180,9 @@ std::optional<QImage> BlurDetectionService::loadImage(const PhotoItem& photo,
     return std::nullopt;
 }
 
-std::optional<double> BlurDetectionService::blurScore(const PhotoItem& photo,
-                                                      PhotoLibraryService* library,
-                                                      const QHash<QString, PhotoAsset>* prefetched) const
+std::optional<double>
+BlurDetectionService::blurScore(const PhotoItem& photo, PhotoLibraryService* library,
+                                const QHash<QString, PhotoAsset>* prefetched) const
 {
     const std::optional<QImage> image = loadImage(photo, library, prefetched);
     if (!image)
@@ -215,17 +216,20 @@ std::optional<double> BlurDetectionService::laplacianVariance(const QImage& imag
         const uchar* line = bitmap.constScanLine(y);
         for (int x = 0; x < w; ++x) {
             const uchar* p = line + 4 * x;
-            grey[std::size_t(y) * w + x] = ((double(p[0]) + double(p[1])) + double(p[2])) / (3.0 * 255.0);
+            grey[std::size_t(y) * w + x] =
+                ((double(p[0]) + double(p[1])) + double(p[2])) / (3.0 * 255.0);
         }
     }
     const auto at = [&](int x, int y) {
-        return grey[std::size_t(std::clamp(y, 0, h - 1)) * w + std::size_t(std::clamp(x, 0, w - 1))];
+        return grey[std::size_t(std::clamp(y, 0, h - 1)) * w +
+                    std::size_t(std::clamp(x, 0, w - 1))];
     };
     double sum = 0;
     double sumOfSquares = 0;
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
-            const double g = at(x, y - 1) + at(x - 1, y) - 4 * at(x, y) + at(x + 1, y) + at(x, y + 1);
+            const double g =
+                at(x, y - 1) + at(x - 1, y) - 4 * at(x, y) + at(x + 1, y) + at(x, y + 1);
             sum += g;
             sumOfSquares += g * g;
         }
@@ -238,7 +242,8 @@ std::optional<double> BlurDetectionService::laplacianVariance(const QImage& imag
     return std::max(variance, 0.0);
 }
 
-QHash<QString, double> BlurDetectionService::normalizeScores(const QHash<QString, double>& variances)
+QHash<QString, double>
+BlurDetectionService::normalizeScores(const QHash<QString, double>& variances)
 {
     std::vector<double> logs;
     for (double v : variances)

@@ -31,7 +31,8 @@ std::int64_t utf8Length(QStringView text)
             length += 1;
         } else if (c < 0x800) {
             length += 2;
-        } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode())) {
+        } else if (QChar::isHighSurrogate(c) && i + 1 < n &&
+                   QChar::isLowSurrogate(text[i + 1].unicode())) {
             length += 4;
             ++i;
         } else {
@@ -83,7 +84,8 @@ ComparisonAnalysisCache& ComparisonAnalysisCache::shared()
 }
 
 ComparisonAnalysisCache::ComparisonAnalysisCache(std::int64_t maxStoredBytes, QString filePath)
-    : m_maxStoredBytes(maxStoredBytes), m_filePathOverride(std::move(filePath))
+    : m_maxStoredBytes(maxStoredBytes)
+    , m_filePathOverride(std::move(filePath))
 {
 }
 
@@ -192,7 +194,8 @@ std::int64_t ComparisonAnalysisCache::estimatedBytes(const Storage& storage)
         hashes += utf8Length(it.key()) + utf8Length(it.value());
     std::int64_t blur = 0;
     if (storage.blurVariances) {
-        for (auto it = storage.blurVariances->constBegin(); it != storage.blurVariances->constEnd(); ++it)
+        for (auto it = storage.blurVariances->constBegin(); it != storage.blurVariances->constEnd();
+             ++it)
             blur += utf8Length(it.key()) + 8;
     }
     return hashes + features + blur;
@@ -242,14 +245,16 @@ std::optional<QByteArray> ComparisonAnalysisCache::encode(const Storage& storage
     if (storage.blurVariances) {
         PropertyListValue::Dictionary blur;
         blur.reserve(std::size_t(storage.blurVariances->size()));
-        for (auto it = storage.blurVariances->constBegin(); it != storage.blurVariances->constEnd(); ++it)
+        for (auto it = storage.blurVariances->constBegin(); it != storage.blurVariances->constEnd();
+             ++it)
             blur.emplace_back(it.key(), PropertyListValue(it.value()));
         root.emplace_back(kBlurVariancesKey, PropertyListValue(std::move(blur)));
     }
     return writeBinaryPropertyList(PropertyListValue(std::move(root)));
 }
 
-std::optional<ComparisonAnalysisCache::Storage> ComparisonAnalysisCache::decode(QByteArrayView bytes)
+std::optional<ComparisonAnalysisCache::Storage>
+ComparisonAnalysisCache::decode(QByteArrayView bytes)
 {
     const auto root = readPropertyList(bytes);
     if (!root || !root->asDictionary())

@@ -34,7 +34,10 @@ QThreadPool& runPool()
 // calls of an object that is destroyed before they run.
 class ComparisonEngine::Link {
 public:
-    explicit Link(ComparisonEngine* engine) : m_engine(engine) {}
+    explicit Link(ComparisonEngine* engine)
+        : m_engine(engine)
+    {
+    }
 
     // `apply(engine, isCurrentRun)` on the engine's thread.
     template <class F>
@@ -67,7 +70,8 @@ private:
 class EngineProgress : public ComparisonProgress {
 public:
     EngineProgress(std::shared_ptr<ComparisonEngine::Link> link, std::uint64_t runId)
-        : m_link(std::move(link)), m_runId(runId)
+        : m_link(std::move(link))
+        , m_runId(runId)
     {
     }
 
@@ -119,9 +123,11 @@ private:
 };
 
 ComparisonEngine::ComparisonEngine(QObject* parent)
-    : QObject(parent), m_hashingService(std::make_shared<HashingService>()),
-      m_link(std::make_shared<Link>(this)), m_featurePhase(imageFeaturePhase()),
-      m_analysisCache(&ComparisonAnalysisCache::shared())
+    : QObject(parent)
+    , m_hashingService(std::make_shared<HashingService>())
+    , m_link(std::make_shared<Link>(this))
+    , m_featurePhase(imageFeaturePhase())
+    , m_analysisCache(&ComparisonAnalysisCache::shared())
 {
 }
 
@@ -136,9 +142,8 @@ QFuture<QList<PhotoGroup>> ComparisonEngine::compare(QList<PhotoItem> photos,
                                                      std::shared_ptr<ThumbnailCache> thumbnailCache)
 {
     if (settings.mode == ComparisonMode::similarPhotos)
-        photos.removeIf([](const PhotoItem& photo) {
-            return photo.mediaType == PhotoItem::MediaType::video;
-        });
+        photos.removeIf(
+            [](const PhotoItem& photo) { return photo.mediaType == PhotoItem::MediaType::video; });
 
     setIsRunning(true);
     setProgress(0);
@@ -150,16 +155,15 @@ QFuture<QList<PhotoGroup>> ComparisonEngine::compare(QList<PhotoItem> photos,
     setLastComparedPhotos(photos);
     setLastMode(settings.mode);
 
-    return startRun(
-        [photos = std::move(photos), settings](ComparisonRunContext& run) {
-            return runComparison(photos, settings, run);
-        },
-        true, std::move(library), std::move(thumbnailCache));
+    return startRun([photos = std::move(photos), settings](
+                        ComparisonRunContext& run) { return runComparison(photos, settings, run); },
+                    true, std::move(library), std::move(thumbnailCache));
 }
 
-QFuture<QList<PhotoGroup>> ComparisonEngine::startRun(
-    RunBody body, bool clearPhaseAtEnd, std::shared_ptr<PhotoLibraryService> library,
-    std::shared_ptr<ThumbnailCache> thumbnailCache)
+QFuture<QList<PhotoGroup>>
+ComparisonEngine::startRun(RunBody body, bool clearPhaseAtEnd,
+                           std::shared_ptr<PhotoLibraryService> library,
+                           std::shared_ptr<ThumbnailCache> thumbnailCache)
 {
     const std::uint64_t runId = ++m_runCount;
     m_activeRunId = runId;

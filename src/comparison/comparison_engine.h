@@ -73,11 +73,11 @@ public:
     // Compares every left photo with every right photo and groups only matches across the
     // sides; positions in the stored pairs are positions in left followed by right. Keeps its
     // last phase text when it ends.
-    QFuture<QList<PhotoGroup>> compareLeftVsRight(const QList<PhotoItem>& left,
-                                                  const QList<PhotoItem>& right,
-                                                  const ComparisonSettings& settings,
-                                                  std::shared_ptr<PhotoLibraryService> library = {},
-                                                  std::shared_ptr<ThumbnailCache> thumbnailCache = {});
+    QFuture<QList<PhotoGroup>>
+    compareLeftVsRight(const QList<PhotoItem>& left, const QList<PhotoItem>& right,
+                       const ComparisonSettings& settings,
+                       std::shared_ptr<PhotoLibraryService> library = {},
+                       std::shared_ptr<ThumbnailCache> thumbnailCache = {});
 
     // What a run does on its worker thread, with the engine's context (progress, stop token,
     // services); its groups become the run's result.
@@ -103,8 +103,7 @@ public:
 
     static QList<PhotoGroup> buildGroups(const ScoredPairs& pairs, const QList<PhotoItem>& photos,
                                          ComparisonMode mode);
-    static double similarity(const ImageFeature* a, const ImageFeature* b,
-                             ComparisonMethod method);
+    static double similarity(const ImageFeature* a, const ImageFeature* b, ComparisonMethod method);
     static std::int64_t countCandidatePairs(const std::vector<qsizetype>& order,
                                             const QList<PhotoItem>& photos, bool windowOn,
                                             double timeGap);

@@ -7,8 +7,8 @@
 
 namespace orvanta {
 
-QList<PhotoGroup> runComparison(const QList<PhotoItem>& photos,
-                                const ComparisonSettings& settings, ComparisonRunContext& run)
+QList<PhotoGroup> runComparison(const QList<PhotoItem>& photos, const ComparisonSettings& settings,
+                                ComparisonRunContext& run)
 {
     switch (settings.mode) {
     case ComparisonMode::duplicateFiles:

@@ -22,9 +22,8 @@ struct ComparisonRunContext;
 
 // Makes one feature per photo for a similar-photos run (photo id → feature), publishing its
 // own phases and progress; a photo without a feature has no entry.
-using FeaturePhase = std::function<FeatureMap(const QList<PhotoItem>& photos,
-                                              const ComparisonSettings& settings,
-                                              ComparisonRunContext& run)>;
+using FeaturePhase = std::function<FeatureMap(
+    const QList<PhotoItem>& photos, const ComparisonSettings& settings, ComparisonRunContext& run)>;
 
 // Everything one comparison run works with. The bodies run on a worker thread; they publish
 // through `progress` and look at `stop` where their loops allow it, then finish with what
@@ -42,7 +41,7 @@ struct ComparisonRunContext {
 };
 
 // The body of a run: sets the mode's first phase text and hands the photos to its mode.
-QList<PhotoGroup> runComparison(const QList<PhotoItem>& photos,
-                                const ComparisonSettings& settings, ComparisonRunContext& run);
+QList<PhotoGroup> runComparison(const QList<PhotoItem>& photos, const ComparisonSettings& settings,
+                                ComparisonRunContext& run);
 
 } // namespace orvanta

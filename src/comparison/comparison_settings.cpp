@@ -13,7 +13,8 @@ QString description(ComparisonMethod method)
         return u"Compares the color distribution of photos using histograms. Effective for finding "
                "images with similar color palettes regardless of composition."_s;
     case ComparisonMethod::subjects:
-        return u"Uses on-device feature analysis to compare the primary subjects in photos. Best for "
+        return u"Uses on-device feature analysis to compare the primary subjects in photos. Best "
+               u"for "
                "matching photos of the same person or object."_s;
     }
     return u"Resizes photos to small thumbnails and compares pixel data directly. Works well for "

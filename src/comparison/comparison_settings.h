@@ -34,7 +34,8 @@ QString costNote(ComparisonMethod method); // the speed remark of the settings s
 enum class BitmapSize : int { size16 = 16, size32 = 32, size48 = 48, size64 = 64, size96 = 96 };
 
 inline constexpr std::array<BitmapSize, 5> kAllBitmapSizes = {
-    BitmapSize::size16, BitmapSize::size32, BitmapSize::size48, BitmapSize::size64, BitmapSize::size96};
+    BitmapSize::size16, BitmapSize::size32, BitmapSize::size48, BitmapSize::size64,
+    BitmapSize::size96};
 
 constexpr int rawValue(BitmapSize size)
 {

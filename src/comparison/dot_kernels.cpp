@@ -46,8 +46,8 @@ void dot4x4ByPairs(void (*dot2x2)(const std::int16_t*, const std::int16_t*, cons
         }
 }
 
-void dot4x4Portable(const std::int16_t* const* a, const std::int16_t* const* b,
-                    std::size_t length, std::int64_t* out)
+void dot4x4Portable(const std::int16_t* const* a, const std::int16_t* const* b, std::size_t length,
+                    std::int64_t* out)
 {
     dot4x4ByPairs(&dot2x2Portable, a, b, length, out);
 }
@@ -89,8 +89,8 @@ __attribute__((target("avx2"))) void dotAvx2(const std::int16_t* a, const std::i
         const auto* pa = reinterpret_cast<const __m256i*>(a + k);
         const auto* pb = reinterpret_cast<const __m256i*>(b + k);
         s0 = _mm256_add_epi32(s0, _mm256_madd_epi16(_mm256_load_si256(pa), _mm256_load_si256(pb)));
-        s1 = _mm256_add_epi32(s1, _mm256_madd_epi16(_mm256_load_si256(pa + 1),
-                                                    _mm256_load_si256(pb + 1)));
+        s1 = _mm256_add_epi32(
+            s1, _mm256_madd_epi16(_mm256_load_si256(pa + 1), _mm256_load_si256(pb + 1)));
     }
     out[0] = sumLanes(_mm256_add_epi32(s0, s1));
 }
@@ -123,14 +123,13 @@ __attribute__((target("avx512f,avx512bw"))) std::int64_t sumLanes(__m512i v)
     return sumLanes(_mm256_add_epi32(_mm512_castsi512_si256(v), _mm512_castsi512_si256(high)));
 }
 
-__attribute__((target("avx512f,avx512bw"))) void dotAvx512(const std::int16_t* a,
-                                                           const std::int16_t* b,
-                                                           std::size_t length, std::int64_t* out)
+__attribute__((target("avx512f,avx512bw"))) void
+dotAvx512(const std::int16_t* a, const std::int16_t* b, std::size_t length, std::int64_t* out)
 {
     __m512i s = _mm512_setzero_si512();
     for (std::size_t k = 0; k < length; k += 32)
-        s = _mm512_add_epi32(s, _mm512_madd_epi16(_mm512_load_si512(a + k),
-                                                  _mm512_load_si512(b + k)));
+        s = _mm512_add_epi32(s,
+                             _mm512_madd_epi16(_mm512_load_si512(a + k), _mm512_load_si512(b + k)));
     out[0] = sumLanes(s);
 }
 
@@ -166,7 +165,8 @@ __attribute__((target("avx2"))) void dot4x4Avx2(const std::int16_t* const* a,
 
 // Lane q of the result is the lane sum of s[q], for all sixteen at once: a transposing tree of
 // unpacks and adds costs a third of sixteen separate reductions.
-__attribute__((target("avx512f,avx512bw"), always_inline)) inline __m512i sumLanes16(const __m512i* s)
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline __m512i
+sumLanes16(const __m512i* s)
 {
     __m512i t[8];
     for (int i = 0; i < 8; ++i)
@@ -185,8 +185,8 @@ __attribute__((target("avx512f,avx512bw"), always_inline)) inline __m512i sumLan
                             _mm512_shuffle_i32x4(v01, v23, 0xDD));
 }
 
-__attribute__((target("avx512f,avx512bw"), always_inline)) inline void
-step(__m512i& sum, __m512i x, __m512i y)
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline void step(__m512i& sum, __m512i x,
+                                                                            __m512i y)
 {
     sum = _mm512_add_epi32(sum, _mm512_madd_epi16(x, y));
 }
@@ -223,8 +223,8 @@ tileDotsAvx512(const std::int16_t* const* a, const std::int16_t* const* b, std::
     return sumLanes16(s);
 }
 
-__attribute__((target("avx512f,avx512bw"), always_inline)) inline void
-storeDots(__m512i dots, std::int64_t* out)
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline void storeDots(__m512i dots,
+                                                                                 std::int64_t* out)
 {
     _mm512_storeu_si512(out, _mm512_cvtepi32_epi64(_mm512_castsi512_si256(dots)));
     _mm512_storeu_si512(out + 8, _mm512_cvtepi32_epi64(_mm512_extracti64x4_epi64(dots, 1)));
@@ -234,14 +234,13 @@ storeDots(__m512i dots, std::int64_t* out)
 __attribute__((target("avx512f,avx512bw"), always_inline)) inline __mmask8
 screenHalf(__m256i dots, const ScreenTerms& terms, int r0)
 {
-    const __m512d rowSum = _mm512_set_pd(terms.rowSum[r0 + 1], terms.rowSum[r0 + 1],
-                                         terms.rowSum[r0 + 1], terms.rowSum[r0 + 1],
-                                         terms.rowSum[r0], terms.rowSum[r0], terms.rowSum[r0],
-                                         terms.rowSum[r0]);
-    const __m512d rowInverse = _mm512_set_pd(
-        terms.rowInverse[r0 + 1], terms.rowInverse[r0 + 1], terms.rowInverse[r0 + 1],
-        terms.rowInverse[r0 + 1], terms.rowInverse[r0], terms.rowInverse[r0],
-        terms.rowInverse[r0], terms.rowInverse[r0]);
+    const __m512d rowSum = _mm512_set_pd(
+        terms.rowSum[r0 + 1], terms.rowSum[r0 + 1], terms.rowSum[r0 + 1], terms.rowSum[r0 + 1],
+        terms.rowSum[r0], terms.rowSum[r0], terms.rowSum[r0], terms.rowSum[r0]);
+    const __m512d rowInverse =
+        _mm512_set_pd(terms.rowInverse[r0 + 1], terms.rowInverse[r0 + 1], terms.rowInverse[r0 + 1],
+                      terms.rowInverse[r0 + 1], terms.rowInverse[r0], terms.rowInverse[r0],
+                      terms.rowInverse[r0], terms.rowInverse[r0]);
     const __m512d columnSum = _mm512_broadcast_f64x4(_mm256_loadu_pd(terms.columnSum));
     const __m512d columnInverse = _mm512_broadcast_f64x4(_mm256_loadu_pd(terms.columnInverse));
     // The operations of passesScreen in its order.

@@ -28,8 +28,8 @@ struct ScreenTerms {
 // The screen of one product, as every kernel set computes it.
 inline bool passesScreen(std::int64_t dot, const ScreenTerms& terms, int r, int c)
 {
-    const double centred = terms.scale * static_cast<double>(dot) -
-                           terms.rowSum[r] * terms.columnSum[c];
+    const double centred =
+        terms.scale * static_cast<double>(dot) - terms.rowSum[r] * terms.columnSum[c];
     return centred * terms.rowInverse[r] * terms.columnInverse[c] >= terms.floor;
 }
 

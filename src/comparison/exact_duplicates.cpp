@@ -68,7 +68,8 @@ struct Classified {
     std::int64_t repeats = 0;
 };
 
-Classified classify(const QList<PhotoItem>& photos, std::vector<std::optional<FileStatus>>& statuses)
+Classified classify(const QList<PhotoItem>& photos,
+                    std::vector<std::optional<FileStatus>>& statuses)
 {
     Classified classified;
     QSet<FileInode> inodes;
@@ -181,7 +182,8 @@ std::optional<FileStatus> readFileStatus(const QUrl& fileURL)
     if (::stat(QFile::encodeName(fileURL.toLocalFile()).constData(), &info) != 0)
         return std::nullopt;
     FileStatus status;
-    status.inode = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+    status.inode = {static_cast<std::uint64_t>(info.st_dev),
+                    static_cast<std::uint64_t>(info.st_ino)};
     status.size = static_cast<std::int64_t>(info.st_size);
     status.modified = static_cast<double>(info.st_mtim.tv_sec - kReferenceDateUnixSeconds) +
                       static_cast<double>(info.st_mtim.tv_nsec) / 1e9;
@@ -216,8 +218,8 @@ QString fileHashCacheKey(const PhotoItem& photo)
     return fileHashCacheKey(photo, photo.fileURL ? readFileStatus(*photo.fileURL) : std::nullopt);
 }
 
-QList<HashResult> hashFiles(const QList<PhotoItem>& photos, std::int64_t start,
-                            std::int64_t total, ComparisonRunContext& run)
+QList<HashResult> hashFiles(const QList<PhotoItem>& photos, std::int64_t start, std::int64_t total,
+                            ComparisonRunContext& run)
 {
     QList<HashResult> results;
     const auto count = static_cast<std::int64_t>(photos.size());
@@ -225,7 +227,9 @@ QList<HashResult> hashFiles(const QList<PhotoItem>& photos, std::int64_t start,
     std::int64_t completed = 0;
     slidingWindow<std::optional<QString>>(
         static_cast<std::size_t>(photos.size()), kHashingTasks,
-        [&](std::size_t k) { return hashing.sha256OfFile(*photos[static_cast<qsizetype>(k)].fileURL); },
+        [&](std::size_t k) {
+            return hashing.sha256OfFile(*photos[static_cast<qsizetype>(k)].fileURL);
+        },
         [&](std::size_t k, std::optional<QString>&& hash) {
             const auto index = static_cast<qsizetype>(k);
             results.append({index, photos[index].id, std::move(hash)});

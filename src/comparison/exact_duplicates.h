@@ -59,7 +59,7 @@ struct HashResult {
 // Hashes the files of `photos` with kHashingTasks at a time; results in the order they finish.
 // Publishes photosProcessed = start + completed and progress over `total`. When the run is
 // stopped no further file starts and the results so far are returned.
-QList<HashResult> hashFiles(const QList<PhotoItem>& photos, std::int64_t start,
-                            std::int64_t total, ComparisonRunContext& run);
+QList<HashResult> hashFiles(const QList<PhotoItem>& photos, std::int64_t start, std::int64_t total,
+                            ComparisonRunContext& run);
 
 } // namespace orvanta

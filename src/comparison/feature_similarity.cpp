@@ -20,8 +20,8 @@ const std::uint8_t* unsignedBytes(QByteArrayView bytes)
 
 double bitmapCentredNorm(std::int64_t count, std::int64_t sum, std::int64_t sumOfSquares)
 {
-    const __int128 squared = static_cast<__int128>(count) * sumOfSquares -
-                             static_cast<__int128>(sum) * sum;
+    const __int128 squared =
+        static_cast<__int128>(count) * sumOfSquares - static_cast<__int128>(sum) * sum;
     return squared > 0 ? std::sqrt(static_cast<double>(squared)) : 0.0;
 }
 

@@ -31,9 +31,9 @@ struct FreeDeleter {
 template <class F>
 void forRanges(std::size_t n, int threads, std::size_t leastPerThread, F&& f)
 {
-    const std::size_t parts =
-        std::clamp<std::size_t>(static_cast<std::size_t>(std::max(threads, 1)), 1,
-                                std::max<std::size_t>(1, n / std::max<std::size_t>(leastPerThread, 1)));
+    const std::size_t parts = std::clamp<std::size_t>(
+        static_cast<std::size_t>(std::max(threads, 1)), 1,
+        std::max<std::size_t>(1, n / std::max<std::size_t>(leastPerThread, 1)));
     std::vector<std::jthread> workers;
     workers.reserve(parts - 1);
     for (std::size_t p = 1; p < parts; ++p)
@@ -53,7 +53,9 @@ public:
     // The rows are measured and laid out on `threads` threads; the table is then read-only.
     ByteFeatureTable(FeatureKind kind, const std::vector<const ImageFeature*>& features,
                      int threads = 1)
-        : m_kind(kind), m_kernels(dotKernels()), m_rows(features.size())
+        : m_kind(kind)
+        , m_kernels(dotKernels())
+        , m_rows(features.size())
     {
         forRanges(m_rows.size(), threads, kRowsPerThread, [&](std::size_t begin, std::size_t end) {
             for (std::size_t a = begin; a < end; ++a)
@@ -84,8 +86,8 @@ public:
         forRanges(m_rows.size(), threads, kRowsPerThread, [&](std::size_t begin, std::size_t end) {
             for (std::size_t a = begin; a < end; ++a) {
                 Row& row = m_rows[a];
-                m_screenSums[a] = kind == FeatureKind::histogram ? 0.0
-                                                                 : static_cast<double>(row.sum);
+                m_screenSums[a] =
+                    kind == FeatureKind::histogram ? 0.0 : static_cast<double>(row.sum);
                 m_screenInverses[a] = row.inverseNorm;
                 row.fast = row.fast && row.count == common;
                 if (!row.fast)
@@ -133,10 +135,7 @@ public:
     }
 
     // Rows a … a+3 against rows b … b+3.
-    bool tileable4(qsizetype a, qsizetype b) const
-    {
-        return allFast4(a) && allFast4(b);
-    }
+    bool tileable4(qsizetype a, qsizetype b) const { return allFast4(a) && allFast4(b); }
 
     // Rows a … a+3 against rows b … b+3: returns the mask (bit r * 4 + c) of the pairs that may
     // reach the floor, with their exact similarities in out; the other entries are untouched.
@@ -144,9 +143,12 @@ public:
     {
         const std::int16_t* x[4] = {values(a), values(a + 1), values(a + 2), values(a + 3)};
         const std::int16_t* y[4] = {values(b), values(b + 1), values(b + 2), values(b + 3)};
-        const ScreenTerms terms{m_screenSums.data() + a,    m_screenInverses.data() + a,
-                                m_screenSums.data() + b,    m_screenInverses.data() + b,
-                                m_scale, kScreenFloor};
+        const ScreenTerms terms{m_screenSums.data() + a,
+                                m_screenInverses.data() + a,
+                                m_screenSums.data() + b,
+                                m_screenInverses.data() + b,
+                                m_scale,
+                                kScreenFloor};
         std::int64_t dots[16];
         std::uint32_t mask = m_kernels.screen4x4(x, y, m_stride, terms, dots);
         for (std::uint32_t left = mask; left; left &= left - 1) {
@@ -196,8 +198,8 @@ private:
         if (m_kind == FeatureKind::histogram)
             estimate = static_cast<double>(dot) * x.inverseNorm * y.inverseNorm;
         else
-            estimate = static_cast<double>(x.count * dot - x.sum * y.sum) * x.inverseNorm *
-                       y.inverseNorm;
+            estimate =
+                static_cast<double>(x.count * dot - x.sum * y.sum) * x.inverseNorm * y.inverseNorm;
         if (estimate < kScreenFloor)
             return 0;
         return fromTerms(x, y, static_cast<std::uint64_t>(dot));

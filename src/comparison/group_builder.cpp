@@ -74,8 +74,7 @@ double sortableSimilarity(double similarity)
 
 } // namespace
 
-std::vector<IndexGroup> buildIndexGroups(std::span<const ScoredPair> pairs,
-                                         std::int64_t photoCount)
+std::vector<IndexGroup> buildIndexGroups(std::span<const ScoredPair> pairs, std::int64_t photoCount)
 {
     std::vector<IndexGroup> groups;
     if (photoCount < 2 || pairs.empty())
@@ -135,11 +134,10 @@ std::vector<IndexGroup> buildIndexGroups(std::span<const ScoredPair> pairs,
         used[seedIndex] = 1;
         if (candidates.empty())
             continue;
-        std::stable_sort(candidates.begin(), candidates.end(),
-                         [](const Neighbour& a, const Neighbour& b) {
-                             return sortableSimilarity(a.similarity) >
-                                    sortableSimilarity(b.similarity);
-                         });
+        std::stable_sort(
+            candidates.begin(), candidates.end(), [](const Neighbour& a, const Neighbour& b) {
+                return sortableSimilarity(a.similarity) > sortableSimilarity(b.similarity);
+            });
 
         IndexGroup group;
         group.members.push_back(seed);
@@ -178,9 +176,8 @@ std::vector<IndexGroup> buildIndexGroups(std::span<const ScoredPair> pairs,
 QList<PhotoGroup> buildGroups(const ScoredPairs& pairs, const QList<PhotoItem>& photos,
                               ComparisonMode mode)
 {
-    const std::vector<IndexGroup> indexGroups =
-        buildIndexGroups(std::span(pairs.constData(), static_cast<std::size_t>(pairs.size())),
-                         photos.size());
+    const std::vector<IndexGroup> indexGroups = buildIndexGroups(
+        std::span(pairs.constData(), static_cast<std::size_t>(pairs.size())), photos.size());
     QList<PhotoGroup> groups;
     groups.reserve(static_cast<qsizetype>(indexGroups.size()));
     for (const IndexGroup& group : indexGroups) {

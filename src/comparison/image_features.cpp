@@ -20,7 +20,10 @@ namespace {
 // The feature of the `subjects` method: our feature print, compared by its distance.
 class FeaturePrintFeature final : public FeaturePrintObservation {
 public:
-    explicit FeaturePrintFeature(FeaturePrint print) : m_print(print) {}
+    explicit FeaturePrintFeature(FeaturePrint print)
+        : m_print(print)
+    {
+    }
 
     std::optional<float> computeDistance(const FeaturePrintObservation& other) const override
     {
@@ -110,7 +113,8 @@ QHash<QString, PhotoAsset> resolveLibraryAssets(const QList<PhotoItem>& photos,
     if (!library)
         return assets;
     for (qsizetype start = 0; start < identifiers.size(); start += kFeatureAssetFetchSlice)
-        for (const PhotoAsset& asset : library->fetchAssets(identifiers.mid(start, kFeatureAssetFetchSlice)))
+        for (const PhotoAsset& asset :
+             library->fetchAssets(identifiers.mid(start, kFeatureAssetFetchSlice)))
             assets.insert(asset.localIdentifier, asset);
     return assets;
 }
@@ -123,9 +127,9 @@ FeatureMap findSimilarPhotoFeatures(const QList<PhotoItem>& photos,
     const QString phaseText = featurePhaseText(photos.size());
     run.progress.setCurrentPhase(phaseText);
     QHash<QString, PhotoAsset> assets;
-    const bool anyLibraryPhoto = std::any_of(photos.cbegin(), photos.cend(), [](const PhotoItem& p) {
-        return p.assetIdentifier.has_value();
-    });
+    const bool anyLibraryPhoto =
+        std::any_of(photos.cbegin(), photos.cend(),
+                    [](const PhotoItem& p) { return p.assetIdentifier.has_value(); });
     if (anyLibraryPhoto) {
         run.progress.setCurrentPhase(QStringLiteral("Loading library assets…"));
         assets = resolveLibraryAssets(photos, run.library.get());
@@ -171,9 +175,9 @@ FeatureMap computeFeatures(const QList<PhotoItem>& photos, const ComparisonSetti
         progress.updateEstimatedTimeRemaining();
     }
 
-    const bool anyFileOnly = std::any_of(toCompute.cbegin(), toCompute.cend(), [](const PhotoItem& p) {
-        return p.fileURL && !p.assetIdentifier;
-    });
+    const bool anyFileOnly =
+        std::any_of(toCompute.cbegin(), toCompute.cend(),
+                    [](const PhotoItem& p) { return p.fileURL && !p.assetIdentifier; });
     const int workers = featureWorkerCount(anyFileOnly, processorsOf(sources));
     FeatureSources workerSources = sources;
     if (!workerSources.fileThumbnail)
@@ -189,7 +193,8 @@ FeatureMap computeFeatures(const QList<PhotoItem>& photos, const ComparisonSetti
         QList<PhotoAsset> batchAssets;
         for (const PhotoItem& photo : batch)
             if (photo.assetIdentifier)
-                if (const auto asset = assets.constFind(*photo.assetIdentifier); asset != assets.cend())
+                if (const auto asset = assets.constFind(*photo.assetIdentifier);
+                    asset != assets.cend())
                     batchAssets.append(*asset);
         if (library)
             library->startCachingImages(batchAssets, targetSize);
@@ -233,7 +238,8 @@ FeatureMap computeFeatures(const QList<PhotoItem>& photos, const ComparisonSetti
     return features;
 }
 
-std::optional<ImageFeature> computeFeature(const PhotoItem& photo, const ComparisonSettings& settings,
+std::optional<ImageFeature> computeFeature(const PhotoItem& photo,
+                                           const ComparisonSettings& settings,
                                            PhotoLibraryService* library,
                                            const QHash<QString, PhotoAsset>& assets,
                                            const FeatureSources& sources, std::stop_token stop)
@@ -244,7 +250,8 @@ std::optional<ImageFeature> computeFeature(const PhotoItem& photo, const Compari
         if (const auto found = assets.constFind(*photo.assetIdentifier); found != assets.cend()) {
             asset = *found;
         } else {
-            const QList<PhotoAsset> fetched = library->fetchAssets(QStringList{*photo.assetIdentifier});
+            const QList<PhotoAsset> fetched =
+                library->fetchAssets(QStringList{*photo.assetIdentifier});
             if (!fetched.isEmpty())
                 asset = fetched.first();
         }
@@ -276,7 +283,8 @@ std::optional<ImageFeature> featureOfThumbnail(const QImage& thumbnail, Comparis
             return ImageFeature(std::move(*bytes));
         return std::nullopt;
     case ComparisonMethod::histograms:
-        if (auto bytes = HashingService::colorHistogramFingerprint(thumbnail, kHistogramBinsPerChannel))
+        if (auto bytes =
+                HashingService::colorHistogramFingerprint(thumbnail, kHistogramBinsPerChannel))
             return ImageFeature(std::move(*bytes));
         return std::nullopt;
     case ComparisonMethod::subjects:

@@ -71,10 +71,10 @@ FeatureMap computeFeatures(const QList<PhotoItem>& photos, const ComparisonSetti
                            const FeatureSources& sources = {});
 
 // The feature of one photo; nothing when it has no picture or no feature can be made of it.
-std::optional<ImageFeature> computeFeature(const PhotoItem& photo, const ComparisonSettings& settings,
-                                           PhotoLibraryService* library,
-                                           const QHash<QString, PhotoAsset>& assets,
-                                           const FeatureSources& sources, std::stop_token stop = {});
+std::optional<ImageFeature>
+computeFeature(const PhotoItem& photo, const ComparisonSettings& settings,
+               PhotoLibraryService* library, const QHash<QString, PhotoAsset>& assets,
+               const FeatureSources& sources, std::stop_token stop = {});
 
 // The feature of a thumbnail by method; nothing when it cannot be made.
 std::optional<ImageFeature> featureOfThumbnail(const QImage& thumbnail, ComparisonMethod method,

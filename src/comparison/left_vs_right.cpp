@@ -121,8 +121,8 @@ ScoredPairs similarPairs(const QList<PhotoItem>& combined, qsizetype leftCount,
         const qsizetype k = leftCount + j;
         // A file that is on both sides is never a match of itself.
         if (!repeated[std::size_t(i)] && !repeated[std::size_t(k)]) {
-            const double s = similarity(featureOf[std::size_t(i)], featureOf[std::size_t(k)],
-                                        settings.method);
+            const double s =
+                similarity(featureOf[std::size_t(i)], featureOf[std::size_t(k)], settings.method);
             if (s >= threshold)
                 pairs.append({i, k, s});
         }
@@ -162,7 +162,8 @@ QList<PhotoItem> combinedLeftRight(const QList<PhotoItem>& left, const QList<Pho
     return combined;
 }
 
-QList<PhotoGroup> compareLeftVsRightBody(const QList<PhotoItem>& left, const QList<PhotoItem>& right,
+QList<PhotoGroup> compareLeftVsRightBody(const QList<PhotoItem>& left,
+                                         const QList<PhotoItem>& right,
                                          const ComparisonSettings& settings,
                                          ComparisonRunContext& run, const FeatureSources& sources)
 {

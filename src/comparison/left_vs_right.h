@@ -27,7 +27,8 @@ QList<PhotoItem> combinedLeftRight(const QList<PhotoItem>& left, const QList<Pho
 // cross pairs kept by the mode (stored as the run's pairwise similarities) and their groups.
 // The engine has made the common start (fields, phase, combined list) before. A stopped run
 // finishes with the pairs gathered so far. `sources` serve the features of the similar mode.
-QList<PhotoGroup> compareLeftVsRightBody(const QList<PhotoItem>& left, const QList<PhotoItem>& right,
+QList<PhotoGroup> compareLeftVsRightBody(const QList<PhotoItem>& left,
+                                         const QList<PhotoItem>& right,
                                          const ComparisonSettings& settings,
                                          ComparisonRunContext& run,
                                          const FeatureSources& sources = {});

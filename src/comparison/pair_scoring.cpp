@@ -39,8 +39,7 @@ std::int64_t captureKey(const PhotoItem& photo)
 
 // For each position a of the order, one past the last position it is compared with.
 std::vector<qsizetype> comparisonEnds(const std::vector<qsizetype>& order,
-                                      const QList<PhotoItem>& photos, bool windowOn,
-                                      double timeGap)
+                                      const QList<PhotoItem>& photos, bool windowOn, double timeGap)
 {
     const qsizetype n = static_cast<qsizetype>(order.size());
     std::vector<qsizetype> end(order.size(), n);
@@ -157,8 +156,8 @@ PairScoringResult scoreAll(const Table& table, const std::vector<qsizetype>& ord
     const qsizetype blockCount = (n + kRowsPerBlock - 1) / kRowsPerBlock;
     std::vector<BlockResult> blocks(blockCount);
     for (qsizetype k = 0; k < blockCount; ++k)
-        blocks[k].visited = visitedInRows(end, k * kRowsPerBlock,
-                                          std::min(n, (k + 1) * kRowsPerBlock));
+        blocks[k].visited =
+            visitedInRows(end, k * kRowsPerBlock, std::min(n, (k + 1) * kRowsPerBlock));
     const std::int64_t total = std::accumulate(
         blocks.begin(), blocks.end(), std::int64_t{0},
         [](std::int64_t sum, const BlockResult& block) { return sum + block.visited; });
@@ -181,7 +180,8 @@ PairScoringResult scoreAll(const Table& table, const std::vector<qsizetype>& ord
                 return;
             if (reportInline) {
                 visitedDone += block.visited;
-                const std::int64_t mark = visitedDone / kPairProgressInterval * kPairProgressInterval;
+                const std::int64_t mark =
+                    visitedDone / kPairProgressInterval * kPairProgressInterval;
                 if (mark > lastReported && onProgress)
                     onProgress(lastReported = mark);
             } else {
@@ -241,17 +241,17 @@ PairScoringResult scoreAll(const Table& table, const std::vector<qsizetype>& ord
     result.cancelled = completed < blockCount;
     result.pairs.resize(static_cast<qsizetype>(offsets.back()));
     ScoredPair* const joined = result.pairs.data();
-    pair_scoring_detail::forRanges(
-        static_cast<std::size_t>(completed), threads, kBlocksJoinedPerThread,
-        [&](std::size_t first, std::size_t last) {
-            for (std::size_t k = first; k < last; ++k) {
-                ScoredPair* out = joined + offsets[k];
-                for (std::vector<ScoredPair>& row : blocks[k].rows) {
-                    out = std::copy(row.begin(), row.end(), out);
-                    std::vector<ScoredPair>().swap(row);
-                }
-            }
-        });
+    pair_scoring_detail::forRanges(static_cast<std::size_t>(completed), threads,
+                                   kBlocksJoinedPerThread,
+                                   [&](std::size_t first, std::size_t last) {
+                                       for (std::size_t k = first; k < last; ++k) {
+                                           ScoredPair* out = joined + offsets[k];
+                                           for (std::vector<ScoredPair>& row : blocks[k].rows) {
+                                               out = std::copy(row.begin(), row.end(), out);
+                                               std::vector<ScoredPair>().swap(row);
+                                           }
+                                       }
+                                   });
     return result;
 }
 

@@ -34,8 +34,8 @@ QList<PhotoGroup> findSimilarPhotos(const QList<PhotoItem>& photos,
 }
 
 QList<PhotoGroup> groupSimilarPhotos(const QList<PhotoItem>& photos,
-                                     const ComparisonSettings& settings,
-                                     const FeatureMap& features, ComparisonRunContext& run)
+                                     const ComparisonSettings& settings, const FeatureMap& features,
+                                     ComparisonRunContext& run)
 {
     ComparisonProgress& progress = run.progress;
     progress.setCurrentPhase(QStringLiteral("Comparing pairs…"));

@@ -19,7 +19,7 @@ QList<PhotoGroup> findSimilarPhotos(const QList<PhotoItem>& photos,
 // every pair of at least 0.5 as the run's pairwise similarities, and groups the pairs at the
 // matching level. Counts pairs in photosProcessed and totalPhotos.
 QList<PhotoGroup> groupSimilarPhotos(const QList<PhotoItem>& photos,
-                                     const ComparisonSettings& settings,
-                                     const FeatureMap& features, ComparisonRunContext& run);
+                                     const ComparisonSettings& settings, const FeatureMap& features,
+                                     ComparisonRunContext& run);
 
 } // namespace orvanta

@@ -19,16 +19,19 @@ QString description(ComparisonMode mode)
 {
     switch (mode) {
     case ComparisonMode::duplicateFiles:
-        return QStringLiteral("Find exact duplicate files by comparing file hashes. This is the fastest "
-                              "and most accurate mode for detecting identical copies.");
+        return QStringLiteral(
+            "Find exact duplicate files by comparing file hashes. This is the fastest "
+            "and most accurate mode for detecting identical copies.");
     case ComparisonMode::similarPhotos:
         break;
     case ComparisonMode::seriesOfShots:
-        return QStringLiteral("Find bursts and series of shots taken within a short time window. Groups "
-                              "photos by capture time proximity.");
+        return QStringLiteral(
+            "Find bursts and series of shots taken within a short time window. Groups "
+            "photos by capture time proximity.");
     }
-    return QStringLiteral("Find visually similar photos using perceptual hashing and bitmap comparison. "
-                          "Detects near-duplicates even if files differ in size or format.");
+    return QStringLiteral(
+        "Find visually similar photos using perceptual hashing and bitmap comparison. "
+        "Detects near-duplicates even if files differ in size or format.");
 }
 
 } // namespace orvanta

@@ -36,9 +36,12 @@ PhotoItem* firstWithID(QList<PhotoItem>& photos, const QString& photoID)
 
 } // namespace
 
-PhotoGroup::PhotoGroup(QList<PhotoItem> photos_, double similarityScore_, ComparisonMode comparisonMode_)
-    : id(newUuidText()), photos(std::move(photos_)), similarityScore(similarityScore_),
-      comparisonMode(comparisonMode_)
+PhotoGroup::PhotoGroup(QList<PhotoItem> photos_, double similarityScore_,
+                       ComparisonMode comparisonMode_)
+    : id(newUuidText())
+    , photos(std::move(photos_))
+    , similarityScore(similarityScore_)
+    , comparisonMode(comparisonMode_)
 {
     bestPhotoID = bestPhotoCandidate();
     for (PhotoItem& photo : photos)
@@ -123,7 +126,8 @@ QJsonObject toJson(const PhotoGroup& group)
 {
     QJsonObject o;
     o.insert(u"id"_s, group.id);
-    o.insert(u"photos"_s, json::arrayOf(group.photos, [](const PhotoItem& p) { return toJson(p); }));
+    o.insert(u"photos"_s,
+             json::arrayOf(group.photos, [](const PhotoItem& p) { return toJson(p); }));
     o.insert(u"similarityScore"_s, group.similarityScore);
     o.insert(u"comparisonMode"_s, json::enumValue(group.comparisonMode));
     if (group.bestPhotoID)

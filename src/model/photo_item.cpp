@@ -100,7 +100,8 @@ QString PhotoItem::physicalFileName() const
         const QStringList pieces = assetIdentifier->split(u'/', Qt::SkipEmptyParts);
         if (!pieces.isEmpty()) {
             const QString extension = pathExtension(fileName);
-            return extension.isEmpty() ? pieces.first() : pieces.first() + u'.' + extension.toLower();
+            return extension.isEmpty() ? pieces.first()
+                                       : pieces.first() + u'.' + extension.toLower();
         }
     }
     if (fileURL)

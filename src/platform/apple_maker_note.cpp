@@ -15,7 +15,8 @@ QVariantMap parseAppleMakerNote(const QByteArray& note)
     QVariantMap result;
     if (note.size() < kIfdStart + 2 || !note.startsWith(QByteArray(kSignature, sizeof kSignature)))
         return result;
-    TiffBytes bytes(note, note.mid(12, 2) == "II" ? TiffBytes::Order::little : TiffBytes::Order::big);
+    TiffBytes bytes(note,
+                    note.mid(12, 2) == "II" ? TiffBytes::Order::little : TiffBytes::Order::big);
     if (note.mid(12, 2) != "II" && note.mid(12, 2) != "MM")
         return result;
     const auto count = bytes.u16(kIfdStart);

@@ -13,8 +13,8 @@ namespace orvanta {
 
 namespace {
 
-constexpr int kMaxDepth = 256;                                  // as the reader allows
-constexpr std::uint64_t kMaxOutput = std::uint64_t(3) << 30;    // the reader's 32-bit sizes
+constexpr int kMaxDepth = 256;                               // as the reader allows
+constexpr std::uint64_t kMaxOutput = std::uint64_t(3) << 30; // the reader's 32-bit sizes
 
 class BinaryWriter {
 public:
@@ -224,7 +224,8 @@ private:
             return;
         case PropertyListValue::Type::date:
             out.append(char(0x33));
-            appendBigEndian(out, std::bit_cast<std::uint64_t>(secondsSinceReferenceDate(*value.toDate())), 8);
+            appendBigEndian(
+                out, std::bit_cast<std::uint64_t>(secondsSinceReferenceDate(*value.toDate())), 8);
             return;
         case PropertyListValue::Type::string:
             appendText(out, *value.toString());

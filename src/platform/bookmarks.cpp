@@ -84,7 +84,9 @@ bool Bookmarks::startAccessing(const QString& path)
     return ::access(native.constData(), mode) == 0;
 }
 
-void Bookmarks::stopAccessing(const QString&) {}
+void Bookmarks::stopAccessing(const QString&)
+{
+}
 
 Bookmarks& Bookmarks::system()
 {

@@ -119,7 +119,8 @@ std::optional<EmbeddedPreview> pickPreview(const Exiv2::Image& image, int previe
     if (preview.size() == 0)
         return std::nullopt;
     EmbeddedPreview result;
-    result.data = QByteArray(reinterpret_cast<const char*>(preview.pData()), qsizetype(preview.size()));
+    result.data =
+        QByteArray(reinterpret_cast<const char*>(preview.pData()), qsizetype(preview.size()));
     result.size = QSize(int(preview.width()), int(preview.height()));
     return result;
 }
@@ -193,8 +194,8 @@ std::optional<ExifReading> readExif(const QByteArray& data, int previewFor)
     if (data.isEmpty())
         return std::nullopt;
     try {
-        return read(Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(data.constData()),
-                                              long(data.size())),
+        return read(Exiv2::ImageFactory::open(
+                        reinterpret_cast<const Exiv2::byte*>(data.constData()), long(data.size())),
                     previewFor);
     } catch (...) {
         return std::nullopt;
@@ -215,7 +216,8 @@ std::optional<ExifReading> readExifBlock(const QByteArray& block)
         return std::nullopt;
     try {
         Exiv2::ExifData data;
-        Exiv2::ExifParser::decode(data, reinterpret_cast<const Exiv2::byte*>(tiff.constData()), uint32_t(tiff.size()));
+        Exiv2::ExifParser::decode(data, reinterpret_cast<const Exiv2::byte*>(tiff.constData()),
+                                  uint32_t(tiff.size()));
         ExifReading result;
         convert(data, result);
         return result;

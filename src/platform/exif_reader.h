@@ -23,8 +23,8 @@ struct ExifReading {
     QVariantMap gps;
     QVariantMap makerApple;
     std::optional<qint64> orientation;
-    QSize pixelSize;    // as the container states it; empty when unknown
-    QString mimeType;   // as the library names the format
+    QSize pixelSize;                        // as the container states it; empty when unknown
+    QString mimeType;                       // as the library names the format
     std::optional<EmbeddedPreview> preview; // filled only when asked for
 };
 

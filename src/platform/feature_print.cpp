@@ -33,8 +33,9 @@ struct Working {
 
 bool prepare(const QImage& image, Working& w)
 {
-    const QImage square = image.convertToFormat(QImage::Format_ARGB32_Premultiplied)
-                              .scaled(kSize, kSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage square =
+        image.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+            .scaled(kSize, kSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (square.width() != kSize || square.height() != kSize)
         return false;
     for (int y = 0; y < kSize; ++y) {
@@ -183,8 +184,9 @@ void describeChroma(const Working& w, std::span<float> out)
 // Mean luma per cell, centred and scaled to unit length: brightness and contrast drop out.
 void describeLayout(const Working& w, std::span<float> out)
 {
-    spreadOverCells(FeaturePrint::kLayoutCells,
-                    [&](int pixel, int cell, float weight) { out[cell] += weight * w.luma[pixel]; });
+    spreadOverCells(FeaturePrint::kLayoutCells, [&](int pixel, int cell, float weight) {
+        out[cell] += weight * w.luma[pixel];
+    });
     double mean = 0;
     for (float v : out)
         mean += v;

@@ -34,7 +34,7 @@ public:
     static constexpr int kPartCount = 4;
     static constexpr std::array<int, kPartCount> kPartLengths = {
         kGradientCells * kGradientCells * kOrientationBins, kGlobalOrientationBins,
-        kChromaBins * kChromaBins, kLayoutCells * kLayoutCells};
+        kChromaBins* kChromaBins, kLayoutCells* kLayoutCells};
     static constexpr int kLength =
         kPartLengths[0] + kPartLengths[1] + kPartLengths[2] + kPartLengths[3];
 

@@ -70,12 +70,16 @@ double greatCircleMetres(double latitudeA, double longitudeA, double latitudeB, 
     constexpr double toRadians = std::numbers::pi / 180.0;
     const double dLat = (latitudeB - latitudeA) * toRadians;
     const double dLon = (longitudeB - longitudeA) * toRadians;
-    const double a = std::sin(dLat / 2) * std::sin(dLat / 2)
-        + std::cos(latitudeA * toRadians) * std::cos(latitudeB * toRadians) * std::sin(dLon / 2) * std::sin(dLon / 2);
+    const double a = std::sin(dLat / 2) * std::sin(dLat / 2) +
+                     std::cos(latitudeA * toRadians) * std::cos(latitudeB * toRadians) *
+                         std::sin(dLon / 2) * std::sin(dLon / 2);
     return 2 * radius * std::asin(std::min(1.0, std::sqrt(a)));
 }
 
-GazetteerGeocoder::GazetteerGeocoder(double maxDistanceMetres) : maxDistanceMetres_(maxDistanceMetres) {}
+GazetteerGeocoder::GazetteerGeocoder(double maxDistanceMetres)
+    : maxDistanceMetres_(maxDistanceMetres)
+{
+}
 
 int GazetteerGeocoder::placeCount()
 {
@@ -88,10 +92,11 @@ std::shared_ptr<ReverseGeocoder> GazetteerGeocoder::shared()
     return instance;
 }
 
-std::expected<QList<Placemark>, QString> GazetteerGeocoder::reverseGeocode(double latitude, double longitude)
+std::expected<QList<Placemark>, QString> GazetteerGeocoder::reverseGeocode(double latitude,
+                                                                           double longitude)
 {
-    if (!std::isfinite(latitude) || !std::isfinite(longitude) || std::fabs(latitude) > 90
-        || std::fabs(longitude) > 180)
+    if (!std::isfinite(latitude) || !std::isfinite(longitude) || std::fabs(latitude) > 90 ||
+        std::fabs(longitude) > 180)
         return std::unexpected(QStringLiteral("The coordinate is not on the globe."));
     const auto& all = places();
     if (all.empty())

@@ -28,7 +28,8 @@ public:
     virtual ~ReverseGeocoder() = default;
     // Placemarks for a coordinate in degrees, best first (an empty list when no place is known
     // there), or an error text.
-    virtual std::expected<QList<Placemark>, QString> reverseGeocode(double latitude, double longitude) = 0;
+    virtual std::expected<QList<Placemark>, QString> reverseGeocode(double latitude,
+                                                                    double longitude) = 0;
 };
 
 // Offline reverse geocoding over the installed city gazetteer: the nearest populated place
@@ -38,7 +39,8 @@ public:
     static constexpr double kDefaultMaxDistanceMetres = 150'000;
 
     explicit GazetteerGeocoder(double maxDistanceMetres = kDefaultMaxDistanceMetres);
-    std::expected<QList<Placemark>, QString> reverseGeocode(double latitude, double longitude) override;
+    std::expected<QList<Placemark>, QString> reverseGeocode(double latitude,
+                                                            double longitude) override;
 
     // Number of places in the gazetteer (0 when it cannot be read).
     static int placeCount();

@@ -63,7 +63,8 @@ std::optional<HeifFacts> factsOf(heif_context* context)
     Handle handle(raw);
     HeifFacts facts;
     facts.displaySize = QSize(heif_image_handle_get_width(raw), heif_image_handle_get_height(raw));
-    facts.storedSize = QSize(heif_image_handle_get_ispe_width(raw), heif_image_handle_get_ispe_height(raw));
+    facts.storedSize =
+        QSize(heif_image_handle_get_ispe_width(raw), heif_image_handle_get_ispe_height(raw));
     if (facts.storedSize.isEmpty())
         facts.storedSize = facts.displaySize;
     if (facts.displaySize.isEmpty())
@@ -74,7 +75,8 @@ std::optional<HeifFacts> factsOf(heif_context* context)
     const size_t iccSize = heif_image_handle_get_raw_color_profile_size(raw);
     if (iccSize > 0 && iccSize < (64u << 20)) {
         facts.iccProfile.resize(qsizetype(iccSize));
-        if (heif_image_handle_get_raw_color_profile(raw, facts.iccProfile.data()).code != heif_error_Ok)
+        if (heif_image_handle_get_raw_color_profile(raw, facts.iccProfile.data()).code !=
+            heif_error_Ok)
             facts.iccProfile.clear();
     }
     facts.hasThumbnail = heif_image_handle_get_number_of_thumbnails(raw) > 0;
@@ -96,8 +98,8 @@ std::optional<HeifFacts> heifFacts(const QString& path)
     Context context(heif_context_alloc());
     if (!context)
         return std::nullopt;
-    if (heif_context_read_from_file(context.get(), QFile::encodeName(path).constData(), nullptr).code
-        != heif_error_Ok)
+    if (heif_context_read_from_file(context.get(), QFile::encodeName(path).constData(), nullptr)
+            .code != heif_error_Ok)
         return std::nullopt;
     return factsOf(context.get());
 }
@@ -108,8 +110,9 @@ std::optional<HeifFacts> heifFacts(const QByteArray& data)
     Context context(heif_context_alloc());
     if (!context || data.isEmpty())
         return std::nullopt;
-    if (heif_context_read_from_memory_without_copy(context.get(), data.constData(), size_t(data.size()), nullptr).code
-        != heif_error_Ok)
+    if (heif_context_read_from_memory_without_copy(context.get(), data.constData(),
+                                                   size_t(data.size()), nullptr)
+            .code != heif_error_Ok)
         return std::nullopt;
     return factsOf(context.get());
 }
@@ -119,26 +122,27 @@ QByteArray encodeHeif(const QImage& source, int quality, const QByteArray& exif,
     if (source.isNull())
         return {};
     const bool alpha = source.hasAlphaChannel();
-    const QImage image = source.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    const QImage image =
+        source.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
     ensureHeif();
     Context context(heif_context_alloc());
     if (!context)
         return {};
     heif_encoder* rawEncoder = nullptr;
-    if (heif_context_get_encoder_for_format(context.get(), heif_compression_HEVC, &rawEncoder).code
-        != heif_error_Ok)
+    if (heif_context_get_encoder_for_format(context.get(), heif_compression_HEVC, &rawEncoder)
+            .code != heif_error_Ok)
         return {};
     Encoder encoder(rawEncoder);
     heif_encoder_set_lossy_quality(rawEncoder, quality);
 
     heif_image* rawImage = nullptr;
     const heif_chroma chroma = alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB;
-    if (heif_image_create(image.width(), image.height(), heif_colorspace_RGB, chroma, &rawImage).code
-        != heif_error_Ok)
+    if (heif_image_create(image.width(), image.height(), heif_colorspace_RGB, chroma, &rawImage)
+            .code != heif_error_Ok)
         return {};
     Image heifImage(rawImage);
-    if (heif_image_add_plane(rawImage, heif_channel_interleaved, image.width(), image.height(), 8).code
-        != heif_error_Ok)
+    if (heif_image_add_plane(rawImage, heif_channel_interleaved, image.width(), image.height(), 8)
+            .code != heif_error_Ok)
         return {};
     int stride = 0;
     uint8_t* plane = heif_image_get_plane(rawImage, heif_channel_interleaved, &stride);
@@ -149,21 +153,22 @@ QByteArray encodeHeif(const QImage& source, int quality, const QByteArray& exif,
         std::memcpy(plane + qsizetype(y) * stride, image.constScanLine(y), row);
 
     heif_image_handle* rawHandle = nullptr;
-    if (heif_context_encode_image(context.get(), rawImage, rawEncoder, nullptr, &rawHandle).code
-        != heif_error_Ok)
+    if (heif_context_encode_image(context.get(), rawImage, rawEncoder, nullptr, &rawHandle).code !=
+        heif_error_Ok)
         return {};
     Handle handle(rawHandle);
     if (thumbnailBox > 0) {
         heif_image_handle* thumb = nullptr;
         if (heif_context_encode_thumbnail(context.get(), rawImage, rawHandle, rawEncoder, nullptr,
-                                          thumbnailBox, &thumb).code != heif_error_Ok)
+                                          thumbnailBox, &thumb)
+                .code != heif_error_Ok)
             return {};
         if (thumb)
             heif_image_handle_release(thumb);
     }
-    if (!exif.isEmpty()
-        && heif_context_add_exif_metadata(context.get(), rawHandle, exif.constData(), int(exif.size())).code
-            != heif_error_Ok)
+    if (!exif.isEmpty() &&
+        heif_context_add_exif_metadata(context.get(), rawHandle, exif.constData(), int(exif.size()))
+                .code != heif_error_Ok)
         return {};
 
     QByteArray out;

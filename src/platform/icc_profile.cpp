@@ -10,8 +10,8 @@ constexpr std::uint32_t kMaxTags = 1024;
 
 std::uint32_t fourCC(const char (&s)[5])
 {
-    return std::uint32_t(std::uint8_t(s[0])) << 24 | std::uint32_t(std::uint8_t(s[1])) << 16
-        | std::uint32_t(std::uint8_t(s[2])) << 8 | std::uint8_t(s[3]);
+    return std::uint32_t(std::uint8_t(s[0])) << 24 | std::uint32_t(std::uint8_t(s[1])) << 16 |
+           std::uint32_t(std::uint8_t(s[2])) << 8 | std::uint8_t(s[3]);
 }
 
 std::optional<QString> nonEmpty(QString text)

@@ -86,8 +86,8 @@ QImage toQImage(VipsImage* in)
         return {};
     VipsImagePtr image(in);
     g_object_ref(in);
-    if (vips_image_get_interpretation(image.get()) != VIPS_INTERPRETATION_sRGB
-        || vips_image_get_format(image.get()) != VIPS_FORMAT_UCHAR) {
+    if (vips_image_get_interpretation(image.get()) != VIPS_INTERPRETATION_sRGB ||
+        vips_image_get_format(image.get()) != VIPS_FORMAT_UCHAR) {
         VipsImage* srgb = nullptr;
         if (vips_colourspace(image.get(), &srgb, VIPS_INTERPRETATION_sRGB, nullptr) != 0)
             return {};
@@ -157,9 +157,9 @@ QImage thumbnailOfBytes(const QByteArray& bytes, int maxPixelSize)
     }
     ensureVips();
     VipsImage* out = nullptr;
-    if (vips_thumbnail_buffer(const_cast<char*>(bytes.constData()), size_t(bytes.size()), &out, maxPixelSize,
-                              "height", maxPixelSize, "size", VIPS_SIZE_DOWN, "no_rotate", TRUE, nullptr)
-        != 0) {
+    if (vips_thumbnail_buffer(const_cast<char*>(bytes.constData()), size_t(bytes.size()), &out,
+                              maxPixelSize, "height", maxPixelSize, "size", VIPS_SIZE_DOWN,
+                              "no_rotate", TRUE, nullptr) != 0) {
         vips_error_clear();
         return {};
     }
@@ -181,7 +181,8 @@ QImage qtRead(const QString& path, const QByteArray& data, int maxPixelSize)
     }
     reader.setAutoTransform(true);
     const QSize size = reader.size();
-    if (maxPixelSize > 0 && size.isValid() && (size.width() > maxPixelSize || size.height() > maxPixelSize))
+    if (maxPixelSize > 0 && size.isValid() &&
+        (size.width() > maxPixelSize || size.height() > maxPixelSize))
         reader.setScaledSize(size.scaled(maxPixelSize, maxPixelSize, Qt::KeepAspectRatio));
     QImage image = reader.read();
     return maxPixelSize > 0 ? fitWithin(image, maxPixelSize) : image;
@@ -201,7 +202,10 @@ struct Source {
     QByteArray head;
     ImageKind kind = ImageKind::unknown;
 
-    VipsSourcePtr vipsSource() const { return path.isEmpty() ? memorySource(data) : openSource(path); }
+    VipsSourcePtr vipsSource() const
+    {
+        return path.isEmpty() ? memorySource(data) : openSource(path);
+    }
 };
 
 Source describe(const QString& path)
@@ -229,7 +233,8 @@ QImage heifImage(const Source& s, bool thumbnailImage, int maxPixelSize)
     if (!source)
         return {};
     VipsImage* loaded = nullptr;
-    if (vips_heifload_source(source.get(), &loaded, "thumbnail", thumbnailImage ? TRUE : FALSE, nullptr) != 0) {
+    if (vips_heifload_source(source.get(), &loaded, "thumbnail", thumbnailImage ? TRUE : FALSE,
+                             nullptr) != 0) {
         vips_error_clear();
         return {};
     }
@@ -240,9 +245,8 @@ QImage heifImage(const Source& s, bool thumbnailImage, int maxPixelSize)
         return toQImage(loaded);
     }
     VipsImage* small = nullptr;
-    if (vips_thumbnail_image(loaded, &small, maxPixelSize, "height", maxPixelSize, "size", VIPS_SIZE_DOWN,
-                             "no_rotate", TRUE, nullptr)
-        != 0) {
+    if (vips_thumbnail_image(loaded, &small, maxPixelSize, "height", maxPixelSize, "size",
+                             VIPS_SIZE_DOWN, "no_rotate", TRUE, nullptr) != 0) {
         vips_error_clear();
         return {};
     }
@@ -256,9 +260,8 @@ QImage vipsDecodedThumbnail(const Source& s, int maxPixelSize)
     if (!source)
         return {};
     VipsImage* out = nullptr;
-    if (vips_thumbnail_source(source.get(), &out, maxPixelSize, "height", maxPixelSize, "size", VIPS_SIZE_DOWN,
-                              nullptr)
-        != 0) {
+    if (vips_thumbnail_source(source.get(), &out, maxPixelSize, "height", maxPixelSize, "size",
+                              VIPS_SIZE_DOWN, nullptr) != 0) {
         vips_error_clear();
         return {};
     }
@@ -272,7 +275,8 @@ QImage vipsDecode(const Source& s)
     if (!source)
         return {};
     // Random access: turning an image upright reads its rows out of order.
-    VipsImage* loaded = vips_image_new_from_source(source.get(), "", "access", VIPS_ACCESS_RANDOM, nullptr);
+    VipsImage* loaded =
+        vips_image_new_from_source(source.get(), "", "access", VIPS_ACCESS_RANDOM, nullptr);
     if (!loaded) {
         vips_error_clear();
         return {};
@@ -342,7 +346,8 @@ void addHeaderFacts(const Source& s, QVariantMap& values)
     VipsSourcePtr source = s.vipsSource();
     VipsImage* header = nullptr;
     if (source && vips_foreign_find_load_source(source.get()))
-        header = vips_image_new_from_source(source.get(), "", "access", VIPS_ACCESS_SEQUENTIAL, nullptr);
+        header =
+            vips_image_new_from_source(source.get(), "", "access", VIPS_ACCESS_SEQUENTIAL, nullptr);
     vips_error_clear();
     if (!header) {
         QBuffer buffer;
@@ -360,20 +365,23 @@ void addHeaderFacts(const Source& s, QVariantMap& values)
         values.insert(pixelWidth, qint64(size.width()));
         values.insert(pixelHeight, qint64(size.height()));
         const QImage::Format format = reader.imageFormat();
-        const bool grey = format == QImage::Format_Grayscale8 || format == QImage::Format_Grayscale16
-            || format == QImage::Format_Mono || format == QImage::Format_MonoLSB;
+        const bool grey = format == QImage::Format_Grayscale8 ||
+                          format == QImage::Format_Grayscale16 || format == QImage::Format_Mono ||
+                          format == QImage::Format_MonoLSB;
         values.insert(colorModel, grey ? QStringLiteral("Gray") : QStringLiteral("RGB"));
         values.insert(depth, qint64(format == QImage::Format_Grayscale16 ? 16 : 8));
-        values.insert(hasAlpha, QImage::toPixelFormat(format).alphaUsage() == QPixelFormat::UsesAlpha);
+        values.insert(hasAlpha,
+                      QImage::toPixelFormat(format).alphaUsage() == QPixelFormat::UsesAlpha);
         return;
     }
     VipsImagePtr image(header);
     values.insert(pixelWidth, qint64(vips_image_get_width(header)));
     values.insert(pixelHeight, qint64(vips_image_get_height(header)));
     const VipsBandFormat format = vips_image_get_format(header);
-    values.insert(depth, qint64(format == VIPS_FORMAT_UCHAR || format == VIPS_FORMAT_CHAR ? 8
-                                    : format == VIPS_FORMAT_USHORT || format == VIPS_FORMAT_SHORT ? 16
-                                                                                                  : 32));
+    values.insert(depth,
+                  qint64(format == VIPS_FORMAT_UCHAR || format == VIPS_FORMAT_CHAR     ? 8
+                         : format == VIPS_FORMAT_USHORT || format == VIPS_FORMAT_SHORT ? 16
+                                                                                       : 32));
     values.insert(hasAlpha, vips_image_hasalpha(header) != 0);
     switch (vips_image_get_interpretation(header)) {
     case VIPS_INTERPRETATION_B_W:
@@ -402,9 +410,10 @@ void addHeaderFacts(const Source& s, QVariantMap& values)
     }
     const void* icc = nullptr;
     size_t iccSize = 0;
-    if (vips_image_get_typeof(header, VIPS_META_ICC_NAME)
-        && vips_image_get_blob(header, VIPS_META_ICC_NAME, &icc, &iccSize) == 0 && icc) {
-        if (const auto name = iccProfileDescription(QByteArray(static_cast<const char*>(icc), qsizetype(iccSize))))
+    if (vips_image_get_typeof(header, VIPS_META_ICC_NAME) &&
+        vips_image_get_blob(header, VIPS_META_ICC_NAME, &icc, &iccSize) == 0 && icc) {
+        if (const auto name = iccProfileDescription(
+                QByteArray(static_cast<const char*>(icc), qsizetype(iccSize))))
             values.insert(profileName, *name);
     }
 }
@@ -415,12 +424,13 @@ std::optional<ImageProperties> propertiesOf(const Source& s)
     if (s.head.isEmpty() || s.kind == ImageKind::unknown)
         return std::nullopt;
     const std::optional<HeifFacts> heif = s.kind != ImageKind::heif ? std::nullopt
-        : s.path.isEmpty()                                           ? heifFacts(s.data)
-                                                                     : heifFacts(s.path);
+                                          : s.path.isEmpty()        ? heifFacts(s.data)
+                                                                    : heifFacts(s.path);
     // HEIF metadata comes from the container reader, which knows every item layout.
-    const std::optional<ExifReading> exif = heif && !heif->exif.isEmpty() ? readExifBlock(heif->exif)
-        : s.path.isEmpty()                                                ? readExif(s.data)
-                                                                          : readExif(s.path);
+    const std::optional<ExifReading> exif = heif && !heif->exif.isEmpty()
+                                                ? readExifBlock(heif->exif)
+                                            : s.path.isEmpty() ? readExif(s.data)
+                                                               : readExif(s.path);
 
     ImageProperties result;
     QVariantMap& values = result.values;
@@ -482,8 +492,9 @@ std::optional<ImageProperties> propertiesOf(const Source& s)
         if (!exif->makerApple.isEmpty())
             values.insert(makerAppleDictionary, exif->makerApple);
     }
-    result.typeIdentifier = typeIdentifierFor(s.kind, s.head, exif ? exif->tiff.contains(QStringLiteral("DNGVersion")) : false,
-                                              s.path.isEmpty() ? QString() : QFileInfo(s.path).suffix().toLower());
+    result.typeIdentifier = typeIdentifierFor(
+        s.kind, s.head, exif ? exif->tiff.contains(QStringLiteral("DNGVersion")) : false,
+        s.path.isEmpty() ? QString() : QFileInfo(s.path).suffix().toLower());
     return result;
 }
 
@@ -579,13 +590,15 @@ QByteArray ImageIo::encodeJpeg(const QImage& image, int quality, const QByteArra
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "jpeg");
     writer.setQuality(quality);
-    const QImage opaque = image.hasAlphaChannel() ? image.convertToFormat(QImage::Format_RGB32) : image;
+    const QImage opaque =
+        image.hasAlphaChannel() ? image.convertToFormat(QImage::Format_RGB32) : image;
     if (!writer.write(opaque))
         return {};
     return withExif(jpeg, exif);
 }
 
-QByteArray ImageIo::encodeHeic(const QImage& image, int quality, const QByteArray& exif, int thumbnailMaxPixelSize)
+QByteArray ImageIo::encodeHeic(const QImage& image, int quality, const QByteArray& exif,
+                               int thumbnailMaxPixelSize)
 {
     return encodeHeif(image, quality, exif, thumbnailMaxPixelSize);
 }

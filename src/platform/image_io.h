@@ -24,7 +24,7 @@ inline constexpr char dpiWidth[] = "DPIWidth";
 inline constexpr char dpiHeight[] = "DPIHeight";
 inline constexpr char depth[] = "Depth"; // bits per component
 inline constexpr char hasAlpha[] = "HasAlpha";
-inline constexpr char colorModel[] = "ColorModel"; // "RGB", "Gray", "CMYK", "Lab"
+inline constexpr char colorModel[] = "ColorModel";   // "RGB", "Gray", "CMYK", "Lab"
 inline constexpr char profileName[] = "ProfileName"; // description of the embedded ICC profile
 
 inline constexpr char exifDictionary[] = "{Exif}";

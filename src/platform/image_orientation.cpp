@@ -25,11 +25,13 @@ QImage orientedImage(const QImage& image, int orientation)
     return result;
 }
 
-std::optional<qint64> heifOrientation(QSize stored, QSize displayed, std::optional<qint64> exifOrientation)
+std::optional<qint64> heifOrientation(QSize stored, QSize displayed,
+                                      std::optional<qint64> exifOrientation)
 {
-    const bool turned = stored != displayed && stored.transposed() == displayed && stored.width() != stored.height();
-    if (exifOrientation && *exifOrientation >= 1 && *exifOrientation <= 8
-        && isQuarterTurn(*exifOrientation) == turned)
+    const bool turned = stored != displayed && stored.transposed() == displayed &&
+                        stored.width() != stored.height();
+    if (exifOrientation && *exifOrientation >= 1 && *exifOrientation <= 8 &&
+        isQuarterTurn(*exifOrientation) == turned)
         return exifOrientation;
     if (turned)
         return 6;

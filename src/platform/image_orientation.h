@@ -21,6 +21,7 @@ constexpr bool isQuarterTurn(qint64 orientation)
 // An EXIF orientation is kept when it agrees with that rotation (a quarter turn exactly when the
 // displayed size is the stored size turned); otherwise 6 for a turned image and none for one
 // shown as stored.
-std::optional<qint64> heifOrientation(QSize stored, QSize displayed, std::optional<qint64> exifOrientation);
+std::optional<qint64> heifOrientation(QSize stored, QSize displayed,
+                                      std::optional<qint64> exifOrientation);
 
 } // namespace orvanta

@@ -25,9 +25,10 @@ bool isTiffHeader(const QByteArray& head)
 
 bool isRawSignature(const QByteArray& head)
 {
-    return ftypBrand(head) == "crx " || startsWith(head, "FUJIFILM", 8) || startsWith(head, "IIRO", 4)
-        || startsWith(head, "IIRS", 4) || startsWith(head, "MMOR", 4) || startsWith(head, "IIU\0", 4)
-        || (isTiffHeader(head) && startsWith(head, "CR", 2, 8));
+    return ftypBrand(head) == "crx " || startsWith(head, "FUJIFILM", 8) ||
+           startsWith(head, "IIRO", 4) || startsWith(head, "IIRS", 4) ||
+           startsWith(head, "MMOR", 4) || startsWith(head, "IIU\0", 4) ||
+           (isTiffHeader(head) && startsWith(head, "CR", 2, 8));
 }
 
 } // namespace
@@ -61,8 +62,8 @@ ImageKind sniffImageKind(const QByteArray& head, const QString& suffix)
         return ImageKind::webp;
     if (isRawSignature(head))
         return ImageKind::cameraRaw;
-    static const QSet<QByteArray> heifBrands{"heic", "heix", "hevc", "hevx", "heim", "heis",
-                                             "mif1", "msf1", "avif", "avis"};
+    static const QSet<QByteArray> heifBrands{"heic", "heix", "hevc", "hevx", "heim",
+                                             "heis", "mif1", "msf1", "avif", "avis"};
     if (heifBrands.contains(ftypBrand(head)))
         return ImageKind::heif;
     if (isTiffHeader(head))
@@ -75,11 +76,16 @@ ImageKind sniffImageKind(const QByteArray& head, const QString& suffix)
 QString typeIdentifierFor(ImageKind kind, const QByteArray& head, bool isDng, const QString& suffix)
 {
     switch (kind) {
-    case ImageKind::jpeg: return QStringLiteral("public.jpeg");
-    case ImageKind::png: return QStringLiteral("public.png");
-    case ImageKind::gif: return QStringLiteral("com.compuserve.gif");
-    case ImageKind::bmp: return QStringLiteral("com.microsoft.bmp");
-    case ImageKind::webp: return QStringLiteral("org.webmproject.webp");
+    case ImageKind::jpeg:
+        return QStringLiteral("public.jpeg");
+    case ImageKind::png:
+        return QStringLiteral("public.png");
+    case ImageKind::gif:
+        return QStringLiteral("com.compuserve.gif");
+    case ImageKind::bmp:
+        return QStringLiteral("com.microsoft.bmp");
+    case ImageKind::webp:
+        return QStringLiteral("org.webmproject.webp");
     case ImageKind::heif: {
         const QByteArray brand = ftypBrand(head);
         if (brand == "avif" || brand == "avis")
@@ -88,7 +94,8 @@ QString typeIdentifierFor(ImageKind kind, const QByteArray& head, bool isDng, co
             return QStringLiteral("public.heic");
         return QStringLiteral("public.heif");
     }
-    case ImageKind::tiff: return isDng ? QStringLiteral("com.adobe.raw-image") : QStringLiteral("public.tiff");
+    case ImageKind::tiff:
+        return isDng ? QStringLiteral("com.adobe.raw-image") : QStringLiteral("public.tiff");
     case ImageKind::cameraRaw: {
         if (isDng)
             return QStringLiteral("com.adobe.raw-image");
@@ -98,13 +105,15 @@ QString typeIdentifierFor(ImageKind kind, const QByteArray& head, bool isDng, co
             return QStringLiteral("com.canon.cr2-raw-image");
         if (startsWith(head, "FUJIFILM", 8))
             return QStringLiteral("com.fuji.raw-image");
-        if (startsWith(head, "IIRO", 4) || startsWith(head, "IIRS", 4) || startsWith(head, "MMOR", 4))
+        if (startsWith(head, "IIRO", 4) || startsWith(head, "IIRS", 4) ||
+            startsWith(head, "MMOR", 4))
             return QStringLiteral("com.olympus.raw-image");
         if (startsWith(head, "IIU\0", 4))
             return QStringLiteral("com.panasonic.rw2-raw-image");
         if (suffix == QLatin1String("nef") || suffix == QLatin1String("nrw"))
             return QStringLiteral("com.nikon.raw-image");
-        if (suffix == QLatin1String("arw") || suffix == QLatin1String("srf") || suffix == QLatin1String("sr2"))
+        if (suffix == QLatin1String("arw") || suffix == QLatin1String("srf") ||
+            suffix == QLatin1String("sr2"))
             return QStringLiteral("com.sony.arw-raw-image");
         if (suffix == QLatin1String("dng"))
             return QStringLiteral("com.adobe.raw-image");

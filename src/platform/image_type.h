@@ -13,7 +13,8 @@ enum class ImageKind { jpeg, png, gif, bmp, webp, heif, tiff, cameraRaw, other, 
 ImageKind sniffImageKind(const QByteArray& head, const QString& suffix);
 
 // The uniform type identifier of the content, empty when there is none to give.
-QString typeIdentifierFor(ImageKind kind, const QByteArray& head, bool isDng, const QString& suffix);
+QString typeIdentifierFor(ImageKind kind, const QByteArray& head, bool isDng,
+                          const QString& suffix);
 
 // Lower-case extensions of camera-raw files.
 bool isCameraRawSuffix(const QString& suffix);

@@ -149,7 +149,8 @@ bool fromNode(plist_t node, int depth, PropertyListValue& out)
         // of the fraction, so before the reference date the fraction counts backwards. (Within
         // the one second before it the sign of the fraction is lost.)
         const double fraction = double(micros) / 1e6;
-        QDateTime date = dateFromReferenceSeconds(seconds < 0 ? seconds - fraction : seconds + fraction);
+        QDateTime date =
+            dateFromReferenceSeconds(seconds < 0 ? seconds - fraction : seconds + fraction);
         if (!date.isValid())
             return false;
         out = PropertyListValue(std::move(date));

@@ -22,17 +22,50 @@ public:
     using Array = std::vector<PropertyListValue>;
     using Dictionary = std::vector<std::pair<QString, PropertyListValue>>;
 
-    PropertyListValue() : m_value(Dictionary{}) {}
-    explicit PropertyListValue(bool value) : m_value(value) {}
-    explicit PropertyListValue(int value) : m_value(std::int64_t(value)) {}
-    explicit PropertyListValue(std::int64_t value) : m_value(value) {}
-    explicit PropertyListValue(double value) : m_value(value) {}
-    explicit PropertyListValue(QString value) : m_value(std::move(value)) {}
-    explicit PropertyListValue(const char* utf8) : m_value(QString::fromUtf8(utf8)) {}
-    explicit PropertyListValue(QByteArray value) : m_value(std::move(value)) {}
-    explicit PropertyListValue(QDateTime value) : m_value(std::move(value)) {}
-    explicit PropertyListValue(Array value) : m_value(std::move(value)) {}
-    explicit PropertyListValue(Dictionary value) : m_value(std::move(value)) {}
+    PropertyListValue()
+        : m_value(Dictionary{})
+    {
+    }
+    explicit PropertyListValue(bool value)
+        : m_value(value)
+    {
+    }
+    explicit PropertyListValue(int value)
+        : m_value(std::int64_t(value))
+    {
+    }
+    explicit PropertyListValue(std::int64_t value)
+        : m_value(value)
+    {
+    }
+    explicit PropertyListValue(double value)
+        : m_value(value)
+    {
+    }
+    explicit PropertyListValue(QString value)
+        : m_value(std::move(value))
+    {
+    }
+    explicit PropertyListValue(const char* utf8)
+        : m_value(QString::fromUtf8(utf8))
+    {
+    }
+    explicit PropertyListValue(QByteArray value)
+        : m_value(std::move(value))
+    {
+    }
+    explicit PropertyListValue(QDateTime value)
+        : m_value(std::move(value))
+    {
+    }
+    explicit PropertyListValue(Array value)
+        : m_value(std::move(value))
+    {
+    }
+    explicit PropertyListValue(Dictionary value)
+        : m_value(std::move(value))
+    {
+    }
 
     static PropertyListValue dictionary() { return PropertyListValue(Dictionary{}); }
     static PropertyListValue array() { return PropertyListValue(Array{}); }

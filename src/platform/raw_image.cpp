@@ -14,10 +14,14 @@ namespace {
 int orientationFromFlip(int flip)
 {
     switch (flip) {
-    case 3: return 3;
-    case 5: return 8;
-    case 6: return 6;
-    default: return 1;
+    case 3:
+        return 3;
+    case 5:
+        return 8;
+    case 6:
+        return 6;
+    default:
+        return 1;
     }
 }
 
@@ -36,11 +40,12 @@ using Processed = std::unique_ptr<libraw_processed_image_t, ProcessedDeleter>;
 
 QImage bitmapToImage(const libraw_processed_image_t& p)
 {
-    if (p.type != LIBRAW_IMAGE_BITMAP || p.bits != 8 || (p.colors != 3 && p.colors != 1)
-        || p.width == 0 || p.height == 0
-        || qint64(p.width) * p.height * p.colors > qint64(p.data_size))
+    if (p.type != LIBRAW_IMAGE_BITMAP || p.bits != 8 || (p.colors != 3 && p.colors != 1) ||
+        p.width == 0 || p.height == 0 ||
+        qint64(p.width) * p.height * p.colors > qint64(p.data_size))
         return {};
-    QImage image(p.width, p.height, p.colors == 3 ? QImage::Format_RGB888 : QImage::Format_Grayscale8);
+    QImage image(p.width, p.height,
+                 p.colors == 3 ? QImage::Format_RGB888 : QImage::Format_Grayscale8);
     if (image.isNull())
         return {};
     const qsizetype row = qsizetype(p.width) * p.colors;
@@ -79,7 +84,8 @@ std::optional<RawPreview> rawPreview(const QString& path)
         RawPreview preview;
         preview.orientation = orientationFromFlip(raw->imgdata.sizes.flip);
         if (thumb->type == LIBRAW_IMAGE_JPEG)
-            preview.jpeg = QByteArray(reinterpret_cast<const char*>(thumb->data), qsizetype(thumb->data_size));
+            preview.jpeg =
+                QByteArray(reinterpret_cast<const char*>(thumb->data), qsizetype(thumb->data_size));
         else
             preview.bitmap = bitmapToImage(*thumb);
         if (preview.jpeg.isEmpty() && preview.bitmap.isNull())

@@ -13,11 +13,24 @@ namespace {
 int typeSize(std::uint16_t type)
 {
     switch (type) {
-    case 1: case 2: case 6: case 7: return 1; // byte, ascii, sbyte, undefined
-    case 3: case 8: return 2;                 // short, sshort
-    case 4: case 9: case 11: return 4;        // long, slong, float
-    case 5: case 10: case 12: return 8;       // rational, srational, double
-    default: return 0;
+    case 1:
+    case 2:
+    case 6:
+    case 7:
+        return 1; // byte, ascii, sbyte, undefined
+    case 3:
+    case 8:
+        return 2; // short, sshort
+    case 4:
+    case 9:
+    case 11:
+        return 4; // long, slong, float
+    case 5:
+    case 10:
+    case 12:
+        return 8; // rational, srational, double
+    default:
+        return 0;
     }
 }
 
@@ -47,7 +60,8 @@ std::optional<std::uint32_t> TiffBytes::u32(qint64 offset) const
         return std::nullopt;
     const auto* p = reinterpret_cast<const unsigned char*>(b->constData());
     if (order_ == Order::big)
-        return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+        return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 |
+               p[3];
     return std::uint32_t(p[3]) << 24 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0];
 }
 
@@ -82,13 +96,20 @@ QVariant TiffBytes::entryValue(qint64 entryOffset) const
     auto one = [&](qint64 index) -> QVariant {
         const qint64 p = at + index * size;
         switch (*type) {
-        case 1: return qint64(static_cast<unsigned char>(raw->at(index)));
-        case 6: return qint64(static_cast<signed char>(raw->at(index)));
-        case 3: return qint64(*u16(p));
-        case 8: return qint64(std::int16_t(*u16(p)));
-        case 4: return qint64(*u32(p));
-        case 9: return qint64(std::int32_t(*u32(p)));
-        case 11: return double(std::bit_cast<float>(*u32(p)));
+        case 1:
+            return qint64(static_cast<unsigned char>(raw->at(index)));
+        case 6:
+            return qint64(static_cast<signed char>(raw->at(index)));
+        case 3:
+            return qint64(*u16(p));
+        case 8:
+            return qint64(std::int16_t(*u16(p)));
+        case 4:
+            return qint64(*u32(p));
+        case 9:
+            return qint64(std::int32_t(*u32(p)));
+        case 11:
+            return double(std::bit_cast<float>(*u32(p)));
         case 5:
         case 10: {
             const std::uint32_t n = *u32(p), d = *u32(p + 4);
@@ -103,7 +124,8 @@ QVariant TiffBytes::entryValue(qint64 entryOffset) const
             const std::uint64_t lo = *u32(order_ == Order::big ? p + 4 : p);
             return std::bit_cast<double>(hi << 32 | lo);
         }
-        default: return {};
+        default:
+            return {};
         }
     };
     if (*count == 1)

@@ -15,7 +15,11 @@ class TiffBytes {
 public:
     enum class Order { little, big };
 
-    TiffBytes(QByteArray data, Order order) : data_(std::move(data)), order_(order) {}
+    TiffBytes(QByteArray data, Order order)
+        : data_(std::move(data))
+        , order_(order)
+    {
+    }
 
     std::optional<std::uint16_t> u16(qint64 offset) const;
     std::optional<std::uint32_t> u32(qint64 offset) const;

@@ -37,7 +37,8 @@ VideoInput VideoInput::open(const QString& path, std::chrono::steady_clock::dura
 {
     quietLibraries();
     VideoInput input;
-    input.m_deadline = std::make_unique<Deadline>(Deadline{std::chrono::steady_clock::now() + timeLimit});
+    input.m_deadline =
+        std::make_unique<Deadline>(Deadline{std::chrono::steady_clock::now() + timeLimit});
     AVFormatContext* raw = avformat_alloc_context();
     if (!raw)
         return input;

@@ -23,7 +23,8 @@ constexpr auto kProbeTimeLimit = std::chrono::seconds(20);
 std::optional<QString> tag(const AVDictionary* metadata, std::initializer_list<const char*> keys)
 {
     for (const char* key : keys) {
-        if (const AVDictionaryEntry* e = av_dict_get(metadata, key, nullptr, 0); e && e->value && *e->value) {
+        if (const AVDictionaryEntry* e = av_dict_get(metadata, key, nullptr, 0);
+            e && e->value && *e->value) {
             const QString text = QString::fromUtf8(e->value).trimmed();
             if (!text.isEmpty())
                 return text;
@@ -95,8 +96,8 @@ std::optional<VideoInfo> VideoIo::probe(const QString& path)
 
     for (unsigned i = 0; i < raw->nb_streams; ++i) {
         const AVStream* stream = raw->streams[i];
-        if (stream->codecpar->codec_type != AVMEDIA_TYPE_VIDEO
-            || (stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
+        if (stream->codecpar->codec_type != AVMEDIA_TYPE_VIDEO ||
+            (stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
             continue;
         info.hasVideoTrack = true;
         if (!info.duration && stream->duration != AV_NOPTS_VALUE && stream->duration > 0) {

@@ -11,13 +11,13 @@ namespace orvanta {
 
 // What a video file's container says about it. Every value is absent when it cannot be read.
 struct VideoInfo {
-    std::optional<double> duration;     // seconds, finite and above 0
+    std::optional<double> duration; // seconds, finite and above 0
     bool hasVideoTrack = false;
     // First video track as stored, no rotation applied; a part the container leaves unset is 0.
     std::optional<QSizeF> naturalSize;
-    int rotationDegrees = 0;            // clockwise display rotation of that track: 0, 90, 180, 270
+    int rotationDegrees = 0; // clockwise display rotation of that track: 0, 90, 180, 270
     std::optional<QDateTime> creationDate; // UTC
-    std::optional<QString> location;    // ISO 6709 text, e.g. "+48.8584+002.2945/"
+    std::optional<QString> location;       // ISO 6709 text, e.g. "+48.8584+002.2945/"
     std::optional<QString> make;
     std::optional<QString> model;
 

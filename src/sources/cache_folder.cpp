@@ -100,8 +100,8 @@ void removeMatchingIn(int fd, dev_t device, const std::function<bool(const QStri
             continue;
         }
         struct stat info {};
-        if (::fstatat(fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(info.st_mode)
-            || info.st_dev != device)
+        if (::fstatat(fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISDIR(info.st_mode) || info.st_dev != device)
             continue;
         const int child = openFolder(fd, name.c_str());
         if (child < 0)

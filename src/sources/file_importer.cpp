@@ -32,8 +32,11 @@ struct Resolved {
 Resolved resolve(const FileImporter::Environment& environment)
 {
     return Resolved{
-        environment.load ? environment.load : FileImporter::Loader([](const QUrl& url) { return PhotoItemFromFile::load(url); }),
-        environment.accessManager ? *environment.accessManager : SecurityScopedAccessManager::shared(),
+        environment.load ? environment.load : FileImporter::Loader([](const QUrl& url) {
+            return PhotoItemFromFile::load(url);
+        }),
+        environment.accessManager ? *environment.accessManager
+                                  : SecurityScopedAccessManager::shared(),
         environment.bookmarks ? *environment.bookmarks : Bookmarks::system(),
         environment.mayOpenFolder,
     };
@@ -54,7 +57,11 @@ QString lowerExtension(const QString& path)
 class ScopedAccess {
 public:
     ScopedAccess(Bookmarks& bookmarks, const QString& path)
-        : m_bookmarks(bookmarks), m_path(path), m_started(bookmarks.startAccessing(path)) {}
+        : m_bookmarks(bookmarks)
+        , m_path(path)
+        , m_started(bookmarks.startAccessing(path))
+    {
+    }
     ~ScopedAccess()
     {
         if (m_started)
@@ -120,7 +127,8 @@ std::optional<FileInode> inodeOf(const QString& path)
     struct stat info {};
     if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0)
         return std::nullopt;
-    return FileInode{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+    return FileInode{static_cast<std::uint64_t>(info.st_dev),
+                     static_cast<std::uint64_t>(info.st_ino)};
 }
 
 // Keeps the first item of each file: the same URL, or another path to the same file (a link,
@@ -159,9 +167,9 @@ QList<PhotoItem> withoutRepeats(QList<PhotoItem> items)
 
 const QSet<QString>& FileImporter::imageExtensions()
 {
-    static const QSet<QString> set{"jpeg", "jpg", "png", "heif", "heic", "tiff", "tif",
-                                   "bmp",  "gif", "webp", "dng", "cr2", "cr3", "nef",
-                                   "arw",  "orf", "rw2", "raf", "pef", "srw"};
+    static const QSet<QString> set{"jpeg", "jpg", "png",  "heif", "heic", "tiff", "tif",
+                                   "bmp",  "gif", "webp", "dng",  "cr2",  "cr3",  "nef",
+                                   "arw",  "orf", "rw2",  "raf",  "pef",  "srw"};
     return set;
 }
 
@@ -264,8 +272,7 @@ QList<PhotoItem> FileImporter::scanFolder(const QUrl& folder, const FilterSettin
 }
 
 QList<QUrl> FileImporter::collectFileURLs(FolderEnumerator& enumerator, bool skipVideos,
-                                          const QSet<QString>& skippedFormats,
-                                          std::stop_token stop)
+                                          const QSet<QString>& skippedFormats, std::stop_token stop)
 {
     QList<QUrl> urls;
     QSet<FileInode> seen; // a second path to a file already listed adds nothing
@@ -309,7 +316,7 @@ QList<QUrl> FileImporter::sidecarURLs(const QUrl& url)
     QList<QUrl> found;
     // A fixed order keeps the list the same from one import to the next.
     for (const QString& extension : {QStringLiteral("xmp"), QStringLiteral("jpg"),
-                                    QStringLiteral("jpeg"), QStringLiteral("mov")}) {
+                                     QStringLiteral("jpeg"), QStringLiteral("mov")}) {
         if (extension == own)
             continue;
         const QString lower = base + extension;
@@ -318,7 +325,8 @@ QList<QUrl> FileImporter::sidecarURLs(const QUrl& url)
         if (hasLower)
             found.append(QUrl::fromLocalFile(lower));
         // Where letter case is ignored both names reach one file; list it once.
-        if (QFileInfo::exists(upper) && !(hasLower && FileIdentity::of(lower).sameFile(FileIdentity::of(upper))))
+        if (QFileInfo::exists(upper) &&
+            !(hasLower && FileIdentity::of(lower).sameFile(FileIdentity::of(upper))))
             found.append(QUrl::fromLocalFile(upper));
     }
     return found;

@@ -64,7 +64,8 @@ public:
                                         const Environment& environment = {});
     // importItems on a worker thread; the callbacks are called on that thread.
     static QFuture<QList<PhotoItem>> importInBackground(QList<QUrl> urls, FilterSettings filter,
-                                                        FilesFound onFilesFound, BatchHandler onBatch,
+                                                        FilesFound onFilesFound,
+                                                        BatchHandler onBatch,
                                                         std::stop_token stop = {},
                                                         Environment environment = {});
 
@@ -73,7 +74,8 @@ public:
                                        const BatchHandler& onBatch = {}, std::stop_token stop = {},
                                        const Environment& environment = {});
     static QList<QUrl> collectFileURLs(FolderEnumerator& enumerator, bool skipVideos,
-                                       const QSet<QString>& skippedFormats, std::stop_token stop = {});
+                                       const QSet<QString>& skippedFormats,
+                                       std::stop_token stop = {});
     static std::optional<PhotoItem> applyFilter(std::optional<PhotoItem> item, const QUrl& url,
                                                 const FilterSettings& filter);
     static QList<QUrl> sidecarURLs(const QUrl& url);

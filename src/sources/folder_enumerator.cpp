@@ -16,16 +16,20 @@ namespace {
 const QSet<QString>& packageExtensions()
 {
     static const QSet<QString> extensions{
-        "app", "bundle", "framework", "plugin", "kext",
-        "photoslibrary", "photolibrary", "aplibrary", "migratedphotolibrary",
-        "imovielibrary", "theater", "fcpbundle", "rtfd", "pages", "numbers", "key",
+        "app",           "bundle",    "framework",
+        "plugin",        "kext",      "photoslibrary",
+        "photolibrary",  "aplibrary", "migratedphotolibrary",
+        "imovielibrary", "theater",   "fcpbundle",
+        "rtfd",          "pages",     "numbers",
+        "key",
     };
     return extensions;
 }
 
 FileInode inodeOf(const struct stat& info)
 {
-    return FileInode{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+    return FileInode{static_cast<std::uint64_t>(info.st_dev),
+                     static_cast<std::uint64_t>(info.st_ino)};
 }
 
 } // namespace
@@ -64,8 +68,8 @@ FolderEnumerator::~FolderEnumerator()
 bool FolderEnumerator::enter(int fd, const QString& path)
 {
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || m_visitedFolders.contains(inodeOf(info))
-        || (m_mayOpen && !m_mayOpen(path))) {
+    if (::fstat(fd, &info) != 0 || m_visitedFolders.contains(inodeOf(info)) ||
+        (m_mayOpen && !m_mayOpen(path))) {
         ::close(fd);
         return false;
     }
@@ -92,13 +96,15 @@ std::optional<FolderEnumerator::Entry> FolderEnumerator::next()
         const char* name = entry->d_name;
         if (name[0] == '.') // hidden, "." and ".."
             continue;
-        const QString path = level->path + (level->path == "/" ? "" : "/") + QFile::decodeName(name);
+        const QString path =
+            level->path + (level->path == "/" ? "" : "/") + QFile::decodeName(name);
         const int parentFd = ::dirfd(level->dir);
 
         struct stat info {};
         if (entry->d_type == DT_REG) {
             // The common case needs no further call: a regular file is on its folder's device.
-            return Entry{path, true, FileInode{level->device, static_cast<std::uint64_t>(entry->d_ino)}};
+            return Entry{path, true,
+                         FileInode{level->device, static_cast<std::uint64_t>(entry->d_ino)}};
         }
         // Links are followed; an entry that cannot be examined (a dangling link) is skipped.
         if (::fstatat(parentFd, name, &info, 0) != 0)

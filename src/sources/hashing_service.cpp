@@ -225,9 +225,7 @@ QList<float> HashingService::displayHistogram(const QImage& image, int bins)
     if (!render)
         return values;
     const float f = float(bins) * (1.0f / 256.0f);
-    const auto index = [&](uchar v) {
-        return std::min<qsizetype>(qsizetype(float(v) * f), k - 1);
-    };
+    const auto index = [&](uchar v) { return std::min<qsizetype>(qsizetype(float(v) * f), k - 1); };
     forEachPixel(*render, [&](uchar r, uchar g, uchar b) {
         values[index(r)] += 1.0f;
         values[k + index(g)] += 1.0f;

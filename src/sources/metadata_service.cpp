@@ -51,7 +51,8 @@ ImageMetadata MetadataService::readMetadata(const QUrl& fileURL) const
     return parseImageProperties(ImageIo::properties(fileURL.toLocalFile()));
 }
 
-ImageMetadata MetadataService::readMetadata(const PhotoAsset& asset, PhotoLibraryService& library) const
+ImageMetadata MetadataService::readMetadata(const PhotoAsset& asset,
+                                            PhotoLibraryService& library) const
 {
     AssetFacts facts;
     facts.creationDate = asset.creationDate;
@@ -63,12 +64,14 @@ ImageMetadata MetadataService::readMetadata(const PhotoAsset& asset, PhotoLibrar
     return metadataForAsset(library.requestImageData(asset), facts);
 }
 
-ImageMetadata MetadataService::metadataForAsset(const std::optional<QByteArray>& imageData, const AssetFacts& asset)
+ImageMetadata MetadataService::metadataForAsset(const std::optional<QByteArray>& imageData,
+                                                const AssetFacts& asset)
 {
     if (!imageData)
         return {};
     ImageMetadata record = parseImageProperties(ImageIo::properties(*imageData));
-    record.captureDate = asset.creationDate ? std::optional(asset.creationDate->toUTC()) : std::nullopt;
+    record.captureDate =
+        asset.creationDate ? std::optional(asset.creationDate->toUTC()) : std::nullopt;
     if (asset.latitude && asset.longitude) {
         record.gpsLatitude = asset.latitude;
         record.gpsLongitude = asset.longitude;
@@ -95,12 +98,15 @@ ImageMetadata MetadataService::parseImageProperties(const std::optional<ImagePro
 
     if (const auto exif = propertyDictionary(p.value(exifDictionary))) {
         r.aperture = formatted(propertyNumber(exif->value(QStringLiteral("FNumber"))), "f/%.1f");
-        if (const auto isoList = propertyList(exif->value(QStringLiteral("ISOSpeedRatings"))); isoList && !isoList->isEmpty()) {
+        if (const auto isoList = propertyList(exif->value(QStringLiteral("ISOSpeedRatings")));
+            isoList && !isoList->isEmpty()) {
             if (const auto first = propertyInteger(isoList->first()))
                 r.iso = QStringLiteral("ISO ") + QString::number(*first);
         }
-        r.shutterSpeed = shutterSpeedText(propertyNumber(exif->value(QStringLiteral("ExposureTime"))));
-        r.focalLength = formatted(propertyNumber(exif->value(QStringLiteral("FocalLength"))), "%.0f mm");
+        r.shutterSpeed =
+            shutterSpeedText(propertyNumber(exif->value(QStringLiteral("ExposureTime"))));
+        r.focalLength =
+            formatted(propertyNumber(exif->value(QStringLiteral("FocalLength"))), "%.0f mm");
         r.exposureCompensation =
             formatted(propertyNumber(exif->value(QStringLiteral("ExposureBiasValue"))), "%+.1f EV");
         if (const auto flash = propertyInteger(exif->value(QStringLiteral("Flash"))))
@@ -150,7 +156,8 @@ std::optional<QString> MetadataService::shutterSpeedText(std::optional<double> e
     return QString::asprintf("%g s", x);
 }
 
-QFuture<std::optional<QString>> MetadataService::reverseGeocode(double latitude, double longitude) const
+QFuture<std::optional<QString>> MetadataService::reverseGeocode(double latitude,
+                                                                double longitude) const
 {
     std::shared_ptr<ReverseGeocoder> geocoder = geocoder_;
     return QtConcurrent::run([geocoder, latitude, longitude] {
@@ -163,7 +170,8 @@ std::optional<QString> MetadataService::placeName(double latitude, double longit
     return placeText(geocoder_->reverseGeocode(latitude, longitude));
 }
 
-std::optional<QString> MetadataService::placeText(const std::expected<QList<Placemark>, QString>& answer)
+std::optional<QString>
+MetadataService::placeText(const std::expected<QList<Placemark>, QString>& answer)
 {
     if (!answer || answer->isEmpty())
         return std::nullopt;
@@ -196,7 +204,8 @@ std::optional<QByteArray> MetadataService::rgbaPixels(const QImage& image, int s
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(QRect(0, 0, side, side), source);
     }
-    return QByteArray(reinterpret_cast<const char*>(canvas.constBits()), qsizetype(side) * side * 4);
+    return QByteArray(reinterpret_cast<const char*>(canvas.constBits()),
+                      qsizetype(side) * side * 4);
 }
 
 QImage MetadataService::thumbnail(const QString& at, int maxPixelSize)

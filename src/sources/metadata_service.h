@@ -47,7 +47,8 @@ public:
         std::optional<double> longitude;
         std::optional<double> altitude;
     };
-    static ImageMetadata metadataForAsset(const std::optional<QByteArray>& imageData, const AssetFacts& asset);
+    static ImageMetadata metadataForAsset(const std::optional<QByteArray>& imageData,
+                                          const AssetFacts& asset);
 
     // The record of the properties of an image; the empty record without them.
     static ImageMetadata parseImageProperties(const std::optional<ImageProperties>& source);

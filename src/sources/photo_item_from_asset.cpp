@@ -36,8 +36,8 @@ std::int64_t fileSizeOf(const PhotoAsset& asset, const PhotoAssetResource* prima
         return largest;
     // A pixel count stands in for the byte count; a product that does not fit gives none.
     std::int64_t pixels = 0;
-    if (asset.pixelWidth >= 1 && asset.pixelHeight >= 1
-        && !__builtin_mul_overflow(asset.pixelWidth, asset.pixelHeight, &pixels))
+    if (asset.pixelWidth >= 1 && asset.pixelHeight >= 1 &&
+        !__builtin_mul_overflow(asset.pixelWidth, asset.pixelHeight, &pixels))
         return pixels;
     return 0;
 }
@@ -48,8 +48,9 @@ PhotoItem::MediaType mediaTypeOf(const PhotoAsset& asset)
     case PhotoAssetMediaType::video:
         return PhotoItem::MediaType::video;
     case PhotoAssetMediaType::image:
-        return asset.mediaSubtypes.testFlag(PhotoAssetMediaSubtype::photoLive) ? PhotoItem::MediaType::livePhoto
-                                                                               : PhotoItem::MediaType::image;
+        return asset.mediaSubtypes.testFlag(PhotoAssetMediaSubtype::photoLive)
+                   ? PhotoItem::MediaType::livePhoto
+                   : PhotoItem::MediaType::image;
     default:
         return PhotoItem::MediaType::unknown;
     }

@@ -21,8 +21,9 @@ constexpr double kTwoTo63 = 9223372036854775808.0;
 
 const QSet<QString>& videoExtensions()
 {
-    static const QSet<QString> set{QStringLiteral("mov"), QStringLiteral("mp4"), QStringLiteral("m4v"),
-                                   QStringLiteral("avi"), QStringLiteral("mkv"), QStringLiteral("wmv"),
+    static const QSet<QString> set{QStringLiteral("mov"), QStringLiteral("mp4"),
+                                   QStringLiteral("m4v"), QStringLiteral("avi"),
+                                   QStringLiteral("mkv"), QStringLiteral("wmv"),
                                    QStringLiteral("flv"), QStringLiteral("webm")};
     return set;
 }
@@ -30,11 +31,12 @@ const QSet<QString>& videoExtensions()
 const QSet<QString>& imageExtensions()
 {
     static const QSet<QString> set{
-        QStringLiteral("jpg"),  QStringLiteral("jpeg"), QStringLiteral("png"), QStringLiteral("heic"),
-        QStringLiteral("heif"), QStringLiteral("tiff"), QStringLiteral("tif"), QStringLiteral("bmp"),
-        QStringLiteral("gif"),  QStringLiteral("webp"), QStringLiteral("raw"), QStringLiteral("cr2"),
-        QStringLiteral("cr3"),  QStringLiteral("nef"),  QStringLiteral("arw"), QStringLiteral("dng"),
-        QStringLiteral("orf"),  QStringLiteral("rw2")};
+        QStringLiteral("jpg"),  QStringLiteral("jpeg"), QStringLiteral("png"),
+        QStringLiteral("heic"), QStringLiteral("heif"), QStringLiteral("tiff"),
+        QStringLiteral("tif"),  QStringLiteral("bmp"),  QStringLiteral("gif"),
+        QStringLiteral("webp"), QStringLiteral("raw"),  QStringLiteral("cr2"),
+        QStringLiteral("cr3"),  QStringLiteral("nef"),  QStringLiteral("arw"),
+        QStringLiteral("dng"),  QStringLiteral("orf"),  QStringLiteral("rw2")};
     return set;
 }
 
@@ -94,8 +96,8 @@ bool hasPairedMovie(const QString& path)
 bool isScreenshotName(const QString& fileName)
 {
     const QString n = fileName.toLower();
-    return n.contains(QLatin1String("screenshot")) || n.startsWith(QLatin1String("screen shot"))
-        || n.startsWith(QLatin1String("cleanshot"));
+    return n.contains(QLatin1String("screenshot")) || n.startsWith(QLatin1String("screen shot")) ||
+           n.startsWith(QLatin1String("cleanshot"));
 }
 
 Probe probeImage(const QString& path, const QString& fileName)
@@ -119,7 +121,8 @@ Probe probeImage(const QString& path, const QString& fileName)
         if (const auto exif = propertyDictionary(values.value(exifDictionary))) {
             if (const auto text = propertyText(exif->value(QStringLiteral("DateTimeOriginal")))) {
                 // The camera's clock text, read in this machine's time zone.
-                const QDateTime date = QDateTime::fromString(*text, QStringLiteral("yyyy:MM:dd HH:mm:ss"));
+                const QDateTime date =
+                    QDateTime::fromString(*text, QStringLiteral("yyyy:MM:dd HH:mm:ss"));
                 if (date.isValid())
                     p.captureDate = date.toUTC();
             }
@@ -143,7 +146,8 @@ std::optional<QDateTime> validUtc(const QDateTime& date)
 
 } // namespace
 
-std::optional<PhotoItemFromFile::FileAttributes> PhotoItemFromFile::readFileAttributes(const QString& path)
+std::optional<PhotoItemFromFile::FileAttributes>
+PhotoItemFromFile::readFileAttributes(const QString& path)
 {
     const QFileInfo info(path);
     if (!info.exists())
@@ -157,8 +161,8 @@ std::optional<PhotoItemFromFile::FileAttributes> PhotoItemFromFile::readFileAttr
 
 std::optional<std::int64_t> PhotoItemFromFile::positiveInt(const QVariant& value)
 {
-    if (const auto i = propertyInteger(value); i && value.typeId() != QMetaType::Double
-        && value.typeId() != QMetaType::Float) {
+    if (const auto i = propertyInteger(value);
+        i && value.typeId() != QMetaType::Double && value.typeId() != QMetaType::Float) {
         if (*i > 0)
             return *i;
     }
@@ -174,7 +178,8 @@ std::optional<PhotoItem> PhotoItemFromFile::load(const QUrl& from)
     return load(from, &PhotoItemFromFile::readFileAttributes);
 }
 
-std::optional<PhotoItem> PhotoItemFromFile::load(const QUrl& from, const AttributesReader& readAttributes)
+std::optional<PhotoItem> PhotoItemFromFile::load(const QUrl& from,
+                                                 const AttributesReader& readAttributes)
 {
     if (!from.isLocalFile())
         return std::nullopt;

@@ -37,7 +37,6 @@ public:
     // the 64-bit range.
     static std::optional<std::int64_t> positiveInt(const QVariant& value);
 
-
     static std::optional<FileAttributes> readFileAttributes(const QString& path);
 };
 

@@ -29,21 +29,25 @@ void PhotoLibraryDeletionResult::merge(const PhotoLibraryDeletionResult& other)
 
 PhotoLibraryError photoLibraryDeletionAccessError()
 {
-    return PhotoLibraryError{QString::fromLatin1(kPhotoLibraryDeletionErrorDomain), kPhotoLibraryDeletionNoAccessCode,
-                             QStringLiteral("Orvanta does not currently have read/write access to Photos.")};
+    return PhotoLibraryError{
+        QString::fromLatin1(kPhotoLibraryDeletionErrorDomain), kPhotoLibraryDeletionNoAccessCode,
+        QStringLiteral("Orvanta does not currently have read/write access to Photos.")};
 }
 
-std::optional<QString> deletionFailureMessage(const QSet<QString>& failed, const QStringList& messages)
+std::optional<QString> deletionFailureMessage(const QSet<QString>& failed,
+                                              const QStringList& messages)
 {
     if (failed.isEmpty())
         return std::nullopt;
     const qsizetype n = failed.size();
-    QString text = QString::number(n) + QStringLiteral(" Photos Library item") + (n == 1 ? QString() : QStringLiteral("s"))
-        + QStringLiteral(" could not be deleted.");
+    QString text = QString::number(n) + QStringLiteral(" Photos Library item") +
+                   (n == 1 ? QString() : QStringLiteral("s")) +
+                   QStringLiteral(" could not be deleted.");
     if (!messages.isEmpty())
         text += QStringLiteral(" The system reported: ") + messages.join(u' ');
     else
-        text += QStringLiteral(" These items may be in a shared/synced library or otherwise restricted by Photos.");
+        text += QStringLiteral(
+            " These items may be in a shared/synced library or otherwise restricted by Photos.");
     return text;
 }
 
@@ -55,7 +59,8 @@ PhotoLibraryService::deleteAssets(const QStringList& withLocalIdentifiers)
     if (identifiers.isEmpty())
         return PhotoLibraryDeletionResult{};
     const PhotoAuthorizationStatus status = m_library->authorizationStatus();
-    if (status != PhotoAuthorizationStatus::authorized && status != PhotoAuthorizationStatus::limited)
+    if (status != PhotoAuthorizationStatus::authorized &&
+        status != PhotoAuthorizationStatus::limited)
         return std::unexpected(photoLibraryDeletionAccessError());
     PhotoLibraryDeletionResult result;
     for (qsizetype start = 0; start < identifiers.size(); start += kDeletionBatchSize)
@@ -82,10 +87,10 @@ PhotoLibraryDeletionResult PhotoLibraryService::deleteBatch(const QStringList& i
     const QString description = deleted.error().localizedDescription;
     if (identifiers.size() == 1) {
         const QString id = found.first().localIdentifier;
-        const QByteArray line =
-            (QStringLiteral("[PhotoLibraryService] Failed to delete asset ") + id + QStringLiteral(": ") + description)
-                .toUtf8()
-            + '\n';
+        const QByteArray line = (QStringLiteral("[PhotoLibraryService] Failed to delete asset ") +
+                                 id + QStringLiteral(": ") + description)
+                                    .toUtf8() +
+                                '\n';
         std::fputs(line.constData(), stdout);
         std::fflush(stdout);
         result.failedIDs.insert(id);
@@ -99,16 +104,19 @@ PhotoLibraryDeletionResult PhotoLibraryService::deleteBatch(const QStringList& i
     return result;
 }
 
-std::pair<QList<PhotoAsset>, QStringList> PhotoLibraryService::partitionForDeletion(const QStringList& identifiers)
+std::pair<QList<PhotoAsset>, QStringList>
+PhotoLibraryService::partitionForDeletion(const QStringList& identifiers)
 {
-    const QList<PhotoAsset> found = m_library->fetchAssets(identifiers, PhotoFetchOptions{false, true, std::nullopt});
+    const QList<PhotoAsset> found =
+        m_library->fetchAssets(identifiers, PhotoFetchOptions{false, true, std::nullopt});
     QSet<QString> missing(identifiers.cbegin(), identifiers.cend());
     for (const PhotoAsset& asset : found)
         missing.remove(asset.localIdentifier);
     return {found, missing.values()};
 }
 
-std::expected<void, PhotoLibraryError> PhotoLibraryService::performDeletion(const QList<PhotoAsset>& assets)
+std::expected<void, PhotoLibraryError>
+PhotoLibraryService::performDeletion(const QList<PhotoAsset>& assets)
 {
     if (assets.isEmpty())
         return {};

@@ -67,7 +67,8 @@ ImageRequestOptions cachingOptions()
 PhotoLibraryService::PhotoLibraryService(std::shared_ptr<PhotoLibrary> library,
                                          std::shared_ptr<ImageManager> imageManager)
     : m_library(library ? std::move(library) : PhotoLibrary::shared())
-    , m_imageManager(imageManager ? std::move(imageManager) : std::make_shared<CachingImageManager>())
+    , m_imageManager(imageManager ? std::move(imageManager)
+                                  : std::make_shared<CachingImageManager>())
 {
 }
 
@@ -109,35 +110,41 @@ QList<PhotoAsset> PhotoLibraryService::fetchAllAssets()
 QList<UserAlbumSummary> PhotoLibraryService::fetchUserAlbums()
 {
     QList<UserAlbumSummary> albums;
-    for (const PhotoAssetCollection& c : m_library->fetchAssetCollections(PhotoAssetCollectionType::album)) {
+    for (const PhotoAssetCollection& c :
+         m_library->fetchAssetCollections(PhotoAssetCollectionType::album)) {
         const qsizetype count = m_library->fetchAssets(c, libraryFilter()).size();
         if (count < 1)
             continue;
-        albums.append({c.localizedTitle.value_or(QStringLiteral("Untitled")), c.localIdentifier, count});
+        albums.append(
+            {c.localizedTitle.value_or(QStringLiteral("Untitled")), c.localIdentifier, count});
     }
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(albums.begin(), albums.end(), [&](const UserAlbumSummary& a, const UserAlbumSummary& b) {
-        return collator.compare(a.title, b.title) < 0;
-    });
+    std::stable_sort(albums.begin(), albums.end(),
+                     [&](const UserAlbumSummary& a, const UserAlbumSummary& b) {
+                         return collator.compare(a.title, b.title) < 0;
+                     });
     return albums;
 }
 
 QList<SmartAlbumSummary> PhotoLibraryService::fetchSmartAlbums()
 {
     QList<SmartAlbumSummary> albums;
-    for (const PhotoAssetCollection& c : m_library->fetchAssetCollections(PhotoAssetCollectionType::smartAlbum)) {
+    for (const PhotoAssetCollection& c :
+         m_library->fetchAssetCollections(PhotoAssetCollectionType::smartAlbum)) {
         const qsizetype count = m_library->fetchAssets(c, libraryFilter()).size();
         if (count < 1)
             continue;
-        albums.append({c.localizedTitle.value_or(QStringLiteral("Untitled")), c.localIdentifier, count, c.subtype});
+        albums.append({c.localizedTitle.value_or(QStringLiteral("Untitled")), c.localIdentifier,
+                       count, c.subtype});
     }
     return albums;
 }
 
 QList<PhotoAsset> PhotoLibraryService::fetchAssetsInAlbum(const QString& albumLocalIdentifier)
 {
-    const QList<PhotoAssetCollection> found = m_library->fetchAssetCollections(QStringList{albumLocalIdentifier});
+    const QList<PhotoAssetCollection> found =
+        m_library->fetchAssetCollections(QStringList{albumLocalIdentifier});
     if (found.isEmpty())
         return {};
     return m_library->fetchAssets(found.first(), newestFirst());
@@ -164,33 +171,34 @@ void PhotoLibraryService::startCachingImages(const QList<PhotoAsset>& assets, QS
 {
     if (assets.isEmpty())
         return;
-    m_imageManager->startCachingImages(assets, targetSize, ImageContentMode::aspectFill, cachingOptions());
+    m_imageManager->startCachingImages(assets, targetSize, ImageContentMode::aspectFill,
+                                       cachingOptions());
 }
 
 void PhotoLibraryService::stopCachingImages(const QList<PhotoAsset>& assets, QSizeF targetSize)
 {
     if (assets.isEmpty())
         return;
-    m_imageManager->stopCachingImages(assets, targetSize, ImageContentMode::aspectFill, cachingOptions());
+    m_imageManager->stopCachingImages(assets, targetSize, ImageContentMode::aspectFill,
+                                      cachingOptions());
 }
 
-std::optional<QImage> PhotoLibraryService::requestThumbnail(const QString& localIdentifier, QSizeF size,
-                                                            ImageDeliveryMode deliveryMode,
-                                                            bool networkAccessAllowed,
-                                                            std::optional<std::chrono::milliseconds> timeout,
-                                                            std::stop_token stop)
+std::optional<QImage>
+PhotoLibraryService::requestThumbnail(const QString& localIdentifier, QSizeF size,
+                                      ImageDeliveryMode deliveryMode, bool networkAccessAllowed,
+                                      std::optional<std::chrono::milliseconds> timeout,
+                                      std::stop_token stop)
 {
     const QList<PhotoAsset> assets = fetchAssets(QStringList{localIdentifier});
     if (assets.isEmpty())
         return std::nullopt;
-    return requestThumbnail(assets.first(), size, deliveryMode, networkAccessAllowed, timeout, std::move(stop));
+    return requestThumbnail(assets.first(), size, deliveryMode, networkAccessAllowed, timeout,
+                            std::move(stop));
 }
 
-std::optional<QImage> PhotoLibraryService::requestThumbnail(const PhotoAsset& asset, QSizeF size,
-                                                            ImageDeliveryMode deliveryMode,
-                                                            bool networkAccessAllowed,
-                                                            std::optional<std::chrono::milliseconds> timeout,
-                                                            std::stop_token stop)
+std::optional<QImage> PhotoLibraryService::requestThumbnail(
+    const PhotoAsset& asset, QSizeF size, ImageDeliveryMode deliveryMode, bool networkAccessAllowed,
+    std::optional<std::chrono::milliseconds> timeout, std::stop_token stop)
 {
     const std::shared_ptr<ImageManager> manager = m_imageManager;
     auto state = std::make_shared<ThumbnailRequestState>();
@@ -202,7 +210,8 @@ std::optional<QImage> PhotoLibraryService::requestThumbnail(const PhotoAsset& as
     std::stop_callback onCancel(stop, [state, manager] { state->cancel(*manager); });
 
     auto waiter = std::make_shared<Waiter<std::optional<QImage>>>();
-    const ImageRequestOptions options{deliveryMode, ImageResizeMode::fast, networkAccessAllowed, false};
+    const ImageRequestOptions options{deliveryMode, ImageResizeMode::fast, networkAccessAllowed,
+                                      false};
     const ImageRequestID requestID = manager->requestImage(
         asset, size, ImageContentMode::aspectFill, options,
         [state, deliveryMode](std::optional<QImage> image, const ImageResultInfo& info) {
@@ -214,30 +223,34 @@ std::optional<QImage> PhotoLibraryService::requestThumbnail(const PhotoAsset& as
                 state->finish(std::move(image));
             // A degraded image of the other modes: the final one follows.
         });
-    state->registerRequest([waiter](std::optional<QImage> image) { waiter->resume(std::move(image)); },
-                           requestID, *manager);
+    state->registerRequest(
+        [waiter](std::optional<QImage> image) { waiter->resume(std::move(image)); }, requestID,
+        *manager);
     if (deadline && !waiter->waitUntil(*deadline))
         state->cancel(*manager);
     return waiter->wait();
 }
 
-std::optional<QImage> PhotoLibraryService::requestFullImage(const PhotoAsset& asset, std::optional<QSizeF> targetSize)
+std::optional<QImage> PhotoLibraryService::requestFullImage(const PhotoAsset& asset,
+                                                            std::optional<QSizeF> targetSize)
 {
     auto waiter = std::make_shared<Waiter<std::optional<QImage>>>();
     auto resumed = std::make_shared<std::atomic<bool>>(false);
-    const ImageRequestOptions options{ImageDeliveryMode::highQualityFormat, ImageResizeMode::exact, true, false};
-    m_imageManager->requestImage(asset, targetSize.value_or(kImageManagerMaximumSize), ImageContentMode::aspectFit,
-                                 options, [waiter, resumed](std::optional<QImage> image, const ImageResultInfo& info) {
-                                     if (info.cancelled || info.error) {
-                                         if (!resumed->exchange(true))
-                                             waiter->resume(std::nullopt);
-                                         return;
-                                     }
-                                     if (info.degraded)
-                                         return;
-                                     if (!resumed->exchange(true))
-                                         waiter->resume(std::move(image));
-                                 });
+    const ImageRequestOptions options{ImageDeliveryMode::highQualityFormat, ImageResizeMode::exact,
+                                      true, false};
+    m_imageManager->requestImage(
+        asset, targetSize.value_or(kImageManagerMaximumSize), ImageContentMode::aspectFit, options,
+        [waiter, resumed](std::optional<QImage> image, const ImageResultInfo& info) {
+            if (info.cancelled || info.error) {
+                if (!resumed->exchange(true))
+                    waiter->resume(std::nullopt);
+                return;
+            }
+            if (info.degraded)
+                return;
+            if (!resumed->exchange(true))
+                waiter->resume(std::move(image));
+        });
     return waiter->wait();
 }
 
@@ -246,24 +259,26 @@ std::optional<LivePhoto> PhotoLibraryService::requestLivePhoto(const PhotoAsset&
     auto waiter = std::make_shared<Waiter<std::optional<LivePhoto>>>();
     auto resumed = std::make_shared<std::atomic<bool>>(false);
     const LivePhotoRequestOptions options{ImageDeliveryMode::highQualityFormat, true};
-    m_imageManager->requestLivePhoto(asset, size, ImageContentMode::aspectFit, options,
-                                     [waiter, resumed](std::optional<LivePhoto> live, const ImageResultInfo& info) {
-                                         if (info.degraded)
-                                             return;
-                                         if (!resumed->exchange(true))
-                                             waiter->resume(std::move(live));
-                                     });
+    m_imageManager->requestLivePhoto(
+        asset, size, ImageContentMode::aspectFit, options,
+        [waiter, resumed](std::optional<LivePhoto> live, const ImageResultInfo& info) {
+            if (info.degraded)
+                return;
+            if (!resumed->exchange(true))
+                waiter->resume(std::move(live));
+        });
     return waiter->wait();
 }
 
 std::optional<QByteArray> PhotoLibraryService::requestImageData(const PhotoAsset& asset)
 {
     auto waiter = std::make_shared<Waiter<std::optional<QByteArray>>>();
-    const ImageRequestOptions options{ImageDeliveryMode::highQualityFormat, ImageResizeMode::fast, true, false};
-    m_imageManager->requestImageData(asset, options,
-                                     [waiter](std::optional<QByteArray> data, const ImageResultInfo&) {
-                                         waiter->resume(std::move(data));
-                                     });
+    const ImageRequestOptions options{ImageDeliveryMode::highQualityFormat, ImageResizeMode::fast,
+                                      true, false};
+    m_imageManager->requestImageData(
+        asset, options, [waiter](std::optional<QByteArray> data, const ImageResultInfo&) {
+            waiter->resume(std::move(data));
+        });
     return waiter->wait();
 }
 

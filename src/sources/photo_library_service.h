@@ -75,15 +75,17 @@ public:
 
     // A thumbnail filling `size`. Absent when the asset is unknown, the library fails, the
     // time-out passes (no time-out when absent) or `stop` is requested.
-    std::optional<QImage> requestThumbnail(const QString& localIdentifier, QSizeF size,
-                                           ImageDeliveryMode deliveryMode, bool networkAccessAllowed,
-                                           std::optional<std::chrono::milliseconds> timeout = kDefaultThumbnailTimeout,
-                                           std::stop_token stop = {});
+    std::optional<QImage>
+    requestThumbnail(const QString& localIdentifier, QSizeF size, ImageDeliveryMode deliveryMode,
+                     bool networkAccessAllowed,
+                     std::optional<std::chrono::milliseconds> timeout = kDefaultThumbnailTimeout,
+                     std::stop_token stop = {});
     // The same for an asset already at hand (no lookup).
-    std::optional<QImage> requestThumbnail(const PhotoAsset& asset, QSizeF size,
-                                           ImageDeliveryMode deliveryMode, bool networkAccessAllowed,
-                                           std::optional<std::chrono::milliseconds> timeout = kDefaultThumbnailTimeout,
-                                           std::stop_token stop = {});
+    std::optional<QImage>
+    requestThumbnail(const PhotoAsset& asset, QSizeF size, ImageDeliveryMode deliveryMode,
+                     bool networkAccessAllowed,
+                     std::optional<std::chrono::milliseconds> timeout = kDefaultThumbnailTimeout,
+                     std::stop_token stop = {});
     // The image fitted into `targetSize`, or the whole image without one.
     std::optional<QImage> requestFullImage(const PhotoAsset& asset,
                                            std::optional<QSizeF> targetSize = std::nullopt);

@@ -79,16 +79,18 @@ void ThumbnailCache::Lru<V>::clear()
 template <class V>
 void ThumbnailCache::Lru<V>::trim()
 {
-    while (!m_order.empty()
-           && (static_cast<int>(m_order.size()) > m_countLimit
-               || (m_costLimit > 0 && m_totalCost > m_costLimit))) {
+    while (!m_order.empty() && (static_cast<int>(m_order.size()) > m_countLimit ||
+                                (m_costLimit > 0 && m_totalCost > m_costLimit))) {
         m_totalCost -= m_order.back().cost;
         m_index.remove(m_order.back().key);
         m_order.pop_back();
     }
 }
 
-ThumbnailCache::ThumbnailCache() : ThumbnailCache(maxMemoryCount, maxMemoryBytes) {}
+ThumbnailCache::ThumbnailCache()
+    : ThumbnailCache(maxMemoryCount, maxMemoryBytes)
+{
+}
 
 ThumbnailCache::ThumbnailCache(int countLimit, std::int64_t costLimit)
     : m_memoryCache(countLimit, costLimit)
@@ -123,7 +125,10 @@ QString ThumbnailCache::sanitizedID(const QString& id)
 
 QString ThumbnailCache::cacheKey(const QString& id, double width, double height)
 {
-    return QStringLiteral("%1_%2x%3").arg(sanitizedID(id)).arg(keyInteger(width)).arg(keyInteger(height));
+    return QStringLiteral("%1_%2x%3")
+        .arg(sanitizedID(id))
+        .arg(keyInteger(width))
+        .arg(keyInteger(height));
 }
 
 std::int64_t ThumbnailCache::memoryCost(const QImage& image)

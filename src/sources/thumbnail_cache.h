@@ -59,7 +59,11 @@ private:
     template <class V>
     class Lru {
     public:
-        Lru(int countLimit, std::int64_t costLimit) : m_countLimit(countLimit), m_costLimit(costLimit) {}
+        Lru(int countLimit, std::int64_t costLimit)
+            : m_countLimit(countLimit)
+            , m_costLimit(costLimit)
+        {
+        }
         V* find(const QString& key);
         bool contains(const QString& key) const { return m_index.contains(key); }
         void insert(const QString& key, V value, std::int64_t cost);

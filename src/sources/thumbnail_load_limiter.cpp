@@ -58,7 +58,8 @@ void ThumbnailLoadLimiter::acquirePermit(std::stop_token stop, std::function<voi
         return;
     // Registered outside the lock: when the stop was requested in the meantime the callback runs
     // right here and takes the waiter out again.
-    auto onStop = std::make_unique<StopCallback>(stop, std::function<void()>([this, id] { cancelWaiter(id); }));
+    auto onStop = std::make_unique<StopCallback>(
+        stop, std::function<void()>([this, id] { cancelWaiter(id); }));
     lock.lock();
     const auto queued = std::find_if(m_waiters.begin(), m_waiters.end(),
                                      [&](const Waiter& w) { return w.id == id; });
@@ -94,7 +95,8 @@ void ThumbnailLoadLimiter::cancelWaiter(const QUuid& id)
     const long depth = static_cast<long>(m_waiters.size());
     lock.unlock();
     discarded.resume(false);
-    qCDebug(lcThumbnailLoading, "Discarded an off-screen thumbnail request; queue depth %ld", depth);
+    qCDebug(lcThumbnailLoading, "Discarded an off-screen thumbnail request; queue depth %ld",
+            depth);
 }
 
 int ThumbnailLoadLimiter::availablePermits() const

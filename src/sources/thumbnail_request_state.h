@@ -21,7 +21,8 @@ public:
     // Stores how to resume the caller. When the state is already finished: a result the
     // library delivered early is handed on; after a time-out or cancellation the library
     // request is cancelled and the caller resumed with no image.
-    void registerRequest(Continuation continuation, ImageRequestID requestID, ImageManager& imageManager);
+    void registerRequest(Continuation continuation, ImageRequestID requestID,
+                         ImageManager& imageManager);
     // The library's answer (absent on failure).
     void finish(std::optional<QImage> image);
     // Time-out or the caller's cancellation: cancels the library request once registered.
@@ -34,7 +35,8 @@ private:
     Continuation m_continuation;
     ImageRequestID m_requestID = 0;
     bool m_isFinished = false;
-    std::optional<std::optional<QImage>> m_earlyResult; // finished by the library before registration
+    std::optional<std::optional<QImage>>
+        m_earlyResult; // finished by the library before registration
 };
 
 } // namespace orvanta

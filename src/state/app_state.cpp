@@ -13,7 +13,7 @@ template <class T, class U, class Equal = std::equal_to<>>
 void assign(AppState* self, T& field, U&& value, void (AppState::*signal)(), Equal equal = {})
 {
     if (setObservable(field, std::forward<U>(value), equal))
-        Q_EMIT (self->*signal)();
+        Q_EMIT(self->*signal)();
 }
 
 // Stores `value` and always emits: for values that have no equality.
@@ -21,7 +21,7 @@ template <class T, class U>
 void assignAlways(AppState* self, T& field, U&& value, void (AppState::*signal)())
 {
     field = std::forward<U>(value);
-    Q_EMIT (self->*signal)();
+    Q_EMIT(self->*signal)();
 }
 
 QList<QString> idsOf(const QList<PhotoItem>& photos)
@@ -92,12 +92,14 @@ void AppState::setPhotos(PhotoList photos)
 
 void AppState::setLeftPhotos(PhotoList photos)
 {
-    assign(this, m_leftPhotos, std::move(photos), &AppState::leftPhotosChanged, &PhotoItem::listsEqual);
+    assign(this, m_leftPhotos, std::move(photos), &AppState::leftPhotosChanged,
+           &PhotoItem::listsEqual);
 }
 
 void AppState::setRightPhotos(PhotoList photos)
 {
-    assign(this, m_rightPhotos, std::move(photos), &AppState::rightPhotosChanged, &PhotoItem::listsEqual);
+    assign(this, m_rightPhotos, std::move(photos), &AppState::rightPhotosChanged,
+           &PhotoItem::listsEqual);
 }
 
 void AppState::setGroups(GroupList groups)
@@ -127,7 +129,8 @@ bool AppState::protectGroups(GroupList& groups)
             const PhotoItem& copy = groups.at(g).photos.at(p);
             if (best && copy.id == *best)
                 bestPresent = true;
-            if ((copy.isMarked || !copy.isLocked) && m_markIndex.isLockedInList(m_photos, copy.id)) {
+            if ((copy.isMarked || !copy.isLocked) &&
+                m_markIndex.isLockedInList(m_photos, copy.id)) {
                 PhotoItem& writable = groups[g].photos[p];
                 writable.isLocked = true;
                 writable.isMarked = false;
@@ -162,7 +165,10 @@ void AppState::setOperatingMode(OperatingMode mode)
     assign(this, m_operatingMode, mode, &AppState::operatingModeChanged);
 }
 
-void AppState::setIsScanning(bool value) { assign(this, m_isScanning, value, &AppState::isScanningChanged); }
+void AppState::setIsScanning(bool value)
+{
+    assign(this, m_isScanning, value, &AppState::isScanningChanged);
+}
 
 void AppState::setIsRestoringSession(bool value)
 {
@@ -179,7 +185,10 @@ void AppState::setFileAccessGeneration(int value)
     assign(this, m_fileAccessGeneration, value, &AppState::fileAccessGenerationChanged);
 }
 
-void AppState::setScanPhase(const QString& value) { assign(this, m_scanPhase, value, &AppState::scanPhaseChanged); }
+void AppState::setScanPhase(const QString& value)
+{
+    assign(this, m_scanPhase, value, &AppState::scanPhaseChanged);
+}
 
 void AppState::setScanDiscoveredCount(int value)
 {
@@ -191,7 +200,10 @@ void AppState::setScanLoadedCount(int value)
     assign(this, m_scanLoadedCount, value, &AppState::scanLoadedCountChanged);
 }
 
-void AppState::setIsComparing(bool value) { assign(this, m_isComparing, value, &AppState::isComparingChanged); }
+void AppState::setIsComparing(bool value)
+{
+    assign(this, m_isComparing, value, &AppState::isComparingChanged);
+}
 
 void AppState::setComparisonProgress(double value)
 {
@@ -233,7 +245,10 @@ void AppState::setPendingOrganizeSystem(OptionalOrganizationSystem system)
     assign(this, m_pendingOrganizeSystem, system, &AppState::pendingOrganizeSystemChanged);
 }
 
-void AppState::setShowInfoPanel(bool value) { assign(this, m_showInfoPanel, value, &AppState::showInfoPanelChanged); }
+void AppState::setShowInfoPanel(bool value)
+{
+    assign(this, m_showInfoPanel, value, &AppState::showInfoPanelChanged);
+}
 
 void AppState::setShowMediaBrowser(bool value)
 {
@@ -262,12 +277,14 @@ void AppState::setIsReviewingSmartCleanup(bool value)
 
 void AppState::setSmartCleanupReviewCategory(SmartCleanupReviewCategory category)
 {
-    assign(this, m_smartCleanupReviewCategory, category, &AppState::smartCleanupReviewCategoryChanged);
+    assign(this, m_smartCleanupReviewCategory, category,
+           &AppState::smartCleanupReviewCategoryChanged);
 }
 
 void AppState::setSmartCleanupSimilarMatchingLevel(double value)
 {
-    assign(this, m_smartCleanupSimilarMatchingLevel, value, &AppState::smartCleanupSimilarMatchingLevelChanged);
+    assign(this, m_smartCleanupSimilarMatchingLevel, value,
+           &AppState::smartCleanupSimilarMatchingLevelChanged);
 }
 
 void AppState::setCleanupHistory(CleanupHistory history)
@@ -327,7 +344,8 @@ void AppState::setCurrentProgressTask(TaskHandlePtr task)
 
 void AppState::setLastComparisonEngine(ComparisonEnginePtr engine)
 {
-    assignAlways(this, m_lastComparisonEngine, std::move(engine), &AppState::lastComparisonEngineChanged);
+    assignAlways(this, m_lastComparisonEngine, std::move(engine),
+                 &AppState::lastComparisonEngineChanged);
 }
 
 void AppState::setSourceMismatchMessage(const OptionalText& message)

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "common/file_identity.h"
 #include "comparison/auto_mark_rule.h"
 #include "comparison/comparison_settings.h"
-#include "common/file_identity.h"
 #include "model/filter_settings.h"
 #include "model/location_cluster.h"
 #include "model/operating_mode.h"
@@ -56,54 +56,98 @@ using ComparisonEnginePtr = std::shared_ptr<ComparisonEngine>;
 class AppState : public QObject {
     Q_OBJECT
     Q_PROPERTY(orvanta::PhotoList photos READ photos WRITE setPhotos NOTIFY photosChanged)
-    Q_PROPERTY(orvanta::PhotoList leftPhotos READ leftPhotos WRITE setLeftPhotos NOTIFY leftPhotosChanged)
-    Q_PROPERTY(orvanta::PhotoList rightPhotos READ rightPhotos WRITE setRightPhotos NOTIFY rightPhotosChanged)
+    Q_PROPERTY(
+        orvanta::PhotoList leftPhotos READ leftPhotos WRITE setLeftPhotos NOTIFY leftPhotosChanged)
+    Q_PROPERTY(orvanta::PhotoList rightPhotos READ rightPhotos WRITE setRightPhotos NOTIFY
+                   rightPhotosChanged)
     Q_PROPERTY(orvanta::GroupList groups READ groups WRITE setGroups NOTIFY groupsChanged)
-    Q_PROPERTY(orvanta::ComparisonSettings comparisonSettings READ comparisonSettings WRITE setComparisonSettings NOTIFY comparisonSettingsChanged)
-    Q_PROPERTY(orvanta::AutoMarkRuleList autoMarkRules READ autoMarkRules WRITE setAutoMarkRules NOTIFY autoMarkRulesChanged)
-    Q_PROPERTY(orvanta::FilterSettings filterSettings READ filterSettings WRITE setFilterSettings NOTIFY filterSettingsChanged)
-    Q_PROPERTY(orvanta::OperatingMode operatingMode READ operatingMode WRITE setOperatingMode NOTIFY operatingModeChanged)
+    Q_PROPERTY(orvanta::ComparisonSettings comparisonSettings READ comparisonSettings WRITE
+                   setComparisonSettings NOTIFY comparisonSettingsChanged)
+    Q_PROPERTY(orvanta::AutoMarkRuleList autoMarkRules READ autoMarkRules WRITE setAutoMarkRules
+                   NOTIFY autoMarkRulesChanged)
+    Q_PROPERTY(orvanta::FilterSettings filterSettings READ filterSettings WRITE setFilterSettings
+                   NOTIFY filterSettingsChanged)
+    Q_PROPERTY(orvanta::OperatingMode operatingMode READ operatingMode WRITE setOperatingMode NOTIFY
+                   operatingModeChanged)
     Q_PROPERTY(bool isScanning READ isScanning WRITE setIsScanning NOTIFY isScanningChanged)
-    Q_PROPERTY(bool isRestoringSession READ isRestoringSession WRITE setIsRestoringSession NOTIFY isRestoringSessionChanged)
-    Q_PROPERTY(bool requiresFileSourceAccess READ requiresFileSourceAccess WRITE setRequiresFileSourceAccess NOTIFY requiresFileSourceAccessChanged)
-    Q_PROPERTY(int fileAccessGeneration READ fileAccessGeneration WRITE setFileAccessGeneration NOTIFY fileAccessGenerationChanged)
+    Q_PROPERTY(bool isRestoringSession READ isRestoringSession WRITE setIsRestoringSession NOTIFY
+                   isRestoringSessionChanged)
+    Q_PROPERTY(bool requiresFileSourceAccess READ requiresFileSourceAccess WRITE
+                   setRequiresFileSourceAccess NOTIFY requiresFileSourceAccessChanged)
+    Q_PROPERTY(int fileAccessGeneration READ fileAccessGeneration WRITE setFileAccessGeneration
+                   NOTIFY fileAccessGenerationChanged)
     Q_PROPERTY(QString scanPhase READ scanPhase WRITE setScanPhase NOTIFY scanPhaseChanged)
-    Q_PROPERTY(int scanDiscoveredCount READ scanDiscoveredCount WRITE setScanDiscoveredCount NOTIFY scanDiscoveredCountChanged)
-    Q_PROPERTY(int scanLoadedCount READ scanLoadedCount WRITE setScanLoadedCount NOTIFY scanLoadedCountChanged)
+    Q_PROPERTY(int scanDiscoveredCount READ scanDiscoveredCount WRITE setScanDiscoveredCount NOTIFY
+                   scanDiscoveredCountChanged)
+    Q_PROPERTY(int scanLoadedCount READ scanLoadedCount WRITE setScanLoadedCount NOTIFY
+                   scanLoadedCountChanged)
     Q_PROPERTY(bool isComparing READ isComparing WRITE setIsComparing NOTIFY isComparingChanged)
-    Q_PROPERTY(double comparisonProgress READ comparisonProgress WRITE setComparisonProgress NOTIFY comparisonProgressChanged)
-    Q_PROPERTY(double comparisonETA READ comparisonETA WRITE setComparisonETA NOTIFY comparisonETAChanged)
-    Q_PROPERTY(int photosProcessed READ photosProcessed WRITE setPhotosProcessed NOTIFY photosProcessedChanged)
-    Q_PROPERTY(int totalPhotosToProcess READ totalPhotosToProcess WRITE setTotalPhotosToProcess NOTIFY totalPhotosToProcessChanged)
-    Q_PROPERTY(QString comparisonPhase READ comparisonPhase WRITE setComparisonPhase NOTIFY comparisonPhaseChanged)
-    Q_PROPERTY(orvanta::Screen currentScreen READ currentScreen WRITE setCurrentScreen NOTIFY currentScreenChanged)
-    Q_PROPERTY(orvanta::PhotoIDSet selectedPhotoIDs READ selectedPhotoIDs WRITE setSelectedPhotoIDs NOTIFY selectedPhotoIDsChanged)
-    Q_PROPERTY(orvanta::OptionalOrganizationSystem pendingOrganizeSystem READ pendingOrganizeSystem WRITE setPendingOrganizeSystem NOTIFY pendingOrganizeSystemChanged)
-    Q_PROPERTY(bool showInfoPanel READ showInfoPanel WRITE setShowInfoPanel NOTIFY showInfoPanelChanged)
-    Q_PROPERTY(bool showMediaBrowser READ showMediaBrowser WRITE setShowMediaBrowser NOTIFY showMediaBrowserChanged)
-    Q_PROPERTY(orvanta::ResultViewMode resultViewMode READ resultViewMode WRITE setResultViewMode NOTIFY resultViewModeChanged)
-    Q_PROPERTY(orvanta::OptionalText activeResultGroupID READ activeResultGroupID WRITE setActiveResultGroupID NOTIFY activeResultGroupIDChanged)
-    Q_PROPERTY(orvanta::BrowserViewMode browserViewMode READ browserViewMode WRITE setBrowserViewMode NOTIFY browserViewModeChanged)
-    Q_PROPERTY(bool isReviewingSmartCleanup READ isReviewingSmartCleanup WRITE setIsReviewingSmartCleanup NOTIFY isReviewingSmartCleanupChanged)
-    Q_PROPERTY(orvanta::SmartCleanupReviewCategory smartCleanupReviewCategory READ smartCleanupReviewCategory WRITE setSmartCleanupReviewCategory NOTIFY smartCleanupReviewCategoryChanged)
-    Q_PROPERTY(double smartCleanupSimilarMatchingLevel READ smartCleanupSimilarMatchingLevel WRITE setSmartCleanupSimilarMatchingLevel NOTIFY smartCleanupSimilarMatchingLevelChanged)
-    Q_PROPERTY(orvanta::CleanupHistory cleanupHistory READ cleanupHistory WRITE setCleanupHistory NOTIFY cleanupHistoryChanged)
-    Q_PROPERTY(orvanta::OptionalStorageInfo storageInfo READ storageInfo WRITE setStorageInfo NOTIFY storageInfoChanged)
-    Q_PROPERTY(orvanta::OptionalStorageInfo bootStorageInfo READ bootStorageInfo WRITE setBootStorageInfo NOTIFY bootStorageInfoChanged)
-    Q_PROPERTY(orvanta::StorageInfoList externalVolumes READ externalVolumes WRITE setExternalVolumes NOTIFY externalVolumesChanged)
-    Q_PROPERTY(orvanta::OptionalCleanupSummary cleanupSummary READ cleanupSummary WRITE setCleanupSummary NOTIFY cleanupSummaryChanged)
-    Q_PROPERTY(orvanta::PhotoIDSet vaultedPhotoIDs READ vaultedPhotoIDs WRITE setVaultedPhotoIDs NOTIFY vaultedPhotoIDsChanged)
-    Q_PROPERTY(orvanta::BlurScoreMap blurScores READ blurScores WRITE setBlurScores NOTIFY blurScoresChanged)
-    Q_PROPERTY(int blurScoreVersion READ blurScoreVersion WRITE setBlurScoreVersion NOTIFY blurScoreVersionChanged)
-    Q_PROPERTY(orvanta::LocationClusterList locationClusters READ locationClusters WRITE setLocationClusters NOTIFY locationClustersChanged)
-    Q_PROPERTY(orvanta::TaskHandlePtr currentComparisonTask READ currentComparisonTask WRITE setCurrentComparisonTask NOTIFY currentComparisonTaskChanged)
-    Q_PROPERTY(orvanta::TaskHandlePtr currentProgressTask READ currentProgressTask WRITE setCurrentProgressTask NOTIFY currentProgressTaskChanged)
-    Q_PROPERTY(orvanta::ComparisonEnginePtr lastComparisonEngine READ lastComparisonEngine WRITE setLastComparisonEngine NOTIFY lastComparisonEngineChanged)
-    Q_PROPERTY(orvanta::OptionalText sourceMismatchMessage READ sourceMismatchMessage WRITE setSourceMismatchMessage NOTIFY sourceMismatchMessageChanged)
-    Q_PROPERTY(orvanta::OptionalText sessionRestoreError READ sessionRestoreError WRITE setSessionRestoreError NOTIFY sessionRestoreErrorChanged)
+    Q_PROPERTY(double comparisonProgress READ comparisonProgress WRITE setComparisonProgress NOTIFY
+                   comparisonProgressChanged)
+    Q_PROPERTY(
+        double comparisonETA READ comparisonETA WRITE setComparisonETA NOTIFY comparisonETAChanged)
+    Q_PROPERTY(int photosProcessed READ photosProcessed WRITE setPhotosProcessed NOTIFY
+                   photosProcessedChanged)
+    Q_PROPERTY(int totalPhotosToProcess READ totalPhotosToProcess WRITE setTotalPhotosToProcess
+                   NOTIFY totalPhotosToProcessChanged)
+    Q_PROPERTY(QString comparisonPhase READ comparisonPhase WRITE setComparisonPhase NOTIFY
+                   comparisonPhaseChanged)
+    Q_PROPERTY(orvanta::Screen currentScreen READ currentScreen WRITE setCurrentScreen NOTIFY
+                   currentScreenChanged)
+    Q_PROPERTY(orvanta::PhotoIDSet selectedPhotoIDs READ selectedPhotoIDs WRITE setSelectedPhotoIDs
+                   NOTIFY selectedPhotoIDsChanged)
+    Q_PROPERTY(orvanta::OptionalOrganizationSystem pendingOrganizeSystem READ pendingOrganizeSystem
+                   WRITE setPendingOrganizeSystem NOTIFY pendingOrganizeSystemChanged)
+    Q_PROPERTY(
+        bool showInfoPanel READ showInfoPanel WRITE setShowInfoPanel NOTIFY showInfoPanelChanged)
+    Q_PROPERTY(bool showMediaBrowser READ showMediaBrowser WRITE setShowMediaBrowser NOTIFY
+                   showMediaBrowserChanged)
+    Q_PROPERTY(orvanta::ResultViewMode resultViewMode READ resultViewMode WRITE setResultViewMode
+                   NOTIFY resultViewModeChanged)
+    Q_PROPERTY(orvanta::OptionalText activeResultGroupID READ activeResultGroupID WRITE
+                   setActiveResultGroupID NOTIFY activeResultGroupIDChanged)
+    Q_PROPERTY(orvanta::BrowserViewMode browserViewMode READ browserViewMode WRITE
+                   setBrowserViewMode NOTIFY browserViewModeChanged)
+    Q_PROPERTY(bool isReviewingSmartCleanup READ isReviewingSmartCleanup WRITE
+                   setIsReviewingSmartCleanup NOTIFY isReviewingSmartCleanupChanged)
+    Q_PROPERTY(orvanta::SmartCleanupReviewCategory smartCleanupReviewCategory READ
+                   smartCleanupReviewCategory WRITE setSmartCleanupReviewCategory NOTIFY
+                       smartCleanupReviewCategoryChanged)
+    Q_PROPERTY(
+        double smartCleanupSimilarMatchingLevel READ smartCleanupSimilarMatchingLevel WRITE
+            setSmartCleanupSimilarMatchingLevel NOTIFY smartCleanupSimilarMatchingLevelChanged)
+    Q_PROPERTY(orvanta::CleanupHistory cleanupHistory READ cleanupHistory WRITE setCleanupHistory
+                   NOTIFY cleanupHistoryChanged)
+    Q_PROPERTY(orvanta::OptionalStorageInfo storageInfo READ storageInfo WRITE setStorageInfo NOTIFY
+                   storageInfoChanged)
+    Q_PROPERTY(orvanta::OptionalStorageInfo bootStorageInfo READ bootStorageInfo WRITE
+                   setBootStorageInfo NOTIFY bootStorageInfoChanged)
+    Q_PROPERTY(orvanta::StorageInfoList externalVolumes READ externalVolumes WRITE
+                   setExternalVolumes NOTIFY externalVolumesChanged)
+    Q_PROPERTY(orvanta::OptionalCleanupSummary cleanupSummary READ cleanupSummary WRITE
+                   setCleanupSummary NOTIFY cleanupSummaryChanged)
+    Q_PROPERTY(orvanta::PhotoIDSet vaultedPhotoIDs READ vaultedPhotoIDs WRITE setVaultedPhotoIDs
+                   NOTIFY vaultedPhotoIDsChanged)
+    Q_PROPERTY(orvanta::BlurScoreMap blurScores READ blurScores WRITE setBlurScores NOTIFY
+                   blurScoresChanged)
+    Q_PROPERTY(int blurScoreVersion READ blurScoreVersion WRITE setBlurScoreVersion NOTIFY
+                   blurScoreVersionChanged)
+    Q_PROPERTY(orvanta::LocationClusterList locationClusters READ locationClusters WRITE
+                   setLocationClusters NOTIFY locationClustersChanged)
+    Q_PROPERTY(orvanta::TaskHandlePtr currentComparisonTask READ currentComparisonTask WRITE
+                   setCurrentComparisonTask NOTIFY currentComparisonTaskChanged)
+    Q_PROPERTY(orvanta::TaskHandlePtr currentProgressTask READ currentProgressTask WRITE
+                   setCurrentProgressTask NOTIFY currentProgressTaskChanged)
+    Q_PROPERTY(orvanta::ComparisonEnginePtr lastComparisonEngine READ lastComparisonEngine WRITE
+                   setLastComparisonEngine NOTIFY lastComparisonEngineChanged)
+    Q_PROPERTY(orvanta::OptionalText sourceMismatchMessage READ sourceMismatchMessage WRITE
+                   setSourceMismatchMessage NOTIFY sourceMismatchMessageChanged)
+    Q_PROPERTY(orvanta::OptionalText sessionRestoreError READ sessionRestoreError WRITE
+                   setSessionRestoreError NOTIFY sessionRestoreErrorChanged)
     Q_PROPERTY(orvanta::PhotoIDSet photoIDIndex READ photoIDIndex NOTIFY photoIDIndexChanged)
     Q_PROPERTY(orvanta::FileURLSet photoURLIndex READ photoURLIndex NOTIFY photoURLIndexChanged)
-    Q_PROPERTY(orvanta::OptionalText lastTrashError READ lastTrashError WRITE setLastTrashError NOTIFY lastTrashErrorChanged)
+    Q_PROPERTY(orvanta::OptionalText lastTrashError READ lastTrashError WRITE setLastTrashError
+                   NOTIFY lastTrashErrorChanged)
 
 public:
     // Sets every default, then loads the cleanup history.
@@ -175,7 +219,10 @@ public:
     void setBrowserViewMode(BrowserViewMode mode);
     bool isReviewingSmartCleanup() const { return m_isReviewingSmartCleanup; }
     void setIsReviewingSmartCleanup(bool value);
-    SmartCleanupReviewCategory smartCleanupReviewCategory() const { return m_smartCleanupReviewCategory; }
+    SmartCleanupReviewCategory smartCleanupReviewCategory() const
+    {
+        return m_smartCleanupReviewCategory;
+    }
     void setSmartCleanupReviewCategory(SmartCleanupReviewCategory category);
     double smartCleanupSimilarMatchingLevel() const { return m_smartCleanupSimilarMatchingLevel; }
     void setSmartCleanupSimilarMatchingLevel(double value);
@@ -347,7 +394,8 @@ private:
     OptionalText m_activeResultGroupID;
     BrowserViewMode m_browserViewMode = BrowserViewMode::grid;
     bool m_isReviewingSmartCleanup = false;
-    SmartCleanupReviewCategory m_smartCleanupReviewCategory = SmartCleanupReviewCategory::duplicates;
+    SmartCleanupReviewCategory m_smartCleanupReviewCategory =
+        SmartCleanupReviewCategory::duplicates;
     double m_smartCleanupSimilarMatchingLevel = 92;
     CleanupHistory m_cleanupHistory;
     OptionalStorageInfo m_storageInfo;

@@ -155,7 +155,8 @@ void AppState::pruneSmallGroups(std::optional<qsizetype> previousActivePosition)
         std::any_of(m_groups.cbegin(), m_groups.cend(),
                     [&](const PhotoGroup& group) { return group.id == *m_activeResultGroupID; }))
         return;
-    qsizetype position = previousActivePosition && *previousActivePosition >= 1 ? *previousActivePosition : 0;
+    qsizetype position =
+        previousActivePosition && *previousActivePosition >= 1 ? *previousActivePosition : 0;
     position = std::min(position, m_groups.size() - 1);
     setActiveResultGroupID(m_groups.at(position).id);
 }

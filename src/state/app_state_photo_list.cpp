@@ -25,12 +25,15 @@ std::optional<PhotoSource> AppState::currentSource() const
 QString AppState::sourceMismatchText(PhotoSource sourceInForce, qsizetype refusedCount)
 {
     const bool one = refusedCount == 1;
-    return QStringLiteral("Orvanta can only scan one source at a time. Your current scan is using ") +
-           (sourceInForce == PhotoSource::files ? QStringLiteral("files") : QStringLiteral("Photos Library")) +
+    return QStringLiteral(
+               "Orvanta can only scan one source at a time. Your current scan is using ") +
+           (sourceInForce == PhotoSource::files ? QStringLiteral("files")
+                                                : QStringLiteral("Photos Library")) +
            QStringLiteral(", so ") + QString::number(refusedCount) + QStringLiteral(" item") +
            (one ? QString() : QStringLiteral("s")) + QStringLiteral(" from another source ") +
            (one ? QStringLiteral("was") : QStringLiteral("were")) +
-           QStringLiteral(" not added. Clear the current scan first if you want to switch sources.");
+           QStringLiteral(
+               " not added. Clear the current scan first if you want to switch sources.");
 }
 
 FileIdentity AppState::identityOf(const PhotoItem& item)
@@ -103,7 +106,8 @@ qsizetype AppState::addPhotos(const PhotoList& items)
         if (item.fileURL) {
             const FileIdentity identity = identityOf(item);
             const QUrl url = indexURL(item, identity);
-            if (m_photoURLIndex.contains(url) || (identity.inode && m_photoInodeIndex.contains(*identity.inode)))
+            if (m_photoURLIndex.contains(url) ||
+                (identity.inode && m_photoInodeIndex.contains(*identity.inode)))
                 continue;
             m_photoURLIndex.insert(url);
             if (identity.inode)

@@ -43,13 +43,13 @@ std::expected<QList<CleanupResult>, QString> CleanupHistoryStore::load(const QSt
 std::expected<void, QString> CleanupHistoryStore::save(const QList<CleanupResult>& entries,
                                                        const QString& path)
 {
-    const QJsonArray array = json::arrayOf(entries, [](const CleanupResult& entry) {
-        return QJsonValue(toJson(entry));
-    });
+    const QJsonArray array = json::arrayOf(
+        entries, [](const CleanupResult& entry) { return QJsonValue(toJson(entry)); });
     const QByteArray data = QJsonDocument(array).toJson(QJsonDocument::Indented);
 
     if (path.isEmpty())
-        return std::unexpected(QStringLiteral("The application's data folder could not be created."));
+        return std::unexpected(
+            QStringLiteral("The application's data folder could not be created."));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return std::unexpected(file.errorString());

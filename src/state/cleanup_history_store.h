@@ -23,7 +23,8 @@ public:
     static std::expected<QList<CleanupResult>, QString> load(const QString& path);
 
     // Replaces the file at `path` atomically.
-    static std::expected<void, QString> save(const QList<CleanupResult>& entries, const QString& path);
+    static std::expected<void, QString> save(const QList<CleanupResult>& entries,
+                                             const QString& path);
 
     // Moves a file that could not be read out of the way ("cleanup_history.json.bad", then
     // ".bad.2", …; nothing existing is replaced). Returns the new path; success when nothing

@@ -16,12 +16,9 @@ namespace orvanta {
 enum class CleanupCategory { duplicates, similar, blurry, screenshots, livePhotos, largeVideos };
 
 inline constexpr EnumText<CleanupCategory> kCleanupCategoryTexts[] = {
-    {CleanupCategory::duplicates, u"duplicates"},
-    {CleanupCategory::similar, u"similar"},
-    {CleanupCategory::blurry, u"blurry"},
-    {CleanupCategory::screenshots, u"screenshots"},
-    {CleanupCategory::livePhotos, u"livePhotos"},
-    {CleanupCategory::largeVideos, u"largeVideos"},
+    {CleanupCategory::duplicates, u"duplicates"}, {CleanupCategory::similar, u"similar"},
+    {CleanupCategory::blurry, u"blurry"},         {CleanupCategory::screenshots, u"screenshots"},
+    {CleanupCategory::livePhotos, u"livePhotos"}, {CleanupCategory::largeVideos, u"largeVideos"},
 };
 constexpr std::span<const EnumText<CleanupCategory>> enumTexts(CleanupCategory)
 {

@@ -101,8 +101,8 @@ bool MarkIndex::isLockedInList(const QList<PhotoItem>& photos, const QString& id
     return position && photos[*position].isLocked;
 }
 
-std::vector<std::pair<qsizetype, qsizetype>> MarkIndex::firstGroupCopies(const QList<PhotoGroup>& groups,
-                                                                          const QString& id)
+std::vector<std::pair<qsizetype, qsizetype>>
+MarkIndex::firstGroupCopies(const QList<PhotoGroup>& groups, const QString& id)
 {
     ensureSlots(groups);
     std::vector<std::pair<qsizetype, qsizetype>> copies;
@@ -187,7 +187,8 @@ qsizetype MarkIndex::markedCount(const QList<PhotoItem>& photos, const QList<Pho
     return m_groupMarks.count() > 0 ? m_groupMarks.count() : m_listMarks.count();
 }
 
-std::int64_t MarkIndex::markedTotalSize(const QList<PhotoItem>& photos, const QList<PhotoGroup>& groups)
+std::int64_t MarkIndex::markedTotalSize(const QList<PhotoItem>& photos,
+                                        const QList<PhotoGroup>& groups)
 {
     ensureTallies(photos, groups);
     return m_groupMarks.count() > 0 ? m_groupMarks.totalSize() : m_listMarks.totalSize();
@@ -202,7 +203,8 @@ const QList<PhotoItem>& MarkIndex::markedPhotos(const QList<PhotoItem>& photos,
     QSet<QString> seen;
     for (const PhotoGroup& group : groups)
         for (const PhotoItem& copy : group.photos)
-            if (copy.isMarked && counts(copy, isLockedInList(photos, copy.id)) && !seen.contains(copy.id)) {
+            if (copy.isMarked && counts(copy, isLockedInList(photos, copy.id)) &&
+                !seen.contains(copy.id)) {
                 seen.insert(copy.id);
                 marked.append(copy);
             }

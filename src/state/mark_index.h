@@ -46,12 +46,15 @@ public:
                                                                   const QString& id);
 
     // Around a change of the flags of one photo's copies (list and groups).
-    void beginToggle(const QList<PhotoItem>& photos, const QList<PhotoGroup>& groups, const QString& id);
-    void endToggle(const QList<PhotoItem>& photos, const QList<PhotoGroup>& groups, const QString& id);
+    void beginToggle(const QList<PhotoItem>& photos, const QList<PhotoGroup>& groups,
+                     const QString& id);
+    void endToggle(const QList<PhotoItem>& photos, const QList<PhotoGroup>& groups,
+                   const QString& id);
 
     qsizetype markedCount(const QList<PhotoItem>& photos, const QList<PhotoGroup>& groups);
     std::int64_t markedTotalSize(const QList<PhotoItem>& photos, const QList<PhotoGroup>& groups);
-    const QList<PhotoItem>& markedPhotos(const QList<PhotoItem>& photos, const QList<PhotoGroup>& groups);
+    const QList<PhotoItem>& markedPhotos(const QList<PhotoItem>& photos,
+                                         const QList<PhotoGroup>& groups);
 
 private:
     struct GroupSlot {
@@ -62,7 +65,7 @@ private:
     };
     struct Contribution {
         bool tracked = false;
-        int listCopy = 0;   // 1 when the first list copy counts
+        int listCopy = 0; // 1 when the first list copy counts
         int groupCopies = 0;
         std::int64_t listSize = 0;
         std::int64_t groupSize = 0;

@@ -13,6 +13,9 @@ inline constexpr EnumText<PhotoSource> kPhotoSourceTexts[] = {
     {PhotoSource::files, u"files"},
     {PhotoSource::photosLibrary, u"photosLibrary"},
 };
-constexpr std::span<const EnumText<PhotoSource>> enumTexts(PhotoSource) { return kPhotoSourceTexts; }
+constexpr std::span<const EnumText<PhotoSource>> enumTexts(PhotoSource)
+{
+    return kPhotoSourceTexts;
+}
 
 } // namespace orvanta

@@ -54,7 +54,10 @@ inline constexpr EnumText<Screen> kScreenTexts[] = {
     {Screen::organizeHistory, u"organizeHistory"},
     {Screen::settings, u"settings"},
 };
-constexpr std::span<const EnumText<Screen>> enumTexts(Screen) { return kScreenTexts; }
+constexpr std::span<const EnumText<Screen>> enumTexts(Screen)
+{
+    return kScreenTexts;
+}
 
 // The display title of a screen ("Photo Browser", "Organization History", …).
 QString title(Screen screen);
@@ -87,7 +90,14 @@ constexpr std::span<const EnumText<BrowserViewMode>> enumTexts(BrowserViewMode)
 
 // The smart-cleanup category shown on the results screen; the same six values as the
 // cleanup categories of the history.
-enum class SmartCleanupReviewCategory { duplicates, similar, blurry, screenshots, livePhotos, largeVideos };
+enum class SmartCleanupReviewCategory {
+    duplicates,
+    similar,
+    blurry,
+    screenshots,
+    livePhotos,
+    largeVideos
+};
 
 inline constexpr EnumText<SmartCleanupReviewCategory> kSmartCleanupReviewCategoryTexts[] = {
     {SmartCleanupReviewCategory::duplicates, u"duplicates"},
@@ -97,7 +107,8 @@ inline constexpr EnumText<SmartCleanupReviewCategory> kSmartCleanupReviewCategor
     {SmartCleanupReviewCategory::livePhotos, u"livePhotos"},
     {SmartCleanupReviewCategory::largeVideos, u"largeVideos"},
 };
-constexpr std::span<const EnumText<SmartCleanupReviewCategory>> enumTexts(SmartCleanupReviewCategory)
+constexpr std::span<const EnumText<SmartCleanupReviewCategory>>
+enumTexts(SmartCleanupReviewCategory)
 {
     return kSmartCleanupReviewCategoryTexts;
 }

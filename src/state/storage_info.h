@@ -12,11 +12,11 @@ struct StorageInfo {
     std::int64_t totalSpace = 0;
     std::int64_t usedSpace = 0; // total minus free, never below 0
     std::int64_t freeSpace = 0;
-    std::int64_t photoSize = 0;      // still images that are not screenshots
+    std::int64_t photoSize = 0; // still images that are not screenshots
     std::int64_t videoSize = 0;
     std::int64_t screenshotSize = 0;
     std::int64_t livePhotoSize = 0;
-    std::int64_t otherSize = 0;      // items of unknown kind
+    std::int64_t otherSize = 0; // items of unknown kind
     std::int64_t recoverableSpace = 0;
     std::optional<QString> volumeName;
 

@@ -20,7 +20,10 @@ namespace orvanta {
 enum class Fruit { apple, pear, quince };
 constexpr EnumText<Fruit> kFruitTexts[] = {
     {Fruit::apple, u"apple"}, {Fruit::pear, u"pear"}, {Fruit::quince, u"quince"}};
-constexpr std::span<const EnumText<Fruit>> enumTexts(Fruit) { return kFruitTexts; }
+constexpr std::span<const EnumText<Fruit>> enumTexts(Fruit)
+{
+    return kFruitTexts;
+}
 
 namespace {
 
@@ -39,7 +42,10 @@ struct Tagged {
     QString name;
     int revision = 0;
 };
-bool sameName(const Tagged& a, const Tagged& b) { return a.name == b.name; }
+bool sameName(const Tagged& a, const Tagged& b)
+{
+    return a.name == b.name;
+}
 
 TEST(Observable, StoresAlwaysAndReportsOnlyUnequalValues)
 {
@@ -63,12 +69,13 @@ TEST(PostTo, RunsQueuedOnTheContextThreadAndIsDroppedWithTheContext)
     worker.start();
     QObject* onWorker = new QObject;
     onWorker->moveToThread(&worker);
-    QMetaObject::invokeMethod(onWorker, [&] { postTo(&context, [&] { ran = true; }); },
-                              Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        onWorker, [&] { postTo(&context, [&] { ran = true; }); }, Qt::BlockingQueuedConnection);
     EXPECT_FALSE(ran) << "queued, not run inline";
     QCoreApplication::processEvents();
     EXPECT_TRUE(ran);
-    QMetaObject::invokeMethod(onWorker, [onWorker] { delete onWorker; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        onWorker, [onWorker] { delete onWorker; }, Qt::BlockingQueuedConnection);
     worker.quit();
     worker.wait();
 
@@ -108,9 +115,9 @@ TEST(ReferenceDate, KeyTextIsShortestRoundTripWithAFraction)
         const char* text;
     };
     const Case cases[] = {
-        {1.5, "1.5"},         {12.0, "12.0"},     {0.0, "0.0"},
-        {-3.25, "-3.25"},     {0.1, "0.1"},       {1234567890.125, "1234567890.125"},
-        {1e16, "1e+16"},      {1e-5, "1e-05"},    {722.1234567, "722.1234567"},
+        {1.5, "1.5"},     {12.0, "12.0"},  {0.0, "0.0"},
+        {-3.25, "-3.25"}, {0.1, "0.1"},    {1234567890.125, "1234567890.125"},
+        {1e16, "1e+16"},  {1e-5, "1e-05"}, {722.1234567, "722.1234567"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(shortestDecimalText(c.value), QString::fromLatin1(c.text)) << c.text;

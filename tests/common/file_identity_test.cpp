@@ -25,7 +25,9 @@ TEST(FileIdentity, EverySpellingOfAFileIsOneFileAndAnotherFileIsNot)
     const QString file = makeFile(home + "/Photos/a b.jpg");
     const QString other = makeFile(home + "/Photos/c.jpg");
     ASSERT_TRUE(QFile::link(home + "/Photos", home + "/Linked"));
-    ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(home + "/hard.jpg").constData()), 0);
+    ASSERT_EQ(::link(QFile::encodeName(file).constData(),
+                     QFile::encodeName(home + "/hard.jpg").constData()),
+              0);
 
     const FileIdentity original = FileIdentity::of(file);
     ASSERT_TRUE(original.inode.has_value());

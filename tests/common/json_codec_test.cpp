@@ -119,13 +119,14 @@ TEST(JsonCodec, DatesAreIsoTextWithZoneAndComeBackInUtc)
     }
     EXPECT_EQ(json::readDate(u"2024-05-01T12:20:30+02:00"_s, u"d"_s), whole);
 
-    for (const QString& text : {u"2024-05-01T10:20:30"_s, u"2024-05-01"_s, u"2024-13-01T00:00:00Z"_s,
-                                u"yesterday"_s, QString()}) {
+    for (const QString& text : {u"2024-05-01T10:20:30"_s, u"2024-05-01"_s,
+                                u"2024-13-01T00:00:00Z"_s, u"yesterday"_s, QString()}) {
         const auto result = json::readDate(text, u"d"_s);
         ASSERT_FALSE(result.has_value()) << text.toStdString();
         EXPECT_EQ(result.error().reason, DecodeError::Reason::invalidValue);
     }
-    EXPECT_EQ(json::readDate(QJsonValue(12.0), u"d"_s).error().reason, DecodeError::Reason::wrongKind);
+    EXPECT_EQ(json::readDate(QJsonValue(12.0), u"d"_s).error().reason,
+              DecodeError::Reason::wrongKind);
 }
 
 TEST(JsonCodec, UrlsKeepTheirPathThroughText)
@@ -166,13 +167,14 @@ TEST(JsonCodec, ErrorsNameThePathOfTheFirstBadValue)
     const QJsonObject badElement{{u"name"_s, 5}, {u"numbers"_s, QJsonArray{1, u"x"_s}}};
     const QJsonObject missing{{u"numbers"_s, QJsonArray{}}};
 
-    const auto list = json::listOf(json::readRecord<Pair>)(QJsonArray{good, badElement}, u"pairs"_s);
+    const auto list =
+        json::listOf(json::readRecord<Pair>)(QJsonArray{good, badElement}, u"pairs"_s);
     ASSERT_FALSE(list.has_value());
     EXPECT_EQ(list.error().path, u"pairs[1].name"_s) << "the first failing key wins";
     EXPECT_EQ(list.error().reason, DecodeError::Reason::wrongKind);
 
-    const auto nested = json::readRecord<Pair>(QJsonObject{{u"name"_s, u"b"_s}, {u"numbers"_s, QJsonArray{1, u"x"_s}}},
-                                               u"outer"_s);
+    const auto nested = json::readRecord<Pair>(
+        QJsonObject{{u"name"_s, u"b"_s}, {u"numbers"_s, QJsonArray{1, u"x"_s}}}, u"outer"_s);
     EXPECT_EQ(nested.error().path, u"outer.numbers[1]"_s);
 
     const auto absent = fromJson<Pair>(missing);
@@ -199,7 +201,8 @@ TEST(JsonCodec, OptionalKeysMayBeMissingOrNullButNotWrong)
 
 TEST(UuidText, IsUpperCaseStandardFormAndFresh)
 {
-    const QRegularExpression form(u"^[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}$"_s);
+    const QRegularExpression form(
+        u"^[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}$"_s);
     QSet<QString> seen;
     for (int i = 0; i < 100; ++i) {
         const QString id = newUuidText();

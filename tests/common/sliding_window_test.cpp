@@ -29,7 +29,8 @@ TEST(SlidingWindow, NeverRunsMoreThanWidthAndHandsOverEveryResultOnce)
             [&](std::size_t i) {
                 const int now = ++inFlight;
                 int old = peak.load();
-                while (now > old && !peak.compare_exchange_weak(old, now)) {}
+                while (now > old && !peak.compare_exchange_weak(old, now)) {
+                }
                 // The first window waits until it is full, so the peak is exact under any load.
                 const auto deadline = std::chrono::steady_clock::now() + 5s;
                 while (i < width && peak.load() < static_cast<int>(width) &&
@@ -110,7 +111,8 @@ TEST(SlidingWindow, RunsOnAGivenPoolAndAcceptsNoJobs)
     EXPECT_TRUE(runSlidingWindow(
         10, 5, [&](std::size_t i) { sum += static_cast<int>(i); }, [](std::size_t) {}, {}, &pool));
     EXPECT_EQ(sum.load(), 45);
-    EXPECT_TRUE(runSlidingWindow(0, 4, [](std::size_t) { FAIL(); }, [](std::size_t) { FAIL(); }));
+    EXPECT_TRUE(runSlidingWindow(
+        0, 4, [](std::size_t) { FAIL(); }, [](std::size_t) { FAIL(); }));
 }
 
 } // namespace

@@ -18,7 +18,8 @@ using RuleType = AutoMarkRule::RuleType;
 const QDateTime kNow(QDate(2024, 6, 1), QTime(12, 0), Qt::UTC);
 constexpr double kYear = 365.25 * 86400;
 
-AutoMarkRule rule(RuleType type, std::int64_t priority = 1, bool enabled = true, bool preferHigher = true)
+AutoMarkRule rule(RuleType type, std::int64_t priority = 1, bool enabled = true,
+                  bool preferHigher = true)
 {
     return AutoMarkRule{toRaw(type), type, priority, enabled, preferHigher};
 }
@@ -65,18 +66,23 @@ TEST(AutoMarkRule, DefaultsAndCodedForm)
 
     const AutoMarkRule edited{u"R"_s, RuleType::faceQuality, -3, false, false};
     const QJsonObject coded = toJson(edited);
-    EXPECT_EQ(QJsonDocument(coded).toJson(QJsonDocument::Compact),
-              R"({"id":"R","isEnabled":false,"preferHigher":false,"priority":-3,"type":"faceQuality"})");
-    EXPECT_EQ(fromJson<AutoMarkRule>(QJsonDocument::fromJson(QJsonDocument(coded).toJson()).object()), edited);
+    EXPECT_EQ(
+        QJsonDocument(coded).toJson(QJsonDocument::Compact),
+        R"({"id":"R","isEnabled":false,"preferHigher":false,"priority":-3,"type":"faceQuality"})");
+    EXPECT_EQ(
+        fromJson<AutoMarkRule>(QJsonDocument::fromJson(QJsonDocument(coded).toJson()).object()),
+        edited);
 
     for (const QString& key : coded.keys()) {
         QJsonObject without = coded;
         without.remove(key);
         EXPECT_FALSE(fromJson<AutoMarkRule>(without).has_value()) << key.toStdString();
     }
-    const std::pair<QString, QJsonValue> wrong[] = {
-        {u"type"_s, u"Rating"_s}, {u"type"_s, u"colour"_s}, {u"priority"_s, 1.5},
-        {u"isEnabled"_s, u"true"_s}, {u"id"_s, QJsonValue::Null}};
+    const std::pair<QString, QJsonValue> wrong[] = {{u"type"_s, u"Rating"_s},
+                                                    {u"type"_s, u"colour"_s},
+                                                    {u"priority"_s, 1.5},
+                                                    {u"isEnabled"_s, u"true"_s},
+                                                    {u"id"_s, QJsonValue::Null}};
     for (const auto& [key, value] : wrong) {
         QJsonObject broken = coded;
         broken.insert(key, value);
@@ -103,25 +109,35 @@ TEST(AutoMarkEngine, Ratings)
         {"blur in range", RuleType::sharpness, [](PhotoItem& p) { p.blurScore = 0.25; }, 0.25},
         {"blur above 1", RuleType::sharpness, [](PhotoItem& p) { p.blurScore = 7; }, 1},
         {"blur negative", RuleType::sharpness, [](PhotoItem& p) { p.blurScore = -2; }, 0},
-        {"blur NaN rates as unset", RuleType::sharpness, [](PhotoItem& p) { p.blurScore = nan; }, 0},
+        {"blur NaN rates as unset", RuleType::sharpness, [](PhotoItem& p) { p.blurScore = nan; },
+         0},
         {"exposure infinite", RuleType::exposure,
          [](PhotoItem& p) { p.exposureScore = std::numeric_limits<double>::infinity(); }, 1},
-        {"face quality", RuleType::faceQuality, [](PhotoItem& p) { p.faceQualityScore = 0.5; }, 0.5},
-        {"10000×6000", RuleType::dimensions, [](PhotoItem& p) { p.pixelWidth = 10000, p.pixelHeight = 6000; }, 1},
-        {"8000×7000", RuleType::dimensions, [](PhotoItem& p) { p.pixelWidth = 8000, p.pixelHeight = 7000; }, 1},
-        {"5000×5000", RuleType::dimensions, [](PhotoItem& p) { p.pixelWidth = 5000, p.pixelHeight = 5000; }, 0.5},
+        {"face quality", RuleType::faceQuality, [](PhotoItem& p) { p.faceQualityScore = 0.5; },
+         0.5},
+        {"10000×6000", RuleType::dimensions,
+         [](PhotoItem& p) { p.pixelWidth = 10000, p.pixelHeight = 6000; }, 1},
+        {"8000×7000", RuleType::dimensions,
+         [](PhotoItem& p) { p.pixelWidth = 8000, p.pixelHeight = 7000; }, 1},
+        {"5000×5000", RuleType::dimensions,
+         [](PhotoItem& p) { p.pixelWidth = 5000, p.pixelHeight = 5000; }, 0.5},
         {"negative width is not clamped", RuleType::dimensions,
          [](PhotoItem& p) { p.pixelWidth = -5000, p.pixelHeight = 5000; }, -0.5},
         {"huge sizes do not overflow", RuleType::dimensions,
-         [](PhotoItem& p) { p.pixelWidth = p.pixelHeight = std::numeric_limits<std::int64_t>::max(); }, 1},
+         [](PhotoItem& p) {
+             p.pixelWidth = p.pixelHeight = std::numeric_limits<std::int64_t>::max();
+         },
+         1},
         {"25 MB", RuleType::fileSize, [](PhotoItem& p) { p.fileSize = 25'000'000; }, 0.25},
         {"1 GB", RuleType::fileSize, [](PhotoItem& p) { p.fileSize = 1'000'000'000; }, 1},
         {"no date", RuleType::dateCreated, [](PhotoItem& p) { p.creationDate.reset(); }, 0},
-        {"in the future", RuleType::dateCreated, [](PhotoItem& p) { p.creationDate = kNow.addDays(3); }, 1},
+        {"in the future", RuleType::dateCreated,
+         [](PhotoItem& p) { p.creationDate = kNow.addDays(3); }, 1},
         {"now", RuleType::dateCreated, [](PhotoItem& p) { p.creationDate = kNow; }, 1},
         {"five years", RuleType::dateCreated,
          [](PhotoItem& p) { p.creationDate = kNow.addSecs(-qint64(5 * kYear)); }, 0.5},
-        {"twelve years", RuleType::dateCreated, [](PhotoItem& p) { p.creationDate = kNow.addYears(-12); }, 0},
+        {"twelve years", RuleType::dateCreated,
+         [](PhotoItem& p) { p.creationDate = kNow.addYears(-12); }, 0},
     };
     for (const Case& c : cases) {
         PhotoItem p = photo("p");
@@ -161,35 +177,81 @@ TEST(AutoMarkEngine, ChoosesAndMarks)
         const char* marksAfter;
     };
     const Case cases[] = {
-        {"defaults: library photo beats an equal file", {photo("file"), library}, AutoMarkRule::defaultRules(),
-         u"library"_s, "M-"},
-        {"equal scores: the first", {photo("a"), photo("b"), photo("c")}, AutoMarkRule::defaultRules(), u"a"_s,
+        {"defaults: library photo beats an equal file",
+         {photo("file"), library},
+         AutoMarkRule::defaultRules(),
+         u"library"_s,
+         "M-"},
+        {"equal scores: the first",
+         {photo("a"), photo("b"), photo("c")},
+         AutoMarkRule::defaultRules(),
+         u"a"_s,
          "-MM"},
-        {"zero quality scores never decide", {photo("a"), photo("b")},
-         {rule(RuleType::sharpness), rule(RuleType::exposure), rule(RuleType::faceQuality)}, u"a"_s, "-M"},
-        {"a marked photo that becomes best is unmarked", {marked, photo("a")}, {rule(RuleType::source)},
-         u"marked"_s, "-M"},
-        {"locked photo with the top score is best; its mark stays", {photo("a"), lockedMarked, photo("b")},
-         {rule(RuleType::rating)}, u"lockedMarked"_s, "MMM"},
-        {"locked photos are never marked", {locked, photo("a"), photo("b")}, {rule(RuleType::fileSize)},
-         u"a"_s, "--M"},
-        {"unlocked wins a tie against locked", {locked, favourite}, {rule(RuleType::rating)}, u"fav"_s, "--"},
-        {"prefer lower date: older beats newer", {newer, old}, {rule(RuleType::dateCreated, 1, true, false)},
-         u"old"_s, "M-"},
-        {"prefer lower date: undated ties with ten years old", {undated, old},
-         {rule(RuleType::dateCreated, 1, true, false)}, u"undated"_s, "-M"},
-        {"prefer lower date: ten years old first", {old, undated}, {rule(RuleType::dateCreated, 1, true, false)},
-         u"old"_s, "-M"},
+        {"zero quality scores never decide",
+         {photo("a"), photo("b")},
+         {rule(RuleType::sharpness), rule(RuleType::exposure), rule(RuleType::faceQuality)},
+         u"a"_s,
+         "-M"},
+        {"a marked photo that becomes best is unmarked",
+         {marked, photo("a")},
+         {rule(RuleType::source)},
+         u"marked"_s,
+         "-M"},
+        {"locked photo with the top score is best; its mark stays",
+         {photo("a"), lockedMarked, photo("b")},
+         {rule(RuleType::rating)},
+         u"lockedMarked"_s,
+         "MMM"},
+        {"locked photos are never marked",
+         {locked, photo("a"), photo("b")},
+         {rule(RuleType::fileSize)},
+         u"a"_s,
+         "--M"},
+        {"unlocked wins a tie against locked",
+         {locked, favourite},
+         {rule(RuleType::rating)},
+         u"fav"_s,
+         "--"},
+        {"prefer lower date: older beats newer",
+         {newer, old},
+         {rule(RuleType::dateCreated, 1, true, false)},
+         u"old"_s,
+         "M-"},
+        {"prefer lower date: undated ties with ten years old",
+         {undated, old},
+         {rule(RuleType::dateCreated, 1, true, false)},
+         u"undated"_s,
+         "-M"},
+        {"prefer lower date: ten years old first",
+         {old, undated},
+         {rule(RuleType::dateCreated, 1, true, false)},
+         u"old"_s,
+         "-M"},
         {"disabled first rule: the next weighs 1",
-         {library, [&] { PhotoItem b = favourite; b.fileSize = 90'000'000; return b; }()},
+         {library,
+          [&] {
+              PhotoItem b = favourite;
+              b.fileSize = 90'000'000;
+              return b;
+          }()},
          {rule(RuleType::rating, 1, false), rule(RuleType::source, 2), rule(RuleType::fileSize, 3)},
-         u"library"_s, "-M"},
+         u"library"_s,
+         "-M"},
         {"priority decides the order, not the list",
-         {library, big}, {rule(RuleType::source, 2), rule(RuleType::fileSize, 1)}, u"big"_s, "M-"},
+         {library, big},
+         {rule(RuleType::source, 2), rule(RuleType::fileSize, 1)},
+         u"big"_s,
+         "M-"},
         {"equal priorities keep list order (size first)",
-         {library, big}, {rule(RuleType::fileSize, 1), rule(RuleType::source, 1)}, u"big"_s, "M-"},
+         {library, big},
+         {rule(RuleType::fileSize, 1), rule(RuleType::source, 1)},
+         u"big"_s,
+         "M-"},
         {"equal priorities keep list order (source first)",
-         {library, big}, {rule(RuleType::source, 1), rule(RuleType::fileSize, 1)}, u"library"_s, "-M"},
+         {library, big},
+         {rule(RuleType::source, 1), rule(RuleType::fileSize, 1)},
+         u"library"_s,
+         "-M"},
         {"empty group", {}, AutoMarkRule::defaultRules(), std::nullopt, ""},
     };
     for (const Case& c : cases) {
@@ -226,9 +288,9 @@ TEST(AutoMarkEngine, NoEnabledRuleLeavesEveryGroupAsItWas)
 
 TEST(AutoMarkEngine, RuleTypeTexts)
 {
-    EXPECT_EQ(allRawTexts<RuleType>(), QStringList({u"source"_s, u"rating"_s, u"sharpness"_s, u"exposure"_s,
-                                                    u"faceQuality"_s, u"dimensions"_s, u"fileSize"_s,
-                                                    u"dateCreated"_s}));
+    EXPECT_EQ(allRawTexts<RuleType>(),
+              QStringList({u"source"_s, u"rating"_s, u"sharpness"_s, u"exposure"_s,
+                           u"faceQuality"_s, u"dimensions"_s, u"fileSize"_s, u"dateCreated"_s}));
     EXPECT_EQ(fromRaw<RuleType>(u"FileSize"), std::nullopt);
     QSet<QString> symbols;
     for (RuleType type : allCases<RuleType>()) {

@@ -39,8 +39,9 @@ QImage noisy(int w, int h, quint32 seed)
 
 QImage blurred(const QImage& image, int factor)
 {
-    return image.scaled(image.width() / factor, image.height() / factor, Qt::IgnoreAspectRatio,
-                        Qt::SmoothTransformation)
+    return image
+        .scaled(image.width() / factor, image.height() / factor, Qt::IgnoreAspectRatio,
+                Qt::SmoothTransformation)
         .scaled(image.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
@@ -84,7 +85,8 @@ private:
         }
         {
             std::lock_guard lock(m_mutex);
-            m_calls.append(QStringLiteral("%1 %2 %3").arg(preview ? "preview" : "decoded", path).arg(size));
+            m_calls.append(
+                QStringLiteral("%1 %2 %3").arg(preview ? "preview" : "decoded", path).arg(size));
         }
         if (delay.count() > 0)
             std::this_thread::sleep_for(delay);
@@ -102,7 +104,9 @@ struct ProgressLog {
     QList<QPair<std::int64_t, std::int64_t>> calls;
     BlurDetectionService::ProgressCallback callback()
     {
-        return [this](std::int64_t processed, std::int64_t total) { calls.append({processed, total}); };
+        return [this](std::int64_t processed, std::int64_t total) {
+            calls.append({processed, total});
+        };
     }
 };
 
@@ -124,12 +128,14 @@ TEST(BlurScores, NormaliseOnALogScaleBetweenTheExtremes)
         QHash<QString, double> scores;
     } cases[] = {
         {"three decades", {{"a", 10}, {"b", 100}, {"c", 1000}}, {{"a", 0}, {"b", 50}, {"c", 100}}},
-        {"with a zero", {{"a", 10}, {"b", 100}, {"c", 1000}, {"z", 0}},
+        {"with a zero",
+         {{"a", 10}, {"b", 100}, {"c", 1000}, {"z", 0}},
          {{"a", 0}, {"b", 50}, {"c", 100}, {"z", 0}}},
         {"one positive", {{"a", 7}}, {{"a", 50}}},
         {"one zero", {{"a", 0}}, {{"a", 0}}},
         {"one positive and a zero", {{"a", 7}, {"z", 0}}, {{"a", 50}, {"z", 0}}},
-        {"within a factor of 1.0023", {{"a", 100}, {"b", 100.2}, {"z", 0}},
+        {"within a factor of 1.0023",
+         {{"a", 100}, {"b", 100.2}, {"z", 0}},
          {{"a", 50}, {"b", 50}, {"z", 0}}},
         {"not numbers get no score",
          {{"a", 10}, {"b", 1000}, {"n", kNaN}, {"i", std::numeric_limits<double>::infinity()}},
@@ -159,7 +165,8 @@ TEST(BlurScores, LaplacianVarianceOfSharpAndBlurredPictures)
     QImage flat(40, 30, QImage::Format_ARGB32);
     flat.fill(QColor(10, 200, 30, 128));
     EXPECT_EQ(BlurDetectionService::laplacianVariance(flat), 0.0);
-    EXPECT_EQ(BlurDetectionService::laplacianVariance(QImage(1, 1, QImage::Format_Grayscale8)), 0.0);
+    EXPECT_EQ(BlurDetectionService::laplacianVariance(QImage(1, 1, QImage::Format_Grayscale8)),
+              0.0);
     EXPECT_FALSE(BlurDetectionService::laplacianVariance(QImage()));
 
     // The frame is no edge: a vertical split gives the same variance however wide the picture.
@@ -187,13 +194,15 @@ TEST(BlurScores, CacheKeysFollowWhatThePhotoHas)
 
     PhotoItem asset = libraryPhoto("a", QStringLiteral("AB-CD/L0/001"));
     asset.fileSize = 77;
-    EXPECT_EQ(BlurDetectionService::blurCacheKey(asset), QStringLiteral("blur-v2|asset|AB-CD/L0/001|0.0"));
+    EXPECT_EQ(BlurDetectionService::blurCacheKey(asset),
+              QStringLiteral("blur-v2|asset|AB-CD/L0/001|0.0"));
 
     PhotoItem neither;
     neither.id = QStringLiteral("id-9");
     neither.fileSize = 5;
     neither.modificationDate = dateFromReferenceSeconds(-3.5);
-    EXPECT_EQ(BlurDetectionService::blurCacheKey(neither), QStringLiteral("blur-v2|photo|id-9|5|-3.5"));
+    EXPECT_EQ(BlurDetectionService::blurCacheKey(neither),
+              QStringLiteral("blur-v2|photo|id-9|5|-3.5"));
 }
 
 TEST_F(BlurDetectionTest, ScansFilesMeasuresEachOnceAndAnswersTheNextScanFromTheCache)
@@ -212,14 +221,17 @@ TEST_F(BlurDetectionTest, ScansFilesMeasuresEachOnceAndAnswersTheNextScanFromThe
     live.mediaType = PhotoItem::MediaType::livePhoto;
     PhotoItem unknown = filePhoto("soft", "/p/soft.png");
     unknown.mediaType = PhotoItem::MediaType::unknown;
-    const QList<PhotoItem> photos = {filePhoto("sharp", "/p/sharp.jpg"), favourite, video, live,
-                                     unknown, filePhoto("gone", "/p/missing.jpg")};
+    const QList<PhotoItem> photos = {
+        filePhoto("sharp", "/p/sharp.jpg"), favourite, video, live, unknown,
+        filePhoto("gone", "/p/missing.jpg")};
 
     const BlurDetectionService service(&cache, table.sources());
     ProgressLog first;
-    const QHash<QString, double> scores = service.scanBlurScores(photos, nullptr, 8, first.callback());
+    const QHash<QString, double> scores =
+        service.scanBlurScores(photos, nullptr, 8, first.callback());
 
-    EXPECT_EQ(QSet<QString>(scores.keyBegin(), scores.keyEnd()), (QSet<QString>{"sharp", "mid", "soft"}));
+    EXPECT_EQ(QSet<QString>(scores.keyBegin(), scores.keyEnd()),
+              (QSet<QString>{"sharp", "mid", "soft"}));
     EXPECT_EQ(scores.value("sharp"), 100.0);
     EXPECT_EQ(scores.value("soft"), 0.0);
     EXPECT_GT(scores.value("mid"), 0.0);
@@ -233,8 +245,9 @@ TEST_F(BlurDetectionTest, ScansFilesMeasuresEachOnceAndAnswersTheNextScanFromThe
         EXPECT_TRUE(call.startsWith("decoded ") && call.endsWith(" 256")) << qPrintable(call);
 
     // Raw variances are stored, the photo that could not be loaded is not.
-    const QHash<QString, double> stored = cache.blurVariances(
-        {BlurDetectionService::blurCacheKey(photos[0]), BlurDetectionService::blurCacheKey(photos[5])});
+    const QHash<QString, double> stored =
+        cache.blurVariances({BlurDetectionService::blurCacheKey(photos[0]),
+                             BlurDetectionService::blurCacheKey(photos[5])});
     EXPECT_EQ(stored.size(), 1);
     EXPECT_GT(stored.value(BlurDetectionService::blurCacheKey(photos[0])), 0);
 
@@ -272,8 +285,10 @@ TEST_F(BlurDetectionTest, APictureThatCannotBeMeasuredGetsNoScore)
 TEST_F(BlurDetectionTest, CameraRawFilesAreMeasuredFromTheirEmbeddedPreview)
 {
     EXPECT_EQ(BlurDetectionService::rawImageExtensions().size(), 11);
-    table.pictures = {{"/p/a.NEF", noisy(40, 40, 1)}, {"/p/b.dng", noisy(40, 40, 2)},
-                      {"/p/c.jpg", noisy(40, 40, 3)}, {"/p/d.heic", noisy(40, 40, 4)}};
+    table.pictures = {{"/p/a.NEF", noisy(40, 40, 1)},
+                      {"/p/b.dng", noisy(40, 40, 2)},
+                      {"/p/c.jpg", noisy(40, 40, 3)},
+                      {"/p/d.heic", noisy(40, 40, 4)}};
     const BlurDetectionService service(&cache, table.sources());
     service.scanBlurScores({filePhoto("a", "/p/a.NEF"), filePhoto("b", "/p/b.dng"),
                             filePhoto("c", "/p/c.jpg"), filePhoto("d", "/p/d.heic")},
@@ -364,7 +379,8 @@ TEST_F(BlurDetectionTest, RealFilesScoreBySharpness)
     const BlurDetectionService service(&cache);
     const QHash<QString, double> scores = service.scanBlurScores(
         {filePhoto("sharp", dir.filePath("sharp.jpg")), filePhoto("soft", dir.filePath("soft.jpg")),
-         filePhoto("broken", dir.filePath("broken.jpg")), filePhoto("none", dir.filePath("none.jpg"))},
+         filePhoto("broken", dir.filePath("broken.jpg")),
+         filePhoto("none", dir.filePath("none.jpg"))},
         nullptr, 8);
     EXPECT_EQ(scores, (QHash<QString, double>{{"sharp", 100.0}, {"soft", 0.0}}));
 }

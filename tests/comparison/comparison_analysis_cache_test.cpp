@@ -159,15 +159,19 @@ TEST(ComparisonAnalysisCache, CorruptOrForeignFilesStartEmptyAndAreOverwritten)
         plist(PropertyListValue::array()),
         plist(dict({{"imageFeatures", emptyDict}, {"fileHashes", emptyDict}})), // no version
         plist(dict({{"version", PropertyListValue(1)}, {"fileHashes", emptyDict}})),
-        plist(dict({{"version", PropertyListValue("1")}, {"imageFeatures", emptyDict},
+        plist(dict({{"version", PropertyListValue("1")},
+                    {"imageFeatures", emptyDict},
                     {"fileHashes", emptyDict}})),
-        plist(dict({{"version", PropertyListValue(1)}, {"imageFeatures", PropertyListValue::array()},
+        plist(dict({{"version", PropertyListValue(1)},
+                    {"imageFeatures", PropertyListValue::array()},
                     {"fileHashes", emptyDict}})),
         plist(dict({{"version", PropertyListValue(1)},
                     {"imageFeatures", dict({{"k", PropertyListValue("text, not bytes")}})},
                     {"fileHashes", emptyDict}})),
-        plist(dict({{"version", PropertyListValue(1)}, {"imageFeatures", emptyDict},
-                    {"fileHashes", emptyDict}, {"blurVariances", PropertyListValue(3.0)}})),
+        plist(dict({{"version", PropertyListValue(1)},
+                    {"imageFeatures", emptyDict},
+                    {"fileHashes", emptyDict},
+                    {"blurVariances", PropertyListValue(3.0)}})),
     };
     for (const QByteArray& bytes : files) {
         writeRaw(bytes);

@@ -22,7 +22,8 @@ using namespace std::chrono_literals;
 class TablePrint : public FeaturePrintObservation {
 public:
     TablePrint(int index, std::shared_ptr<const std::map<std::pair<int, int>, double>> table)
-        : m_index(index), m_table(std::move(table))
+        : m_index(index)
+        , m_table(std::move(table))
     {
     }
     std::optional<float> computeDistance(const FeaturePrintObservation& other) const override
@@ -111,26 +112,27 @@ protected:
     void useSimilarityTable()
     {
         auto table = std::make_shared<std::map<std::pair<int, int>, double>>(
-            std::map<std::pair<int, int>, double>{{{0, 1}, 0.95}, {{0, 2}, 0.9}, {{1, 2}, 0.88},
-                                                  {{3, 4}, 0.7},  {{4, 5}, 0.6}, {{3, 5}, 0.45}});
+            std::map<std::pair<int, int>, double>{{{0, 1}, 0.95},
+                                                  {{0, 2}, 0.9},
+                                                  {{1, 2}, 0.88},
+                                                  {{3, 4}, 0.7},
+                                                  {{4, 5}, 0.6},
+                                                  {{3, 5}, 0.45}});
         for (int k = 0; k < 6; ++k) {
             photos << photo(QStringLiteral("p%1").arg(k));
             features.insert(photos.last().id, std::make_shared<const TablePrint>(k, table));
         }
         settings.method = ComparisonMethod::subjects;
         settings.timeGap = 0;
-        engine.setFeaturePhase([this](const QList<PhotoItem>&, const ComparisonSettings&,
-                                      ComparisonRunContext&) {
-            if (gate)
-                gate->wait();
-            return features;
-        });
+        engine.setFeaturePhase(
+            [this](const QList<PhotoItem>&, const ComparisonSettings&, ComparisonRunContext&) {
+                if (gate)
+                    gate->wait();
+                return features;
+            });
     }
 
-    QStringList phases()
-    {
-        return phaseLog;
-    }
+    QStringList phases() { return phaseLog; }
 
     void SetUp() override
     {
@@ -188,7 +190,8 @@ TEST_F(Engine, SimilarRunStoresPairsFromHalfUpAndGroupsAtTheLevel)
 
     // Regrouping uses the stored pairs alone.
     engine.setFeaturePhase({});
-    EXPECT_EQ(members(engine.regroup(50)), (QList<QStringList>{{"p0", "p1", "p2"}, {"p4", "p3", "p5"}}));
+    EXPECT_EQ(members(engine.regroup(50)),
+              (QList<QStringList>{{"p0", "p1", "p2"}, {"p4", "p3", "p5"}}));
     EXPECT_EQ(members(engine.regroup(30)), members(engine.regroup(50)));
     EXPECT_EQ(members(engine.regroup(65)), (QList<QStringList>{{"p0", "p1", "p2"}, {"p3", "p4"}}));
     EXPECT_TRUE(engine.regroup(99).isEmpty());
@@ -331,11 +334,11 @@ TEST_F(Engine, AnEngineDestroyedDuringItsRunCancelsTheResult)
     auto doomed = std::make_unique<ComparisonEngine>();
     doomed->setAnalysisCache(&cache);
     auto hold = std::make_shared<Gate>();
-    doomed->setFeaturePhase([hold](const QList<PhotoItem>&, const ComparisonSettings&,
-                                   ComparisonRunContext&) {
-        hold->wait();
-        return FeatureMap{};
-    });
+    doomed->setFeaturePhase(
+        [hold](const QList<PhotoItem>&, const ComparisonSettings&, ComparisonRunContext&) {
+            hold->wait();
+            return FeatureMap{};
+        });
     const QFuture<QList<PhotoGroup>> result = doomed->compare({photo("a"), photo("b")}, settings);
     doomed.reset();
     hold->open();

@@ -97,12 +97,14 @@ TEST(ComparisonSettings, EnumerationsConvertOnlyFromTheirRawValues)
 {
     EXPECT_EQ(allRawTexts<ComparisonMode>(),
               QStringList({u"duplicateFiles"_s, u"similarPhotos"_s, u"seriesOfShots"_s}));
-    EXPECT_EQ(allRawTexts<ComparisonMethod>(), QStringList({u"bitmaps"_s, u"histograms"_s, u"subjects"_s}));
+    EXPECT_EQ(allRawTexts<ComparisonMethod>(),
+              QStringList({u"bitmaps"_s, u"histograms"_s, u"subjects"_s}));
     EXPECT_EQ(fromRaw<ComparisonMethod>(u"Bitmaps"), std::nullopt);
 
     for (std::int64_t pixels = -1; pixels <= 128; ++pixels) {
         const auto size = bitmapSizeFromRaw(pixels);
-        const bool listed = pixels == 16 || pixels == 32 || pixels == 48 || pixels == 64 || pixels == 96;
+        const bool listed =
+            pixels == 16 || pixels == 32 || pixels == 48 || pixels == 64 || pixels == 96;
         ASSERT_EQ(size.has_value(), listed) << pixels;
         if (size) {
             EXPECT_EQ(rawValue(*size), pixels);

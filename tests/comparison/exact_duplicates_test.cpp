@@ -90,10 +90,8 @@ class ExactDuplicates : public testing::Test {
 protected:
     QList<PhotoGroup> find(const QList<PhotoItem>& photos, std::stop_token stop = {})
     {
-        ComparisonRunContext run{.progress = progress,
-                                 .stop = stop,
-                                 .hashingService = hashing,
-                                 .analysisCache = &cache};
+        ComparisonRunContext run{
+            .progress = progress, .stop = stop, .hashingService = hashing, .analysisCache = &cache};
         return findDuplicateFiles(photos, run);
     }
 
@@ -111,12 +109,24 @@ TEST_F(ExactDuplicates, GroupsAGeneratedTreeAsSha256sumDoes)
     for (int i = 0; i < 36; ++i) {
         QByteArray content;
         switch (i % 6) {
-        case 0: content = "unique-" + QByteArray::number(i); break;
-        case 1: content = "pair-" + QByteArray::number(i / 12); break;
-        case 2: content = "triple"; break;
-        case 3: content = big + QByteArray::number(i % 12 == 3); break;
-        case 4: content = {}; break; // empty files are identical to each other
-        default: content = QByteArray(4096, char(i)); break;
+        case 0:
+            content = "unique-" + QByteArray::number(i);
+            break;
+        case 1:
+            content = "pair-" + QByteArray::number(i / 12);
+            break;
+        case 2:
+            content = "triple";
+            break;
+        case 3:
+            content = big + QByteArray::number(i % 12 == 3);
+            break;
+        case 4:
+            content = {};
+            break; // empty files are identical to each other
+        default:
+            content = QByteArray(4096, char(i));
+            break;
         }
         paths << tree.file(QStringLiteral("d%1/sub%2/IMG_%3.JPG").arg(i % 4).arg(i % 3).arg(i),
                            content);
@@ -174,7 +184,7 @@ TEST_F(ExactDuplicates, MatchesLibraryPhotosByMetadataAndNeverWithFiles)
         libraryPhoto("b", "IMG_0001.HEIC", 10, 1'700'000'000'900), // same second
         libraryPhoto("c", "IMG_0001.HEIC", 10, 1'700'000'001'000), // a second later
         libraryPhoto("d", "IMG_0002.HEIC", 0, std::nullopt),
-        libraryPhoto("e", "IMG_0002.HEIC", -1, std::nullopt), // "na" and "none" both
+        libraryPhoto("e", "IMG_0002.HEIC", -1, std::nullopt),      // "na" and "none" both
         libraryPhoto("a", "IMG_0001.HEIC", 10, 1'700'000'000'100), // the same asset again
         filePhoto(file, "f"),
     };
@@ -277,7 +287,8 @@ TEST_F(ExactDuplicates, SkipsFilesWithoutAHashAndPublishesEveryTenFiles)
 {
     QList<PhotoItem> photos;
     for (int i = 0; i < 25; ++i)
-        photos << filePhoto(tree.file(QStringLiteral("f%1.jpg").arg(i), i < 3 ? "same" : QByteArray::number(i)));
+        photos << filePhoto(
+            tree.file(QStringLiteral("f%1.jpg").arg(i), i < 3 ? "same" : QByteArray::number(i)));
     hashing->failing = {"f1.jpg"};
     const QList<PhotoGroup> groups = find(photos);
     EXPECT_EQ(idGroups(groups), (QList<QStringList>{{"f0.jpg", "f2.jpg"}}));
@@ -331,8 +342,8 @@ TEST_F(ExactDuplicates, ContentKeysForTheTwoSides)
     PhotoItem undated = libraryPhoto("lib", "IMG_9.HEIC", 0, std::nullopt);
     const QList<PhotoItem> photos = {filePhoto(a, "a"), undated, filePhoto(b, "b"),
                                      filePhoto(link, "a-again")};
-    ComparisonRunContext run{.progress = progress, .hashingService = hashing,
-                             .analysisCache = &cache};
+    ComparisonRunContext run{
+        .progress = progress, .hashingService = hashing, .analysisCache = &cache};
     const QHash<QString, QString> keys = computeContentKeys(photos, run);
     EXPECT_EQ(keys.value("lib"), "library:IMG_9.HEIC|4032x3024|0|0");
     EXPECT_TRUE(keys.value("a").startsWith("file:"));

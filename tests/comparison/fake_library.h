@@ -61,7 +61,10 @@ public:
                 found.append(m_assets.value(identifier));
         return found;
     }
-    QList<PhotoAssetCollection> fetchAssetCollections(PhotoAssetCollectionType) override { return {}; }
+    QList<PhotoAssetCollection> fetchAssetCollections(PhotoAssetCollectionType) override
+    {
+        return {};
+    }
     QList<PhotoAssetCollection> fetchAssetCollections(const QStringList&) override { return {}; }
     QList<PhotoAsset> fetchAssets(const PhotoAssetCollection&, const PhotoFetchOptions&) override
     {
@@ -132,8 +135,8 @@ public:
         return m_cancelled;
     }
 
-    ImageRequestID requestImage(const PhotoAsset& asset, QSizeF targetSize, ImageContentMode contentMode,
-                                const ImageRequestOptions& options,
+    ImageRequestID requestImage(const PhotoAsset& asset, QSizeF targetSize,
+                                ImageContentMode contentMode, const ImageRequestOptions& options,
                                 ImageResultHandler resultHandler) override
     {
         std::lock_guard lock(m_mutex);
@@ -150,7 +153,8 @@ public:
             answer = *image;
         else
             info.error = QStringLiteral("no image");
-        m_threads.emplace_back([handler = std::move(resultHandler), answer, info] { handler(answer, info); });
+        m_threads.emplace_back(
+            [handler = std::move(resultHandler), answer, info] { handler(answer, info); });
         return id;
     }
     void cancelImageRequest(ImageRequestID requestID) override
@@ -166,7 +170,8 @@ public:
             handler(std::nullopt, info);
         });
     }
-    ImageRequestID requestLivePhoto(const PhotoAsset&, QSizeF, ImageContentMode, const LivePhotoRequestOptions&,
+    ImageRequestID requestLivePhoto(const PhotoAsset&, QSizeF, ImageContentMode,
+                                    const LivePhotoRequestOptions&,
                                     LivePhotoResultHandler handler) override
     {
         std::lock_guard lock(m_mutex);

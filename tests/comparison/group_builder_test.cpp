@@ -40,7 +40,7 @@ TEST(GroupBuilder, CliqueOfThirtySplitsAtTheCap)
     const std::vector<IndexGroup> groups = buildIndexGroups(pairs, 30);
     ASSERT_EQ(groups.size(), 2u);
     Members first(20), second(10);
-    std::iota(first.begin(), first.end(), 0);  // equal degrees: ascending index
+    std::iota(first.begin(), first.end(), 0); // equal degrees: ascending index
     std::iota(second.begin(), second.end(), 20);
     EXPECT_EQ(groups[0].members, first);
     EXPECT_EQ(groups[1].members, second);
@@ -50,7 +50,7 @@ TEST(GroupBuilder, CliqueOfThirtySplitsAtTheCap)
 TEST(GroupBuilder, OrdersLargerGroupsFirstAndEqualSizesByBuildOrder)
 {
     // Seeds by degree: 10 (3 neighbours) builds a group of 4 before the pairs 5–6 and 1–2.
-    const ScoredPair pairs[] = {{5, 6, 0.9}, {1, 2, 0.95}, {10, 11, 0.8}, {10, 12, 0.8},
+    const ScoredPair pairs[] = {{5, 6, 0.9},   {1, 2, 0.95},  {10, 11, 0.8}, {10, 12, 0.8},
                                 {10, 13, 0.8}, {11, 12, 0.8}, {11, 13, 0.8}, {12, 13, 0.8}};
     const std::vector<IndexGroup> groups = buildIndexGroups(pairs, 14);
     ASSERT_EQ(groups.size(), 3u);
@@ -61,8 +61,8 @@ TEST(GroupBuilder, OrdersLargerGroupsFirstAndEqualSizesByBuildOrder)
 
 TEST(GroupBuilder, IgnoresSelfPairsAndPositionsOutsideTheList)
 {
-    const ScoredPair pairs[] = {{0, 0, 1.0}, {1, 7, 1.0}, {-1, 2, 1.0}, {3, 2, 0.6},
-                                {4, 4, 0.9}, {2, 4, std::nan("")}};
+    const ScoredPair pairs[] = {{0, 0, 1.0}, {1, 7, 1.0}, {-1, 2, 1.0},
+                                {3, 2, 0.6}, {4, 4, 0.9}, {2, 4, std::nan("")}};
     const std::vector<IndexGroup> groups = buildIndexGroups(pairs, 5);
     ASSERT_EQ(groups.size(), 1u);
     // 2 is the seed (two neighbours); the NaN partner sorts after 3.

@@ -107,9 +107,10 @@ TEST(ImageFeatureKeys, DescribeThePhotoTheMethodAndTheSize)
     ComparisonSettings settings;
     settings.method = ComparisonMethod::histograms;
     settings.bitmapSize = BitmapSize::size32;
-    EXPECT_EQ(imageFeatureCacheKey(photo, settings),
-              QStringLiteral("image-feature-v2|histograms|size:32|source:/Volumes/Archive/IMG_0001.JPG|"
-                             "modified:1.5|bytes:4096|dimensions:640x480"));
+    EXPECT_EQ(
+        imageFeatureCacheKey(photo, settings),
+        QStringLiteral("image-feature-v2|histograms|size:32|source:/Volumes/Archive/IMG_0001.JPG|"
+                       "modified:1.5|bytes:4096|dimensions:640x480"));
 
     // The asset identifier comes before the path, the path before the id; a missing date is 0.0.
     PhotoItem both = photo;
@@ -178,7 +179,8 @@ TEST_F(ImageFeaturesTest, CachedFeaturesNeedNoThumbnail)
     EXPECT_EQ(thumbnails.calls, 10);
     ASSERT_EQ(answered.size(), 10);
     for (const PhotoItem& photo : photos)
-        EXPECT_EQ(std::get<QByteArray>(answered.value(photo.id)), std::get<QByteArray>(first.value(photo.id)));
+        EXPECT_EQ(std::get<QByteArray>(answered.value(photo.id)),
+                  std::get<QByteArray>(first.value(photo.id)));
     EXPECT_EQ(again.processedValues, (std::vector<std::int64_t>{10, 10}));
     EXPECT_EQ(again.progressValues, (std::vector<double>{1.0, 1.0}));
 
@@ -194,7 +196,8 @@ TEST_F(ImageFeaturesTest, FeaturePrintsAreNeitherLookedUpNorStored)
     ComparisonSettings settings;
     settings.method = ComparisonMethod::subjects;
     for (int round = 0; round < 2; ++round) {
-        const FeatureMap features = computeFeatures(photos, settings, run, {}, thumbnails.sources());
+        const FeatureMap features =
+            computeFeatures(photos, settings, run, {}, thumbnails.sources());
         ASSERT_EQ(features.size(), 3);
         const ImageFeature first = features.value("0");
         const ImageFeature second = features.value("1");
@@ -265,11 +268,13 @@ TEST_F(ImageFeaturesTest, LibraryPhotosComeInBatchesWithPreCachingAtTheRunsSize)
     }
     ComparisonSettings settings;
     settings.bitmapSize = BitmapSize::size48;
-    const FeatureMap features = findSimilarPhotoFeatures(photos, settings, run, thumbnails.sources(8));
+    const FeatureMap features =
+        findSimilarPhotoFeatures(photos, settings, run, thumbnails.sources(8));
 
     EXPECT_EQ(features.size(), 1025);
-    EXPECT_EQ(progress.phases, (QStringList{"Computing features (1025 photos)…", "Loading library assets…",
-                                            "Computing features (1025 photos)…"}));
+    EXPECT_EQ(progress.phases,
+              (QStringList{"Computing features (1025 photos)…", "Loading library assets…",
+                           "Computing features (1025 photos)…"}));
     EXPECT_EQ(library.library->identifierFetchSizes(), (QList<qsizetype>{500, 500, 25}));
     const auto caching = library.images->caching();
     ASSERT_EQ(caching.size(), 6);
@@ -304,18 +309,23 @@ TEST_F(ImageFeaturesTest, LibraryPhotosWithoutAThumbnailHaveNoFeature)
     failing.fileURL = QUrl::fromLocalFile("/p/failing.jpg"); // not tried: the library has the photo
     PhotoItem goneWithFile = libraryPhoto("goneWithFile", "gone-1");
     goneWithFile.fileURL = QUrl::fromLocalFile("/p/gone.jpg");
-    const QList<PhotoItem> photos = {libraryPhoto("fine", "fine"), failing, libraryPhoto("slow", "slow"),
-                                     goneWithFile, libraryPhoto("gone", "gone-2"), PhotoItem{.id = "bare"}};
+    const QList<PhotoItem> photos = {libraryPhoto("fine", "fine"),   failing,
+                                     libraryPhoto("slow", "slow"),   goneWithFile,
+                                     libraryPhoto("gone", "gone-2"), PhotoItem{.id = "bare"}};
 
-    const FeatureMap features = findSimilarPhotoFeatures(photos, ComparisonSettings{}, run, thumbnails.sources());
-    EXPECT_EQ(QSet<QString>(features.keyBegin(), features.keyEnd()), (QSet<QString>{"fine", "goneWithFile"}));
+    const FeatureMap features =
+        findSimilarPhotoFeatures(photos, ComparisonSettings{}, run, thumbnails.sources());
+    EXPECT_EQ(QSet<QString>(features.keyBegin(), features.keyEnd()),
+              (QSet<QString>{"fine", "goneWithFile"}));
     EXPECT_EQ(thumbnails.calls, 1); // the file of the photo the library no longer has
     EXPECT_GE(library.images->cancelledCount(), 1); // the slow request was given up
     EXPECT_EQ(progress.processedValues.back(), 6);
     EXPECT_EQ(progress.progressValues.back(), 1.0);
     // Nothing is cached for the photos without a feature, so the next run asks again.
-    EXPECT_EQ(cache.imageFeatures({imageFeatureCacheKey(photos[2], ComparisonSettings{})}).size(), 0);
-    EXPECT_EQ(cache.imageFeatures({imageFeatureCacheKey(photos[0], ComparisonSettings{})}).size(), 1);
+    EXPECT_EQ(cache.imageFeatures({imageFeatureCacheKey(photos[2], ComparisonSettings{})}).size(),
+              0);
+    EXPECT_EQ(cache.imageFeatures({imageFeatureCacheKey(photos[0], ComparisonSettings{})}).size(),
+              1);
 }
 
 TEST_F(ImageFeaturesTest, AStoppedPhaseKeepsWhatItMade)
@@ -327,7 +337,8 @@ TEST_F(ImageFeaturesTest, AStoppedPhaseKeepsWhatItMade)
             stop.request_stop();
     };
     const QList<PhotoItem> photos = filePhotos(600);
-    const FeatureMap features = computeFeatures(photos, ComparisonSettings{}, run, {}, thumbnails.sources());
+    const FeatureMap features =
+        computeFeatures(photos, ComparisonSettings{}, run, {}, thumbnails.sources());
 
     EXPECT_GE(features.size(), 30);
     EXPECT_LT(features.size(), 60);

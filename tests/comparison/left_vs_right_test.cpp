@@ -59,7 +59,11 @@ QList<QStringList> members(const QList<PhotoGroup>& groups)
 // Stops the run when photosProcessed reaches a chosen value.
 class StoppingProgress : public RecordingProgress {
 public:
-    StoppingProgress(std::stop_source& stop, std::int64_t at) : m_stop(stop), m_at(at) {}
+    StoppingProgress(std::stop_source& stop, std::int64_t at)
+        : m_stop(stop)
+        , m_at(at)
+    {
+    }
     void setPhotosProcessed(std::int64_t processed) override
     {
         RecordingProgress::setPhotosProcessed(processed);
@@ -150,7 +154,8 @@ TEST_F(LeftVsRight, DuplicatesMatchOnlyAcrossTheSides)
     EXPECT_EQ(groups.first().similarityScore, 1.0);
     EXPECT_EQ(groups.first().comparisonMode, ComparisonMode::duplicateFiles);
     EXPECT_EQ(progress.pairs, (ScoredPairs{{2, 4, 1.0}}));
-    EXPECT_EQ(progress.phases, (QStringList{"Computing file hashes…", "Comparing left vs. right…"}));
+    EXPECT_EQ(progress.phases,
+              (QStringList{"Computing file hashes…", "Comparing left vs. right…"}));
     EXPECT_EQ(progress.totals.back(), 6);
     EXPECT_EQ(crossProgress(), (std::vector<double>{0.0, 1.0}));
     EXPECT_EQ(progress.computedHashes.size(), 5);
@@ -184,7 +189,8 @@ TEST_F(LeftVsRight, SimilarPhotosArePairedAtTheLevelWithoutTheHalfFloor)
                                     filePhoto("R-same", dir.filePath("same-2.jpg")),
                                     filePhoto("R-third", dir.filePath("third.jpg"))};
     settings.matchingLevel = 85;
-    const QList<PhotoGroup> groups = compareLeftVsRightBody(left, right, settings, run, pictureSources());
+    const QList<PhotoGroup> groups =
+        compareLeftVsRightBody(left, right, settings, run, pictureSources());
     EXPECT_EQ(members(groups), (QList<QStringList>{{"L-same", "R-same"}}));
     ASSERT_EQ(progress.pairs.size(), 1);
     EXPECT_EQ(progress.pairs.first().i, 0);
@@ -221,7 +227,8 @@ TEST_F(LeftVsRight, TheSameFileOnBothSidesIsNoMatchOfItself)
         ComparisonRunContext context{.progress = recorded, .analysisCache = &cache};
         const QList<PhotoGroup> groups =
             compareLeftVsRightBody(left, right, settings, context, pictureSources());
-        EXPECT_EQ(members(groups), (QList<QStringList>{{"left", "copy"}})) << toRaw(mode).toStdString();
+        EXPECT_EQ(members(groups), (QList<QStringList>{{"left", "copy"}}))
+            << toRaw(mode).toStdString();
     }
 }
 
@@ -235,7 +242,8 @@ TEST_F(LeftVsRight, SeriesLinksEverySideAtHalfUpToLevelFifty)
     RecordingProgress pairs;
     ComparisonRunContext context{.progress = pairs, .analysisCache = &cache};
     settings.matchingLevel = 50;
-    const QList<PhotoGroup> groups = compareLeftVsRightBody(photos("L", 2), photos("R", 3), settings, context);
+    const QList<PhotoGroup> groups =
+        compareLeftVsRightBody(photos("L", 2), photos("R", 3), settings, context);
     EXPECT_EQ(members(groups), (QList<QStringList>{{"L0", "R0", "R1"}, {"L1", "R2"}}));
     for (const PhotoGroup& group : groups) {
         EXPECT_EQ(group.similarityScore, 0.5);
@@ -291,10 +299,12 @@ TEST_F(LeftVsRight, AStoppedRunGroupsThePairsGatheredSoFar)
 {
     std::stop_source stop;
     StoppingProgress stopping(stop, 4);
-    ComparisonRunContext context{.progress = stopping, .stop = stop.get_token(), .analysisCache = &cache};
+    ComparisonRunContext context{
+        .progress = stopping, .stop = stop.get_token(), .analysisCache = &cache};
     settings.mode = ComparisonMode::seriesOfShots;
     settings.matchingLevel = 50;
-    const QList<PhotoGroup> groups = compareLeftVsRightBody(photos("L", 3), photos("R", 3), settings, context);
+    const QList<PhotoGroup> groups =
+        compareLeftVsRightBody(photos("L", 3), photos("R", 3), settings, context);
     EXPECT_EQ(stopping.pairs, (ScoredPairs{{0, 3, 0.5}, {0, 4, 0.5}, {0, 5, 0.5}, {1, 3, 0.5}}));
     EXPECT_EQ(members(groups), (QList<QStringList>{{"L0", "R0", "R1"}}));
     EXPECT_EQ(stopping.progressValues.back(), 4.0 / 9);

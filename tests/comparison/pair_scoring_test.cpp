@@ -21,7 +21,10 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 class FixedDistancePrint : public FeaturePrintObservation {
 public:
-    explicit FixedDistancePrint(std::optional<float> distance) : m_distance(distance) {}
+    explicit FixedDistancePrint(std::optional<float> distance)
+        : m_distance(distance)
+    {
+    }
     std::optional<float> computeDistance(const FeaturePrintObservation&) const override
     {
         return m_distance;
@@ -201,8 +204,9 @@ TEST(DotKernels, EverySupportedSetAgreesWithThePlainSum)
             std::vector<double> estimates;
             for (int r = 0; r < 4; ++r)
                 for (int c = 0; c < 4; ++c)
-                    estimates.push_back((terms.scale * double(plain(r, 4 + c)) - sums[r] * sums[4 + c]) *
-                                        inverses[r] * inverses[4 + c]);
+                    estimates.push_back(
+                        (terms.scale * double(plain(r, 4 + c)) - sums[r] * sums[4 + c]) *
+                        inverses[r] * inverses[4 + c]);
             std::vector<double> sorted = estimates;
             std::sort(sorted.begin(), sorted.end());
             terms.floor = sorted[7];
@@ -311,8 +315,8 @@ TEST(PairScoring, MatchesTheBruteForceLoopOnRandomDatedFeatures)
         for (unsigned seed : {1u, 2u}) {
             const RandomRun run = randomRun(seed, 500, kind);
             for (double timeGap : {30.0, 3600.0, 0.0}) {
-                SCOPED_TRACE(testing::Message() << "kind " << int(kind) << " seed " << seed
-                                                << " gap " << timeGap);
+                SCOPED_TRACE(testing::Message()
+                             << "kind " << int(kind) << " seed " << seed << " gap " << timeGap);
                 const Oracle oracle = bruteForce(run.photos, run.features, kind, timeGap);
                 const bool windowOn = timeWindowIsOn(timeGap);
                 EXPECT_EQ(countCandidatePairs(pairEnumerationOrder(run.photos, windowOn),
@@ -374,8 +378,8 @@ TEST(PairScoring, StoresPairsFromHalfUpAndNeverMatchesIgnoredPhotos)
 {
     QList<PhotoItem> photos = {photo(0, 0), photo(1, 0), photo(2, 0), photo(3, 0)};
     // Each print reports its own distance, so the first photo of a pair decides its score.
-    FeatureMap features = {{photos[0].id, print(6.93f)},  // 0.50007
-                           {photos[1].id, print(7.14f)},  // 0.48968
+    FeatureMap features = {{photos[0].id, print(6.93f)}, // 0.50007
+                           {photos[1].id, print(7.14f)}, // 0.48968
                            {photos[2].id, print(0)},
                            {photos[3].id, print(0)}};
     PairScoringOptions options;
@@ -430,8 +434,8 @@ TEST(PairScoring, PublishesEveryTenThousandPairsAndKeepsAnInOrderPrefixWhenCance
 
     std::stop_source stopped;
     stopped.request_stop();
-    const PairScoringResult none = scorePairs(run.photos, run.features, options, {},
-                                              stopped.get_token());
+    const PairScoringResult none =
+        scorePairs(run.photos, run.features, options, {}, stopped.get_token());
     EXPECT_TRUE(none.pairs.isEmpty());
     EXPECT_EQ(none.visited, 0);
 }

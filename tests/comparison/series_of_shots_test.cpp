@@ -43,7 +43,9 @@ TEST(SeriesOfShots, SplitsWhereOneStepExceedsTheGap)
     };
     const Case cases[] = {
         {"steps of 50 s chain beyond the gap",
-         {shot("c", 100), shot("a", 0), shot("b", 50)}, 60, {{"a", "b", "c"}}},
+         {shot("c", 100), shot("a", 0), shot("b", 50)},
+         60,
+         {{"a", "b", "c"}}},
         {"exactly the gap apart", {shot("a", 0), shot("b", 60)}, 60, {{"a", "b"}}},
         {"half a second more", {shot("a", 0), shot("b", 60.5)}, 60, {}},
         {"same moment with a zero gap", {shot("a", 5), shot("b", 5)}, 0, {{"a", "b"}}},
@@ -52,7 +54,9 @@ TEST(SeriesOfShots, SplitsWhereOneStepExceedsTheGap)
          60,
          {{"u1", "u2"}, {"d1", "d2"}}},
         {"an infinite gap takes everything",
-         {shot("a", 0), shot("u", std::nullopt), shot("b", 1e6)}, kInfinity, {{"u", "a", "b"}}},
+         {shot("a", 0), shot("u", std::nullopt), shot("b", 1e6)},
+         kInfinity,
+         {{"u", "a", "b"}}},
         {"a NaN gap takes nothing", {shot("a", 0), shot("b", 0)}, std::nan(""), {}},
         {"a negative gap takes nothing", {shot("a", 0), shot("b", 0)}, -1, {}},
         {"larger first, equal sizes earliest first",

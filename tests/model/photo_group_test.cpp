@@ -64,17 +64,20 @@ TEST(PhotoGroup, BestPhotoOrder)
     };
     const Case cases[] = {
         {"same pixels, larger file wins over fewer pixels and largest file",
-         photos({{"a", 4000, 3000, 2 * MB}, {"b", 4000, 3000, 3 * MB}, {"c", 1000, 1000, 5 * MB}}), "b"},
+         photos({{"a", 4000, 3000, 2 * MB}, {"b", 4000, 3000, 3 * MB}, {"c", 1000, 1000, 5 * MB}}),
+         "b"},
         {"favourite breaks a tie", photos({{"a"}, {"b", 100, 100, 1000, true}}), "b"},
         {"all equal: the first", photos({{"a"}, {"b"}, {"c"}}), "a"},
-        {"composite score comes first", photos({{"a", 9000, 9000, 9 * MB}, {"b", 1, 1, 1, false, 0.5}}), "b"},
+        {"composite score comes first",
+         photos({{"a", 9000, 9000, 9 * MB}, {"b", 1, 1, 1, false, 0.5}}), "b"},
         {"pixels before size", photos({{"a", 10, 10, 9 * MB}, {"b", 20, 10, 1}}), "b"},
         {"size before favourite", photos({{"a", 10, 10, 5, true}, {"b", 10, 10, 6}}), "b"},
         {"pixel counts beyond 64 bits do not wrap",
          photos({{"a", 4'000'000'000, 4'000'000'000}, {"b", 3'000'000'000, 3'000'000'000}}), "a"},
-        {"a NaN score first is never displaced by score", photos({{"a", 1, 1, 1, false, nan}, {"b", 99, 99}}),
-         "a"},
-        {"a NaN score later never wins by score", photos({{"a", 1, 1}, {"b", 99, 99, 99, true, nan}}), "a"},
+        {"a NaN score first is never displaced by score",
+         photos({{"a", 1, 1, 1, false, nan}, {"b", 99, 99}}), "a"},
+        {"a NaN score later never wins by score",
+         photos({{"a", 1, 1}, {"b", 99, 99, 99, true, nan}}), "a"},
         {"single photo", photos({{"only"}}), "only"},
         {"no photos", {}, ""},
     };
@@ -110,12 +113,25 @@ TEST(PhotoGroup, MarkAllExceptBest)
         const char* marksAfter;
         const char* bestAfter;
     };
-    const auto three = photos({{"a", 4000, 3000, 2 * MB}, {"b", 4000, 3000, 3 * MB}, {"c", 1000, 1000, 5 * MB}});
+    const auto three =
+        photos({{"a", 4000, 3000, 2 * MB}, {"b", 4000, 3000, 3 * MB}, {"c", 1000, 1000, 5 * MB}});
     const Case cases[] = {
         {"marks all but the best", three, u"b"_s, {}, {}, "M-M", "b"},
         {"best previously marked is unmarked", three, u"b"_s, {1}, {}, "M-M", "b"},
-        {"locked best stays marked, locked other stays unmarked", three, u"b"_s, {1}, {1, 2}, "MM-", "b"},
-        {"a best id naming no member marks every unlocked photo", three, u"zzz"_s, {}, {0}, "-MM", "zzz"},
+        {"locked best stays marked, locked other stays unmarked",
+         three,
+         u"b"_s,
+         {1},
+         {1, 2},
+         "MM-",
+         "b"},
+        {"a best id naming no member marks every unlocked photo",
+         three,
+         u"zzz"_s,
+         {},
+         {0},
+         "-MM",
+         "zzz"},
         {"an absent best id is chosen now", three, std::nullopt, {}, {}, "M-M", "b"},
         {"empty group", {}, std::nullopt, {}, {}, "", ""},
     };
@@ -200,7 +216,8 @@ TEST(PhotoGroup, EqualityAndSortBySize)
         g.id = QString::fromLatin1(tag);
         return g;
     };
-    QList<PhotoGroup> groups{sized("a2", 2), sized("b3", 3), sized("c2", 2), sized("d5", 5), sized("e3", 3)};
+    QList<PhotoGroup> groups{sized("a2", 2), sized("b3", 3), sized("c2", 2), sized("d5", 5),
+                             sized("e3", 3)};
     PhotoGroup::sortBySize(groups);
     QStringList order;
     for (const PhotoGroup& g : groups)
@@ -233,8 +250,8 @@ TEST(PhotoGroup, CodedForm)
     PhotoGroup group(photos({{"a", 4000, 3000}, {"b"}}), 0.875, ComparisonMode::similarPhotos);
     group.photos[1].isMarked = true;
     const QJsonObject coded = toJson(group);
-    EXPECT_EQ(coded.keys(), QStringList({u"bestPhotoID"_s, u"comparisonMode"_s, u"id"_s, u"photos"_s,
-                                         u"similarityScore"_s}));
+    EXPECT_EQ(coded.keys(), QStringList({u"bestPhotoID"_s, u"comparisonMode"_s, u"id"_s,
+                                         u"photos"_s, u"similarityScore"_s}));
     const auto back =
         fromJson<PhotoGroup>(QJsonDocument::fromJson(QJsonDocument(coded).toJson()).object());
     ASSERT_TRUE(back.has_value()) << back.error().userMessage().toStdString();

@@ -243,9 +243,14 @@ TEST(PhotoItem, PhysicalFileName)
         {"library, no slash", true, u"ABC-1"_s, {}, u"a.JPG"_s, u"ABC-1.jpg"_s},
         {"library, leading slashes", true, u"//ABC-1/L0"_s, {}, u"a.png"_s, u"ABC-1.png"_s},
         {"library, only slashes", true, u"///"_s, {}, u"a.png"_s, u"a.png"_s},
-        {"file", false, {}, QUrl::fromLocalFile(u"/p/on disk.jpg"_s), u"shown.jpg"_s, u"on disk.jpg"_s},
-        {"asset but not from library", false, u"ABC/L0"_s, QUrl::fromLocalFile(u"/p/f.jpg"_s), u"n"_s,
-         u"f.jpg"_s},
+        {"file",
+         false,
+         {},
+         QUrl::fromLocalFile(u"/p/on disk.jpg"_s),
+         u"shown.jpg"_s,
+         u"on disk.jpg"_s},
+        {"asset but not from library", false, u"ABC/L0"_s, QUrl::fromLocalFile(u"/p/f.jpg"_s),
+         u"n"_s, u"f.jpg"_s},
         {"neither", false, {}, {}, u"name.jpg"_s, u"name.jpg"_s},
     };
     for (const Case& c : cases) {
@@ -269,8 +274,8 @@ TEST(PhotoItem, CodedFormRoundTripsEveryField)
 
     PhotoItem bare = photo(u"F"_s);
     const QJsonObject bareCoded = toJson(bare);
-    for (const char* key : {"assetIdentifier", "fileURL", "creationDate", "modificationDate", "groupID",
-                            "pHash", "aHash", "dHash", "sha256"})
+    for (const char* key : {"assetIdentifier", "fileURL", "creationDate", "modificationDate",
+                            "groupID", "pHash", "aHash", "dHash", "sha256"})
         EXPECT_FALSE(bareCoded.contains(QLatin1String(key))) << key;
     EXPECT_EQ(bareCoded.size(), 19);
     const auto bareBack = fromJson<PhotoItem>(throughText(bareCoded));
@@ -281,9 +286,10 @@ TEST(PhotoItem, CodedFormRoundTripsEveryField)
 TEST(PhotoItem, DecodingFailsOnAnyMissingRequiredKey)
 {
     const QJsonObject coded = toJson(fullItem());
-    const QStringList optionalKeys{u"assetIdentifier"_s, u"fileURL"_s, u"creationDate"_s,
-                                   u"modificationDate"_s, u"groupID"_s, u"pHash"_s,
-                                   u"aHash"_s, u"dHash"_s, u"sha256"_s};
+    const QStringList optionalKeys{
+        u"assetIdentifier"_s, u"fileURL"_s, u"creationDate"_s, u"modificationDate"_s,
+        u"groupID"_s,         u"pHash"_s,   u"aHash"_s,        u"dHash"_s,
+        u"sha256"_s};
     for (const QString& key : coded.keys()) {
         QJsonObject without = coded;
         without.remove(key);
@@ -343,7 +349,8 @@ TEST(PhotoItem, EnumerationsMatchTheirCaseNamesExactly)
     EXPECT_EQ(fromRaw<MediaSubtype>(u"depthEffect"), MediaSubtype::depthEffect);
     EXPECT_EQ(fromRaw<MediaSubtype>(u"depth"), std::nullopt);
     EXPECT_EQ(fromRaw<SourceSide>(u"left"), SourceSide::left);
-    EXPECT_EQ(allRawTexts<MediaType>(), QStringList({u"image"_s, u"video"_s, u"livePhoto"_s, u"unknown"_s}));
+    EXPECT_EQ(allRawTexts<MediaType>(),
+              QStringList({u"image"_s, u"video"_s, u"livePhoto"_s, u"unknown"_s}));
 
     EXPECT_EQ(allRawTexts<OperatingMode>(), QStringList({u"singleList"_s, u"sideToSide"_s}));
     for (OperatingMode mode : allCases<OperatingMode>())

@@ -75,7 +75,8 @@ TEST(FeaturePrintTest, CopiesOfAPictureStayClose)
             int quality;
         } copies[] = {
             {"quality40", picture, 40},
-            {"half", picture.scaled(w / 2, h / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), 92},
+            {"half", picture.scaled(w / 2, h / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+             92},
             // 5 % off each dimension, all of it from one side: the hardest crop for a grid.
             {"cropped", picture.copy(w / 20, h / 20, w - w / 20, h - h / 20), 92},
             {"brightened", brightened(picture, 1.1), 92},
@@ -163,9 +164,10 @@ TEST(FeaturePrintTest, DistanceIsAFiniteSymmetricMeasure)
     }
     // The same picture at another size or in another pixel format is the same print, nearly.
     const auto big = FeaturePrint::of(inputs[0]);
-    const auto small = FeaturePrint::of(inputs[0].scaled(48, 32, Qt::IgnoreAspectRatio,
-                                                         Qt::SmoothTransformation)
-                                            .convertToFormat(QImage::Format_RGB888));
+    const auto small =
+        FeaturePrint::of(inputs[0]
+                             .scaled(48, 32, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                             .convertToFormat(QImage::Format_RGB888));
     EXPECT_GE(similarity(big->distance(*small)), 0.85);
 }
 

@@ -29,7 +29,8 @@ TEST(GazetteerGeocoder, NamesTheNearestPlaceWithItsRegionAndCountry)
         EXPECT_EQ(place.locality, QString::fromUtf8(c.locality));
         EXPECT_EQ(place.country, QString::fromUtf8(c.country));
         EXPECT_TRUE(place.administrativeArea) << c.locality;
-        EXPECT_LT(greatCircleMetres(c.latitude, c.longitude, *place.latitude, *place.longitude), 20'000);
+        EXPECT_LT(greatCircleMetres(c.latitude, c.longitude, *place.latitude, *place.longitude),
+                  20'000);
     }
 }
 
@@ -49,7 +50,8 @@ TEST(GazetteerGeocoder, KnowsNoPlaceFarOutAtSeaAndRefusesImpossibleCoordinates)
 
 TEST(GreatCircle, MeasuresOnTheEarthSphere)
 {
-    EXPECT_NEAR(greatCircleMetres(48.8566, 2.3522, 51.5074, -0.1278), 343'500, 1'000); // Paris–London
+    EXPECT_NEAR(greatCircleMetres(48.8566, 2.3522, 51.5074, -0.1278), 343'500,
+                1'000); // Paris–London
     EXPECT_DOUBLE_EQ(greatCircleMetres(10, 20, 10, 20), 0.0);
     EXPECT_NEAR(greatCircleMetres(0, 0, 0, 180), std::numbers::pi * 6'371'000, 1);
 }

@@ -91,11 +91,14 @@ TEST_F(ImageIoTest, ReadsTheLivePhotoMarkerOfTheAppleMakerNote)
     ASSERT_TRUE(writeJpeg(path("empty.jpg"), patternImage(32, 24), emptyMarker));
     ASSERT_TRUE(writeJpeg(path("plain.jpg"), patternImage(32, 24), cameraExif()));
 
-    EXPECT_EQ(dictionary(*ImageIo::properties(path("marked.jpg")), key::makerAppleDictionary).value("17"),
-              QVariant(*marked.appleContentIdentifier));
-    EXPECT_EQ(dictionary(*ImageIo::properties(path("empty.jpg")), key::makerAppleDictionary).value("17"),
-              QVariant(QString()));
-    EXPECT_FALSE(ImageIo::properties(path("plain.jpg"))->values.contains(key::makerAppleDictionary));
+    EXPECT_EQ(
+        dictionary(*ImageIo::properties(path("marked.jpg")), key::makerAppleDictionary).value("17"),
+        QVariant(*marked.appleContentIdentifier));
+    EXPECT_EQ(
+        dictionary(*ImageIo::properties(path("empty.jpg")), key::makerAppleDictionary).value("17"),
+        QVariant(QString()));
+    EXPECT_FALSE(
+        ImageIo::properties(path("plain.jpg"))->values.contains(key::makerAppleDictionary));
 }
 
 TEST_F(ImageIoTest, ThumbnailTakesTheEmbeddedPreviewAndDecodedThumbnailNever)
@@ -133,8 +136,9 @@ TEST_F(ImageIoTest, DecodeAppliesEveryOrientation)
         QSize size;
         QPoint storedTopLeft;
     } cases[] = {
-        {1, {40, 20}, {0, 0}},  {2, {40, 20}, {39, 0}}, {3, {40, 20}, {39, 19}}, {4, {40, 20}, {0, 19}},
-        {5, {20, 40}, {0, 0}},  {6, {20, 40}, {19, 0}}, {7, {20, 40}, {19, 39}}, {8, {20, 40}, {0, 39}},
+        {1, {40, 20}, {0, 0}},   {2, {40, 20}, {39, 0}}, {3, {40, 20}, {39, 19}},
+        {4, {40, 20}, {0, 19}},  {5, {20, 40}, {0, 0}},  {6, {20, 40}, {19, 0}},
+        {7, {20, 40}, {19, 39}}, {8, {20, 40}, {0, 39}},
     };
     QImage picture(40, 20, QImage::Format_RGB32);
     picture.fill(Qt::black);
@@ -148,8 +152,9 @@ TEST_F(ImageIoTest, DecodeAppliesEveryOrientation)
         ASSERT_TRUE(writeJpeg(file, picture, f, 100));
         const QImage image = ImageIo::decode(file);
         ASSERT_EQ(image.size(), c.size) << c.orientation;
-        const QPoint inside(std::min(c.storedTopLeft.x(), c.size.width() - 2) + (c.storedTopLeft.x() ? -1 : 1),
-                            std::min(c.storedTopLeft.y(), c.size.height() - 2) + (c.storedTopLeft.y() ? -1 : 1));
+        const QPoint inside(
+            std::min(c.storedTopLeft.x(), c.size.width() - 2) + (c.storedTopLeft.x() ? -1 : 1),
+            std::min(c.storedTopLeft.y(), c.size.height() - 2) + (c.storedTopLeft.y() ? -1 : 1));
         EXPECT_GT(qGray(image.pixel(inside)), 200) << c.orientation;
     }
 }
@@ -176,7 +181,8 @@ TEST_F(ImageIoTest, ReadsHeicWithExifAndItsThumbnail)
     EXPECT_EQ(p->typeIdentifier, "public.heic");
     EXPECT_EQ(p->values.value(key::pixelWidth), QVariant(qint64(320)));
     EXPECT_EQ(p->values.value(key::pixelHeight), QVariant(qint64(240)));
-    EXPECT_EQ(dictionary(*p, key::tiffDictionary).value("Model"), QVariant(QStringLiteral("iPhone 12 Pro")));
+    EXPECT_EQ(dictionary(*p, key::tiffDictionary).value("Model"),
+              QVariant(QStringLiteral("iPhone 12 Pro")));
     EXPECT_NEAR(dictionary(*p, key::gpsDictionary).value("Longitude").toDouble(), 139.69, 1e-6);
 
     EXPECT_EQ(ImageIo::thumbnail(path("a.heic"), 64).size(), QSize(64, 48));
@@ -224,8 +230,9 @@ TEST_F(ImageIoTest, ReadsCameraRawThroughTheRawDecoder)
     EXPECT_EQ(p->values.value(key::pixelHeight), QVariant(qint64(48)));
     EXPECT_EQ(p->values.value(key::orientation), QVariant(qint64(6)));
 
-    EXPECT_EQ(ImageIo::thumbnail(path("a.dng"), 100).size(), QSize(24, 32));        // the preview, turned
-    EXPECT_EQ(ImageIo::decodedThumbnail(path("a.dng"), 100).size(), QSize(24, 32)); // half-size develop
+    EXPECT_EQ(ImageIo::thumbnail(path("a.dng"), 100).size(), QSize(24, 32)); // the preview, turned
+    EXPECT_EQ(ImageIo::decodedThumbnail(path("a.dng"), 100).size(),
+              QSize(24, 32)); // half-size develop
     EXPECT_EQ(ImageIo::decode(path("a.dng")).size(), QSize(48, 64));
 
     // Without a preview the thumbnail is developed from the raw data.
@@ -250,7 +257,10 @@ TEST_F(ImageIoTest, BrokenFilesGiveNothing)
         {"corrupt.jpg", corruptJpegBytes()},
         {"text.jpg", "not an image at all"},
         {"truncated.jpg", truncated},
-        {"corrupt.heic", QByteArray("\0\0\0\x18" "ftypheic", 12) + QByteArray(64, 'x')},
+        {"corrupt.heic", QByteArray("\0\0\0\x18"
+                                    "ftypheic",
+                                    12) +
+                             QByteArray(64, 'x')},
         {"corrupt.dng", QByteArray("II*\0", 4) + QByteArray(64, '\xFF')},
     };
     for (const auto& c : cases) {
@@ -314,7 +324,8 @@ TEST_F(ImageIoTest, CallsRunSafelyOnManyThreadsAtOnce)
     auto work = [](const QString& file) {
         const auto p = ImageIo::properties(file);
         return std::make_tuple(p ? p->values : QVariantMap(), ImageIo::thumbnail(file, 48).size(),
-                               ImageIo::decodedThumbnail(file, 40).size(), ImageIo::decode(file).size());
+                               ImageIo::decodedThumbnail(file, 40).size(),
+                               ImageIo::decode(file).size());
     };
     QList<QString> jobs;
     for (int i = 0; i < 6; ++i)

@@ -21,11 +21,12 @@ const PhotoFetchOptions kLibraryOrder{};
 
 QList<PhotoAsset> allAssets(PhotoLibrary& library)
 {
-    return library.fetchAssets(PhotoAssetMediaType::image, kLibraryOrder)
-        + library.fetchAssets(PhotoAssetMediaType::video, kLibraryOrder);
+    return library.fetchAssets(PhotoAssetMediaType::image, kLibraryOrder) +
+           library.fetchAssets(PhotoAssetMediaType::video, kLibraryOrder);
 }
 
-const PhotoAsset* assetAt(const QList<PhotoAsset>& assets, const QString& root, const QString& relative)
+const PhotoAsset* assetAt(const QList<PhotoAsset>& assets, const QString& root,
+                          const QString& relative)
 {
     for (const PhotoAsset& a : assets)
         if (test::relativePathOf(a, root) == relative)
@@ -85,11 +86,13 @@ TEST(PhotosFolderLibrary, AssetsOfATreeWithTheirKindsDatesAndFlags)
     QStringList paths;
     for (const PhotoAsset& a : assets)
         paths.append(test::relativePathOf(a, folder.root()));
-    EXPECT_EQ(paths, (QStringList{"2023/exif5.jpg", "2023/rated4.jpg", "2023/turned.jpg", "2023/undated.jpg",
-                                  "2023/xmp5.jpg", "Desk/CleanShot 2024.png", "Desk/Screenshot 2024-01-01 at 10.00.00.png",
+    EXPECT_EQ(paths, (QStringList{"2023/exif5.jpg", "2023/rated4.jpg", "2023/turned.jpg",
+                                  "2023/undated.jpg", "2023/xmp5.jpg", "Desk/CleanShot 2024.png",
+                                  "Desk/Screenshot 2024-01-01 at 10.00.00.png",
                                   "Desk/my_screen shot.png", "Screenshots/capture.png"}));
 
-    const QRegularExpression idForm(QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}/L0/001$"));
+    const QRegularExpression idForm(
+        QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}/L0/001$"));
     for (const PhotoAsset& a : assets)
         EXPECT_TRUE(idForm.match(a.localIdentifier).hasMatch()) << a.localIdentifier.toStdString();
 
@@ -107,9 +110,11 @@ TEST(PhotosFolderLibrary, AssetsOfATreeWithTheirKindsDatesAndFlags)
     EXPECT_EQ(t->resources[0].type, PhotoAssetResourceType::photo);
     EXPECT_EQ(t->resources[0].originalFilename, "turned.jpg");
     EXPECT_EQ(t->resources[0].fileSize, QFileInfo(folder.path("2023/turned.jpg")).size());
-    EXPECT_EQ(t->modificationDate, QFileInfo(folder.path("2023/turned.jpg")).lastModified().toUTC());
+    EXPECT_EQ(t->modificationDate,
+              QFileInfo(folder.path("2023/turned.jpg")).lastModified().toUTC());
 
-    EXPECT_EQ(assetAt(assets, folder.root(), "2023/undated.jpg")->creationDate, utc(2020, 1, 2, 3, 4, 5));
+    EXPECT_EQ(assetAt(assets, folder.root(), "2023/undated.jpg")->creationDate,
+              utc(2020, 1, 2, 3, 4, 5));
 
     EXPECT_TRUE(assetAt(assets, folder.root(), "2023/exif5.jpg")->isFavorite);
     EXPECT_TRUE(assetAt(assets, folder.root(), "2023/xmp5.jpg")->isFavorite);
@@ -117,7 +122,8 @@ TEST(PhotosFolderLibrary, AssetsOfATreeWithTheirKindsDatesAndFlags)
     EXPECT_FALSE(t->isFavorite);
 
     const auto isScreenshot = [&](const char* relative) {
-        return assetAt(assets, folder.root(), relative)->mediaSubtypes.testFlag(PhotoAssetMediaSubtype::photoScreenshot);
+        return assetAt(assets, folder.root(), relative)
+            ->mediaSubtypes.testFlag(PhotoAssetMediaSubtype::photoScreenshot);
     };
     EXPECT_TRUE(isScreenshot("Screenshots/capture.png"));
     EXPECT_TRUE(isScreenshot("Desk/Screenshot 2024-01-01 at 10.00.00.png"));
@@ -141,7 +147,9 @@ TEST(PhotosFolderLibrary, AStillAndAMovOfOneStemFormALivePhoto)
     folder.authorize();
 
     const QList<PhotoAsset> assets = allAssets(*folder.open());
-    const auto live = [&](const char* relative) { return assetAt(assets, folder.root(), relative); };
+    const auto live = [&](const char* relative) {
+        return assetAt(assets, folder.root(), relative);
+    };
     ASSERT_TRUE(live("live/IMG_0001.JPG"));
     const PhotoAsset& first = *live("live/IMG_0001.JPG");
     EXPECT_TRUE(first.mediaSubtypes.testFlag(PhotoAssetMediaSubtype::photoLive));
@@ -181,7 +189,8 @@ TEST(PhotosFolderLibrary, VideosCarryTheirContainerFacts)
     folder.video("clips/clip.mp4", fields);
     folder.authorize();
 
-    const QList<PhotoAsset> videos = folder.open()->fetchAssets(PhotoAssetMediaType::video, kLibraryOrder);
+    const QList<PhotoAsset> videos =
+        folder.open()->fetchAssets(PhotoAssetMediaType::video, kLibraryOrder);
     ASSERT_EQ(videos.size(), 1);
     const PhotoAsset& v = videos.first();
     EXPECT_NEAR(v.duration, 1.0, 0.1);
@@ -255,17 +264,20 @@ TEST(PhotosFolderLibrary, FoldersAreAlbumsAndSmartAlbumsGatherByKind)
     folder.authorize();
     auto library = folder.open();
 
-    const QList<PhotoAssetCollection> albums = library->fetchAssetCollections(PhotoAssetCollectionType::album);
+    const QList<PhotoAssetCollection> albums =
+        library->fetchAssetCollections(PhotoAssetCollectionType::album);
     QStringList titles;
     for (const auto& album : albums)
         titles.append(album.localizedTitle.value_or(QString()));
     EXPECT_EQ(titles, (QStringList{"Screenshots", "Trips", "Rome"}));
     const QList<PhotoAsset> rome = library->fetchAssets(albums[2], kLibraryOrder);
     EXPECT_EQ(rome.size(), 2);
-    EXPECT_EQ(library->fetchAssetCollections(QStringList{albums[1].localIdentifier}), QList{albums[1]});
+    EXPECT_EQ(library->fetchAssetCollections(QStringList{albums[1].localIdentifier}),
+              QList{albums[1]});
 
     const auto count = [&](PhotoAssetCollectionSubtype subtype) {
-        for (const auto& smart : library->fetchAssetCollections(PhotoAssetCollectionType::smartAlbum))
+        for (const auto& smart :
+             library->fetchAssetCollections(PhotoAssetCollectionType::smartAlbum))
             if (smart.subtype == subtype)
                 return library->fetchAssets(smart, kLibraryOrder).size();
         return qsizetype(-1);
@@ -274,7 +286,8 @@ TEST(PhotosFolderLibrary, FoldersAreAlbumsAndSmartAlbumsGatherByKind)
     EXPECT_EQ(count(PhotoAssetCollectionSubtype::smartAlbumVideos), 1);
     EXPECT_EQ(count(PhotoAssetCollectionSubtype::smartAlbumScreenshots), 1);
     EXPECT_EQ(count(PhotoAssetCollectionSubtype::smartAlbumLivePhotos), 1);
-    EXPECT_EQ(count(PhotoAssetCollectionSubtype::smartAlbumRecentlyAdded), 5); // all written just now
+    EXPECT_EQ(count(PhotoAssetCollectionSubtype::smartAlbumRecentlyAdded),
+              5); // all written just now
 }
 
 TEST(PhotosFolderLibrary, AccessIsAskedOnceAndRemembered)
@@ -291,7 +304,8 @@ TEST(PhotosFolderLibrary, AccessIsAskedOnceAndRemembered)
         library->requestAuthorization([&](PhotoAuthorizationStatus s) { answer = s; });
         EXPECT_EQ(answer, PhotoAuthorizationStatus::denied);
         ASSERT_EQ(dialogs.questions.size(), 1);
-        EXPECT_EQ(dialogs.questions[0].text, "Allow Orvanta to access the photos in " + folder.root() + "?");
+        EXPECT_EQ(dialogs.questions[0].text,
+                  "Allow Orvanta to access the photos in " + folder.root() + "?");
         EXPECT_EQ(dialogs.questions[0].buttons, (QStringList{"Don't Allow", "Allow"}));
         library->requestAuthorization([&](PhotoAuthorizationStatus s) { answer = s; });
         EXPECT_EQ(dialogs.questions.size(), 1); // remembered: not asked again
@@ -300,7 +314,8 @@ TEST(PhotosFolderLibrary, AccessIsAskedOnceAndRemembered)
     EXPECT_TRUE(library->fetchAssets(PhotoAssetMediaType::image, kLibraryOrder).isEmpty());
 
     // Another folder is asked about anew; Allow opens it.
-    PhotoLibraryFolder other(QDir::tempPath() + "/" + QFileInfo(folder.root()).dir().dirName() + "-other");
+    PhotoLibraryFolder other(QDir::tempPath() + "/" + QFileInfo(folder.root()).dir().dirName() +
+                             "-other");
     other.jpeg("two.jpg");
     auto otherLibrary = other.open();
     EXPECT_EQ(otherLibrary->authorizationStatus(), PhotoAuthorizationStatus::notDetermined);
@@ -320,7 +335,8 @@ TEST(PhotosFolderLibrary, AccessIsAskedOnceAndRemembered)
 
 QString trashedCopy(const QString& name)
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash/files/" + name;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash/files/" +
+           name;
 }
 
 TEST(PhotosFolderLibrary, DeletingMovesEveryFileOfTheAssetToTheTrash)
@@ -355,12 +371,13 @@ TEST(PhotosFolderLibrary, DeletionRefusesChangedFilesAndStopsAtATrashFailure)
     folder.jpeg("c.jpg");
     folder.authorize();
     QStringList trashed;
-    auto library = folder.open(probePhotoFile, [&](const QString& path) -> std::expected<void, QString> {
-        if (path.endsWith("b.jpg"))
-            return std::unexpected(QStringLiteral("the disk said no"));
-        trashed.append(QFileInfo(path).fileName());
-        return FolderPhotoLibrary::moveFileToTrash(path);
-    });
+    auto library =
+        folder.open(probePhotoFile, [&](const QString& path) -> std::expected<void, QString> {
+            if (path.endsWith("b.jpg"))
+                return std::unexpected(QStringLiteral("the disk said no"));
+            trashed.append(QFileInfo(path).fileName());
+            return FolderPhotoLibrary::moveFileToTrash(path);
+        });
     const QList<PhotoAsset> assets = allAssets(*library);
     ASSERT_EQ(assets.size(), 3);
 
@@ -378,7 +395,8 @@ TEST(PhotosFolderLibrary, DeletionRefusesChangedFilesAndStopsAtATrashFailure)
     const auto refused = library->deleteAssets(fresh);
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().code, FolderPhotoLibrary::trashFailed);
-    EXPECT_EQ(refused.error().localizedDescription, "\u201Cb.jpg\u201D could not be moved to the Trash: the disk said no");
+    EXPECT_EQ(refused.error().localizedDescription,
+              "\u201Cb.jpg\u201D could not be moved to the Trash: the disk said no");
     EXPECT_EQ(trashed, QStringList{"a.jpg"});
     EXPECT_TRUE(QFileInfo::exists(folder.path("b.jpg")));
     EXPECT_TRUE(QFileInfo::exists(folder.path("c.jpg")));

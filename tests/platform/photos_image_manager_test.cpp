@@ -83,7 +83,8 @@ TEST(PhotosImageManager, DeliversOnceInFastFormatAndDegradedFirstOnceCached)
     folder.jpeg("a.jpg", fields);
     const PhotoAsset asset = assetOf(folder, "a.jpg");
     CachingImageManager manager;
-    const ImageRequestOptions fast{ImageDeliveryMode::fastFormat, ImageResizeMode::fast, false, false};
+    const ImageRequestOptions fast{ImageDeliveryMode::fastFormat, ImageResizeMode::fast, false,
+                                   false};
 
     Deliveries once;
     manager.requestImage(asset, {64, 64}, ImageContentMode::aspectFill, fast, once.handler());
@@ -98,7 +99,8 @@ TEST(PhotosImageManager, DeliversOnceInFastFormatAndDegradedFirstOnceCached)
     EXPECT_EQ(manager.cache().imageCount(), 1);
 
     Deliveries twice;
-    const ImageRequestOptions high{ImageDeliveryMode::highQualityFormat, ImageResizeMode::fast, true, false};
+    const ImageRequestOptions high{ImageDeliveryMode::highQualityFormat, ImageResizeMode::fast,
+                                   true, false};
     manager.requestImage(asset, {64, 64}, ImageContentMode::aspectFill, high, twice.handler());
     const auto highList = twice.waitForFinal();
     ASSERT_EQ(highList.size(), 2);
@@ -119,7 +121,8 @@ TEST(PhotosImageManager, ExactResizeAndFullSize)
     folder.jpeg("a.jpg", fields);
     const PhotoAsset asset = assetOf(folder, "a.jpg");
     CachingImageManager manager;
-    const ImageRequestOptions exact{ImageDeliveryMode::highQualityFormat, ImageResizeMode::exact, true, false};
+    const ImageRequestOptions exact{ImageDeliveryMode::highQualityFormat, ImageResizeMode::exact,
+                                    true, false};
 
     Deliveries fitted;
     manager.requestImage(asset, {100, 100}, ImageContentMode::aspectFit, exact, fitted.handler());
@@ -128,7 +131,8 @@ TEST(PhotosImageManager, ExactResizeAndFullSize)
     EXPECT_EQ(fit.last().image->size(), QSize(100, 75));
 
     Deliveries whole;
-    manager.requestImage(asset, kImageManagerMaximumSize, ImageContentMode::aspectFit, exact, whole.handler());
+    manager.requestImage(asset, kImageManagerMaximumSize, ImageContentMode::aspectFit, exact,
+                         whole.handler());
     const auto full = whole.waitForFinal();
     ASSERT_TRUE(full.last().image);
     EXPECT_EQ(full.last().image->size(), QSize(400, 300));
@@ -140,7 +144,8 @@ TEST(PhotosImageManager, FailuresAndCancellationAreDeliveredOnce)
     folder.jpeg("a.jpg");
     const PhotoAsset asset = assetOf(folder, "a.jpg");
     CachingImageManager manager;
-    const ImageRequestOptions high{ImageDeliveryMode::highQualityFormat, ImageResizeMode::fast, true, false};
+    const ImageRequestOptions high{ImageDeliveryMode::highQualityFormat, ImageResizeMode::fast,
+                                   true, false};
 
     PhotoAsset gone = asset;
     gone.resources[0].filePath = folder.path("gone.jpg");
@@ -149,12 +154,14 @@ TEST(PhotosImageManager, FailuresAndCancellationAreDeliveredOnce)
     const auto failure = failed.waitForFinal();
     ASSERT_EQ(failure.size(), 1);
     EXPECT_FALSE(failure[0].image);
-    EXPECT_EQ(failure[0].info.error, QStringLiteral("The file \u201Ca.jpg\u201D could not be read."));
+    EXPECT_EQ(failure[0].info.error,
+              QStringLiteral("The file \u201Ca.jpg\u201D could not be read."));
 
     // A request cancelled before it runs still answers once, as cancelled. The one worker is
     // held inside the first request's handler meanwhile.
     CachingImageManager single(CachingImageManager::kDefaultCacheCostLimit, 1);
-    const ImageRequestOptions fast{ImageDeliveryMode::fastFormat, ImageResizeMode::fast, false, false};
+    const ImageRequestOptions fast{ImageDeliveryMode::fastFormat, ImageResizeMode::fast, false,
+                                   false};
     std::mutex gate;
     std::unique_lock held(gate);
     Deliveries first;
@@ -164,7 +171,8 @@ TEST(PhotosImageManager, FailuresAndCancellationAreDeliveredOnce)
                             first.handler()(std::move(image), info);
                         });
     Deliveries queued;
-    const ImageRequestID id = single.requestImage(asset, {32, 32}, ImageContentMode::aspectFill, fast, queued.handler());
+    const ImageRequestID id =
+        single.requestImage(asset, {32, 32}, ImageContentMode::aspectFill, fast, queued.handler());
     single.cancelImageRequest(id);
     held.unlock();
     single.waitForIdle();
@@ -187,12 +195,13 @@ TEST(PhotosImageManager, ImageDataIsTheStillsBytesAndLivePhotosCarryTheirMovie)
     std::mutex mutex;
     std::condition_variable done;
     bool answered = false;
-    manager.requestImageData(asset, {}, [&](std::optional<QByteArray> bytes, const ImageResultInfo&) {
-        std::lock_guard lock(mutex);
-        data = std::move(bytes);
-        answered = true;
-        done.notify_all();
-    });
+    manager.requestImageData(asset, {},
+                             [&](std::optional<QByteArray> bytes, const ImageResultInfo&) {
+                                 std::lock_guard lock(mutex);
+                                 data = std::move(bytes);
+                                 answered = true;
+                                 done.notify_all();
+                             });
     {
         std::unique_lock lock(mutex);
         done.wait_for(lock, std::chrono::seconds(60), [&] { return answered; });
@@ -235,7 +244,8 @@ TEST(PhotosImageManager, AVideoShowsItsFirstPictureTurnedAsShown)
     CachingImageManager manager;
     Deliveries poster;
     manager.requestImage(videos[0], {24, 24}, ImageContentMode::aspectFit,
-                         ImageRequestOptions{ImageDeliveryMode::highQualityFormat, ImageResizeMode::exact, false, false},
+                         ImageRequestOptions{ImageDeliveryMode::highQualityFormat,
+                                             ImageResizeMode::exact, false, false},
                          poster.handler());
     const auto list = poster.waitForFinal();
     ASSERT_TRUE(list.last().image) << list.last().info.error.value_or(QString()).toStdString();

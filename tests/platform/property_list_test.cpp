@@ -25,8 +25,8 @@ PropertyListValue sample()
     root.insert("ratio", PropertyListValue(0.1));
     root.insert("bytes", PropertyListValue(QByteArray("\x00\x01\xff", 3)));
     root.insert("noBytes", PropertyListValue(QByteArray()));
-    root.insert("when", PropertyListValue(QDateTime(QDate(2024, 2, 29), QTime(13, 14, 15),
-                                                    Qt::UTC)));
+    root.insert("when",
+                PropertyListValue(QDateTime(QDate(2024, 2, 29), QTime(13, 14, 15), Qt::UTC)));
     root.insert("list", PropertyListValue(std::move(list)));
     root.insert("nested", PropertyListValue::dictionary());
     return root;
@@ -68,9 +68,10 @@ TEST(PropertyList, LargeListsLongValuesAndEveryIntegerWidthRoundTrip)
     // Past 255 and 65,535 objects the references widen; past 14 bytes or items the lengths
     // move out of the marker byte.
     PropertyListValue::Array numbers;
-    for (std::int64_t n : {std::int64_t(0), std::int64_t(255), std::int64_t(256), std::int64_t(65535),
-                           std::int64_t(65536), std::int64_t(4294967295), std::int64_t(4294967296),
-                           std::int64_t(-1), std::numeric_limits<std::int64_t>::min()})
+    for (std::int64_t n :
+         {std::int64_t(0), std::int64_t(255), std::int64_t(256), std::int64_t(65535),
+          std::int64_t(65536), std::int64_t(4294967295), std::int64_t(4294967296), std::int64_t(-1),
+          std::numeric_limits<std::int64_t>::min()})
         numbers.emplace_back(n);
     PropertyListValue::Dictionary many;
     for (int i = 0; i < 40'000; ++i)

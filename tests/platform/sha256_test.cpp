@@ -11,7 +11,8 @@ namespace {
 
 QByteArray hex(const Sha256::Digest& digest)
 {
-    return QByteArray(reinterpret_cast<const char*>(digest.data()), qsizetype(digest.size())).toHex();
+    return QByteArray(reinterpret_cast<const char*>(digest.data()), qsizetype(digest.size()))
+        .toHex();
 }
 
 TEST(Sha256, MatchesTheStandardTestVectors)

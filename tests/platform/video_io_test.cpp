@@ -79,12 +79,14 @@ TEST_F(VideoIoTest, DamagedFilesGiveAbsentValuesWithoutHanging)
     const QByteArray bytes = whole.readAll();
 
     // Nothing a container reader can open.
-    for (const QByteArray& junk : {QByteArray(), QByteArray("not a movie"), QByteArray(4096, '\xAB')}) {
+    for (const QByteArray& junk :
+         {QByteArray(), QByteArray("not a movie"), QByteArray(4096, '\xAB')}) {
         ASSERT_TRUE(writeBytes(path("junk.mov"), junk));
         EXPECT_FALSE(VideoIo::probe(path("junk.mov")));
     }
     // Cut short: whatever can be read, or nothing, but never a crash or a hang.
-    for (const qsizetype keep : {qsizetype(16), qsizetype(200), bytes.size() / 2, bytes.size() - 10}) {
+    for (const qsizetype keep :
+         {qsizetype(16), qsizetype(200), bytes.size() / 2, bytes.size() - 10}) {
         ASSERT_TRUE(writeBytes(path("cut.mov"), bytes.left(keep)));
         const auto info = VideoIo::probe(path("cut.mov"));
         if (info && info->duration) {
@@ -99,8 +101,8 @@ TEST_F(VideoIoTest, PlaylistsAndOtherUrlsAreNotFollowed)
     // A playlist or concatenation script dressed as a movie must not make the reader open the
     // files or addresses it names.
     ASSERT_TRUE(writeVideo(path("real.mp4"), VideoFields{}));
-    const QByteArray playlist = "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\n" + path("real.mp4").toUtf8()
-        + "\n#EXT-X-ENDLIST\n";
+    const QByteArray playlist = "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\n" +
+                                path("real.mp4").toUtf8() + "\n#EXT-X-ENDLIST\n";
     ASSERT_TRUE(writeBytes(path("list.mp4"), playlist));
     EXPECT_FALSE(VideoIo::probe(path("list.mp4")));
     const QByteArray concat = "ffconcat version 1.0\nfile '" + path("real.mp4").toUtf8() + "'\n";

@@ -131,7 +131,10 @@ QStringList paths(const QList<PhotoItem>& items)
     return list;
 }
 
-QUrl url(const QString& path) { return QUrl::fromLocalFile(path); }
+QUrl url(const QString& path)
+{
+    return QUrl::fromLocalFile(path);
+}
 
 class FileImporterTest : public ::testing::Test {
 protected:
@@ -157,14 +160,16 @@ TEST_F(FileImporterTest, NothingChosenCallsNothing)
 TEST_F(FileImporterTest, AFolderIsReportedInBatchesOfAHundredAndReturnedNewestFirst)
 {
     for (int i = 0; i < 250; ++i)
-        tree.file(QStringLiteral("%1/IMG_%2.jpg").arg(i % 3 ? "sub" : "").arg(i), dated(i % 60) + ";h=3001");
+        tree.file(QStringLiteral("%1/IMG_%2.jpg").arg(i % 3 ? "sub" : "").arg(i),
+                  dated(i % 60) + ";h=3001");
     const auto items = import({url(tree.root())});
 
     EXPECT_EQ(progress.filesFound, QList<std::int64_t>{250});
     EXPECT_EQ(progress.batchSizes, (QList<qsizetype>{100, 100, 50}));
     ASSERT_EQ(items.size(), 250);
     EXPECT_TRUE(std::is_sorted(items.begin(), items.end(), &FileImporter::newestFirst));
-    EXPECT_EQ(*items.front().creationDate, QDateTime::fromString("2024-01-01T10:59:00Z", Qt::ISODate));
+    EXPECT_EQ(*items.front().creationDate,
+              QDateTime::fromString("2024-01-01T10:59:00Z", Qt::ISODate));
     EXPECT_LE(loader.most(), FileImporter::loadersPerFolder);
 }
 
@@ -184,7 +189,8 @@ TEST_F(FileImporterTest, BatchesHoldNoEmptyRemainderAndFoldersCountOnTheirOwn)
     EXPECT_EQ(progress.filesFound, (QList<std::int64_t>{1, 0, 100}));
     EXPECT_EQ(progress.batchSizes, (QList<qsizetype>{1, 100}));
     ASSERT_EQ(items.size(), 101);
-    EXPECT_EQ(items.front().fileURL->toLocalFile(), other + "/a.jpg") << "blocks keep the chosen order";
+    EXPECT_EQ(items.front().fileURL->toLocalFile(), other + "/a.jpg")
+        << "blocks keep the chosen order";
 }
 
 TEST_F(FileImporterTest, AFileReachedTwiceIsImportedOnce)
@@ -206,7 +212,8 @@ TEST_F(FileImporterTest, AFileReachedTwiceIsImportedOnce)
         names.append(QFileInfo(item.fileURL->toLocalFile()).fileName().replace("c-hardlink", "c"));
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (QStringList{"a.jpg", "b.jpg", "c.jpg", "d.jpg"}));
-    EXPECT_EQ(paths(items).first(), tree.path("photos/linked-folder/d.jpg")) << "first occurrence stays";
+    EXPECT_EQ(paths(items).first(), tree.path("photos/linked-folder/d.jpg"))
+        << "first occurrence stays";
     // The batches still report each folder in full.
     EXPECT_EQ(progress.filesFound, (QList<std::int64_t>{4, 4, 1}));
 }
@@ -254,9 +261,9 @@ TEST_F(FileImporterTest, ExtensionsAreMatchedInLowerCaseAndFiltersSkipBeforeLoad
 
     // Single files pass the same tests, and are reported through neither callback.
     progress = {};
-    const auto single = import({url(tree.path("clip.MOV")), url(tree.path("IMG_1.JPG")),
-                                url(tree.path("doc.pdf")), url(tree.path("raw.RAF")),
-                                url(tree.path("missing.jpg"))});
+    const auto single =
+        import({url(tree.path("clip.MOV")), url(tree.path("IMG_1.JPG")), url(tree.path("doc.pdf")),
+                url(tree.path("raw.RAF")), url(tree.path("missing.jpg"))});
     EXPECT_EQ(paths(single), QStringList{tree.path("raw.RAF")});
     EXPECT_TRUE(progress.filesFound.isEmpty());
     EXPECT_TRUE(progress.batchSizes.isEmpty());
@@ -269,14 +276,10 @@ TEST_F(FileImporterTest, TheFilterTestsEachKnownDimensionAndScreenshots)
         bool screenshot, skipScreenshots, kept;
     };
     const Case cases[] = {
-        {0, 0, 100, 100, false, false, true},
-        {99, 5000, 100, 100, false, false, false},
-        {5000, 99, 100, 100, false, false, false},
-        {100, 100, 100, 100, false, false, true},
-        {0, 50, 100, 100, false, false, false},
-        {1, 1, 0, -5, false, false, true},
-        {4000, 3000, 100, 100, true, true, false},
-        {4000, 3000, 100, 100, true, false, true},
+        {0, 0, 100, 100, false, false, true},      {99, 5000, 100, 100, false, false, false},
+        {5000, 99, 100, 100, false, false, false}, {100, 100, 100, 100, false, false, true},
+        {0, 50, 100, 100, false, false, false},    {1, 1, 0, -5, false, false, true},
+        {4000, 3000, 100, 100, true, true, false}, {4000, 3000, 100, 100, true, false, true},
     };
     const QString file = tree.file("IMG_1.CR2");
     for (const Case& c : cases) {
@@ -322,7 +325,8 @@ TEST_F(FileImporterTest, SidecarsAreListedBesideTheFileTheyBelongTo)
     ASSERT_EQ(items.size(), 5) << "a supported sidecar is an item of its own";
     for (const PhotoItem& item : items) {
         if (item.fileName == "IMG_1.CR2") {
-            EXPECT_EQ(item.sidecarFileURLs, (QList<QUrl>{url(tree.path("IMG_1.xmp")), url(tree.path("IMG_1.jpg"))}));
+            EXPECT_EQ(item.sidecarFileURLs,
+                      (QList<QUrl>{url(tree.path("IMG_1.xmp")), url(tree.path("IMG_1.jpg"))}));
         }
     }
 
@@ -342,7 +346,8 @@ TEST_F(FileImporterTest, EqualDatesGoInPathOrderAndUndatedItemsLast)
     QStringList names;
     for (const PhotoItem& item : import({url(tree.root())}))
         names.append(item.fileName);
-    EXPECT_EQ(names, (QStringList{"newest.jpg", "a.jpg", "b.jpg", "c.jpg", "undated-0.jpg", "undated-1.jpg"}));
+    EXPECT_EQ(names, (QStringList{"newest.jpg", "a.jpg", "b.jpg", "c.jpg", "undated-0.jpg",
+                                  "undated-1.jpg"}));
 
     PhotoItem x, y;
     x.id = "b";
@@ -388,10 +393,12 @@ TEST_F(FileImporterTest, UnreadableFoldersAndFilesAreSkipped)
 
     auto env = loader.environment();
     env.mayOpenFolder = [&](const QString& path) { return !path.contains("locked"); };
-    const auto items = FileImporter::importItems({url(tree.path("locked-top")), url(tree.path("ok"))},
-                                                 filter, progress.found(), progress.batch(), {}, env);
+    const auto items =
+        FileImporter::importItems({url(tree.path("locked-top")), url(tree.path("ok"))}, filter,
+                                  progress.found(), progress.batch(), {}, env);
     EXPECT_EQ(paths(items), QStringList{tree.path("ok/a.jpg")});
-    EXPECT_EQ(progress.filesFound, QList<std::int64_t>{2}) << "a folder that cannot be read lists nothing";
+    EXPECT_EQ(progress.filesFound, QList<std::int64_t>{2})
+        << "a folder that cannot be read lists nothing";
 }
 
 TEST_F(FileImporterTest, EveryChosenURLIsRegisteredBeforeAnyIsRead)
@@ -433,8 +440,9 @@ TEST_F(FileImporterTest, ABigFolderImportsOffTheGuiThreadWithProgress)
     QList<PhotoItem> result;
     bool finished = false;
     QEventLoop loop;
-    FileImporter::importInBackground({url(big)}, filter, [&](std::int64_t n) { found = n; },
-                                     [&](QList<PhotoItem>) { ++batches; }, {}, loader.environment())
+    FileImporter::importInBackground(
+        {url(big)}, filter, [&](std::int64_t n) { found = n; },
+        [&](QList<PhotoItem>) { ++batches; }, {}, loader.environment())
         .then(&context, [&](QList<PhotoItem> items) {
             result = std::move(items);
             finished = true;
@@ -452,7 +460,8 @@ TEST_F(FileImporterTest, ABigFolderImportsOffTheGuiThreadWithProgress)
 
 class RecordingDialogs : public DialogService {
 public:
-    void chooseFolders(const FolderChoiceRequest& request, std::function<void(QStringList)> done) override
+    void chooseFolders(const FolderChoiceRequest& request,
+                       std::function<void(QStringList)> done) override
     {
         requests.append(request);
         done(answer);
@@ -468,8 +477,8 @@ TEST(FileImporterChooser, AsksForSeveralFoldersAndTreatsAnEmptyChoiceAsCancel)
     DialogService::setInstance(&dialogs);
     std::optional<std::optional<QList<QUrl>>> outcome;
     dialogs.answer = {"/photos/a", "/photos/b"};
-    FileImporter::chooseFolders("Import Photos", "Select folders containing photos to scan", "Import",
-                                [&](std::optional<QList<QUrl>> urls) { outcome = urls; });
+    FileImporter::chooseFolders("Import Photos", "Select folders containing photos to scan",
+                                "Import", [&](std::optional<QList<QUrl>> urls) { outcome = urls; });
     ASSERT_TRUE(outcome && *outcome);
     EXPECT_EQ(**outcome, (QList<QUrl>{url("/photos/a"), url("/photos/b")}));
     ASSERT_EQ(dialogs.requests.size(), 1);
@@ -520,11 +529,13 @@ TEST(FileImporterWithRealFiles, LoadsCameraFilesAndListsTheirSidecars)
             EXPECT_EQ(item.pixelWidth, 320);
             EXPECT_EQ(item.pixelHeight, 240);
             EXPECT_EQ(item.creationDate, captured) << "the capture time from EXIF";
-            EXPECT_EQ(item.sidecarFileURLs, QList<QUrl>{QUrl::fromLocalFile(tree.path("IMG_1.xmp"))});
+            EXPECT_EQ(item.sidecarFileURLs,
+                      QList<QUrl>{QUrl::fromLocalFile(tree.path("IMG_1.xmp"))});
         }
         if (item.fileName == "IMG_1.CR2") {
-            EXPECT_EQ(item.sidecarFileURLs, (QList<QUrl>{QUrl::fromLocalFile(tree.path("IMG_1.xmp")),
-                                                         QUrl::fromLocalFile(tree.path("IMG_1.jpg"))}));
+            EXPECT_EQ(item.sidecarFileURLs,
+                      (QList<QUrl>{QUrl::fromLocalFile(tree.path("IMG_1.xmp")),
+                                   QUrl::fromLocalFile(tree.path("IMG_1.jpg"))}));
         }
         if (item.fileName == "DSC_2.raf") {
             EXPECT_EQ(item.pixelWidth, 0);

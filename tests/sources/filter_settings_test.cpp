@@ -87,7 +87,8 @@ TEST(FilterSettings, ReadingIsStrictAboutTheSixKeysAndIgnoresOthers)
         else
             bad.insert(c.key, c.value);
         const auto decoded = fromJson<FilterSettings>(bad);
-        ASSERT_FALSE(decoded.has_value()) << c.key << " " << QJsonDocument(bad).toJson().toStdString();
+        ASSERT_FALSE(decoded.has_value())
+            << c.key << " " << QJsonDocument(bad).toJson().toStdString();
         EXPECT_TRUE(decoded.error().path.startsWith(c.key)) << decoded.error().path.toStdString();
     }
 }

@@ -88,7 +88,11 @@ TEST(HashingService, HexStringIsOneLowerCasePairPerDigestByte)
 // Serves `good` bytes, then reports a read error, as a failing disk would.
 class FailingDevice : public QIODevice {
 public:
-    explicit FailingDevice(qint64 good) : m_good(good) { open(QIODevice::ReadOnly); }
+    explicit FailingDevice(qint64 good)
+        : m_good(good)
+    {
+        open(QIODevice::ReadOnly);
+    }
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override
@@ -128,9 +132,9 @@ TEST(HashingService, NothingThatWasNotReadToItsEndGetsAHash)
 
     const QList<QUrl> unreadable = {
         QUrl::fromLocalFile(dir.filePath("missing.jpg")),
-        QUrl::fromLocalFile(dir.path()),  // a folder
-        QUrl::fromLocalFile(fifo),        // would block forever when opened for reading
-        QUrl::fromLocalFile(link),        // a device never ends
+        QUrl::fromLocalFile(dir.path()), // a folder
+        QUrl::fromLocalFile(fifo),       // would block forever when opened for reading
+        QUrl::fromLocalFile(link),       // a device never ends
         QUrl("https://example.com/a.jpg"),
         QUrl(),
     };
@@ -181,7 +185,7 @@ TEST(HashingService, GrayscaleFingerprintsOfPureColours)
         int luma;
     };
     const Case cases[] = {
-        {QColor(255, 0, 0), 54},    {QColor(0, 255, 0), 182}, {QColor(0, 0, 255), 18},
+        {QColor(255, 0, 0), 54},      {QColor(0, 255, 0), 182},     {QColor(0, 0, 255), 18},
         {QColor(255, 255, 255), 255}, {QColor(128, 128, 128), 128}, {QColor(0, 0, 0), 0},
     };
     for (const Case& c : cases) {
@@ -309,9 +313,12 @@ TEST(HashingService, SimilarityMeasuresOnHandMadeBuffers)
     const QByteArray x = QByteArray::fromHex("010000000001");
     const QByteArray y = QByteArray::fromHex("010000010000");
     EXPECT_NEAR(H::histogramSimilarity(x, y), 65536.0 / 65537.0, 1e-12);
-    EXPECT_NEAR(H::histogramSimilarity(QByteArray::fromHex("00030004"), QByteArray::fromHex("00040003")),
-                24.0 / 25.0, 1e-12);
-    EXPECT_EQ(H::histogramSimilarity(QByteArray::fromHex("00010000"), QByteArray::fromHex("00000001")), 0.0);
+    EXPECT_NEAR(
+        H::histogramSimilarity(QByteArray::fromHex("00030004"), QByteArray::fromHex("00040003")),
+        24.0 / 25.0, 1e-12);
+    EXPECT_EQ(
+        H::histogramSimilarity(QByteArray::fromHex("00010000"), QByteArray::fromHex("00000001")),
+        0.0);
     EXPECT_EQ(H::histogramSimilarity(patternBytes(191), patternBytes(191)), 0.0) << "odd length";
     EXPECT_EQ(H::histogramSimilarity(patternBytes(192), patternBytes(190)), 0.0);
     EXPECT_EQ(H::histogramSimilarity(QByteArray(4, '\0'), QByteArray(4, '\0')), 0.0);
@@ -326,7 +333,8 @@ TEST(HashingService, DisplayHistogramIsTheFingerprintAsFractions)
         ASSERT_TRUE(counts);
         ASSERT_EQ(display.size(), 3 * bins);
         for (int i = 0; i < 3 * bins; ++i) {
-            const int count = (std::uint8_t((*counts)[2 * i]) << 8) | std::uint8_t((*counts)[2 * i + 1]);
+            const int count =
+                (std::uint8_t((*counts)[2 * i]) << 8) | std::uint8_t((*counts)[2 * i + 1]);
             EXPECT_EQ(display[i], float(count) * (1.0f / 4096.0f)) << bins << " bin " << i;
         }
         for (int channel = 0; channel < 3; ++channel) {

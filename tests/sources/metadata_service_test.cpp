@@ -41,10 +41,21 @@ TEST(MetadataService, ShutterSpeedText)
         std::optional<double> seconds;
         std::optional<QString> text;
     } cases[] = {
-        {0.004, "1/250 s"}, {0.3, "1/3 s"},   {0.6, "1/2 s"},  {1.0 / 3, "1/3 s"}, {0.4, "1/3 s"}, // 2.5 rounds away from zero
-        {1.0, "1.0 s"},     {2.5, "2.5 s"},   {30.0, "30.0 s"}, {0.0, std::nullopt}, {-0.5, std::nullopt},
-        {inf, std::nullopt}, {std::nan(""), std::nullopt}, {std::nullopt, std::nullopt},
-        {std::numeric_limits<double>::denorm_min(), "4.94066e-324 s"}, // endless reciprocal: the time itself
+        {0.004, "1/250 s"},
+        {0.3, "1/3 s"},
+        {0.6, "1/2 s"},
+        {1.0 / 3, "1/3 s"},
+        {0.4, "1/3 s"}, // 2.5 rounds away from zero
+        {1.0, "1.0 s"},
+        {2.5, "2.5 s"},
+        {30.0, "30.0 s"},
+        {0.0, std::nullopt},
+        {-0.5, std::nullopt},
+        {inf, std::nullopt},
+        {std::nan(""), std::nullopt},
+        {std::nullopt, std::nullopt},
+        {std::numeric_limits<double>::denorm_min(),
+         "4.94066e-324 s"}, // endless reciprocal: the time itself
     };
     for (const auto& c : cases)
         EXPECT_EQ(MetadataService::shutterSpeedText(c.seconds), c.text) << c.seconds.value_or(-99);
@@ -62,7 +73,8 @@ TEST(MetadataService, ReadsACameraJpegIntoTheRecord)
     f.gps = GpsFix{48.85, QStringLiteral("S"), 2.35, QStringLiteral("W"), 35.5};
     ASSERT_TRUE(writeJpeg(dir.filePath("a.jpg"), patternImage(80, 60), f));
 
-    const ImageMetadata m = MetadataService().readMetadata(QUrl::fromLocalFile(dir.filePath("a.jpg")));
+    const ImageMetadata m =
+        MetadataService().readMetadata(QUrl::fromLocalFile(dir.filePath("a.jpg")));
     EXPECT_EQ(m.cameraMake, "Apple");
     EXPECT_EQ(m.cameraModel, "iPhone 12 Pro");
     EXPECT_EQ(m.lens, "iPhone 12 Pro back triple camera 4.2mm f/1.6");
@@ -95,9 +107,12 @@ TEST(MetadataService, WhatIsNotAnImageGivesTheEmptyRecord)
     QTemporaryDir dir;
     ASSERT_TRUE(writeBytes(dir.filePath("notes.jpg"), "just some words"));
     const MetadataService service;
-    EXPECT_EQ(service.readMetadata(QUrl::fromLocalFile(dir.filePath("notes.jpg"))), ImageMetadata());
-    EXPECT_EQ(service.readMetadata(QUrl::fromLocalFile(dir.filePath("missing.jpg"))), ImageMetadata());
-    EXPECT_EQ(service.readMetadata(QUrl(QStringLiteral("https://example.com/a.jpg"))), ImageMetadata());
+    EXPECT_EQ(service.readMetadata(QUrl::fromLocalFile(dir.filePath("notes.jpg"))),
+              ImageMetadata());
+    EXPECT_EQ(service.readMetadata(QUrl::fromLocalFile(dir.filePath("missing.jpg"))),
+              ImageMetadata());
+    EXPECT_EQ(service.readMetadata(QUrl(QStringLiteral("https://example.com/a.jpg"))),
+              ImageMetadata());
     EXPECT_EQ(MetadataService::parseImageProperties(std::nullopt), ImageMetadata());
 }
 
@@ -105,7 +120,8 @@ TEST(MetadataService, PngHasAlphaAndNoCameraFields)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(writePng(dir.filePath("a.png"), patternImage(20, 10, 0, true)));
-    const ImageMetadata m = MetadataService().readMetadata(QUrl::fromLocalFile(dir.filePath("a.png")));
+    const ImageMetadata m =
+        MetadataService().readMetadata(QUrl::fromLocalFile(dir.filePath("a.png")));
     EXPECT_EQ(m.hasAlpha, true);
     EXPECT_EQ(m.width, 20);
     EXPECT_EQ(m.fileFormat, "public.png");
@@ -119,7 +135,10 @@ TEST(MetadataService, FlashAndWhiteBalanceTexts)
         qint64 flash, balance;
         const char* flashText;
         const char* balanceText;
-    } cases[] = {{16, 0, "Did Not Fire", "Auto"}, {9, 1, "Fired", "Manual"}, {1, 2, "Fired", "Manual"}, {0, 0, "Did Not Fire", "Auto"}};
+    } cases[] = {{16, 0, "Did Not Fire", "Auto"},
+                 {9, 1, "Fired", "Manual"},
+                 {1, 2, "Fired", "Manual"},
+                 {0, 0, "Did Not Fire", "Auto"}};
     for (const auto& c : cases) {
         const ImageMetadata m = MetadataService::parseImageProperties(
             withExif({{"Flash", c.flash}, {"WhiteBalance", c.balance}}));
@@ -130,7 +149,9 @@ TEST(MetadataService, FlashAndWhiteBalanceTexts)
 
 TEST(MetadataService, IsoTakesTheFirstEntryOfTheList)
 {
-    auto iso = [](const QVariant& v) { return MetadataService::parseImageProperties(withExif({{"ISOSpeedRatings", v}})).iso; };
+    auto iso = [](const QVariant& v) {
+        return MetadataService::parseImageProperties(withExif({{"ISOSpeedRatings", v}})).iso;
+    };
     EXPECT_EQ(iso(QVariantList{qint64(100), qint64(200)}), "ISO 100");
     EXPECT_EQ(iso(QVariantList{}), std::nullopt);
     EXPECT_EQ(iso(qint64(100)), std::nullopt); // a number, not a list
@@ -143,10 +164,22 @@ TEST(MetadataService, GpsRule)
         QVariantMap gps;
         std::optional<double> latitude, longitude, altitude;
     } cases[] = {
-        {{{"Latitude", 48.85}, {"LatitudeRef", "S"}, {"Longitude", 2.35}, {"LongitudeRef", "E"}}, -48.85, 2.35, std::nullopt},
-        {{{"Latitude", 48.85}, {"LatitudeRef", "s"}, {"Longitude", 2.35}, {"LongitudeRef", "w"}}, 48.85, 2.35, std::nullopt},
-        {{{"Latitude", 10.0}, {"Longitude", 20.0}, {"LongitudeRef", "W"}}, 10.0, -20.0, std::nullopt},
-        {{{"Latitude", 0.0}, {"Longitude", 0.0}, {"Altitude", 12.0}}, std::nullopt, std::nullopt, 12.0},
+        {{{"Latitude", 48.85}, {"LatitudeRef", "S"}, {"Longitude", 2.35}, {"LongitudeRef", "E"}},
+         -48.85,
+         2.35,
+         std::nullopt},
+        {{{"Latitude", 48.85}, {"LatitudeRef", "s"}, {"Longitude", 2.35}, {"LongitudeRef", "w"}},
+         48.85,
+         2.35,
+         std::nullopt},
+        {{{"Latitude", 10.0}, {"Longitude", 20.0}, {"LongitudeRef", "W"}},
+         10.0,
+         -20.0,
+         std::nullopt},
+        {{{"Latitude", 0.0}, {"Longitude", 0.0}, {"Altitude", 12.0}},
+         std::nullopt,
+         std::nullopt,
+         12.0},
         {{{"Altitude", qint64(7)}}, std::nullopt, std::nullopt, 7.0},
         {{{"Latitude", 0.0}, {"Longitude", 5.0}}, 0.0, 5.0, std::nullopt},
         {{{"Latitude", QStringLiteral("48.85")}, {"Longitude", 2.0}}, 0.0, 2.0, std::nullopt},
@@ -163,9 +196,10 @@ TEST(MetadataService, ValuesOfTheWrongKindOrOutOfRangeStayAbsent)
 {
     ImageProperties p;
     p.values = {
-        {key::pixelWidth, 4032.5},                                        // not whole
-        {key::pixelHeight, QVariant::fromValue(std::numeric_limits<qulonglong>::max())}, // does not fit
-        {key::dpiWidth, 72.0},                                            // whole: taken
+        {key::pixelWidth, 4032.5}, // not whole
+        {key::pixelHeight,
+         QVariant::fromValue(std::numeric_limits<qulonglong>::max())}, // does not fit
+        {key::dpiWidth, 72.0},                                         // whole: taken
         {key::depth, QStringLiteral("8")},
         {key::colorModel, qint64(3)},
         {key::orientation, 1e300},
@@ -187,10 +221,12 @@ TEST(MetadataService, ValuesOfTheWrongKindOrOutOfRangeStayAbsent)
 TEST(MetadataService, CaptureDateNeedsTheCameraClockForm)
 {
     auto date = [](const QString& text) {
-        return MetadataService::parseImageProperties(withExif({{"DateTimeOriginal", text}})).captureDate;
+        return MetadataService::parseImageProperties(withExif({{"DateTimeOriginal", text}}))
+            .captureDate;
     };
     EXPECT_EQ(date("2023:07:14 18:30:05"), utc(2023, 7, 14, 18, 30, 5));
-    for (const char* bad : {"", "2023-07-14 18:30:05", "2023:13:14 18:30:05", "    :  :     :  :  ", "yesterday"})
+    for (const char* bad :
+         {"", "2023-07-14 18:30:05", "2023:13:14 18:30:05", "    :  :     :  :  ", "yesterday"})
         EXPECT_EQ(date(QString::fromLatin1(bad)), std::nullopt) << bad;
 }
 
@@ -199,17 +235,30 @@ TEST(MetadataService, FillsEveryFieldFromAFullSetOfProperties)
     ImageProperties p;
     p.typeIdentifier = "public.heic";
     p.values = {
-        {key::pixelWidth, qint64(4032)}, {key::pixelHeight, qint64(3024)}, {key::dpiWidth, qint64(72)},
-        {key::depth, qint64(8)}, {key::hasAlpha, false}, {key::colorModel, "RGB"},
-        {key::profileName, "Display P3"}, {key::orientation, qint64(6)},
-        {key::exifDictionary, QVariantMap{{"FNumber", 1.8}, {"ISOSpeedRatings", QVariantList{qint64(32)}},
-                                          {"ExposureTime", 1.0 / 120}, {"FocalLength", 5.1},
-                                          {"ExposureBiasValue", -0.66}, {"Flash", qint64(24)},
-                                          {"WhiteBalance", qint64(0)}, {"LensModel", "Lens"},
+        {key::pixelWidth, qint64(4032)},
+        {key::pixelHeight, qint64(3024)},
+        {key::dpiWidth, qint64(72)},
+        {key::depth, qint64(8)},
+        {key::hasAlpha, false},
+        {key::colorModel, "RGB"},
+        {key::profileName, "Display P3"},
+        {key::orientation, qint64(6)},
+        {key::exifDictionary, QVariantMap{{"FNumber", 1.8},
+                                          {"ISOSpeedRatings", QVariantList{qint64(32)}},
+                                          {"ExposureTime", 1.0 / 120},
+                                          {"FocalLength", 5.1},
+                                          {"ExposureBiasValue", -0.66},
+                                          {"Flash", qint64(24)},
+                                          {"WhiteBalance", qint64(0)},
+                                          {"LensModel", "Lens"},
                                           {"DateTimeOriginal", "2021:01:02 03:04:05"}}},
-        {key::tiffDictionary, QVariantMap{{"Make", "Apple"}, {"Model", "iPhone"}, {"Software", "17.0"}}},
-        {key::gpsDictionary, QVariantMap{{"Latitude", 1.5}, {"LatitudeRef", "N"}, {"Longitude", 2.5},
-                                         {"LongitudeRef", "E"}, {"Altitude", 3.5}}},
+        {key::tiffDictionary,
+         QVariantMap{{"Make", "Apple"}, {"Model", "iPhone"}, {"Software", "17.0"}}},
+        {key::gpsDictionary, QVariantMap{{"Latitude", 1.5},
+                                         {"LatitudeRef", "N"},
+                                         {"Longitude", 2.5},
+                                         {"LongitudeRef", "E"},
+                                         {"Altitude", 3.5}}},
     };
     ImageMetadata e;
     e.cameraMake = "Apple";
@@ -243,7 +292,8 @@ TEST(ImageMetadata, InfoRowsInPanelOrder)
 {
     ImageMetadata onlySoftware;
     onlySoftware.software = "16.5";
-    EXPECT_TRUE(onlySoftware.infoRows() == (QList<std::pair<QString, QString>>{{"Software", "16.5"}}));
+    EXPECT_TRUE(onlySoftware.infoRows() ==
+                (QList<std::pair<QString, QString>>{{"Software", "16.5"}}));
     EXPECT_TRUE(ImageMetadata().infoRows().isEmpty());
 
     ImageMetadata m;
@@ -299,7 +349,8 @@ TEST(ImageMetadata, DifferingLabels)
 
 TEST(MetadataService, PlaceTextJoinsLocalityRegionAndCountry)
 {
-    auto mark = [](std::optional<QString> locality, std::optional<QString> area, std::optional<QString> country) {
+    auto mark = [](std::optional<QString> locality, std::optional<QString> area,
+                   std::optional<QString> country) {
         Placemark p;
         p.locality = std::move(locality);
         p.administrativeArea = std::move(area);
@@ -307,14 +358,22 @@ TEST(MetadataService, PlaceTextJoinsLocalityRegionAndCountry)
         return p;
     };
     using Answer = FakeGeocoder::Answer;
-    EXPECT_EQ(MetadataService::placeText(Answer(QList<Placemark>{mark("Paris", "Île-de-France", "France"),
-                                                                 mark("Lyon", std::nullopt, std::nullopt)})),
-              "Paris, Île-de-France, France");
-    EXPECT_EQ(MetadataService::placeText(Answer(QList<Placemark>{mark(std::nullopt, std::nullopt, "France")})), "France");
-    EXPECT_EQ(MetadataService::placeText(Answer(QList<Placemark>{mark("Nice", std::nullopt, "France")})), "Nice, France");
-    EXPECT_EQ(MetadataService::placeText(Answer(QList<Placemark>{mark(std::nullopt, std::nullopt, std::nullopt)})), std::nullopt);
+    EXPECT_EQ(
+        MetadataService::placeText(Answer(QList<Placemark>{
+            mark("Paris", "Île-de-France", "France"), mark("Lyon", std::nullopt, std::nullopt)})),
+        "Paris, Île-de-France, France");
+    EXPECT_EQ(MetadataService::placeText(
+                  Answer(QList<Placemark>{mark(std::nullopt, std::nullopt, "France")})),
+              "France");
+    EXPECT_EQ(
+        MetadataService::placeText(Answer(QList<Placemark>{mark("Nice", std::nullopt, "France")})),
+        "Nice, France");
+    EXPECT_EQ(MetadataService::placeText(
+                  Answer(QList<Placemark>{mark(std::nullopt, std::nullopt, std::nullopt)})),
+              std::nullopt);
     EXPECT_EQ(MetadataService::placeText(Answer(QList<Placemark>{})), std::nullopt);
-    EXPECT_EQ(MetadataService::placeText(Answer(std::unexpected(QStringLiteral("failed")))), std::nullopt);
+    EXPECT_EQ(MetadataService::placeText(Answer(std::unexpected(QStringLiteral("failed")))),
+              std::nullopt);
 }
 
 TEST(MetadataService, ReverseGeocodeAsksTheGeocoderOffTheCallingThread)
@@ -337,7 +396,8 @@ TEST(MetadataService, ReverseGeocodeAsksTheGeocoderOffTheCallingThread)
 
 TEST(MetadataService, ReverseGeocodeWithTheGazetteer)
 {
-    EXPECT_EQ(MetadataService().placeName(-33.8688, 151.2093), "Sydney, New South Wales, Australia");
+    EXPECT_EQ(MetadataService().placeName(-33.8688, 151.2093),
+              "Sydney, New South Wales, Australia");
 }
 
 TEST(MetadataService, RgbaPixelsStretchTheImageOverTheSquare)
@@ -391,7 +451,8 @@ TEST(MetadataService, AssetFactsReplaceTheDateAndThePosition)
     ExifFields f = cameraExif();
     f.gps = GpsFix{10, QStringLiteral("N"), 20, QStringLiteral("E"), 5.0};
     const QByteArray withGps = ImageIo::encodeJpeg(patternImage(40, 30), 90, exifBlock(f));
-    const QByteArray withoutGps = ImageIo::encodeJpeg(patternImage(40, 30), 90, exifBlock(cameraExif()));
+    const QByteArray withoutGps =
+        ImageIo::encodeJpeg(patternImage(40, 30), 90, exifBlock(cameraExif()));
 
     MetadataService::AssetFacts located;
     located.creationDate = utc(2022, 2, 2, 2, 2, 2);
@@ -439,7 +500,8 @@ TEST(MetadataService, ReadsALibraryPhotoThroughTheGateway)
     PhotoAsset asset = assets.front();
     ImageMetadata m = service.readMetadata(asset, library);
     EXPECT_EQ(m.cameraModel, "iPhone 12 Pro");
-    EXPECT_EQ(m.captureDate, asset.creationDate ? std::optional(asset.creationDate->toUTC()) : std::nullopt);
+    EXPECT_EQ(m.captureDate,
+              asset.creationDate ? std::optional(asset.creationDate->toUTC()) : std::nullopt);
 
     asset.location = PhotoLocation{-3.0, -4.0, std::nullopt};
     m = service.readMetadata(asset, library);

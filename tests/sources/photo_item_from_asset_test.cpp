@@ -5,7 +5,8 @@
 namespace orvanta {
 namespace {
 
-PhotoAssetResource resource(PhotoAssetResourceType type, const QString& name, std::optional<std::int64_t> size)
+PhotoAssetResource resource(PhotoAssetResourceType type, const QString& name,
+                            std::optional<std::int64_t> size)
 {
     PhotoAssetResource r;
     r.type = type;
@@ -23,14 +24,23 @@ TEST(PhotoItemFromAsset, NameAndSizeComeFromThePrimaryResourceWithFallbacks)
         const char* fileName;
         std::int64_t fileSize;
     } cases[] = {
-        {"primary size", {resource(T::adjustmentData, "adj.plist", 10), resource(T::photo, "IMG_1.HEIC", 2000)},
-         "IMG_1.HEIC", 2000},
-        {"largest other size", {resource(T::photo, "IMG_2.JPG", std::nullopt), resource(T::pairedVideo, "IMG_2.MOV", 900),
-                                resource(T::adjustmentData, "a", 300)},
-         "IMG_2.JPG", 900},
-        {"pixel count", {resource(T::video, "clip.mov", 0), resource(T::audio, "x.m4a", -5)}, "clip.mov", 4000 * 3000},
-        {"no primary type: the first", {resource(T::alternatePhoto, "alt.jpg", 77), resource(T::adjustmentData, "d", 88)},
-         "alt.jpg", 77},
+        {"primary size",
+         {resource(T::adjustmentData, "adj.plist", 10), resource(T::photo, "IMG_1.HEIC", 2000)},
+         "IMG_1.HEIC",
+         2000},
+        {"largest other size",
+         {resource(T::photo, "IMG_2.JPG", std::nullopt), resource(T::pairedVideo, "IMG_2.MOV", 900),
+          resource(T::adjustmentData, "a", 300)},
+         "IMG_2.JPG",
+         900},
+        {"pixel count",
+         {resource(T::video, "clip.mov", 0), resource(T::audio, "x.m4a", -5)},
+         "clip.mov",
+         4000 * 3000},
+        {"no primary type: the first",
+         {resource(T::alternatePhoto, "alt.jpg", 77), resource(T::adjustmentData, "d", 88)},
+         "alt.jpg",
+         77},
         {"no resources", {}, "Unknown", 4000 * 3000},
     };
     for (const Case& c : cases) {
@@ -65,9 +75,11 @@ TEST(PhotoItemFromAsset, KindsAndSubtypes)
         {PhotoAssetMediaType::image, S::photoLive, MT::livePhoto, MS::livePhoto},
         {PhotoAssetMediaType::image, S::photoLive | S::photoHDR, MT::livePhoto, MS::hdr},
         {PhotoAssetMediaType::image, S::photoPanorama | S::photoHDR, MT::image, MS::hdr},
-        {PhotoAssetMediaType::image, S::photoScreenshot | S::photoLive, MT::livePhoto, MS::screenshot},
+        {PhotoAssetMediaType::image, S::photoScreenshot | S::photoLive, MT::livePhoto,
+         MS::screenshot},
         {PhotoAssetMediaType::image, S::photoDepthEffect, MT::image, MS::depthEffect},
-        {PhotoAssetMediaType::video, S::videoStreamed | S::videoHighFrameRate | S::videoTimelapse, MT::video, MS::none},
+        {PhotoAssetMediaType::video, S::videoStreamed | S::videoHighFrameRate | S::videoTimelapse,
+         MT::video, MS::none},
         {PhotoAssetMediaType::audio, {}, MT::unknown, MS::none},
         {PhotoAssetMediaType::unknown, S::photoPanorama, MT::unknown, MS::panorama},
     };

@@ -24,7 +24,8 @@ protected:
     }
     void jpeg(const QString& name, const ExifFields& exif = {}, QSize size = {40, 30})
     {
-        ASSERT_TRUE(writeJpeg(path(name), patternImage(size.width(), size.height()), exif)) << name.toStdString();
+        ASSERT_TRUE(writeJpeg(path(name), patternImage(size.width(), size.height()), exif))
+            << name.toStdString();
     }
     void png(const QString& name) { ASSERT_TRUE(writePng(path(name), patternImage(20, 10))); }
     void movie(const QString& name)
@@ -64,13 +65,15 @@ TEST_F(PhotoItemFromFileTest, ImageItemHasItsFileFactsAndFreshWorkingFields)
     EXPECT_EQ(item->pixelHeight, 48);
     EXPECT_EQ(item->mediaType, MediaType::image);
     EXPECT_EQ(item->mediaSubtype, MediaSubtype::none);
-    EXPECT_EQ(item->creationDate, QDateTime(QDate(2023, 7, 14), QTime(18, 30, 5), Qt::UTC)); // tests run in UTC
+    EXPECT_EQ(item->creationDate,
+              QDateTime(QDate(2023, 7, 14), QTime(18, 30, 5), Qt::UTC)); // tests run in UTC
     EXPECT_EQ(item->modificationDate, QFileInfo(path("IMG_0001.JPG")).lastModified().toUTC());
     EXPECT_FALSE(item->isFavorite);
     EXPECT_FALSE(item->isFromLibrary);
     EXPECT_EQ(item->duration, 0);
     EXPECT_FALSE(item->isMarked || item->isLocked || item->isSensitive);
-    EXPECT_EQ(item->blurScore + item->exposureScore + item->faceQualityScore + item->compositeScore, 0);
+    EXPECT_EQ(item->blurScore + item->exposureScore + item->faceQualityScore + item->compositeScore,
+              0);
     EXPECT_FALSE(item->groupID || item->pHash || item->aHash || item->dHash || item->sha256);
     EXPECT_TRUE(item->sidecarFileURLs.isEmpty());
     EXPECT_EQ(item->sourceSide, PhotoItem::SourceSide::none);
@@ -171,7 +174,8 @@ TEST_F(PhotoItemFromFileTest, ScreenshotNames)
         const auto item = load(QString::fromUtf8(c.name));
         ASSERT_TRUE(item) << c.name;
         EXPECT_EQ(item->mediaType, MediaType::image) << c.name;
-        EXPECT_EQ(item->mediaSubtype, c.screenshot ? MediaSubtype::screenshot : MediaSubtype::none) << c.name;
+        EXPECT_EQ(item->mediaSubtype, c.screenshot ? MediaSubtype::screenshot : MediaSubtype::none)
+            << c.name;
     }
 }
 
@@ -193,7 +197,8 @@ TEST_F(PhotoItemFromFileTest, ScreenshotWithAPairedMovieOrAMakerMarker)
 
 TEST_F(PhotoItemFromFileTest, FilesOutsideBothSetsAreUnknown)
 {
-    for (const char* name : {"notes.txt", "IMG_0001.raf", "IMG_0002.pef", "IMG_0003.srw", "noextension"}) {
+    for (const char* name :
+         {"notes.txt", "IMG_0001.raf", "IMG_0002.pef", "IMG_0003.srw", "noextension"}) {
         jpeg(QString::fromLatin1(name)); // real image content: the extension alone decides
         const auto item = load(QString::fromLatin1(name));
         ASSERT_TRUE(item) << name;
@@ -254,7 +259,9 @@ TEST_F(PhotoItemFromFileTest, NothingWithoutAFileOrItsAttributes)
     EXPECT_FALSE(load("missing.jpg"));
     EXPECT_FALSE(PhotoItemFromFile::load(QUrl(QStringLiteral("https://example.com/a.jpg"))));
     jpeg("a.jpg");
-    const auto unreadable = [](const QString&) { return std::optional<PhotoItemFromFile::FileAttributes>(); };
+    const auto unreadable = [](const QString&) {
+        return std::optional<PhotoItemFromFile::FileAttributes>();
+    };
     EXPECT_FALSE(PhotoItemFromFile::load(QUrl::fromLocalFile(path("a.jpg")), unreadable));
     // Attributes as read are what the item holds.
     const auto fixed = [](const QString&) {
@@ -292,5 +299,6 @@ TEST(PhotoItemPositiveInt, TakesPositiveWholeNumbersThatFit)
         {QVariant(), std::nullopt},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(PhotoItemFromFile::positiveInt(c.value), c.expected) << c.value.toString().toStdString();
+        EXPECT_EQ(PhotoItemFromFile::positiveInt(c.value), c.expected)
+            << c.value.toString().toStdString();
 }

@@ -19,16 +19,21 @@ struct DeletionSetup {
     std::unique_ptr<PhotoLibraryService> service;
     QStringList ids;
 
-    explicit DeletionSetup(int count, FolderPhotoLibrary::TrashFunction trash = FolderPhotoLibrary::moveFileToTrash)
+    explicit DeletionSetup(
+        int count, FolderPhotoLibrary::TrashFunction trash = FolderPhotoLibrary::moveFileToTrash)
     {
         for (int i = 0; i < count; ++i)
-            folder.bytes(QStringLiteral("p%1.jpg").arg(i, 3, 10, QLatin1Char('0')), QByteArray::number(i));
+            folder.bytes(QStringLiteral("p%1.jpg").arg(i, 3, 10, QLatin1Char('0')),
+                         QByteArray::number(i));
         folder.authorize();
-        library = std::make_shared<RecordingPhotoLibrary>(folder.open(probePhotoFile, std::move(trash)));
-        service = std::make_unique<PhotoLibraryService>(library, std::make_shared<ScriptedImageManager>());
+        library =
+            std::make_shared<RecordingPhotoLibrary>(folder.open(probePhotoFile, std::move(trash)));
+        service = std::make_unique<PhotoLibraryService>(library,
+                                                        std::make_shared<ScriptedImageManager>());
         const QList<PhotoAsset> assets = service->fetchAllAssets();
         for (int i = 0; i < count; ++i) // ids[i] is the asset of file i
-            ids.append(test::identifierOf(assets, folder.root(), QStringLiteral("p%1.jpg").arg(i, 3, 10, QLatin1Char('0'))));
+            ids.append(test::identifierOf(
+                assets, folder.root(), QStringLiteral("p%1.jpg").arg(i, 3, 10, QLatin1Char('0'))));
     }
 };
 
@@ -50,15 +55,17 @@ TEST(PhotoLibraryDeletion, AnEmptyListAsksNothing)
 
 TEST(PhotoLibraryDeletion, WithoutAccessTheWholeCallFails)
 {
-    for (const auto status : {PhotoAuthorizationStatus::denied, PhotoAuthorizationStatus::notDetermined,
-                              PhotoAuthorizationStatus::restricted}) {
+    for (const auto status :
+         {PhotoAuthorizationStatus::denied, PhotoAuthorizationStatus::notDetermined,
+          PhotoAuthorizationStatus::restricted}) {
         DeletionSetup s(1);
         s.library->statusOverride = status;
         const auto result = s.service->deleteAssets(s.ids);
         ASSERT_FALSE(result);
         EXPECT_EQ(result.error().domain, "Orvanta.PhotoLibraryDeletion");
         EXPECT_EQ(result.error().code, 2);
-        EXPECT_EQ(result.error().localizedDescription, "Orvanta does not currently have read/write access to Photos.");
+        EXPECT_EQ(result.error().localizedDescription,
+                  "Orvanta does not currently have read/write access to Photos.");
         EXPECT_TRUE(s.library->deletionSizes.isEmpty());
         EXPECT_TRUE(QFileInfo::exists(s.folder.path("p000.jpg")));
     }
@@ -99,10 +106,11 @@ TEST(PhotoLibraryDeletion, ARefusingAssetIsIsolatedByHalving)
     EXPECT_EQ(result->failedIDs, QSet<QString>{s.ids[17]});
     EXPECT_EQ(result->errorMessages, QStringList{"The asset is locked."});
     EXPECT_TRUE(result->missingIDs.isEmpty());
-    EXPECT_EQ(output, "[PhotoLibraryService] Failed to delete asset " + s.ids[17].toStdString()
-                          + ": The asset is locked.\n");
-    EXPECT_EQ(deletionFailureMessage(result->failedIDs, result->errorMessages),
-              "1 Photos Library item could not be deleted. The system reported: The asset is locked.");
+    EXPECT_EQ(output, "[PhotoLibraryService] Failed to delete asset " + s.ids[17].toStdString() +
+                          ": The asset is locked.\n");
+    EXPECT_EQ(
+        deletionFailureMessage(result->failedIDs, result->errorMessages),
+        "1 Photos Library item could not be deleted. The system reported: The asset is locked.");
 }
 
 TEST(PhotoLibraryDeletion, TheSameTextFromTwoRefusalsIsReportedOnce)
@@ -133,10 +141,12 @@ TEST(PhotoLibraryDeletion, AVanishedFileIsMissingAndAnUntrashableOneFails)
     EXPECT_TRUE(result->missingIDs.contains(s.ids[1]));
     EXPECT_EQ(result->failedIDs, QSet<QString>{s.ids[2]});
     // The change that failed had already moved p000: its half then finds it gone.
-    EXPECT_EQ(result->deletedIDs + result->missingIDs, (QSet<QString>{s.ids[0], s.ids[1], s.ids[3]}));
+    EXPECT_EQ(result->deletedIDs + result->missingIDs,
+              (QSet<QString>{s.ids[0], s.ids[1], s.ids[3]}));
     EXPECT_TRUE(result->deletedIDs.contains(s.ids[3]));
-    EXPECT_EQ(result->errorMessages,
-              QStringList{"\u201Cp002.jpg\u201D could not be moved to the Trash: Permission denied"});
+    EXPECT_EQ(
+        result->errorMessages,
+        QStringList{"\u201Cp002.jpg\u201D could not be moved to the Trash: Permission denied"});
     EXPECT_TRUE(QFileInfo::exists(s.folder.path("p002.jpg")));
     EXPECT_FALSE(QFileInfo::exists(s.folder.path("p000.jpg")));
 }
@@ -144,9 +154,9 @@ TEST(PhotoLibraryDeletion, AVanishedFileIsMissingAndAnUntrashableOneFails)
 TEST(PhotoLibraryDeletion, FailureMessageTexts)
 {
     EXPECT_EQ(deletionFailureMessage({}, {"ignored"}), std::nullopt);
-    EXPECT_EQ(deletionFailureMessage({"a"}, {}),
-              "1 Photos Library item could not be deleted. These items may be in a shared/synced library or "
-              "otherwise restricted by Photos.");
+    EXPECT_EQ(deletionFailureMessage({"a"}, {}), "1 Photos Library item could not be deleted. "
+                                                 "These items may be in a shared/synced library or "
+                                                 "otherwise restricted by Photos.");
     EXPECT_EQ(deletionFailureMessage({"a", "b"}, {"First.", "Second."}),
               "2 Photos Library items could not be deleted. The system reported: First. Second.");
 }

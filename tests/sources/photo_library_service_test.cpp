@@ -36,8 +36,14 @@ PhotoAsset asset(const QString& id, std::optional<QDateTime> created,
 class ListedLibrary final : public PhotoLibrary {
 public:
     QList<PhotoAsset> images, videos;
-    PhotoAuthorizationStatus authorizationStatus() const override { return PhotoAuthorizationStatus::authorized; }
-    void requestAuthorization(std::function<void(PhotoAuthorizationStatus)> h) override { h(authorizationStatus()); }
+    PhotoAuthorizationStatus authorizationStatus() const override
+    {
+        return PhotoAuthorizationStatus::authorized;
+    }
+    void requestAuthorization(std::function<void(PhotoAuthorizationStatus)> h) override
+    {
+        h(authorizationStatus());
+    }
     QList<PhotoAsset> fetchAssets(PhotoAssetMediaType type, const PhotoFetchOptions&) override
     {
         return type == PhotoAssetMediaType::image ? images : videos;
@@ -50,10 +56,19 @@ public:
                 found.append(a);
         return found;
     }
-    QList<PhotoAssetCollection> fetchAssetCollections(PhotoAssetCollectionType) override { return {}; }
+    QList<PhotoAssetCollection> fetchAssetCollections(PhotoAssetCollectionType) override
+    {
+        return {};
+    }
     QList<PhotoAssetCollection> fetchAssetCollections(const QStringList&) override { return {}; }
-    QList<PhotoAsset> fetchAssets(const PhotoAssetCollection&, const PhotoFetchOptions&) override { return {}; }
-    std::expected<void, PhotoLibraryError> deleteAssets(const QList<PhotoAsset>&) override { return {}; }
+    QList<PhotoAsset> fetchAssets(const PhotoAssetCollection&, const PhotoFetchOptions&) override
+    {
+        return {};
+    }
+    std::expected<void, PhotoLibraryError> deleteAssets(const QList<PhotoAsset>&) override
+    {
+        return {};
+    }
 };
 
 QStringList idsOf(const QList<PhotoAsset>& assets)
@@ -68,7 +83,8 @@ TEST(PhotoLibraryService, FetchAllIsNewestFirstWithImagesFirstOnTiesAndUndatedLa
 {
     auto library = std::make_shared<ListedLibrary>();
     library->images = {asset("I0", std::nullopt), asset("I1", day(2)), asset("I2", day(1))};
-    library->videos = {asset("V1", day(2), PhotoAssetMediaType::video), asset("V0", std::nullopt, PhotoAssetMediaType::video)};
+    library->videos = {asset("V1", day(2), PhotoAssetMediaType::video),
+                       asset("V0", std::nullopt, PhotoAssetMediaType::video)};
     PhotoLibraryService service(library, std::make_shared<ScriptedImageManager>());
     EXPECT_EQ(idsOf(service.fetchAllAssets()), (QStringList{"I1", "V1", "I2", "I0", "V0"}));
 }
@@ -109,12 +125,13 @@ struct ScriptedService {
     ScriptedService() { library->images = {asset("A", day(1))}; }
 
     // Runs a thumbnail request on a thread of its own.
-    std::future<std::optional<QImage>> thumbnail(ImageDeliveryMode mode,
-                                                 std::optional<std::chrono::milliseconds> timeout = 60s,
-                                                 std::stop_token stop = {})
+    std::future<std::optional<QImage>>
+    thumbnail(ImageDeliveryMode mode, std::optional<std::chrono::milliseconds> timeout = 60s,
+              std::stop_token stop = {})
     {
         return std::async(std::launch::async, [=, this] {
-            return service.requestThumbnail(QStringLiteral("A"), {96, 96}, mode, true, timeout, stop);
+            return service.requestThumbnail(QStringLiteral("A"), {96, 96}, mode, true, timeout,
+                                            stop);
         });
     }
 };
@@ -143,7 +160,8 @@ TEST(PhotoLibraryService, ThumbnailRequestsPassTheirOptionsAndSkipDegradedImages
         const auto request = s.images->requests().first();
         EXPECT_EQ(request.targetSize, QSizeF(96, 96));
         EXPECT_EQ(request.contentMode, ImageContentMode::aspectFill);
-        EXPECT_EQ(request.options, (ImageRequestOptions{c.mode, ImageResizeMode::fast, true, false}));
+        EXPECT_EQ(request.options,
+                  (ImageRequestOptions{c.mode, ImageResizeMode::fast, true, false}));
         s.images->deliver(request.id, filled(Qt::red), ImageResultInfo{false, true, std::nullopt});
         s.images->deliver(request.id, filled(Qt::green), ImageResultInfo{});
         const auto image = result.get();
@@ -154,12 +172,13 @@ TEST(PhotoLibraryService, ThumbnailRequestsPassTheirOptionsAndSkipDegradedImages
 
 TEST(PhotoLibraryService, ThumbnailRequestsFailAsAbsentResults)
 {
-    {   // An identifier the library does not know: no image request at all.
+    { // An identifier the library does not know: no image request at all.
         ScriptedService s;
-        EXPECT_FALSE(s.service.requestThumbnail(QStringLiteral("nope"), {96, 96}, ImageDeliveryMode::fastFormat, false));
+        EXPECT_FALSE(s.service.requestThumbnail(QStringLiteral("nope"), {96, 96},
+                                                ImageDeliveryMode::fastFormat, false));
         EXPECT_TRUE(s.images->requests().isEmpty());
     }
-    {   // An image that comes with an error, and a cancelled delivery.
+    { // An image that comes with an error, and a cancelled delivery.
         for (const ImageResultInfo& info : {ImageResultInfo{false, false, QStringLiteral("broken")},
                                             ImageResultInfo{true, false, std::nullopt}}) {
             ScriptedService s;
@@ -174,8 +193,8 @@ TEST(PhotoLibraryService, ThumbnailRequestsFailAsAbsentResults)
 TEST(PhotoLibraryService, ARequestThatNeverCompletesEndsAtItsTimeLimitAndIsCancelled)
 {
     ScriptedService s; // never delivers
-    const auto image = s.service.requestThumbnail(QStringLiteral("A"), {96, 96}, ImageDeliveryMode::highQualityFormat,
-                                                  true, 30ms);
+    const auto image = s.service.requestThumbnail(QStringLiteral("A"), {96, 96},
+                                                  ImageDeliveryMode::highQualityFormat, true, 30ms);
     EXPECT_FALSE(image);
     ASSERT_EQ(s.images->requests().size(), 1);
     EXPECT_EQ(s.images->cancelled(), QList<ImageRequestID>{s.images->requests().first().id});
@@ -199,17 +218,22 @@ TEST(PhotoLibraryService, ACancelledCallerResumesOnceWithNoImage)
     ScriptedService early;
     std::stop_source already;
     already.request_stop();
-    EXPECT_FALSE(early.service.requestThumbnail(QStringLiteral("A"), {96, 96}, ImageDeliveryMode::fastFormat, false,
-                                                std::nullopt, already.get_token()));
+    EXPECT_FALSE(early.service.requestThumbnail(QStringLiteral("A"), {96, 96},
+                                                ImageDeliveryMode::fastFormat, false, std::nullopt,
+                                                already.get_token()));
     ASSERT_EQ(early.images->requests().size(), 1);
-    EXPECT_EQ(early.images->cancelled(), QList<ImageRequestID>{early.images->requests().first().id});
+    EXPECT_EQ(early.images->cancelled(),
+              QList<ImageRequestID>{early.images->requests().first().id});
 }
 
 TEST(PhotoLibraryService, AnImageDeliveredBeforeTheRequestIsRegisteredIsHandedOn)
 {
     ScriptedService s;
-    s.images->onRequest = [](ScriptedImageManager::Request& r) { r.handler(filled(Qt::blue), ImageResultInfo{}); };
-    const auto image = s.service.requestThumbnail(QStringLiteral("A"), {96, 96}, ImageDeliveryMode::fastFormat, false);
+    s.images->onRequest = [](ScriptedImageManager::Request& r) {
+        r.handler(filled(Qt::blue), ImageResultInfo{});
+    };
+    const auto image = s.service.requestThumbnail(QStringLiteral("A"), {96, 96},
+                                                  ImageDeliveryMode::fastFormat, false);
     ASSERT_TRUE(image);
     EXPECT_EQ(image->pixelColor(0, 0), QColor(Qt::blue));
     EXPECT_TRUE(s.images->cancelled().isEmpty());
@@ -219,12 +243,14 @@ TEST(PhotoLibraryService, FullImagesAskForTheWholeImageAndResumeOnce)
 {
     {
         ScriptedService s;
-        auto result = std::async(std::launch::async, [&] { return s.service.requestFullImage(asset("A", day(1))); });
+        auto result = std::async(std::launch::async,
+                                 [&] { return s.service.requestFullImage(asset("A", day(1))); });
         ASSERT_TRUE(s.images->waitForRequests(1));
         const auto request = s.images->requests().first();
         EXPECT_EQ(request.targetSize, kImageManagerMaximumSize);
         EXPECT_EQ(request.contentMode, ImageContentMode::aspectFit);
-        EXPECT_EQ(request.options, (ImageRequestOptions{ImageDeliveryMode::highQualityFormat, ImageResizeMode::exact, true, false}));
+        EXPECT_EQ(request.options, (ImageRequestOptions{ImageDeliveryMode::highQualityFormat,
+                                                        ImageResizeMode::exact, true, false}));
         s.images->deliver(request.id, filled(Qt::red), ImageResultInfo{false, true, std::nullopt});
         s.images->deliver(request.id, filled(Qt::green));
         const auto image = result.get();
@@ -305,7 +331,8 @@ TEST(PhotoLibraryService, TheLibraryRoadOnARealFolder)
     const QList<PhotoAsset> all = service.fetchAllAssets();
     ASSERT_EQ(all.size(), 2);
     for (const PhotoAsset& a : all) {
-        const auto thumb = service.requestThumbnail(a.localIdentifier, {96, 96}, ImageDeliveryMode::highQualityFormat, true);
+        const auto thumb = service.requestThumbnail(a.localIdentifier, {96, 96},
+                                                    ImageDeliveryMode::highQualityFormat, true);
         ASSERT_TRUE(thumb);
         EXPECT_GE(std::min(thumb->width(), thumb->height()), 96);
         const auto data = service.requestImageData(a);

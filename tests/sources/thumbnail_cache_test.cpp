@@ -31,7 +31,10 @@ void writeFile(const QString& path, qint64 size)
     file.write(QByteArray(size, 'x'));
 }
 
-QString dataHome() { return QString::fromLocal8Bit(std::getenv("XDG_DATA_HOME")); }
+QString dataHome()
+{
+    return QString::fromLocal8Bit(std::getenv("XDG_DATA_HOME"));
+}
 
 TEST(ThumbnailCache, KeysTruncateSizesAndReplaceSeparators)
 {
@@ -89,7 +92,7 @@ TEST(ThumbnailCache, EvictsByCountAndByCostLeastRecentlyUsedFirst)
     cache.store(image(10, 10), "f", 1, 1, false); // count: d goes; a, e, f cost 900
     EXPECT_FALSE(cache.cachedImage("d", 1, 1));
     ASSERT_TRUE(cache.cachedImage("f", 1, 1));
-    ASSERT_TRUE(cache.cachedImage("e", 1, 1)); // f is now the least recent of the 400s
+    ASSERT_TRUE(cache.cachedImage("e", 1, 1));    // f is now the least recent of the 400s
     cache.store(image(10, 10), "g", 1, 1, false); // count: a goes; 1200 > 1000: f goes
     EXPECT_FALSE(cache.cachedImage("a", 1, 1));
     EXPECT_FALSE(cache.cachedImage("f", 1, 1)) << "cost limit";
@@ -134,7 +137,8 @@ TEST(ThumbnailCache, OwnsAFolderInTheDataRootThatItMeasuresAndClears)
     cache.clearAll();
     EXPECT_FALSE(cache.cachedImage("p", 1, 1));
     EXPECT_TRUE(QFileInfo(folder).isDir());
-    EXPECT_TRUE(QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+    EXPECT_TRUE(QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                     QDir::NoDotAndDotDot));
     EXPECT_TRUE(QFile::exists(outside.path() + "/keep.jpg"));
 
     QDir(folder).removeRecursively();
@@ -192,7 +196,8 @@ TEST(ThumbnailCache, RemovingThumbnailsPrunesFilesByPrefixAndEmptiesMemory)
     cache.removeThumbnails({});
     EXPECT_TRUE(cache.cachedImage("other", 1, 1)) << "an empty set does nothing";
 
-    for (const char* name : {"X_240x240", "XY_240x240", "X240", "sub/X_96x96", "A_B_C_1x1", "A_B_C1x1"})
+    for (const char* name :
+         {"X_240x240", "XY_240x240", "X240", "sub/X_96x96", "A_B_C_1x1", "A_B_C1x1"})
         writeFile(folder + '/' + name, 1);
     QTemporaryDir outside;
     writeFile(outside.path() + "/X_1x1", 1);

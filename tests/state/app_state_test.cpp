@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace orvanta {
 namespace {
 
@@ -102,7 +101,8 @@ TEST(Screens, RawTextsAndTitles)
         EXPECT_FALSE(title(screen).isEmpty()) << toRaw(screen).toStdString();
     }
     EXPECT_EQ(allCases<Screen>().size(), 20);
-    EXPECT_EQ(allRawTexts<ResultViewMode>(), QStringList({"allInOne", "oneByOne", "faceToFace", "swipe"}));
+    EXPECT_EQ(allRawTexts<ResultViewMode>(),
+              QStringList({"allInOne", "oneByOne", "faceToFace", "swipe"}));
     EXPECT_EQ(allRawTexts<BrowserViewMode>(), QStringList({"grid", "list"}));
     EXPECT_EQ(allRawTexts<SmartCleanupReviewCategory>(), allRawTexts<CleanupCategory>());
 }

@@ -53,9 +53,13 @@ protected:
 
 CleanupResult entry(int n)
 {
-    return CleanupResult{QStringLiteral("00000000-0000-0000-0000-%1").arg(n, 12, 10, QLatin1Char('0')),
-                         QDateTime(QDate(2025, 3, 1), QTime(10, 15, 30), Qt::UTC).addSecs(n),
-                         CleanupCategory::duplicates, n, n * 1000LL, QStringLiteral("Trashed %1 photos").arg(n)};
+    return CleanupResult{
+        QStringLiteral("00000000-0000-0000-0000-%1").arg(n, 12, 10, QLatin1Char('0')),
+        QDateTime(QDate(2025, 3, 1), QTime(10, 15, 30), Qt::UTC).addSecs(n),
+        CleanupCategory::duplicates,
+        n,
+        n * 1000LL,
+        QStringLiteral("Trashed %1 photos").arg(n)};
 }
 
 TEST_F(CleanupHistory, AppendsNewestFirstKeepsAHundredAndWritesThemAll)
@@ -126,7 +130,8 @@ TEST_F(CleanupHistory, AnUnreadableFileIsReportedAndKeptAsideBeforeTheNextWrite)
         AppState state;
         EXPECT_TRUE(state.cleanupHistory().isEmpty());
         ASSERT_EQ(g_console.size(), 1) << content.toStdString();
-        EXPECT_TRUE(g_console[0].startsWith("Failed to load cleanup history: ")) << g_console[0].toStdString();
+        EXPECT_TRUE(g_console[0].startsWith("Failed to load cleanup history: "))
+            << g_console[0].toStdString();
         EXPECT_EQ(readFile(m_path), content) << "loading leaves the file alone";
 
         state.appendCleanupResult(entry(1));

@@ -130,8 +130,9 @@ TEST(Marks, UnmarkAllClearsLockedPhotosToo)
 TEST(Marks, MarkedPhotosComeFromTheGroupsFirstAndCountEachPhotoOnce)
 {
     AppState state;
-    state.addPhotos({photo("a", true, false, 10), photo("b", true, false, 20), photo("c", true, false, 40),
-                     photo("d", true, false, 80), photo("e", true, false, 160), photo("f", false, false, 320)});
+    state.addPhotos({photo("a", true, false, 10), photo("b", true, false, 20),
+                     photo("c", true, false, 40), photo("d", true, false, 80),
+                     photo("e", true, false, 160), photo("f", false, false, 320)});
     EXPECT_EQ(state.markedCount(), 5);
     EXPECT_EQ(state.markedPhotosTotalSize(), 310);
 
@@ -157,9 +158,9 @@ TEST(Marks, SyncFromGroupsTakesTheLastCopyButNeverMarksAPhotoLockedInTheList)
     AppState state;
     fill(state, {photo("a"), photo("b"), photo("c", false, true), photo("d")});
     state.modifyGroups([](GroupList& groups) {
-        groups[0].photos[0] = photo("a", true);          // g1: a marked
-        groups[1].photos[1] = photo("a", false, true);   // g2: a locked, later wins
-        groups[1].photos[0] = photo("c", true, false);   // stale copy of c, locked in the list
+        groups[0].photos[0] = photo("a", true);        // g1: a marked
+        groups[1].photos[1] = photo("a", false, true); // g2: a locked, later wins
+        groups[1].photos[0] = photo("c", true, false); // stale copy of c, locked in the list
         groups[0].photos[1] = photo("b", true);
     });
     state.syncMarksFromGroups();
@@ -185,7 +186,8 @@ TEST(Marks, ALockSetInTheListAfterwardsStillKeepsThePhotoOutOfTheMarkedOnes)
     AppState state;
     fill(state);
     state.toggleMark("b");
-    // The list is replaced by one where b became locked (as a restore would); the group copy is stale.
+    // The list is replaced by one where b became locked (as a restore would); the group copy is
+    // stale.
     state.setPhotos({photo("a"), photo("b", false, true), photo("c"), photo("d")});
     EXPECT_EQ(state.markedCount(), 0);
     EXPECT_TRUE(state.markedPhotos().isEmpty());
@@ -234,12 +236,12 @@ TEST(Groups, PruningKeepsTheActiveGroupValid)
         std::optional<QString> expectedActive;
         QStringList expectedGroups;
     } cases[] = {
-        {{"g1:2", "g2:1", "g3:2"}, "g2", "g3", {"g1", "g3"}},   // the next group takes its place
-        {{"g1:2", "g2:1"}, "g2", "g1", {"g1"}},                 // the last one went: new last
-        {{"g1:1"}, "g1", std::nullopt, {}},                     // none left
-        {{"g1:2", "g2:2"}, std::nullopt, "g1", {"g1", "g2"}},   // no active group: the first
-        {{"g1:2", "g2:2"}, "gone", "g1", {"g1", "g2"}},         // unknown id: the first
-        {{"g1:2", "g2:1", "g3:2"}, "g3", "g3", {"g1", "g3"}},   // survivor stays
+        {{"g1:2", "g2:1", "g3:2"}, "g2", "g3", {"g1", "g3"}}, // the next group takes its place
+        {{"g1:2", "g2:1"}, "g2", "g1", {"g1"}},               // the last one went: new last
+        {{"g1:1"}, "g1", std::nullopt, {}},                   // none left
+        {{"g1:2", "g2:2"}, std::nullopt, "g1", {"g1", "g2"}}, // no active group: the first
+        {{"g1:2", "g2:2"}, "gone", "g1", {"g1", "g2"}},       // unknown id: the first
+        {{"g1:2", "g2:1", "g3:2"}, "g3", "g3", {"g1", "g3"}}, // survivor stays
     };
     for (const Case& c : cases) {
         AppState state;
@@ -258,7 +260,8 @@ TEST(Groups, PruningKeepsTheActiveGroupValid)
         for (const PhotoGroup& g : state.groups())
             remaining.append(g.id);
         EXPECT_EQ(remaining, c.expectedGroups) << c.groupSizes.join(' ').toStdString();
-        EXPECT_EQ(state.activeResultGroupID(), c.expectedActive) << c.groupSizes.join(' ').toStdString();
+        EXPECT_EQ(state.activeResultGroupID(), c.expectedActive)
+            << c.groupSizes.join(' ').toStdString();
     }
 }
 
@@ -278,8 +281,10 @@ TEST(Marks, CachedFiguresAgreeWithAFreshCountAfterAnyOperation)
             PhotoList members;
             for (int k = 0; k < 4; ++k) {
                 const int i = std::uniform_int_distribution<int>(0, 39)(random);
-                members.append(photo(PhotoSpec{.id = QString::number(i), .marked = random() % 3 == 0,
-                                               .locked = random() % 7 == 0, .size = 1 + i * 7}));
+                members.append(photo(PhotoSpec{.id = QString::number(i),
+                                               .marked = random() % 3 == 0,
+                                               .locked = random() % 7 == 0,
+                                               .size = 1 + i * 7}));
             }
             groups.append(groupOf("g" + QString::number(g), members));
         }
@@ -289,22 +294,44 @@ TEST(Marks, CachedFiguresAgreeWithAFreshCountAfterAnyOperation)
 
     for (int step = 0; step < 600; ++step) {
         switch (random() % 12) {
-        case 0: regroup(); break;
-        case 1: state.syncMarksFromGroups(); break;
-        case 2: state.syncMarksToGroups(); break;
-        case 3: state.unmarkAll(); break;
-        case 4: state.removePhotos({pick()}); break;
-        case 5: state.modifyGroupAt(0, [&](PhotoGroup& g) { if (!g.photos.isEmpty()) g.toggleMark(g.photos[0].id); }); break;
-        case 6: state.modifyPhotoAt(random() % 40, [](PhotoItem& p) { p.isLocked = !p.isLocked; }); break;
-        case 7: state.toggleLock(pick()); break;
-        default: state.toggleMark(pick()); break;
+        case 0:
+            regroup();
+            break;
+        case 1:
+            state.syncMarksFromGroups();
+            break;
+        case 2:
+            state.syncMarksToGroups();
+            break;
+        case 3:
+            state.unmarkAll();
+            break;
+        case 4:
+            state.removePhotos({pick()});
+            break;
+        case 5:
+            state.modifyGroupAt(0, [&](PhotoGroup& g) {
+                if (!g.photos.isEmpty())
+                    g.toggleMark(g.photos[0].id);
+            });
+            break;
+        case 6:
+            state.modifyPhotoAt(random() % 40, [](PhotoItem& p) { p.isLocked = !p.isLocked; });
+            break;
+        case 7:
+            state.toggleLock(pick());
+            break;
+        default:
+            state.toggleMark(pick());
+            break;
         }
         // A fresh object fed the same list and groups counts from scratch.
         AppState reference;
         reference.setPhotos(state.photos());
         reference.modifyGroups([&](GroupList& groups) { groups = state.groups(); });
         ASSERT_EQ(state.markedCount(), reference.markedCount()) << "step " << step;
-        ASSERT_EQ(state.markedPhotosTotalSize(), reference.markedPhotosTotalSize()) << "step " << step;
+        ASSERT_EQ(state.markedPhotosTotalSize(), reference.markedPhotosTotalSize())
+            << "step " << step;
         ASSERT_EQ(idsOf(state.markedPhotos()), idsOf(reference.markedPhotos())) << "step " << step;
     }
 }

@@ -42,7 +42,8 @@ bool derivedResultsIntact(const AppState& state)
 
 TEST(PhotoList, OneSourceAtATimeWithTheRefusalCounted)
 {
-    const QString tail = QStringLiteral(" not added. Clear the current scan first if you want to switch sources.");
+    const QString tail =
+        QStringLiteral(" not added. Clear the current scan first if you want to switch sources.");
     struct Case {
         QList<PhotoItem> given;
         QStringList appended;
@@ -50,12 +51,16 @@ TEST(PhotoList, OneSourceAtATimeWithTheRefusalCounted)
     } cases[] = {
         {{libraryPhoto("L1"), photo("f1"), libraryPhoto("L2"), photo("f2")},
          {"L1", "L2"},
-         "Orvanta can only scan one source at a time. Your current scan is using Photos Library, so 2 items "
-         "from another source were" + tail},
+         "Orvanta can only scan one source at a time. Your current scan is using Photos Library, "
+         "so 2 items "
+         "from another source were" +
+             tail},
         {{photo("f1"), libraryPhoto("L1")},
          {"f1"},
-         "Orvanta can only scan one source at a time. Your current scan is using files, so 1 item from "
-         "another source was" + tail},
+         "Orvanta can only scan one source at a time. Your current scan is using files, so 1 item "
+         "from "
+         "another source was" +
+             tail},
     };
     for (const Case& c : cases) {
         AppState state;
@@ -76,7 +81,8 @@ TEST(PhotoList, RefusedOrAlreadyListedItemsLeaveDerivedResultsAlone)
     EXPECT_TRUE(state.sourceMismatchMessage().has_value());
 
     // Same id, or another item of the same file.
-    EXPECT_EQ(state.addPhotos({photo("a"), photo(PhotoSpec{.id = "c2", .path = "/pics/c.jpg"})}), 0);
+    EXPECT_EQ(state.addPhotos({photo("a"), photo(PhotoSpec{.id = "c2", .path = "/pics/c.jpg"})}),
+              0);
     EXPECT_TRUE(derivedResultsIntact(state));
 
     // A later successful add does not clear the refusal, but drops what the old list gave.
@@ -103,8 +109,10 @@ TEST(PhotoList, IndexesFollowAWholesaleReplacementOfTheList)
             restored.append(photo(PhotoSpec{.id = id, .path = "/p/" + id + ".jpg"}));
         state.setPhotos(restored);
 
-        EXPECT_EQ(state.addPhotos({photo("x"), photo(PhotoSpec{.id = "y2", .path = "/p/y.jpg"})}), 0);
-        EXPECT_EQ(state.addPhotos({photo("a"), photo(PhotoSpec{.id = "a2", .path = "/p/a.jpg"})}), 2)
+        EXPECT_EQ(state.addPhotos({photo("x"), photo(PhotoSpec{.id = "y2", .path = "/p/y.jpg"})}),
+                  0);
+        EXPECT_EQ(state.addPhotos({photo("a"), photo(PhotoSpec{.id = "a2", .path = "/p/a.jpg"})}),
+                  2)
             << "what the replaced list held is no longer listed";
     }
 }
@@ -115,14 +123,17 @@ TEST(PhotoList, EverySpellingOfOneFileIsOneItem)
     const QString other = test::writeFile("Pictures/Trip/other.jpg");
     const QString home = QDir::homePath();
     ASSERT_TRUE(QFile::link(home + "/Pictures/Trip", home + "/TripLink"));
-    ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(home + "/hard.jpg").constData()), 0);
+    ASSERT_EQ(::link(QFile::encodeName(file).constData(),
+                     QFile::encodeName(home + "/hard.jpg").constData()),
+              0);
 
     AppState state;
     ASSERT_EQ(state.addPhotos({fileItem("first", QUrl::fromLocalFile(file))}), 1);
     const QList<QUrl> spellings = {
         QUrl::fromLocalFile(home + "/Pictures/./Trip/a b.jpg"),
         QUrl::fromLocalFile(home + "/Pictures/Trip/../Trip/a b.jpg"),
-        QUrl(QStringLiteral("file://") + QString::fromUtf8(QUrl::toPercentEncoding(home, "/")) + "/Pictures/Trip/a%20b.jpg"),
+        QUrl(QStringLiteral("file://") + QString::fromUtf8(QUrl::toPercentEncoding(home, "/")) +
+             "/Pictures/Trip/a%20b.jpg"),
         QUrl::fromLocalFile(home + "/TripLink/a b.jpg"),
         QUrl::fromLocalFile(home + "/hard.jpg"),
     };
@@ -131,9 +142,10 @@ TEST(PhotoList, EverySpellingOfOneFileIsOneItem)
 
     // Within one call too, while another file still counts.
     AppState fresh;
-    EXPECT_EQ(fresh.addPhotos({fileItem("1", QUrl::fromLocalFile(file)), fileItem("2", spellings[3]),
-                               fileItem("3", QUrl::fromLocalFile(other))}),
-              2);
+    EXPECT_EQ(
+        fresh.addPhotos({fileItem("1", QUrl::fromLocalFile(file)), fileItem("2", spellings[3]),
+                         fileItem("3", QUrl::fromLocalFile(other))}),
+        2);
 
     // Once removed, the file can come back under any spelling.
     state.removePhotos({QStringLiteral("first")});
@@ -192,14 +204,15 @@ TEST(PhotoList, RemovingFromTheActiveGroupMovesTheReviewToTheGroupInItsPlace)
         QString removed;
         std::optional<QString> expected;
     } cases[] = {
-        {"g1", "a", "g2"},         // the next group moves into its place
-        {"g3", "e", "g2"},         // it was the last: the new last one
-        {"g2", "a", "g2"},         // another group went: the active one stays
+        {"g1", "a", "g2"}, // the next group moves into its place
+        {"g3", "e", "g2"}, // it was the last: the new last one
+        {"g2", "a", "g2"}, // another group went: the active one stays
     };
     for (const Case& c : cases) {
         AppState state;
         state.addPhotos(test::photos({"a", "b", "c", "d", "e", "f"}));
-        state.setGroups({test::group("g1", {"a", "b"}), test::group("g2", {"c", "d"}), test::group("g3", {"e", "f"})});
+        state.setGroups({test::group("g1", {"a", "b"}), test::group("g2", {"c", "d"}),
+                         test::group("g3", {"e", "f"})});
         state.setActiveResultGroupID(c.active);
         state.removePhotos({c.removed});
         EXPECT_EQ(state.activeResultGroupID(), c.expected) << c.active.toStdString();
@@ -234,7 +247,8 @@ TEST(PhotoList, ClearingResetsListsAndResultsButNotTheRunningTask)
     EXPECT_TRUE(state.photoIDIndex().isEmpty());
     EXPECT_TRUE(state.selectedPhotoIDs().isEmpty());
     EXPECT_FALSE(derivedResultsIntact(state));
-    EXPECT_TRUE(state.groups().isEmpty() && state.locationClusters().isEmpty() && state.blurScores().isEmpty());
+    EXPECT_TRUE(state.groups().isEmpty() && state.locationClusters().isEmpty() &&
+                state.blurScores().isEmpty());
     EXPECT_FALSE(state.activeResultGroupID());
     EXPECT_FALSE(state.isComparing());
     EXPECT_EQ(state.comparisonProgress(), 0);

@@ -41,12 +41,16 @@ inline PhotoItem photo(const PhotoSpec& spec)
     return item;
 }
 
-inline PhotoItem photo(const QString& id, bool marked = false, bool locked = false, std::int64_t size = 100)
+inline PhotoItem photo(const QString& id, bool marked = false, bool locked = false,
+                       std::int64_t size = 100)
 {
     return photo(PhotoSpec{id, marked, locked, size});
 }
 
-inline PhotoItem libraryPhoto(const QString& id) { return photo(PhotoSpec{.id = id, .library = true}); }
+inline PhotoItem libraryPhoto(const QString& id)
+{
+    return photo(PhotoSpec{.id = id, .library = true});
+}
 
 inline QList<PhotoItem> photos(const QStringList& ids)
 {

@@ -16,7 +16,10 @@ class FakeGeocoder final : public ReverseGeocoder {
 public:
     using Answer = std::expected<QList<Placemark>, QString>;
 
-    explicit FakeGeocoder(Answer answer = QList<Placemark>{}) : m_answer(std::move(answer)) {}
+    explicit FakeGeocoder(Answer answer = QList<Placemark>{})
+        : m_answer(std::move(answer))
+    {
+    }
 
     void setAnswer(Answer answer)
     {

@@ -40,9 +40,13 @@ QByteArray plainJpeg()
 
 } // namespace
 
-FileTree::FileTree() : m_root(m_temporary.path()) {}
+FileTree::FileTree()
+    : m_root(m_temporary.path())
+{
+}
 
-FileTree::FileTree(const QString& root) : m_root(root)
+FileTree::FileTree(const QString& root)
+    : m_root(root)
 {
     m_temporary.setAutoRemove(false);
     m_temporary.remove();
@@ -75,7 +79,8 @@ QString FileTree::symlink(const QString& relative, const QString& target)
 {
     const QString full = path(relative);
     makeParent(full);
-    EXPECT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(full).constData()), 0)
+    EXPECT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(full).constData()),
+              0)
         << full.toStdString();
     return full;
 }
@@ -122,7 +127,8 @@ int writeCameraTree(const QString& root, int count, int perFolder)
         if (i % perFolder == 0)
             QDir().mkpath(QFileInfo(path).path());
         QFile out(path);
-        if (out.open(QIODevice::WriteOnly) && out.write(cameraJpegBytes(start.addSecs(60 * i), i)) > 0)
+        if (out.open(QIODevice::WriteOnly) &&
+            out.write(cameraJpegBytes(start.addSecs(60 * i), i)) > 0)
             ++written;
     }
     return written;

@@ -198,7 +198,8 @@ bool writeHeic(const QString& path, const QImage& image, const ExifFields& exif,
     // The HEVC encoder keeps a few allocations for the life of the process.
     __lsan_disable();
 #endif
-    const QByteArray bytes = ImageIo::encodeHeic(image, quality, exifBlock(exif), thumbnailMaxPixelSize);
+    const QByteArray bytes =
+        ImageIo::encodeHeic(image, quality, exifBlock(exif), thumbnailMaxPixelSize);
 #if defined(__SANITIZE_ADDRESS__)
     __lsan_enable();
 #endif
@@ -242,8 +243,8 @@ bool writeDng(const QString& path, const DngFields& f)
     raw->blob(0x0111, 0x0117, cfa);
     raw->shorts(0x828D, {2, 2});
     raw->bytes(0x828E, {0, 1, 1, 2});
-    raw->shorts(0xC61A, {0});       // BlackLevel
-    raw->longs(0xC61D, {4095});     // WhiteLevel
+    raw->shorts(0xC61A, {0});   // BlackLevel
+    raw->longs(0xC61D, {4095}); // WhiteLevel
 
     auto root = raw;
     if (f.previewSize) {
@@ -251,7 +252,8 @@ bool writeDng(const QString& path, const DngFields& f)
                                    .convertToFormat(QImage::Format_RGB888);
         QByteArray rgb;
         for (int y = 0; y < preview.height(); ++y)
-            rgb.append(reinterpret_cast<const char*>(preview.constScanLine(y)), preview.width() * 3);
+            rgb.append(reinterpret_cast<const char*>(preview.constScanLine(y)),
+                       preview.width() * 3);
         root = std::make_shared<TiffIfd>();
         root->longs(0x00FE, {1});
         root->longs(0x0100, {std::uint32_t(preview.width())});
@@ -267,12 +269,12 @@ bool writeDng(const QString& path, const DngFields& f)
     root->ascii(0x010F, f.make);
     root->ascii(0x0110, f.model);
     root->shorts(0x0112, {f.orientation});
-    root->bytes(0xC612, {1, 4, 0, 0});  // DNGVersion
-    root->bytes(0xC613, {1, 1, 0, 0});  // DNGBackwardVersion
+    root->bytes(0xC612, {1, 4, 0, 0}); // DNGVersion
+    root->bytes(0xC613, {1, 1, 0, 0}); // DNGBackwardVersion
     root->ascii(0xC614, f.make + QLatin1Char(' ') + f.model);
     root->srationals(0xC621, {1.0, 0, 0, 0, 1.0, 0, 0, 0, 1.0}); // ColorMatrix1
-    root->rationals(0xC628, {0.5, 1.0, 0.7});                     // AsShotNeutral
-    root->shorts(0xC65A, {21});                                   // CalibrationIlluminant1: D65
+    root->rationals(0xC628, {0.5, 1.0, 0.7});                    // AsShotNeutral
+    root->shorts(0xC65A, {21});                                  // CalibrationIlluminant1: D65
     return writeBytes(path, TiffWriter::write(*root));
 }
 
@@ -288,8 +290,8 @@ bool runFfmpeg(const QStringList& args)
     const QString ffmpeg = ffmpegProgram();
     if (ffmpeg.isEmpty())
         return false;
-    QStringList all{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-                    QStringLiteral("-nostdin"), QStringLiteral("-y")};
+    QStringList all{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
+                    QStringLiteral("error"), QStringLiteral("-nostdin"), QStringLiteral("-y")};
     all += args;
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -319,9 +321,11 @@ bool writeVideo(const QString& path, const VideoFields& f)
                            .arg(f.height)
                            .arg(f.seconds, 0, 'f', 3)};
     if (ext == QLatin1String("webm"))
-        encode << QStringLiteral("-c:v") << QStringLiteral("libvpx") << QStringLiteral("-b:v") << QStringLiteral("200k");
+        encode << QStringLiteral("-c:v") << QStringLiteral("libvpx") << QStringLiteral("-b:v")
+               << QStringLiteral("200k");
     else
-        encode << QStringLiteral("-c:v") << QStringLiteral("mpeg4") << QStringLiteral("-q:v") << QStringLiteral("5");
+        encode << QStringLiteral("-c:v") << QStringLiteral("mpeg4") << QStringLiteral("-q:v")
+               << QStringLiteral("5");
     encode << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p") << encoded;
     if (!runFfmpeg(encode))
         return false;
@@ -329,7 +333,8 @@ bool writeVideo(const QString& path, const VideoFields& f)
     QStringList remux{QStringLiteral("-i"), encoded, QStringLiteral("-c"), QStringLiteral("copy")};
     if (f.creationTime)
         remux << QStringLiteral("-metadata")
-              << QStringLiteral("creation_time=") + f.creationTime->toUTC().toString(Qt::ISODateWithMs);
+              << QStringLiteral("creation_time=") +
+                     f.creationTime->toUTC().toString(Qt::ISODateWithMs);
     if (f.iso6709Location)
         remux << QStringLiteral("-metadata") << QStringLiteral("location=") + *f.iso6709Location;
     if (f.make)
@@ -339,7 +344,8 @@ bool writeVideo(const QString& path, const VideoFields& f)
     if (f.rotationDegrees % 360 != 0) {
         // This command version reads the "rotate" value counterclockwise.
         const int counterClockwise = ((360 - f.rotationDegrees % 360) % 360);
-        remux << QStringLiteral("-metadata:s:v:0") << QStringLiteral("rotate=%1").arg(counterClockwise);
+        remux << QStringLiteral("-metadata:s:v:0")
+              << QStringLiteral("rotate=%1").arg(counterClockwise);
     }
     remux << path;
     const bool ok = runFfmpeg(remux);

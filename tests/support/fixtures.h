@@ -21,7 +21,7 @@ namespace orvanta::test {
 QImage patternImage(int width, int height, int seed = 0, bool withAlpha = false);
 
 struct GpsFix {
-    double latitude = 0;  // degrees, without sign; the reference gives the hemisphere
+    double latitude = 0; // degrees, without sign; the reference gives the hemisphere
     QString latitudeRef = QStringLiteral("N");
     double longitude = 0;
     QString longitudeRef = QStringLiteral("E");

@@ -1,9 +1,9 @@
 #include "support/photo_library_fixture.h"
 
+#include "common/user_defaults.h"
 #include "platform/image_io.h"
 #include "platform/photos/photo_authorization.h"
 #include "support/tiff_builder.h"
-#include "common/user_defaults.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,9 +25,10 @@ QByteArray withXmpRating(const QByteArray& jpeg, int rating)
         QByteArrayLiteral("<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>"
                           "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
                           "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
-                          "<rdf:Description rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmp:Rating=\"")
-        + QByteArray::number(rating)
-        + QByteArrayLiteral("\"/></rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>");
+                          "<rdf:Description rdf:about=\"\" "
+                          "xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmp:Rating=\"") +
+        QByteArray::number(rating) +
+        QByteArrayLiteral("\"/></rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>");
     const QByteArray payload = QByteArray("http://ns.adobe.com/xap/1.0/", 28) + '\0' + packet;
     const int length = int(payload.size()) + 2;
     QByteArray segment("\xFF\xE1", 2);
@@ -73,7 +74,8 @@ QString PhotoLibraryFolder::jpeg(const QString& relative, const StillFields& fie
     const QString file = path(relative);
     QDir().mkpath(QFileInfo(file).absolutePath());
     const QImage image = patternImage(fields.size.width(), fields.size.height(), fields.seed);
-    const QByteArray exif = fields.exifRating ? exifWithRating(fields.exif, *fields.exifRating) : exifBlock(fields.exif);
+    const QByteArray exif = fields.exifRating ? exifWithRating(fields.exif, *fields.exifRating)
+                                              : exifBlock(fields.exif);
     QByteArray bytes = ImageIo::encodeJpeg(image, 85, exif);
     if (fields.xmpRating)
         bytes = withXmpRating(bytes, *fields.xmpRating);
@@ -113,10 +115,11 @@ void PhotoLibraryFolder::setModified(const QString& relative, const QDateTime& w
     ASSERT_TRUE(file.setFileTime(when, QFileDevice::FileModificationTime));
 }
 
-std::shared_ptr<FolderPhotoLibrary> PhotoLibraryFolder::open(PhotoFileProbe probe,
-                                                             FolderPhotoLibrary::TrashFunction trash) const
+std::shared_ptr<FolderPhotoLibrary>
+PhotoLibraryFolder::open(PhotoFileProbe probe, FolderPhotoLibrary::TrashFunction trash) const
 {
-    return std::make_shared<FolderPhotoLibrary>(m_root, QString(), std::move(probe), std::move(trash));
+    return std::make_shared<FolderPhotoLibrary>(m_root, QString(), std::move(probe),
+                                                std::move(trash));
 }
 
 void PhotoLibraryFolder::authorize() const
@@ -149,13 +152,15 @@ QString identifierOf(const QList<PhotoAsset>& assets, const QString& root, const
 // ScriptedImageManager
 
 ImageRequestID ScriptedImageManager::requestImage(const PhotoAsset& asset, QSizeF targetSize,
-                                                  ImageContentMode contentMode, const ImageRequestOptions& options,
+                                                  ImageContentMode contentMode,
+                                                  const ImageRequestOptions& options,
                                                   ImageResultHandler resultHandler)
 {
     Request request;
     {
         std::lock_guard lock(m_mutex);
-        request = Request{m_nextID++, asset.localIdentifier, targetSize, contentMode, options, std::move(resultHandler)};
+        request = Request{m_nextID++, asset.localIdentifier,   targetSize, contentMode,
+                          options,    std::move(resultHandler)};
         m_requests.append(request);
     }
     if (onRequest)
@@ -170,7 +175,8 @@ void ScriptedImageManager::cancelImageRequest(ImageRequestID requestID)
 }
 
 ImageRequestID ScriptedImageManager::requestLivePhoto(const PhotoAsset&, QSizeF, ImageContentMode,
-                                                      const LivePhotoRequestOptions&, LivePhotoResultHandler handler)
+                                                      const LivePhotoRequestOptions&,
+                                                      LivePhotoResultHandler handler)
 {
     handler(std::nullopt, ImageResultInfo{false, false, QStringLiteral("not scripted")});
     return 0;
@@ -195,7 +201,8 @@ void ScriptedImageManager::stopCachingImages(const QList<PhotoAsset>&, QSizeF, I
     ++m_cachingCalls;
 }
 
-void ScriptedImageManager::deliver(ImageRequestID id, std::optional<QImage> image, ImageResultInfo info)
+void ScriptedImageManager::deliver(ImageRequestID id, std::optional<QImage> image,
+                                   ImageResultInfo info)
 {
     ImageResultHandler handler;
     {
@@ -242,12 +249,14 @@ PhotoAuthorizationStatus RecordingPhotoLibrary::authorizationStatus() const
     return statusOverride ? *statusOverride : m_inner->authorizationStatus();
 }
 
-void RecordingPhotoLibrary::requestAuthorization(std::function<void(PhotoAuthorizationStatus)> handler)
+void RecordingPhotoLibrary::requestAuthorization(
+    std::function<void(PhotoAuthorizationStatus)> handler)
 {
     m_inner->requestAuthorization(std::move(handler));
 }
 
-QList<PhotoAsset> RecordingPhotoLibrary::fetchAssets(PhotoAssetMediaType mediaType, const PhotoFetchOptions& options)
+QList<PhotoAsset> RecordingPhotoLibrary::fetchAssets(PhotoAssetMediaType mediaType,
+                                                     const PhotoFetchOptions& options)
 {
     return m_inner->fetchAssets(mediaType, options);
 }
@@ -259,12 +268,14 @@ QList<PhotoAsset> RecordingPhotoLibrary::fetchAssets(const QStringList& localIde
     return m_inner->fetchAssets(localIdentifiers, options);
 }
 
-QList<PhotoAssetCollection> RecordingPhotoLibrary::fetchAssetCollections(PhotoAssetCollectionType type)
+QList<PhotoAssetCollection>
+RecordingPhotoLibrary::fetchAssetCollections(PhotoAssetCollectionType type)
 {
     return m_inner->fetchAssetCollections(type);
 }
 
-QList<PhotoAssetCollection> RecordingPhotoLibrary::fetchAssetCollections(const QStringList& localIdentifiers)
+QList<PhotoAssetCollection>
+RecordingPhotoLibrary::fetchAssetCollections(const QStringList& localIdentifiers)
 {
     return m_inner->fetchAssetCollections(localIdentifiers);
 }
@@ -275,7 +286,8 @@ QList<PhotoAsset> RecordingPhotoLibrary::fetchAssets(const PhotoAssetCollection&
     return m_inner->fetchAssets(collection, options);
 }
 
-std::expected<void, PhotoLibraryError> RecordingPhotoLibrary::deleteAssets(const QList<PhotoAsset>& assets)
+std::expected<void, PhotoLibraryError>
+RecordingPhotoLibrary::deleteAssets(const QList<PhotoAsset>& assets)
 {
     deletionSizes.append(int(assets.size()));
     for (const PhotoAsset& asset : assets) {

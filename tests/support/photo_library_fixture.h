@@ -28,9 +28,9 @@ namespace orvanta::test {
 struct StillFields {
     QSize size{96, 64};
     int seed = 0;
-    ExifFields exif;                // date, orientation, GPS …
-    std::optional<int> exifRating;  // IFD0 Rating
-    std::optional<int> xmpRating;   // xmp:Rating in an XMP packet
+    ExifFields exif;               // date, orientation, GPS …
+    std::optional<int> exifRating; // IFD0 Rating
+    std::optional<int> xmpRating;  // xmp:Rating in an XMP packet
 };
 
 // The library folder of the test process (ORVANTA_PHOTOS_LIBRARY), created on construction.
@@ -50,9 +50,9 @@ public:
     void setModified(const QString& relative, const QDateTime& when);
 
     // A fresh library over this folder, as after a restart (the catalogue file is shared).
-    std::shared_ptr<FolderPhotoLibrary> open(PhotoFileProbe probe = probePhotoFile,
-                                             FolderPhotoLibrary::TrashFunction trash =
-                                                 FolderPhotoLibrary::moveFileToTrash) const;
+    std::shared_ptr<FolderPhotoLibrary>
+    open(PhotoFileProbe probe = probePhotoFile,
+         FolderPhotoLibrary::TrashFunction trash = FolderPhotoLibrary::moveFileToTrash) const;
 
     // Stores the user's answer for this folder, as the prompt would.
     void authorize() const;
@@ -70,10 +70,17 @@ QString identifierOf(const QList<PhotoAsset>& assets, const QString& root, const
 // Answers every question with a fixed button and keeps what was asked.
 class PhotoPromptDialogService final : public DialogService {
 public:
-    explicit PhotoPromptDialogService(int answer) : m_answer(answer) { DialogService::setInstance(this); }
+    explicit PhotoPromptDialogService(int answer)
+        : m_answer(answer)
+    {
+        DialogService::setInstance(this);
+    }
     ~PhotoPromptDialogService() override { DialogService::setInstance(nullptr); }
 
-    void chooseFolders(const FolderChoiceRequest&, std::function<void(QStringList)> done) override { done({}); }
+    void chooseFolders(const FolderChoiceRequest&, std::function<void(QStringList)> done) override
+    {
+        done({});
+    }
     void ask(const QuestionRequest& request, std::function<void(int)> done) override
     {
         questions.append(request);
@@ -101,10 +108,12 @@ public:
     // Called inside requestImage (before it returns), when set.
     std::function<void(Request&)> onRequest;
 
-    ImageRequestID requestImage(const PhotoAsset& asset, QSizeF targetSize, ImageContentMode contentMode,
-                                const ImageRequestOptions& options, ImageResultHandler resultHandler) override;
+    ImageRequestID requestImage(const PhotoAsset& asset, QSizeF targetSize,
+                                ImageContentMode contentMode, const ImageRequestOptions& options,
+                                ImageResultHandler resultHandler) override;
     void cancelImageRequest(ImageRequestID requestID) override;
-    ImageRequestID requestLivePhoto(const PhotoAsset&, QSizeF, ImageContentMode, const LivePhotoRequestOptions&,
+    ImageRequestID requestLivePhoto(const PhotoAsset&, QSizeF, ImageContentMode,
+                                    const LivePhotoRequestOptions&,
                                     LivePhotoResultHandler resultHandler) override;
     ImageRequestID requestImageData(const PhotoAsset&, const ImageRequestOptions&,
                                     ImageDataResultHandler resultHandler) override;
@@ -134,18 +143,24 @@ private:
 // deletion of chosen assets (the whole change fails, as with the real library).
 class RecordingPhotoLibrary final : public PhotoLibrary {
 public:
-    explicit RecordingPhotoLibrary(std::shared_ptr<PhotoLibrary> inner) : m_inner(std::move(inner)) {}
+    explicit RecordingPhotoLibrary(std::shared_ptr<PhotoLibrary> inner)
+        : m_inner(std::move(inner))
+    {
+    }
 
     std::optional<PhotoAuthorizationStatus> statusOverride;
     QHash<QString, QString> refusals; // local identifier → error text
 
     PhotoAuthorizationStatus authorizationStatus() const override;
     void requestAuthorization(std::function<void(PhotoAuthorizationStatus)> handler) override;
-    QList<PhotoAsset> fetchAssets(PhotoAssetMediaType mediaType, const PhotoFetchOptions& options) override;
-    QList<PhotoAsset> fetchAssets(const QStringList& localIdentifiers, const PhotoFetchOptions& options) override;
+    QList<PhotoAsset> fetchAssets(PhotoAssetMediaType mediaType,
+                                  const PhotoFetchOptions& options) override;
+    QList<PhotoAsset> fetchAssets(const QStringList& localIdentifiers,
+                                  const PhotoFetchOptions& options) override;
     QList<PhotoAssetCollection> fetchAssetCollections(PhotoAssetCollectionType type) override;
     QList<PhotoAssetCollection> fetchAssetCollections(const QStringList& localIdentifiers) override;
-    QList<PhotoAsset> fetchAssets(const PhotoAssetCollection& collection, const PhotoFetchOptions& options) override;
+    QList<PhotoAsset> fetchAssets(const PhotoAssetCollection& collection,
+                                  const PhotoFetchOptions& options) override;
     std::expected<void, PhotoLibraryError> deleteAssets(const QList<PhotoAsset>& assets) override;
 
     mutable std::atomic<int> statusQueries = 0;

@@ -29,9 +29,18 @@ const char* const kPhotographs[] = {
 };
 
 const char* const kArtwork[] = {
-    "2004default.jpg", "calla.png",          "city.png",          "desert.png",
-    "firstgeneration.jpg", "fluent-color.png", "focal-ubuntukylin.png", "goldfish.png",
-    "rhythm.jpg",      "rollpaper.png",      "string.jpg",        "the-mouse.jpg",
+    "2004default.jpg",
+    "calla.png",
+    "city.png",
+    "desert.png",
+    "firstgeneration.jpg",
+    "fluent-color.png",
+    "focal-ubuntukylin.png",
+    "goldfish.png",
+    "rhythm.jpg",
+    "rollpaper.png",
+    "string.jpg",
+    "the-mouse.jpg",
 };
 
 template <std::size_t N>

@@ -63,8 +63,8 @@ void prepareTestEnvironment()
     const QString root = g_root->path();
     useUserFolders(root);
     setPath("XDG_RUNTIME_DIR", root + "/runtime");
-    QFile::setPermissions(root + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                 QFileDevice::ExeOwner);
+    QFile::setPermissions(root + "/runtime",
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 void installFreshFoldersPerTest()

@@ -120,7 +120,8 @@ public:
     static QByteArray serialize(const TiffIfd& ifd, std::uint32_t base)
     {
         auto entries = ifd.entries_;
-        std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.tag < b.tag; });
+        std::sort(entries.begin(), entries.end(),
+                  [](const auto& a, const auto& b) { return a.tag < b.tag; });
         const std::uint32_t ifdSize = 2 + 12 * std::uint32_t(entries.size()) + 4;
         const std::uint32_t dataStart = base + ifdSize;
         QByteArray data;

@@ -16,8 +16,16 @@ namespace orvanta::test {
 class TiffIfd {
 public:
     enum Type : std::uint16_t {
-        byteType = 1, asciiType = 2, shortType = 3, longType = 4, rationalType = 5,
-        sbyteType = 6, undefinedType = 7, sshortType = 8, slongType = 9, srationalType = 10,
+        byteType = 1,
+        asciiType = 2,
+        shortType = 3,
+        longType = 4,
+        rationalType = 5,
+        sbyteType = 6,
+        undefinedType = 7,
+        sshortType = 8,
+        slongType = 9,
+        srationalType = 10,
     };
 
     void ascii(std::uint16_t tag, const QString& text);
@@ -41,9 +49,9 @@ private:
         std::uint16_t tag;
         std::uint16_t type;
         std::uint32_t count;
-        QByteArray data;                 // big-endian value bytes
-        std::shared_ptr<TiffIfd> child;  // for sub-IFD entries
-        QByteArray blob;                 // for blob entries
+        QByteArray data;                // big-endian value bytes
+        std::shared_ptr<TiffIfd> child; // for sub-IFD entries
+        QByteArray blob;                // for blob entries
     };
     void add(Entry entry);
     QList<Entry> entries_;

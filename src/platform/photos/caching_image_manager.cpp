@@ -21,17 +21,20 @@ const PhotoAssetResource* primaryResource(const PhotoAsset& asset)
 }
 
 // A changed file has a new modification time, so its old images are never served.
-QString cacheKey(const PhotoAsset& asset, QSizeF size, ImageContentMode contentMode, ImageResizeMode resizeMode)
+QString cacheKey(const PhotoAsset& asset, QSizeF size, ImageContentMode contentMode,
+                 ImageResizeMode resizeMode)
 {
     const PhotoAssetResource* primary = primaryResource(asset);
-    return asset.localIdentifier + u'|' + QString::number(primary ? primary->fileModificationNanoseconds : 0) + u'|'
-        + QString::number(size.width(), 'g', 10) + u'x' + QString::number(size.height(), 'g', 10) + u'|'
-        + QString::number(int(contentMode)) + u'|' + QString::number(int(resizeMode));
+    return asset.localIdentifier + u'|' +
+           QString::number(primary ? primary->fileModificationNanoseconds : 0) + u'|' +
+           QString::number(size.width(), 'g', 10) + u'x' + QString::number(size.height(), 'g', 10) +
+           u'|' + QString::number(int(contentMode)) + u'|' + QString::number(int(resizeMode));
 }
 
 bool hasArea(QSizeF size)
 {
-    return size.width() > 0 && size.height() > 0 && std::isfinite(size.width()) && std::isfinite(size.height());
+    return size.width() > 0 && size.height() > 0 && std::isfinite(size.width()) &&
+           std::isfinite(size.height());
 }
 
 double scaleFor(double width, double height, QSizeF target, ImageContentMode contentMode)
@@ -61,12 +64,13 @@ struct Made {
 
 QString unreadable(const PhotoAssetResource* primary)
 {
-    return QStringLiteral("The file \u201C%1\u201D could not be read.").arg(primary ? primary->originalFilename : QString());
+    return QStringLiteral("The file \u201C%1\u201D could not be read.")
+        .arg(primary ? primary->originalFilename : QString());
 }
 
 // One image of the asset: `fast` allows the file's embedded preview.
-Made makeImage(const PhotoAsset& asset, QSizeF target, ImageContentMode contentMode, ImageResizeMode resizeMode,
-               bool fast)
+Made makeImage(const PhotoAsset& asset, QSizeF target, ImageContentMode contentMode,
+               ImageResizeMode resizeMode, bool fast)
 {
     const PhotoAssetResource* primary = primaryResource(asset);
     const bool isVideo = asset.mediaType == PhotoAssetMediaType::video;
@@ -113,7 +117,8 @@ void CachingImageManager::waitForIdle()
     m_pool.waitForDone();
 }
 
-int CachingImageManager::pixelSizeFor(const PhotoAsset& asset, QSizeF targetSize, ImageContentMode contentMode)
+int CachingImageManager::pixelSizeFor(const PhotoAsset& asset, QSizeF targetSize,
+                                      ImageContentMode contentMode)
 {
     if (!hasArea(targetSize))
         return 0;
@@ -127,7 +132,8 @@ int CachingImageManager::pixelSizeFor(const PhotoAsset& asset, QSizeF targetSize
     return int(std::clamp(std::ceil(longest * scale), 1.0, std::min(longest, double(INT32_MAX))));
 }
 
-std::pair<ImageRequestID, std::shared_ptr<CachingImageManager::Request>> CachingImageManager::startRequest()
+std::pair<ImageRequestID, std::shared_ptr<CachingImageManager::Request>>
+CachingImageManager::startRequest()
 {
     ImageRequestID id = m_nextID.fetch_add(1);
     if (id <= 0) { // wrapped: ids are never 0 or negative
@@ -154,11 +160,13 @@ void CachingImageManager::cancelImageRequest(ImageRequestID requestID)
 }
 
 ImageRequestID CachingImageManager::requestImage(const PhotoAsset& asset, QSizeF targetSize,
-                                                 ImageContentMode contentMode, const ImageRequestOptions& options,
+                                                 ImageContentMode contentMode,
+                                                 const ImageRequestOptions& options,
                                                  ImageResultHandler resultHandler)
 {
     auto [id, request] = startRequest();
-    m_pool.start([this, id, request, asset, targetSize, contentMode, options, handler = std::move(resultHandler)] {
+    m_pool.start([this, id, request, asset, targetSize, contentMode, options,
+                  handler = std::move(resultHandler)] {
         const auto cancelled = [&] {
             if (!request->cancelled)
                 return false;
@@ -175,8 +183,9 @@ ImageRequestID CachingImageManager::requestImage(const PhotoAsset& asset, QSizeF
         };
         const std::optional<QImage> cached = m_cache.find(key);
         if (options.deliveryMode == ImageDeliveryMode::fastFormat) {
-            Made made = cached ? Made{*cached, std::nullopt}
-                               : makeImage(asset, targetSize, contentMode, options.resizeMode, true);
+            Made made = cached
+                            ? Made{*cached, std::nullopt}
+                            : makeImage(asset, targetSize, contentMode, options.resizeMode, true);
             if (!cached && !made.error)
                 m_cache.insert(key, made.image);
             if (cancelled())
@@ -205,19 +214,22 @@ ImageRequestID CachingImageManager::requestImage(const PhotoAsset& asset, QSizeF
 }
 
 ImageRequestID CachingImageManager::requestLivePhoto(const PhotoAsset& asset, QSizeF targetSize,
-                                                     ImageContentMode contentMode, const LivePhotoRequestOptions&,
+                                                     ImageContentMode contentMode,
+                                                     const LivePhotoRequestOptions&,
                                                      LivePhotoResultHandler resultHandler)
 {
     auto [id, request] = startRequest();
-    m_pool.start([this, id, request, asset, targetSize, contentMode, handler = std::move(resultHandler)] {
+    m_pool.start([this, id, request, asset, targetSize, contentMode,
+                  handler = std::move(resultHandler)] {
         if (request->cancelled) {
             handler(std::nullopt, ImageResultInfo{true, false, std::nullopt});
             endRequest(id);
             return;
         }
-        const auto paired = std::find_if(asset.resources.cbegin(), asset.resources.cend(), [](const auto& r) {
-            return r.type == PhotoAssetResourceType::pairedVideo;
-        });
+        const auto paired =
+            std::find_if(asset.resources.cbegin(), asset.resources.cend(), [](const auto& r) {
+                return r.type == PhotoAssetResourceType::pairedVideo;
+            });
         const Made still = makeImage(asset, targetSize, contentMode, ImageResizeMode::exact, false);
         if (still.error) {
             handler(std::nullopt, ImageResultInfo{false, false, still.error});
@@ -225,7 +237,8 @@ ImageRequestID CachingImageManager::requestLivePhoto(const PhotoAsset& asset, QS
             const PhotoAssetResource* movie = paired == asset.resources.cend() ? nullptr : &*paired;
             handler(std::nullopt, ImageResultInfo{false, false, unreadable(movie)});
         } else {
-            handler(LivePhoto{still.image, paired->filePath, QSize(int(asset.pixelWidth), int(asset.pixelHeight))},
+            handler(LivePhoto{still.image, paired->filePath,
+                              QSize(int(asset.pixelWidth), int(asset.pixelHeight))},
                     ImageResultInfo{});
         }
         endRequest(id);
@@ -233,7 +246,8 @@ ImageRequestID CachingImageManager::requestLivePhoto(const PhotoAsset& asset, QS
     return id;
 }
 
-ImageRequestID CachingImageManager::requestImageData(const PhotoAsset& asset, const ImageRequestOptions&,
+ImageRequestID CachingImageManager::requestImageData(const PhotoAsset& asset,
+                                                     const ImageRequestOptions&,
                                                      ImageDataResultHandler resultHandler)
 {
     auto [id, request] = startRequest();
@@ -262,7 +276,8 @@ ImageRequestID CachingImageManager::requestImageData(const PhotoAsset& asset, co
 }
 
 void CachingImageManager::startCachingImages(const QList<PhotoAsset>& assets, QSizeF targetSize,
-                                             ImageContentMode contentMode, const ImageRequestOptions& options)
+                                             ImageContentMode contentMode,
+                                             const ImageRequestOptions& options)
 {
     for (const PhotoAsset& asset : assets) {
         const QString key = cacheKey(asset, targetSize, contentMode, options.resizeMode);
@@ -282,7 +297,8 @@ void CachingImageManager::startCachingImages(const QList<PhotoAsset>& assets, QS
 }
 
 void CachingImageManager::stopCachingImages(const QList<PhotoAsset>& assets, QSizeF targetSize,
-                                            ImageContentMode contentMode, const ImageRequestOptions& options)
+                                            ImageContentMode contentMode,
+                                            const ImageRequestOptions& options)
 {
     for (const PhotoAsset& asset : assets)
         m_cache.release(cacheKey(asset, targetSize, contentMode, options.resizeMode));

@@ -23,21 +23,26 @@ public:
     static constexpr std::int64_t kDefaultCacheCostLimit = std::int64_t(256) << 20;
 
     // `threads` 0: one per processor core (at least two).
-    explicit CachingImageManager(std::int64_t cacheCostLimit = kDefaultCacheCostLimit, int threads = 0);
+    explicit CachingImageManager(std::int64_t cacheCostLimit = kDefaultCacheCostLimit,
+                                 int threads = 0);
     // Cancels what is still pending and waits for running work.
     ~CachingImageManager() override;
 
-    ImageRequestID requestImage(const PhotoAsset& asset, QSizeF targetSize, ImageContentMode contentMode,
-                                const ImageRequestOptions& options, ImageResultHandler resultHandler) override;
+    ImageRequestID requestImage(const PhotoAsset& asset, QSizeF targetSize,
+                                ImageContentMode contentMode, const ImageRequestOptions& options,
+                                ImageResultHandler resultHandler) override;
     void cancelImageRequest(ImageRequestID requestID) override;
-    ImageRequestID requestLivePhoto(const PhotoAsset& asset, QSizeF targetSize, ImageContentMode contentMode,
+    ImageRequestID requestLivePhoto(const PhotoAsset& asset, QSizeF targetSize,
+                                    ImageContentMode contentMode,
                                     const LivePhotoRequestOptions& options,
                                     LivePhotoResultHandler resultHandler) override;
     ImageRequestID requestImageData(const PhotoAsset& asset, const ImageRequestOptions& options,
                                     ImageDataResultHandler resultHandler) override;
-    void startCachingImages(const QList<PhotoAsset>& assets, QSizeF targetSize, ImageContentMode contentMode,
+    void startCachingImages(const QList<PhotoAsset>& assets, QSizeF targetSize,
+                            ImageContentMode contentMode,
                             const ImageRequestOptions& options) override;
-    void stopCachingImages(const QList<PhotoAsset>& assets, QSizeF targetSize, ImageContentMode contentMode,
+    void stopCachingImages(const QList<PhotoAsset>& assets, QSizeF targetSize,
+                           ImageContentMode contentMode,
                            const ImageRequestOptions& options) override;
 
     const ImageCache& cache() const { return m_cache; }
@@ -45,7 +50,8 @@ public:
     void waitForIdle();
 
     // The longer side, in pixels, of the image that serves `targetSize`; 0 for the whole image.
-    static int pixelSizeFor(const PhotoAsset& asset, QSizeF targetSize, ImageContentMode contentMode);
+    static int pixelSizeFor(const PhotoAsset& asset, QSizeF targetSize,
+                            ImageContentMode contentMode);
 
 private:
     struct Request {

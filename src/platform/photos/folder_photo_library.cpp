@@ -21,14 +21,16 @@ void sortAssets(QList<PhotoAsset>& assets, const PhotoFetchOptions& options)
         return;
     const bool ascending = *options.creationDateAscending;
     // An asset without a date counts as the most distant past.
-    std::stable_sort(assets.begin(), assets.end(), [ascending](const PhotoAsset& a, const PhotoAsset& b) {
-        if (!a.creationDate || !b.creationDate) {
-            if (ascending)
-                return !a.creationDate && b.creationDate;
-            return a.creationDate && !b.creationDate;
-        }
-        return ascending ? *a.creationDate < *b.creationDate : *a.creationDate > *b.creationDate;
-    });
+    std::stable_sort(assets.begin(), assets.end(),
+                     [ascending](const PhotoAsset& a, const PhotoAsset& b) {
+                         if (!a.creationDate || !b.creationDate) {
+                             if (ascending)
+                                 return !a.creationDate && b.creationDate;
+                             return a.creationDate && !b.creationDate;
+                         }
+                         return ascending ? *a.creationDate < *b.creationDate
+                                          : *a.creationDate > *b.creationDate;
+                     });
 }
 
 QString quoted(const QString& name)
@@ -43,7 +45,8 @@ FolderPhotoLibrary::FolderPhotoLibrary(const QString& libraryRoot, QString catal
     : m_root(QDir::cleanPath(QFileInfo(libraryRoot).absoluteFilePath()))
     , m_authorization(m_root)
     , m_trash(std::move(trash))
-    , m_catalogue(m_root, cataloguePath.isEmpty() ? defaultCataloguePath(m_root) : std::move(cataloguePath),
+    , m_catalogue(m_root,
+                  cataloguePath.isEmpty() ? defaultCataloguePath(m_root) : std::move(cataloguePath),
                   std::move(probe))
 {
 }
@@ -61,8 +64,10 @@ QString FolderPhotoLibrary::defaultCataloguePath(const QString& libraryRoot)
     const QString folder = AppPaths::dataFolder(QStringLiteral("PhotosLibrary"));
     if (folder.isEmpty())
         return {};
-    const QByteArray digest = QCryptographicHash::hash(libraryRoot.toUtf8(), QCryptographicHash::Sha256);
-    return folder + QStringLiteral("/catalogue-") + QString::fromLatin1(digest.toHex().left(16)) + QStringLiteral(".dat");
+    const QByteArray digest =
+        QCryptographicHash::hash(libraryRoot.toUtf8(), QCryptographicHash::Sha256);
+    return folder + QStringLiteral("/catalogue-") + QString::fromLatin1(digest.toHex().left(16)) +
+           QStringLiteral(".dat");
 }
 
 std::expected<void, QString> FolderPhotoLibrary::moveFileToTrash(const QString& path)
@@ -86,7 +91,8 @@ void FolderPhotoLibrary::requestAuthorization(std::function<void(PhotoAuthorizat
 bool FolderPhotoLibrary::authorized() const
 {
     const PhotoAuthorizationStatus status = m_authorization.status();
-    return status == PhotoAuthorizationStatus::authorized || status == PhotoAuthorizationStatus::limited;
+    return status == PhotoAuthorizationStatus::authorized ||
+           status == PhotoAuthorizationStatus::limited;
 }
 
 // Loads the stored catalogue once; a library never seen before is walked at once so that
@@ -117,7 +123,8 @@ QList<PhotoAsset> FolderPhotoLibrary::collect(
     return assets;
 }
 
-QList<PhotoAsset> FolderPhotoLibrary::fetchAssets(PhotoAssetMediaType mediaType, const PhotoFetchOptions& options)
+QList<PhotoAsset> FolderPhotoLibrary::fetchAssets(PhotoAssetMediaType mediaType,
+                                                  const PhotoFetchOptions& options)
 {
     if (!authorized())
         return {};
@@ -127,7 +134,8 @@ QList<PhotoAsset> FolderPhotoLibrary::fetchAssets(PhotoAssetMediaType mediaType,
         ensureLoaded();
         if (m_catalogue.refreshAll())
             rebuild();
-        assets = collect([mediaType](const auto& item) { return item.asset.mediaType == mediaType; });
+        assets =
+            collect([mediaType](const auto& item) { return item.asset.mediaType == mediaType; });
     }
     sortAssets(assets, options);
     return assets;
@@ -180,7 +188,8 @@ QList<PhotoAssetCollection> FolderPhotoLibrary::fetchAssetCollections(PhotoAsset
     return m_snapshot.albums;
 }
 
-QList<PhotoAssetCollection> FolderPhotoLibrary::fetchAssetCollections(const QStringList& localIdentifiers)
+QList<PhotoAssetCollection>
+FolderPhotoLibrary::fetchAssetCollections(const QStringList& localIdentifiers)
 {
     if (!authorized())
         return {};
@@ -232,13 +241,15 @@ PhotoLibraryError FolderPhotoLibrary::error(ErrorCode code, const QString& text)
     return PhotoLibraryError{QString::fromLatin1(kErrorDomain), int(code), text};
 }
 
-std::expected<void, PhotoLibraryError> FolderPhotoLibrary::deleteAssets(const QList<PhotoAsset>& assets)
+std::expected<void, PhotoLibraryError>
+FolderPhotoLibrary::deleteAssets(const QList<PhotoAsset>& assets)
 {
     if (assets.isEmpty())
         return {};
     if (!authorized())
-        return std::unexpected(error(notAuthorized, QStringLiteral("Orvanta does not have access to the photos in %1.")
-                                                        .arg(quoted(QDir::toNativeSeparators(m_root)))));
+        return std::unexpected(
+            error(notAuthorized, QStringLiteral("Orvanta does not have access to the photos in %1.")
+                                     .arg(quoted(QDir::toNativeSeparators(m_root)))));
     std::lock_guard lock(m_mutex);
     ensureLoaded();
 
@@ -248,18 +259,21 @@ std::expected<void, PhotoLibraryError> FolderPhotoLibrary::deleteAssets(const QL
         for (qsizetype i = 0; i < asset.resources.size(); ++i) {
             const PhotoAssetResource& r = asset.resources[i];
             if (!r.filePath.startsWith(m_root + u'/'))
-                return std::unexpected(error(fileChanged, QStringLiteral("%1 is not in the library.")
-                                                              .arg(quoted(r.originalFilename))));
+                return std::unexpected(error(
+                    fileChanged,
+                    QStringLiteral("%1 is not in the library.").arg(quoted(r.originalFilename))));
             const auto now = PhotoCatalogue::statFile(r.filePath);
             if (!now && i > 0)
                 continue; // a paired movie that is already gone
             if (!now)
-                return std::unexpected(error(fileChanged, QStringLiteral("%1 no longer exists.")
-                                                              .arg(quoted(r.originalFilename))));
-            if (now->fileSize != r.fileSize.value_or(-1)
-                || now->modificationNanoseconds != r.fileModificationNanoseconds)
-                return std::unexpected(error(fileChanged, QStringLiteral("%1 changed on disk after it was read.")
-                                                              .arg(quoted(r.originalFilename))));
+                return std::unexpected(
+                    error(fileChanged,
+                          QStringLiteral("%1 no longer exists.").arg(quoted(r.originalFilename))));
+            if (now->fileSize != r.fileSize.value_or(-1) ||
+                now->modificationNanoseconds != r.fileModificationNanoseconds)
+                return std::unexpected(
+                    error(fileChanged, QStringLiteral("%1 changed on disk after it was read.")
+                                           .arg(quoted(r.originalFilename))));
         }
     }
 
@@ -275,8 +289,9 @@ std::expected<void, PhotoLibraryError> FolderPhotoLibrary::deleteAssets(const QL
                 m_catalogue.remove(moved);
                 m_catalogue.refreshFiles({relativeOf(r.filePath)});
                 rebuild();
-                return std::unexpected(error(trashFailed, QStringLiteral("%1 could not be moved to the Trash: %2")
-                                                              .arg(quoted(r.originalFilename), done.error())));
+                return std::unexpected(
+                    error(trashFailed, QStringLiteral("%1 could not be moved to the Trash: %2")
+                                           .arg(quoted(r.originalFilename), done.error())));
             }
             moved.append(relativeOf(r.filePath));
         }

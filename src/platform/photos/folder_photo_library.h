@@ -32,11 +32,14 @@ public:
     PhotoAuthorizationStatus authorizationStatus() const override;
     void requestAuthorization(std::function<void(PhotoAuthorizationStatus)> handler) override;
 
-    QList<PhotoAsset> fetchAssets(PhotoAssetMediaType mediaType, const PhotoFetchOptions& options) override;
-    QList<PhotoAsset> fetchAssets(const QStringList& localIdentifiers, const PhotoFetchOptions& options) override;
+    QList<PhotoAsset> fetchAssets(PhotoAssetMediaType mediaType,
+                                  const PhotoFetchOptions& options) override;
+    QList<PhotoAsset> fetchAssets(const QStringList& localIdentifiers,
+                                  const PhotoFetchOptions& options) override;
     QList<PhotoAssetCollection> fetchAssetCollections(PhotoAssetCollectionType type) override;
     QList<PhotoAssetCollection> fetchAssetCollections(const QStringList& localIdentifiers) override;
-    QList<PhotoAsset> fetchAssets(const PhotoAssetCollection& collection, const PhotoFetchOptions& options) override;
+    QList<PhotoAsset> fetchAssets(const PhotoAssetCollection& collection,
+                                  const PhotoFetchOptions& options) override;
 
     std::expected<void, PhotoLibraryError> deleteAssets(const QList<PhotoAsset>& assets) override;
 
@@ -50,7 +53,8 @@ private:
     bool authorized() const;
     void ensureLoaded();
     void rebuild();
-    QList<PhotoAsset> collect(const std::function<bool(const PhotoLibrarySnapshot::Item&)>& keep) const;
+    QList<PhotoAsset>
+    collect(const std::function<bool(const PhotoLibrarySnapshot::Item&)>& keep) const;
     PhotoLibraryError error(ErrorCode code, const QString& text) const;
 
     QString m_root;

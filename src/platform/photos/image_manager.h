@@ -56,8 +56,10 @@ struct LivePhoto {
 using ImageRequestID = std::int32_t; // never 0 for a started request
 
 using ImageResultHandler = std::function<void(std::optional<QImage>, const ImageResultInfo&)>;
-using LivePhotoResultHandler = std::function<void(std::optional<LivePhoto>, const ImageResultInfo&)>;
-using ImageDataResultHandler = std::function<void(std::optional<QByteArray>, const ImageResultInfo&)>;
+using LivePhotoResultHandler =
+    std::function<void(std::optional<LivePhoto>, const ImageResultInfo&)>;
+using ImageDataResultHandler =
+    std::function<void(std::optional<QByteArray>, const ImageResultInfo&)>;
 
 // Makes images of library assets. Handlers run on threads of the manager, never inside the
 // request call; an image request may deliver more than once (degraded first), the others once.

@@ -72,7 +72,7 @@ struct PhotoAsset {
     std::optional<QDateTime> creationDate;
     std::optional<QDateTime> modificationDate;
     bool isFavorite = false;
-    std::int64_t pixelWidth = 0;  // as displayed (orientation applied)
+    std::int64_t pixelWidth = 0; // as displayed (orientation applied)
     std::int64_t pixelHeight = 0;
     double duration = 0; // seconds; 0 for stills
     std::optional<PhotoLocation> location;

@@ -53,7 +53,8 @@ PhotoAuthorization::PhotoAuthorization(QString libraryRoot)
 
 QString PhotoAuthorization::promptText(const QString& libraryRoot)
 {
-    return QStringLiteral("Allow Orvanta to access the photos in %1?").arg(QDir::toNativeSeparators(libraryRoot));
+    return QStringLiteral("Allow Orvanta to access the photos in %1?")
+        .arg(QDir::toNativeSeparators(libraryRoot));
 }
 
 PhotoAuthorizationStatus PhotoAuthorization::status() const
@@ -87,7 +88,8 @@ void PhotoAuthorization::request(std::function<void(PhotoAuthorizationStatus)> h
         DialogService::instance().ask(question, [pending, root](int index) {
             PhotoAuthorizationStatus answer = PhotoAuthorizationStatus::notDetermined;
             if (index == 0 || index == 1) {
-                answer = index == 1 ? PhotoAuthorizationStatus::authorized : PhotoAuthorizationStatus::denied;
+                answer = index == 1 ? PhotoAuthorizationStatus::authorized
+                                    : PhotoAuthorizationStatus::denied;
                 UserDefaults::setValue(kAccessKey, index == 1 ? QStringLiteral("authorized")
                                                               : QStringLiteral("denied"));
                 UserDefaults::setValue(kAccessFolderKey, root);

@@ -31,15 +31,16 @@ constexpr std::int64_t kSaveDelayMs = 30'000;
 
 std::int64_t steadyMs()
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
 const QSet<QString>& imageExtensions()
 {
-    static const QSet<QString> set{"jpeg", "jpg", "png", "heif", "heic", "tiff", "tif",
-                                   "bmp",  "gif", "webp", "dng", "cr2", "cr3", "nef",
-                                   "arw",  "orf", "rw2", "raf", "pef", "srw"};
+    static const QSet<QString> set{"jpeg", "jpg", "png",  "heif", "heic", "tiff", "tif",
+                                   "bmp",  "gif", "webp", "dng",  "cr2",  "cr3",  "nef",
+                                   "arw",  "orf", "rw2",  "raf",  "pef",  "srw"};
     return set;
 }
 
@@ -130,7 +131,8 @@ void walkFolder(int fd, const QString& relativeFolder, bool recursive, int depth
         if (st->kind == Kind::folder) {
             if (!recursive || depth >= kMaxFolderDepth)
                 continue;
-            const int sub = ::openat(dfd, ent->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            const int sub =
+                ::openat(dfd, ent->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (sub >= 0)
                 walkFolder(sub, relative, recursive, depth + 1, seen);
         } else if (st->kind == Kind::regular && isMediaFileName(*name)) {
@@ -144,7 +146,8 @@ void walkFolder(int fd, const QString& relativeFolder, bool recursive, int depth
 // The library folder, opened; -1 when it is not there.
 int openFolder(const QString& root, const QString& relativeFolder)
 {
-    const int rootFd = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int rootFd =
+        ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (rootFd < 0 || relativeFolder.isEmpty())
         return rootFd;
     int fd = rootFd;
@@ -183,8 +186,8 @@ QDataStream& operator>>(QDataStream& in, PhotoCatalogueEntry& e)
     quint64 device = 0, inode = 0;
     bool hasCapture = false, hasLocation = false;
     PhotoFileFacts& f = e.facts;
-    in >> e.relativePath >> size >> mtime >> birth >> device >> inode >> width >> height >> hasCapture
-        >> capture >> f.isFavorite >> f.duration >> hasLocation;
+    in >> e.relativePath >> size >> mtime >> birth >> device >> inode >> width >> height >>
+        hasCapture >> capture >> f.isFavorite >> f.duration >> hasLocation;
     if (hasLocation) {
         PhotoLocation location;
         bool hasAltitude = false;
@@ -210,8 +213,8 @@ QDataStream& operator>>(QDataStream& in, PhotoCatalogueEntry& e)
 
 bool PhotoCatalogueEntry::sameFileAs(const PhotoCatalogueEntry& other) const
 {
-    return fileSize == other.fileSize && modificationNanoseconds == other.modificationNanoseconds
-        && device == other.device && inode == other.inode;
+    return fileSize == other.fileSize && modificationNanoseconds == other.modificationNanoseconds &&
+           device == other.device && inode == other.inode;
 }
 
 PhotoCatalogue::PhotoCatalogue(QString libraryRoot, QString storePath, PhotoFileProbe probe)
@@ -280,7 +283,8 @@ void PhotoCatalogue::load()
     QString root;
     quint64 count = 0;
     in >> magic >> version >> root >> count;
-    if (in.status() != QDataStream::Ok || magic != kStoreMagic || version != kStoreVersion || root != m_root)
+    if (in.status() != QDataStream::Ok || magic != kStoreMagic || version != kStoreVersion ||
+        root != m_root)
         return;
     QHash<QString, PhotoCatalogueEntry> loaded;
     for (quint64 i = 0; i < count; ++i) {
@@ -321,12 +325,15 @@ void PhotoCatalogue::probe(QList<PhotoCatalogueEntry>& entries)
             const QString& relative = entries[qsizetype(i)].relativePath;
             return m_probe(m_root + u'/' + relative, isVideoFileName(relative));
         },
-        [&](std::size_t i, PhotoFileFacts&& facts) { entries[qsizetype(i)].facts = std::move(facts); });
+        [&](std::size_t i, PhotoFileFacts&& facts) {
+            entries[qsizetype(i)].facts = std::move(facts);
+        });
 }
 
 // Brings the entries of `scope` (paths that were catalogued where the scan looked) in line
 // with what the scan saw: unseen ones go, new and changed ones are read.
-bool PhotoCatalogue::applyScan(const QHash<QString, PhotoCatalogueEntry>& seen, const QStringList& scope)
+bool PhotoCatalogue::applyScan(const QHash<QString, PhotoCatalogueEntry>& seen,
+                               const QStringList& scope)
 {
     bool changed = false;
     for (const QString& path : scope) {

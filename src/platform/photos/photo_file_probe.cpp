@@ -39,7 +39,8 @@ std::optional<QDateTime> captureDate(const QVariantMap& exif)
     const QVariant text = exif.value(QStringLiteral("DateTimeOriginal"));
     if (text.typeId() != QMetaType::QString)
         return std::nullopt;
-    const QDateTime date = QDateTime::fromString(text.toString().trimmed(), QStringLiteral("yyyy:MM:dd HH:mm:ss"));
+    const QDateTime date =
+        QDateTime::fromString(text.toString().trimmed(), QStringLiteral("yyyy:MM:dd HH:mm:ss"));
     if (!date.isValid())
         return std::nullopt;
     return date.toUTC();
@@ -98,8 +99,10 @@ PhotoFileFacts probeImage(const QString& path)
     if (!properties)
         return facts;
     const QVariantMap& p = properties->values;
-    facts.pixelWidth = std::max<qint64>(0, wholeNumber(p.value(ImagePropertyKey::pixelWidth)).value_or(0));
-    facts.pixelHeight = std::max<qint64>(0, wholeNumber(p.value(ImagePropertyKey::pixelHeight)).value_or(0));
+    facts.pixelWidth =
+        std::max<qint64>(0, wholeNumber(p.value(ImagePropertyKey::pixelWidth)).value_or(0));
+    facts.pixelHeight =
+        std::max<qint64>(0, wholeNumber(p.value(ImagePropertyKey::pixelHeight)).value_or(0));
     const qint64 orientation = wholeNumber(p.value(ImagePropertyKey::orientation)).value_or(1);
     if (orientation >= 5 && orientation <= 8)
         std::swap(facts.pixelWidth, facts.pixelHeight);
@@ -115,8 +118,8 @@ PhotoFileFacts probeImage(const QString& path)
 // ISO 6709 in decimal degrees, as cameras write it: "+48.8584+002.2945+035.000/".
 std::optional<PhotoLocation> iso6709Location(const QString& text)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral(R"(^([+-]\d{1,2}(?:\.\d+)?)([+-]\d{1,3}(?:\.\d+)?)([+-]\d+(?:\.\d+)?)?(?:CRS[^/]*)?/?$)"));
+    static const QRegularExpression pattern(QStringLiteral(
+        R"(^([+-]\d{1,2}(?:\.\d+)?)([+-]\d{1,3}(?:\.\d+)?)([+-]\d+(?:\.\d+)?)?(?:CRS[^/]*)?/?$)"));
     const QRegularExpressionMatch m = pattern.match(text.trimmed());
     if (!m.hasMatch())
         return std::nullopt;
@@ -135,7 +138,9 @@ PhotoFileFacts probeVideo(const QString& path)
     if (!info)
         return facts;
     facts.duration = info->duration.value_or(0);
-    const auto whole = [](double v) { return std::isfinite(v) && v > 0 && v < 1e9 ? qint64(v) : qint64(0); };
+    const auto whole = [](double v) {
+        return std::isfinite(v) && v > 0 && v < 1e9 ? qint64(v) : qint64(0);
+    };
     if (const auto size = info->displaySize()) {
         facts.pixelWidth = whole(size->width());
         facts.pixelHeight = whole(size->height());

@@ -16,12 +16,14 @@ QString uuidText(const QString& name)
 
 QString PhotoIdentifier::asset(const QString& libraryRoot, const QString& relativePath)
 {
-    return uuidText(QStringLiteral("asset\n") + libraryRoot + u'\n' + relativePath) + QStringLiteral("/L0/001");
+    return uuidText(QStringLiteral("asset\n") + libraryRoot + u'\n' + relativePath) +
+           QStringLiteral("/L0/001");
 }
 
 QString PhotoIdentifier::album(const QString& libraryRoot, const QString& relativeFolder)
 {
-    return uuidText(QStringLiteral("album\n") + libraryRoot + u'\n' + relativeFolder) + QStringLiteral("/L0/040");
+    return uuidText(QStringLiteral("album\n") + libraryRoot + u'\n' + relativeFolder) +
+           QStringLiteral("/L0/040");
 }
 
 QString PhotoIdentifier::smartAlbum(const QString& name)

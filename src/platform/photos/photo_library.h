@@ -30,13 +30,15 @@ public:
     virtual QList<PhotoAsset> fetchAssets(const QStringList& localIdentifiers,
                                           const PhotoFetchOptions& options) = 0;
     virtual QList<PhotoAssetCollection> fetchAssetCollections(PhotoAssetCollectionType type) = 0;
-    virtual QList<PhotoAssetCollection> fetchAssetCollections(const QStringList& localIdentifiers) = 0;
+    virtual QList<PhotoAssetCollection>
+    fetchAssetCollections(const QStringList& localIdentifiers) = 0;
     virtual QList<PhotoAsset> fetchAssets(const PhotoAssetCollection& collection,
                                           const PhotoFetchOptions& options) = 0;
 
     // Removes every asset of `assets` in one change. On failure nothing more is removed after
     // the asset that failed; the error names it.
-    virtual std::expected<void, PhotoLibraryError> deleteAssets(const QList<PhotoAsset>& assets) = 0;
+    virtual std::expected<void, PhotoLibraryError>
+    deleteAssets(const QList<PhotoAsset>& assets) = 0;
 
     // The library of this desktop: the folder named by ORVANTA_PHOTOS_LIBRARY, else the user's
     // Pictures folder. One instance per folder for the whole process.

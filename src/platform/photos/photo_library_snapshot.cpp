@@ -45,13 +45,14 @@ bool inScreenshotsFolder(const QString& folder)
 // modification time (a copy keeps its modification time but gets a new birth time).
 QDateTime fileDate(const PhotoCatalogueEntry& e)
 {
-    const std::int64_t ns = e.birthNanoseconds > 0 ? std::min(e.birthNanoseconds, e.modificationNanoseconds)
-                                                   : e.modificationNanoseconds;
+    const std::int64_t ns = e.birthNanoseconds > 0
+                                ? std::min(e.birthNanoseconds, e.modificationNanoseconds)
+                                : e.modificationNanoseconds;
     return dateFromNanoseconds(ns);
 }
 
-PhotoAssetResource resourceOf(const QString& root, const PhotoCatalogueEntry& e, PhotoAssetResourceType type,
-                              const QString& name)
+PhotoAssetResource resourceOf(const QString& root, const PhotoCatalogueEntry& e,
+                              PhotoAssetResourceType type, const QString& name)
 {
     PhotoAssetResource r;
     r.type = type;
@@ -65,7 +66,8 @@ PhotoAssetResource resourceOf(const QString& root, const PhotoCatalogueEntry& e,
 // Pairs every .mov with the still of the same stem in its folder. Linux file names are
 // case-sensitive, so IMG_1.JPG and img_1.MOV still form one Live Photo; an exact match of the
 // stem wins over one that differs in case. Each still takes at most one movie.
-QHash<QString, const PhotoCatalogueEntry*> pairMovies(const QList<const PhotoCatalogueEntry*>& entries)
+QHash<QString, const PhotoCatalogueEntry*>
+pairMovies(const QList<const PhotoCatalogueEntry*>& entries)
 {
     QHash<QString, QList<const PhotoCatalogueEntry*>> moviesByFolder;
     for (const PhotoCatalogueEntry* e : entries)
@@ -115,8 +117,8 @@ QHash<QString, const PhotoCatalogueEntry*> pairMovies(const QList<const PhotoCat
 bool PhotoLibrarySnapshot::isScreenshotName(const QString& fileName)
 {
     const QString n = fileName.toLower();
-    return n.contains(QLatin1String("screenshot")) || n.startsWith(QLatin1String("screen shot"))
-        || n.startsWith(QLatin1String("cleanshot"));
+    return n.contains(QLatin1String("screenshot")) || n.startsWith(QLatin1String("screen shot")) ||
+           n.startsWith(QLatin1String("cleanshot"));
 }
 
 PhotoLibrarySnapshot PhotoLibrarySnapshot::build(const QString& root,
@@ -146,7 +148,8 @@ PhotoLibrarySnapshot PhotoLibrarySnapshot::build(const QString& root,
         if (pairedMovies.contains(&e))
             continue;
         const qsizetype slash = e.relativePath.lastIndexOf(u'/');
-        const QStringView folderView = slash < 0 ? QStringView() : QStringView(e.relativePath).left(slash);
+        const QStringView folderView =
+            slash < 0 ? QStringView() : QStringView(e.relativePath).left(slash);
         if (folderView != folder || s.items.isEmpty()) {
             folder = folderView.toString();
             folderIsScreenshots = inScreenshotsFolder(folder);
@@ -158,11 +161,13 @@ PhotoLibrarySnapshot PhotoLibrarySnapshot::build(const QString& root,
         Item item;
         item.folder = folder;
         item.relativePaths = {e.relativePath};
-        const std::int64_t addedNs = e.birthNanoseconds > 0 ? e.birthNanoseconds : e.modificationNanoseconds;
+        const std::int64_t addedNs =
+            e.birthNanoseconds > 0 ? e.birthNanoseconds : e.modificationNanoseconds;
 
         PhotoAsset& a = item.asset;
-        a.localIdentifier = e.assetIdentifier.isEmpty() ? PhotoIdentifier::asset(root, e.relativePath)
-                                                        : e.assetIdentifier;
+        a.localIdentifier = e.assetIdentifier.isEmpty()
+                                ? PhotoIdentifier::asset(root, e.relativePath)
+                                : e.assetIdentifier;
         a.mediaType = isImage ? PhotoAssetMediaType::image : PhotoAssetMediaType::video;
         a.creationDate = e.facts.captureDate ? *e.facts.captureDate : fileDate(e);
         a.modificationDate = dateFromNanoseconds(e.modificationNanoseconds);
@@ -171,8 +176,9 @@ PhotoLibrarySnapshot PhotoLibrarySnapshot::build(const QString& root,
         a.pixelHeight = e.facts.pixelHeight;
         a.duration = isImage ? 0 : e.facts.duration;
         a.location = e.facts.location;
-        a.resources.append(resourceOf(root, e, isImage ? PhotoAssetResourceType::photo : PhotoAssetResourceType::video,
-                                      name));
+        a.resources.append(resourceOf(
+            root, e, isImage ? PhotoAssetResourceType::photo : PhotoAssetResourceType::video,
+            name));
         if (isImage) {
             if (folderIsScreenshots || isScreenshotName(name))
                 a.mediaSubtypes |= PhotoAssetMediaSubtype::photoScreenshot;
@@ -249,8 +255,9 @@ const QList<PhotoAssetCollection>& PhotoLibrarySnapshot::smartAlbums()
         };
         QList<PhotoAssetCollection> result;
         for (const auto& [title, subtype] : list)
-            result.append({PhotoIdentifier::smartAlbum(QString::fromLatin1(title)), QString::fromLatin1(title),
-                           PhotoAssetCollectionType::smartAlbum, subtype});
+            result.append({PhotoIdentifier::smartAlbum(QString::fromLatin1(title)),
+                           QString::fromLatin1(title), PhotoAssetCollectionType::smartAlbum,
+                           subtype});
         return result;
     }();
     return albums;

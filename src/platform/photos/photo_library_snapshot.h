@@ -17,14 +17,14 @@ namespace orvanta {
 struct PhotoLibrarySnapshot {
     struct Item {
         PhotoAsset asset;
-        QString folder;    // relative folder of the primary file
-        QDateTime dateAdded; // when the primary file arrived in the library
+        QString folder;            // relative folder of the primary file
+        QDateTime dateAdded;       // when the primary file arrived in the library
         QStringList relativePaths; // the asset's files, primary first
     };
 
     QList<Item> items; // library order: by the primary file's path
     QHash<QString, qsizetype> indexOfIdentifier;
-    QList<PhotoAssetCollection> albums; // one per folder that holds assets, by folder path
+    QList<PhotoAssetCollection> albums;    // one per folder that holds assets, by folder path
     QHash<QString, QString> folderOfAlbum; // album identifier → relative folder
     QHash<QString, qsizetype> itemsInFolder;
 
@@ -37,7 +37,8 @@ struct PhotoLibrarySnapshot {
     // The five smart albums, in the library's order.
     static const QList<PhotoAssetCollection>& smartAlbums();
     // Whether `item` belongs to the smart album of `subtype` at `now`.
-    static bool inSmartAlbum(const Item& item, PhotoAssetCollectionSubtype subtype, const QDateTime& now);
+    static bool inSmartAlbum(const Item& item, PhotoAssetCollectionSubtype subtype,
+                             const QDateTime& now);
     // A name of a screenshot (as screen-capture tools name them).
     static bool isScreenshotName(const QString& fileName);
 };

@@ -10,7 +10,13 @@
 namespace orvanta {
 
 // Whether the app may read and change the photo library.
-enum class PhotoAuthorizationStatus { notDetermined = 0, restricted = 1, denied = 2, authorized = 3, limited = 4 };
+enum class PhotoAuthorizationStatus {
+    notDetermined = 0,
+    restricted = 1,
+    denied = 2,
+    authorized = 3,
+    limited = 4
+};
 
 inline constexpr EnumText<PhotoAuthorizationStatus> kPhotoAuthorizationStatusTexts[] = {
     {PhotoAuthorizationStatus::notDetermined, u"notDetermined"},

@@ -51,8 +51,8 @@ QImage toImage(const AVFrame* frame, int maxPixelSize)
         outH = std::max(1, int(std::lround(h * scale)));
     }
     std::unique_ptr<SwsContext, ScalerFreer> scaler(
-        sws_getContext(w, h, AVPixelFormat(frame->format), outW, outH, AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr,
-                       nullptr, nullptr));
+        sws_getContext(w, h, AVPixelFormat(frame->format), outW, outH, AV_PIX_FMT_RGB32,
+                       SWS_BILINEAR, nullptr, nullptr, nullptr));
     if (!scaler)
         return {};
     QImage image(outW, outH, QImage::Format_RGB32);

@@ -13,7 +13,9 @@
 namespace orvanta {
 
 ActionButton::ActionButton(const QString& text, Style style, ControlSize size, QWidget* parent)
-    : QAbstractButton(parent), m_style(style), m_size(size)
+    : QAbstractButton(parent)
+    , m_style(style)
+    , m_size(size)
 {
     setText(text);
     setCursor(Qt::PointingHandCursor);
@@ -69,9 +71,12 @@ void ActionButton::setCapsule(bool capsule)
 int ActionButton::height() const
 {
     switch (m_size) {
-    case ControlSize::small: return 22;
-    case ControlSize::regular: return 26;
-    case ControlSize::large: return 32;
+    case ControlSize::small:
+        return 22;
+    case ControlSize::regular:
+        return 26;
+    case ControlSize::large:
+        return 32;
     }
     return 26;
 }
@@ -79,15 +84,19 @@ int ActionButton::height() const
 QFont ActionButton::buttonFont() const
 {
     const qreal size = m_size == ControlSize::small ? 11 : 13;
-    return TextStyles::systemFont(size, m_style == Style::borderedProminent ? QFont::DemiBold : QFont::Medium);
+    return TextStyles::systemFont(size, m_style == Style::borderedProminent ? QFont::DemiBold
+                                                                            : QFont::Medium);
 }
 
 qreal ActionButton::horizontalPadding() const
 {
     switch (m_size) {
-    case ControlSize::small: return 8;
-    case ControlSize::regular: return 12;
-    case ControlSize::large: return 16;
+    case ControlSize::small:
+        return 8;
+    case ControlSize::regular:
+        return 12;
+    case ControlSize::large:
+        return 16;
     }
     return 12;
 }
@@ -129,7 +138,8 @@ void ActionButton::paintEvent(QPaintEvent*)
 
     const QRectF box = QRectF(rect());
     const QPainterPath shape =
-        m_capsule ? Shapes::capsule(box) : Shapes::continuousRoundedRect(box, std::round(box.height() * 0.27));
+        m_capsule ? Shapes::capsule(box)
+                  : Shapes::continuousRoundedRect(box, std::round(box.height() * 0.27));
     const bool pressed = isDown();
 
     QColor foreground = Qt::white;
@@ -147,7 +157,8 @@ void ActionButton::paintEvent(QPaintEvent*)
     case Style::bordered:
         painter.fillPath(shape, white(pressed ? 0.2 : m_hovered ? 0.15 : 0.1));
         painter.setPen(QPen(white(0.08), 1));
-        painter.drawPath(Shapes::insetContinuousRoundedRect(box, std::round(box.height() * 0.27), 0.5));
+        painter.drawPath(
+            Shapes::insetContinuousRoundedRect(box, std::round(box.height() * 0.27), 0.5));
         break;
     case Style::plain:
         foreground = m_tint.value_or(Qt::white);
@@ -165,19 +176,22 @@ void ActionButton::paintEvent(QPaintEvent*)
     const qreal contentWidth = textWidth + (m_symbol.isEmpty() ? 0 : symbolSize + gap);
     qreal x = box.center().x() - contentWidth / 2;
     if (!m_symbol.isEmpty()) {
-        Symbols::paint(painter, QRectF(x, box.center().y() - symbolSize / 2, symbolSize, symbolSize), m_symbol,
-                       foreground, symbolSize);
+        Symbols::paint(painter,
+                       QRectF(x, box.center().y() - symbolSize / 2, symbolSize, symbolSize),
+                       m_symbol, foreground, symbolSize);
         x += symbolSize + gap;
     }
     painter.setFont(font);
     painter.setPen(foreground);
-    painter.drawText(QRectF(x, box.top(), textWidth + 1, box.height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    painter.drawText(QRectF(x, box.top(), textWidth + 1, box.height()),
+                     Qt::AlignVCenter | Qt::AlignLeft, text());
 
     if (hasFocus()) {
         painter.setOpacity(1);
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(withOpacity(palette().color(QPalette::Highlight), 0.8), 2));
-        painter.drawPath(Shapes::insetContinuousRoundedRect(box, std::round(box.height() * 0.27), 1));
+        painter.drawPath(
+            Shapes::insetContinuousRoundedRect(box, std::round(box.height() * 0.27), 1));
     }
 }
 

@@ -4,7 +4,9 @@
 
 namespace orvanta {
 
-ColorDot::ColorDot(const QColor& color, int diameter, QWidget* parent) : QWidget(parent), m_color(color)
+ColorDot::ColorDot(const QColor& color, int diameter, QWidget* parent)
+    : QWidget(parent)
+    , m_color(color)
 {
     setFixedSize(diameter, diameter);
     setAttribute(Qt::WA_TranslucentBackground);

@@ -28,7 +28,9 @@ EmptyStateView::EmptyStateView(const QString& icon, const QString& title, const 
                                std::optional<QString> actionTitle, Action action,
                                std::optional<QString> secondaryActionTitle, Action secondaryAction,
                                QWidget* parent)
-    : QWidget(parent), m_actionButton(nullptr), m_secondaryButton(nullptr)
+    : QWidget(parent)
+    , m_actionButton(nullptr)
+    , m_secondaryButton(nullptr)
 {
     auto* card = new GlassCard(GlassCardModifier{20, 0}, this);
     card->setObjectName(QStringLiteral("emptyStateCard"));
@@ -52,8 +54,8 @@ EmptyStateView::EmptyStateView(const QString& icon, const QString& title, const 
     stack->addWidget(titleLabel, 0, Qt::AlignHCenter);
 
     if (!subtitle.isEmpty()) {
-        auto* subtitleLabel =
-            new TextLabel(subtitle, TextStyles::font(TextStyle::body), Theme::textSecondary(), card);
+        auto* subtitleLabel = new TextLabel(subtitle, TextStyles::font(TextStyle::body),
+                                            Theme::textSecondary(), card);
         subtitleLabel->setObjectName(QStringLiteral("emptyStateSubtitle"));
         subtitleLabel->setAlignment(Qt::AlignHCenter);
         fitWrapped(subtitleLabel, 340);
@@ -64,14 +66,16 @@ EmptyStateView::EmptyStateView(const QString& icon, const QString& title, const 
         auto* row = new QHBoxLayout;
         row->setSpacing(12);
         row->addStretch();
-        m_actionButton =
-            new ActionButton(*actionTitle, ActionButton::Style::borderedProminent, ActionButton::ControlSize::large, card);
+        m_actionButton = new ActionButton(*actionTitle, ActionButton::Style::borderedProminent,
+                                          ActionButton::ControlSize::large, card);
         connect(m_actionButton, &QAbstractButton::clicked, this, [action] { action(); });
         row->addWidget(m_actionButton);
         if (secondaryActionTitle && secondaryAction) {
             m_secondaryButton =
-                new ActionButton(*secondaryActionTitle, ActionButton::Style::bordered, ActionButton::ControlSize::large, card);
-            connect(m_secondaryButton, &QAbstractButton::clicked, this, [secondaryAction] { secondaryAction(); });
+                new ActionButton(*secondaryActionTitle, ActionButton::Style::bordered,
+                                 ActionButton::ControlSize::large, card);
+            connect(m_secondaryButton, &QAbstractButton::clicked, this,
+                    [secondaryAction] { secondaryAction(); });
             row->addWidget(m_secondaryButton);
         }
         row->addStretch();

@@ -19,8 +19,8 @@ public:
 
     EmptyStateView(const QString& icon, const QString& title, const QString& subtitle,
                    std::optional<QString> actionTitle = std::nullopt, Action action = {},
-                   std::optional<QString> secondaryActionTitle = std::nullopt, Action secondaryAction = {},
-                   QWidget* parent = nullptr);
+                   std::optional<QString> secondaryActionTitle = std::nullopt,
+                   Action secondaryAction = {}, QWidget* parent = nullptr);
 
     // The buttons actually shown (null when not shown).
     ActionButton* actionButton() const { return m_actionButton; }

@@ -38,7 +38,9 @@ void GlassCardModifier::paint(QPainter& painter, const QRectF& rect) const
 }
 
 GlassCard::GlassCard(GlassCardModifier modifier, QWidget* parent)
-    : QFrame(parent), m_modifier(modifier), m_layout(new QVBoxLayout(this))
+    : QFrame(parent)
+    , m_modifier(modifier)
+    , m_layout(new QVBoxLayout(this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAutoFillBackground(false);

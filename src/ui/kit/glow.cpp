@@ -64,22 +64,24 @@ QImage Glow::shadowImage(const QImage& source, const QColor& color, qreal radius
         QRgb* row = reinterpret_cast<QRgb*>(out.scanLine(y));
         for (int x = 0; x < w; ++x) {
             const float a = std::clamp(alpha[static_cast<std::size_t>(y) * w + x], 0.0f, 1.0f);
-            row[x] = qRgba(static_cast<int>(cr * a * 255 + 0.5f), static_cast<int>(cg * a * 255 + 0.5f),
-                           static_cast<int>(cb * a * 255 + 0.5f), static_cast<int>(ca * a * 255 + 0.5f));
+            row[x] =
+                qRgba(static_cast<int>(cr * a * 255 + 0.5f), static_cast<int>(cg * a * 255 + 0.5f),
+                      static_cast<int>(cb * a * 255 + 0.5f), static_cast<int>(ca * a * 255 + 0.5f));
         }
     }
     out.setDevicePixelRatio(dpr);
     return out;
 }
 
-void Glow::paint(QPainter& painter, const QPixmap& shape, const QPointF& center, const QColor& color,
-                 qreal radius, QPointF offset)
+void Glow::paint(QPainter& painter, const QPixmap& shape, const QPointF& center,
+                 const QColor& color, qreal radius, QPointF offset)
 {
     if (shape.isNull() || color.alpha() == 0)
         return;
     const QImage shadow = shadowImage(shape.toImage(), color, radius);
     const QSizeF size = QSizeF(shadow.size()) / shadow.devicePixelRatio();
-    painter.drawImage(QPointF(center.x() - size.width() / 2, center.y() - size.height() / 2) + offset, shadow);
+    painter.drawImage(
+        QPointF(center.x() - size.width() / 2, center.y() - size.height() / 2) + offset, shadow);
 }
 
 } // namespace orvanta

@@ -17,8 +17,8 @@ public:
     static QImage shadowImage(const QImage& source, const QColor& color, qreal radius);
 
     // Draws the shadow of `shape` centred at `center` (`offset` moves it).
-    static void paint(QPainter& painter, const QPixmap& shape, const QPointF& center, const QColor& color,
-                      qreal radius, QPointF offset = {});
+    static void paint(QPainter& painter, const QPixmap& shape, const QPointF& center,
+                      const QColor& color, qreal radius, QPointF offset = {});
 };
 
 } // namespace orvanta

@@ -10,7 +10,9 @@
 
 namespace orvanta {
 
-InfoTip::InfoTip(const QString& text, QWidget* parent) : QWidget(parent), m_text(text)
+InfoTip::InfoTip(const QString& text, QWidget* parent)
+    : QWidget(parent)
+    , m_text(text)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_Hover);
@@ -66,7 +68,8 @@ void InfoTip::setPresented(bool presented)
     m_isPresented = presented;
     if (presented) {
         auto* bubble = new PopoverBubble(this);
-        auto* label = new TextLabel(m_text, TextStyles::systemFont(12), Theme::textPrimary(), bubble);
+        auto* label =
+            new TextLabel(m_text, TextStyles::systemFont(12), Theme::textPrimary(), bubble);
         label->setWordWrap(true);
         label->setContentsMargins(10, 10, 10, 10);
         // At most 260 wide, as tall as the whole text needs.

@@ -13,8 +13,9 @@
 namespace orvanta {
 
 PopoverBubble::PopoverBubble(QWidget* anchor)
-    : QWidget(anchor, Qt::ToolTip | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint),
-      m_anchor(anchor), m_layout(new QVBoxLayout(this))
+    : QWidget(anchor, Qt::ToolTip | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint)
+    , m_anchor(anchor)
+    , m_layout(new QVBoxLayout(this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -29,12 +30,15 @@ void PopoverBubble::showAtAnchor()
     if (!m_anchor)
         return;
     const QRect anchorRect(m_anchor->mapToGlobal(QPoint(0, 0)), m_anchor->size());
-    const QScreen* screen = m_anchor->screen() ? m_anchor->screen() : QGuiApplication::primaryScreen();
-    const QRect available = screen ? screen->availableGeometry() : QRect(-100000, -100000, 200000, 200000);
+    const QScreen* screen =
+        m_anchor->screen() ? m_anchor->screen() : QGuiApplication::primaryScreen();
+    const QRect available =
+        screen ? screen->availableGeometry() : QRect(-100000, -100000, 200000, 200000);
 
     m_layout->setContentsMargins(0, kArrow, 0, 0);
     adjustSize();
-    m_arrowUp = anchorRect.bottom() + height() <= available.bottom() || anchorRect.top() - height() < available.top();
+    m_arrowUp = anchorRect.bottom() + height() <= available.bottom() ||
+                anchorRect.top() - height() < available.top();
     if (!m_arrowUp) {
         m_layout->setContentsMargins(0, 0, 0, kArrow);
         adjustSize();

@@ -13,8 +13,13 @@ namespace orvanta {
 
 ProgressRing::ProgressRing(double progress, qreal lineWidth, qreal size, bool showPercentage,
                            const QColor& trackColor, const QColor& progressColor, QWidget* parent)
-    : QWidget(parent), m_progress(progress), m_lineWidth(lineWidth), m_size(size), m_showPercentage(showPercentage),
-      m_trackColor(trackColor), m_progressColor(progressColor)
+    : QWidget(parent)
+    , m_progress(progress)
+    , m_lineWidth(lineWidth)
+    , m_size(size)
+    , m_showPercentage(showPercentage)
+    , m_trackColor(trackColor)
+    , m_progressColor(progressColor)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -106,7 +111,8 @@ void ProgressRing::paintEvent(QPaintEvent*)
     painter.setPen(QPen(m_trackColor, m_lineWidth));
     painter.drawEllipse(circle);
 
-    const double fraction = std::isfinite(m_animatedProgress) ? std::clamp(m_animatedProgress, 0.0, 1.0) : 0.0;
+    const double fraction =
+        std::isfinite(m_animatedProgress) ? std::clamp(m_animatedProgress, 0.0, 1.0) : 0.0;
     if (fraction > 0) {
         painter.setPen(QPen(m_progressColor, m_lineWidth, Qt::SolidLine, Qt::RoundCap));
         if (fraction >= 1.0) {

@@ -13,8 +13,8 @@ namespace orvanta {
 class ProgressRing : public QWidget {
     Q_OBJECT
 public:
-    ProgressRing(double progress, qreal lineWidth, qreal size, bool showPercentage, const QColor& trackColor,
-                 const QColor& progressColor, QWidget* parent = nullptr);
+    ProgressRing(double progress, qreal lineWidth, qreal size, bool showPercentage,
+                 const QColor& trackColor, const QColor& progressColor, QWidget* parent = nullptr);
 
     double progress() const { return m_progress; }
     void setProgress(double progress);

@@ -11,7 +11,10 @@
 
 namespace orvanta {
 
-PulsingOrb::PulsingOrb(const QColor& color, qreal size, QWidget* parent) : QWidget(parent), m_color(color), m_size(size)
+PulsingOrb::PulsingOrb(const QColor& color, qreal size, QWidget* parent)
+    : QWidget(parent)
+    , m_color(color)
+    , m_size(size)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_TranslucentBackground);

@@ -18,7 +18,10 @@ namespace {
 
 class BarStrip : public QWidget {
 public:
-    BarStrip(const StorageBar* owner, qreal height, QWidget* parent) : QWidget(parent), m_owner(owner), m_height(height)
+    BarStrip(const StorageBar* owner, qreal height, QWidget* parent)
+        : QWidget(parent)
+        , m_owner(owner)
+        , m_height(height)
     {
         setFixedHeight(static_cast<int>(std::ceil(std::max<qreal>(0, height))));
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -58,8 +61,8 @@ private:
 
 } // namespace
 
-QList<std::optional<qreal>> StorageBar::pieceWidths(const QList<StorageSegment>& segments, std::int64_t totalSize,
-                                                   qreal barWidth)
+QList<std::optional<qreal>> StorageBar::pieceWidths(const QList<StorageSegment>& segments,
+                                                    std::int64_t totalSize, qreal barWidth)
 {
     QList<std::optional<qreal>> widths;
     for (const StorageSegment& segment : segments) {
@@ -77,8 +80,12 @@ QList<std::optional<qreal>> StorageBar::pieceWidths(const QList<StorageSegment>&
     return widths;
 }
 
-StorageBar::StorageBar(QList<StorageSegment> segments, std::int64_t totalSize, qreal height, QWidget* parent)
-    : QWidget(parent), m_segments(std::move(segments)), m_totalSize(totalSize), m_height(height)
+StorageBar::StorageBar(QList<StorageSegment> segments, std::int64_t totalSize, qreal height,
+                       QWidget* parent)
+    : QWidget(parent)
+    , m_segments(std::move(segments))
+    , m_totalSize(totalSize)
+    , m_height(height)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -131,9 +138,11 @@ void StorageBar::rebuild()
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(4);
         row->addWidget(new ColorDot(segment.color, 8, entry), 0, Qt::AlignVCenter);
-        row->addWidget(new TextLabel(segment.label, TextStyles::font(TextStyle::caption), Theme::textSecondary(), entry));
+        row->addWidget(new TextLabel(segment.label, TextStyles::font(TextStyle::caption),
+                                     Theme::textSecondary(), entry));
         row->addWidget(new TextLabel(ByteCountFormatter::string(segment.size),
-                                     TextStyles::font(TextStyle::caption, QFont::Medium), Theme::textPrimary(), entry));
+                                     TextStyles::font(TextStyle::caption, QFont::Medium),
+                                     Theme::textPrimary(), entry));
         layout->addWidget(entry);
     }
 }

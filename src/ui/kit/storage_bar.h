@@ -12,15 +12,16 @@ namespace orvanta {
 class StorageBar : public QWidget {
     Q_OBJECT
 public:
-    StorageBar(QList<StorageSegment> segments, std::int64_t totalSize, qreal height, QWidget* parent = nullptr);
+    StorageBar(QList<StorageSegment> segments, std::int64_t totalSize, qreal height,
+               QWidget* parent = nullptr);
 
     void setSegments(QList<StorageSegment> segments, std::int64_t totalSize);
     const QList<StorageSegment>& segments() const { return m_segments; }
 
     // The width of each segment's piece in a bar `barWidth` wide; absent means no piece (no
     // total, or 0.5 % of it or less). Small pieces are at least 2 wide.
-    static QList<std::optional<qreal>> pieceWidths(const QList<StorageSegment>& segments, std::int64_t totalSize,
-                                                   qreal barWidth);
+    static QList<std::optional<qreal>> pieceWidths(const QList<StorageSegment>& segments,
+                                                   std::int64_t totalSize, qreal barWidth);
     // The labels that have a legend entry (size of 1 byte or more).
     QStringList legendLabels() const;
 

@@ -18,7 +18,8 @@ namespace {
 // A legend row: a clickable line with a colour dot, a label and a byte count.
 class LegendRow : public QWidget {
 public:
-    LegendRow(const StorageSegment& segment, QWidget* parent) : QWidget(parent)
+    LegendRow(const StorageSegment& segment, QWidget* parent)
+        : QWidget(parent)
     {
         setObjectName(QStringLiteral("legendRow:") + segment.label);
         setCursor(Qt::PointingHandCursor);
@@ -26,10 +27,12 @@ public:
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(8);
         row->addWidget(new ColorDot(segment.color, 8, this), 0, Qt::AlignVCenter);
-        row->addWidget(new TextLabel(segment.label, TextStyles::systemFont(11), Theme::textSecondary(), this));
+        row->addWidget(
+            new TextLabel(segment.label, TextStyles::systemFont(11), Theme::textSecondary(), this));
         row->addStretch(1);
-        auto* size = new TextLabel(ByteCountFormatter::string(segment.size),
-                                   TextStyles::systemFont(11, QFont::Medium), Theme::textPrimary(), this);
+        auto* size =
+            new TextLabel(ByteCountFormatter::string(segment.size),
+                          TextStyles::systemFont(11, QFont::Medium), Theme::textPrimary(), this);
         size->setObjectName(QStringLiteral("legendSize"));
         row->addWidget(size);
     }
@@ -97,7 +100,10 @@ QList<StorageSegment> StorageChartView::drawnSegments(const StorageInfo& info)
 }
 
 StorageChartView::StorageChartView(const StorageInfo& storageInfo, QWidget* parent)
-    : QWidget(parent), m_storageInfo(storageInfo), m_ring(new StorageRing(this)), m_legend(new QVBoxLayout)
+    : QWidget(parent)
+    , m_storageInfo(storageInfo)
+    , m_ring(new StorageRing(this))
+    , m_legend(new QVBoxLayout)
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -149,11 +155,12 @@ void StorageChartView::rebuildLegend()
     clearLayout(m_legend);
     auto* header = new QHBoxLayout;
     header->setSpacing(6);
-    header->addWidget(new TextLabel(QStringLiteral("Storage"), TextStyles::systemFont(13, QFont::DemiBold),
+    header->addWidget(new TextLabel(QStringLiteral("Storage"),
+                                    TextStyles::systemFont(13, QFont::DemiBold),
                                     Theme::textPrimary(), this));
     if (m_storageInfo.volumeName) {
-        auto* name = new TextLabel(u'(' + *m_storageInfo.volumeName + u')', TextStyles::systemFont(11),
-                                   Theme::textTertiary(), this);
+        auto* name = new TextLabel(u'(' + *m_storageInfo.volumeName + u')',
+                                   TextStyles::systemFont(11), Theme::textTertiary(), this);
         name->setObjectName(QStringLiteral("volumeName"));
         header->addWidget(name);
     }
@@ -179,7 +186,8 @@ void StorageChartView::rebuildLegend()
                                       withOpacity(yellow, 0.8), recoverable));
         line->addStretch(1);
         line->addWidget(new TextLabel(ByteCountFormatter::string(m_storageInfo.recoverableSpace),
-                                      TextStyles::systemFont(11, QFont::Bold), yellow, recoverable));
+                                      TextStyles::systemFont(11, QFont::Bold), yellow,
+                                      recoverable));
         m_legend->addWidget(recoverable);
     }
 }

@@ -31,7 +31,8 @@ double qtDegrees(double fraction)
 
 } // namespace
 
-StorageRing::StorageRing(QWidget* parent) : QWidget(parent)
+StorageRing::StorageRing(QWidget* parent)
+    : QWidget(parent)
 {
     setFixedSize(sizeHint());
     setAttribute(Qt::WA_TranslucentBackground);
@@ -151,8 +152,8 @@ void StorageRing::paintEvent(QPaintEvent*)
     painter.drawText(QRectF(0, top, kSide, totalMetrics.height()), Qt::AlignCenter, m_totalText);
     painter.setFont(captionFont);
     painter.setPen(Theme::textTertiary());
-    painter.drawText(QRectF(0, top + totalMetrics.height() + 2, kSide, captionMetrics.height()), Qt::AlignCenter,
-                     QStringLiteral("Total"));
+    painter.drawText(QRectF(0, top + totalMetrics.height() + 2, kSide, captionMetrics.height()),
+                     Qt::AlignCenter, QStringLiteral("Total"));
 }
 
 void StorageRing::mousePressEvent(QMouseEvent* event)

@@ -9,7 +9,8 @@
 
 namespace orvanta {
 
-SymbolView::SymbolView(QWidget* parent) : QWidget(parent)
+SymbolView::SymbolView(QWidget* parent)
+    : QWidget(parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -85,7 +86,8 @@ void SymbolView::paintEvent(QPaintEvent*)
     QPainter painter(this);
     const QRectF box(rect());
     if (m_glowColor.alpha() > 0 && m_glowRadius > 0) {
-        const QPixmap symbol = Symbols::pixmap(m_name, m_pixelSize, Qt::white, devicePixelRatioF(), m_weight);
+        const QPixmap symbol =
+            Symbols::pixmap(m_name, m_pixelSize, Qt::white, devicePixelRatioF(), m_weight);
         Glow::paint(painter, symbol, box.center(), m_glowColor, m_glowRadius);
     }
     Symbols::paint(painter, box, m_name, m_color, m_pixelSize, m_weight);

@@ -11,7 +11,8 @@ class SymbolView : public QWidget {
     Q_OBJECT
 public:
     explicit SymbolView(QWidget* parent = nullptr);
-    SymbolView(const QString& name, qreal pixelSize, const QColor& color, QWidget* parent = nullptr);
+    SymbolView(const QString& name, qreal pixelSize, const QColor& color,
+               QWidget* parent = nullptr);
 
     QString name() const { return m_name; }
     void setName(const QString& name);

@@ -169,7 +169,8 @@ qreal strokeForWeight(QFont::Weight weight, qreal pixelSize)
 {
     if (weight <= QFont::Normal)
         return 0;
-    const qreal above = static_cast<qreal>(static_cast<int>(weight) - static_cast<int>(QFont::Normal));
+    const qreal above =
+        static_cast<qreal>(static_cast<int>(weight) - static_cast<int>(QFont::Normal));
     const qreal range = static_cast<int>(QFont::Bold) - static_cast<int>(QFont::Normal);
     return pixelSize * 0.045 * above / range;
 }
@@ -200,7 +201,8 @@ QString Symbols::fontFamily()
 QFont Symbols::font(qreal pixelSize)
 {
     QFont font(fontFamily());
-    font.setPixelSize(std::max(1, static_cast<int>(std::lround(std::isfinite(pixelSize) ? pixelSize : 16))));
+    font.setPixelSize(
+        std::max(1, static_cast<int>(std::lround(std::isfinite(pixelSize) ? pixelSize : 16))));
     font.setHintingPreference(QFont::PreferNoHinting);
     font.setStyleStrategy(QFont::NoFontMerging);
     return font;
@@ -235,10 +237,11 @@ void Symbols::paint(QPainter& painter, const QRectF& box, QStringView name, cons
     painter.restore();
 }
 
-QPixmap Symbols::pixmap(QStringView name, qreal pixelSize, const QColor& color, qreal devicePixelRatio,
-                        QFont::Weight weight)
+QPixmap Symbols::pixmap(QStringView name, qreal pixelSize, const QColor& color,
+                        qreal devicePixelRatio, QFont::Weight weight)
 {
-    const qreal dpr = devicePixelRatio > 0 && std::isfinite(devicePixelRatio) ? devicePixelRatio : 1.0;
+    const qreal dpr =
+        devicePixelRatio > 0 && std::isfinite(devicePixelRatio) ? devicePixelRatio : 1.0;
     const int side = std::max(1, static_cast<int>(std::ceil(pixelSize)));
     const QString key = QStringLiteral("orvanta-symbol:%1:%2:%3:%4:%5")
                             .arg(name.toString())

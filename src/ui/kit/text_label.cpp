@@ -2,7 +2,8 @@
 
 namespace orvanta {
 
-TextLabel::TextLabel(QWidget* parent) : QLabel(parent)
+TextLabel::TextLabel(QWidget* parent)
+    : QLabel(parent)
 {
     setTextFormat(Qt::PlainText);
     setTextInteractionFlags(Qt::NoTextInteraction);

@@ -13,7 +13,8 @@ class TextLabel : public QLabel {
     Q_OBJECT
 public:
     explicit TextLabel(QWidget* parent = nullptr);
-    TextLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent = nullptr);
+    TextLabel(const QString& text, const QFont& font, const QColor& color,
+              QWidget* parent = nullptr);
 
     void setColor(const QColor& color);
     QColor color() const;

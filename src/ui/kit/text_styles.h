@@ -20,7 +20,7 @@ enum class TextStyle {
 };
 
 struct TextStyleMetrics {
-    qreal size;          // in device-independent pixels
+    qreal size;           // in device-independent pixels
     QFont::Weight weight; // the style's own weight
 };
 

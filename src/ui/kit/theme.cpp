@@ -11,7 +11,8 @@ namespace orvanta {
 
 QColor rgb(double red, double green, double blue, double opacity)
 {
-    return QColor::fromRgbF(static_cast<float>(red), static_cast<float>(green), static_cast<float>(blue),
+    return QColor::fromRgbF(static_cast<float>(red), static_cast<float>(green),
+                            static_cast<float>(blue),
                             static_cast<float>(std::clamp(opacity, 0.0, 1.0)));
 }
 
@@ -102,6 +103,7 @@ struct ScreenLook {
 
 ScreenLook lookOf(Screen screen)
 {
+    // clang-format off
     switch (screen) {
     case Screen::welcome: return {{0.25, 0.12, 0.45}, {0.18, 0.08, 0.35}, {0.08, 0.06, 0.18}, {0.55, 0.35, 0.95}};
     case Screen::dashboard: return {{0.18, 0.10, 0.35}, {0.12, 0.08, 0.28}, {0.08, 0.06, 0.18}, {0.55, 0.35, 0.95}};
@@ -124,6 +126,7 @@ ScreenLook lookOf(Screen screen)
     case Screen::organizeHistory: return {{0.08, 0.18, 0.30}, {0.06, 0.12, 0.22}, {0.05, 0.08, 0.14}, {0.35, 0.65, 0.80}};
     case Screen::settings: return {{0.14, 0.12, 0.18}, {0.10, 0.09, 0.14}, {0.08, 0.06, 0.12}, {0.60, 0.60, 0.65}};
     }
+    // clang-format on
     return lookOf(Screen::dashboard);
 }
 
@@ -145,12 +148,30 @@ QColor Theme::accentColor(Screen screen)
     return fromTriple(lookOf(screen).accent);
 }
 
-QColor Theme::systemRed() { return QColor(255, 69, 58); }
-QColor Theme::systemOrange() { return QColor(255, 159, 10); }
-QColor Theme::systemYellow() { return QColor(255, 214, 10); }
-QColor Theme::systemGreen() { return QColor(48, 209, 88); }
-QColor Theme::systemBlue() { return QColor(10, 132, 255); }
-QColor Theme::systemGray() { return QColor(152, 152, 157); }
+QColor Theme::systemRed()
+{
+    return QColor(255, 69, 58);
+}
+QColor Theme::systemOrange()
+{
+    return QColor(255, 159, 10);
+}
+QColor Theme::systemYellow()
+{
+    return QColor(255, 214, 10);
+}
+QColor Theme::systemGreen()
+{
+    return QColor(48, 209, 88);
+}
+QColor Theme::systemBlue()
+{
+    return QColor(10, 132, 255);
+}
+QColor Theme::systemGray()
+{
+    return QColor(152, 152, 157);
+}
 
 QPalette Theme::darkPalette()
 {

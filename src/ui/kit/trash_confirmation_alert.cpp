@@ -6,9 +6,13 @@
 
 namespace orvanta {
 
-TrashConfirmationAlert::TrashConfirmationAlert(QObject* parent) : QObject(parent) {}
+TrashConfirmationAlert::TrashConfirmationAlert(QObject* parent)
+    : QObject(parent)
+{
+}
 
-void TrashConfirmationAlert::setFigures(int itemCount, qint64 totalSize, int libraryCount, int fileCount)
+void TrashConfirmationAlert::setFigures(int itemCount, qint64 totalSize, int libraryCount,
+                                        int fileCount)
 {
     m_itemCount = itemCount;
     m_totalSize = totalSize;
@@ -26,24 +30,28 @@ QString TrashConfirmationAlert::title()
     return QStringLiteral("Move to Trash");
 }
 
-QString TrashConfirmationAlert::message(int itemCount, qint64 totalSize, int libraryCount, int fileCount)
+QString TrashConfirmationAlert::message(int itemCount, qint64 totalSize, int libraryCount,
+                                        int fileCount)
 {
     QString text = QStringLiteral("Are you sure you want to move %1 %2 to the Trash?\n\n")
                        .arg(itemCount)
                        .arg(itemCount == 1 ? QStringLiteral("photo") : QStringLiteral("photos"));
-    text += QStringLiteral("This will free approximately ") + ByteCountFormatter::string(totalSize) + u'.';
+    text += QStringLiteral("This will free approximately ") +
+            ByteCountFormatter::string(totalSize) + u'.';
     if (libraryCount < 1)
         text += QStringLiteral("\n\nFiles will be moved to the system Trash.");
     else if (fileCount < 1)
         text += QStringLiteral("\n\nPhotos will be moved to the Trash.");
     else
-        text += QStringLiteral("\n\n%1 from Photos Library (moved to Trash)\n%2 from folders (moved to Trash)")
+        text += QStringLiteral(
+                    "\n\n%1 from Photos Library (moved to Trash)\n%2 from folders (moved to Trash)")
                     .arg(libraryCount)
                     .arg(fileCount);
     return text;
 }
 
-QuestionRequest TrashConfirmationAlert::request(int itemCount, qint64 totalSize, int libraryCount, int fileCount)
+QuestionRequest TrashConfirmationAlert::request(int itemCount, qint64 totalSize, int libraryCount,
+                                                int fileCount)
 {
     QuestionRequest request;
     request.title = title();
@@ -70,7 +78,8 @@ void TrashConfirmationAlert::setPresented(bool presented)
                                   [self, generation](int chosen) {
                                       // An answer for an alert that is gone, or that the owner
                                       // already closed, confirms nothing.
-                                      if (!self || self->m_generation != generation || !self->m_isPresented)
+                                      if (!self || self->m_generation != generation ||
+                                          !self->m_isPresented)
                                           return;
                                       const auto onConfirm = self->m_onConfirm;
                                       self->setPresented(false);

@@ -26,7 +26,8 @@ public:
     static QString title();
     static QString message(int itemCount, qint64 totalSize, int libraryCount, int fileCount);
     // The question as the dialog service receives it: Cancel (the default) and Move to Trash.
-    static QuestionRequest request(int itemCount, qint64 totalSize, int libraryCount, int fileCount);
+    static QuestionRequest request(int itemCount, qint64 totalSize, int libraryCount,
+                                   int fileCount);
 
 Q_SIGNALS:
     void presentedChanged(bool presented);

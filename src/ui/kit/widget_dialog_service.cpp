@@ -20,7 +20,8 @@
 namespace orvanta {
 
 FolderChooserDialog::FolderChooserDialog(QWidget* parent, const FolderChoiceRequest& request)
-    : QFileDialog(parent), m_request(request)
+    : QFileDialog(parent)
+    , m_request(request)
 {
     setOption(QFileDialog::DontUseNativeDialog, true);
     setOption(QFileDialog::DontResolveSymlinks, true);
@@ -29,7 +30,8 @@ FolderChooserDialog::FolderChooserDialog(QWidget* parent, const FolderChoiceRequ
     setWindowTitle(request.title.isEmpty() ? QStringLiteral("Choose Folder") : request.title);
     setAcceptMode(QFileDialog::AcceptOpen);
     if (request.canChooseFiles) {
-        setFileMode(request.allowsMultiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+        setFileMode(request.allowsMultiple ? QFileDialog::ExistingFiles
+                                           : QFileDialog::ExistingFile);
     } else {
         setFileMode(QFileDialog::Directory);
         setOption(QFileDialog::ShowDirsOnly, true);
@@ -90,7 +92,10 @@ void FolderChooserDialog::accept()
     QDialog::accept();
 }
 
-WidgetDialogService::WidgetDialogService(QWidget* window) : m_window(window) {}
+WidgetDialogService::WidgetDialogService(QWidget* window)
+    : m_window(window)
+{
+}
 
 QWidget* WidgetDialogService::parentWindow() const
 {
@@ -99,7 +104,8 @@ QWidget* WidgetDialogService::parentWindow() const
     return QApplication::activeWindow();
 }
 
-void WidgetDialogService::chooseFolders(const FolderChoiceRequest& request, std::function<void(QStringList)> done)
+void WidgetDialogService::chooseFolders(const FolderChoiceRequest& request,
+                                        std::function<void(QStringList)> done)
 {
     auto* dialog = new FolderChooserDialog(parentWindow(), request);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -132,7 +138,8 @@ void WidgetDialogService::ask(const QuestionRequest& request, std::function<void
     }
     if (request.destructive) {
         const qreal dpr = box->devicePixelRatioF();
-        box->setIconPixmap(Symbols::pixmap(u"exclamationmark.triangle.fill", 40, Theme::systemYellow(), dpr));
+        box->setIconPixmap(
+            Symbols::pixmap(u"exclamationmark.triangle.fill", 40, Theme::systemYellow(), dpr));
     }
 
     QList<QAbstractButton*> buttons;
@@ -145,8 +152,9 @@ void WidgetDialogService::ask(const QuestionRequest& request, std::function<void
         buttons.append(box->addButton(request.buttons.at(i), role));
     }
     // A destructive question defaults to its cancel button.
-    const int defaultIndex =
-        request.destructive && request.cancelButton >= 0 ? request.cancelButton : request.defaultButton;
+    const int defaultIndex = request.destructive && request.cancelButton >= 0
+                                 ? request.cancelButton
+                                 : request.defaultButton;
     if (defaultIndex >= 0 && defaultIndex < buttons.size())
         box->setDefaultButton(qobject_cast<QPushButton*>(buttons.at(defaultIndex)));
     if (request.cancelButton >= 0 && request.cancelButton < buttons.size())

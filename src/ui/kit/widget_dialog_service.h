@@ -36,7 +36,8 @@ public:
 
     void setWindow(QWidget* window) { m_window = window; }
 
-    void chooseFolders(const FolderChoiceRequest& request, std::function<void(QStringList)> done) override;
+    void chooseFolders(const FolderChoiceRequest& request,
+                       std::function<void(QStringList)> done) override;
     void ask(const QuestionRequest& request, std::function<void(int)> done) override;
 
 private:

@@ -8,7 +8,8 @@
 
 namespace orvanta {
 
-SidebarBoxButton::SidebarBoxButton(QWidget* parent) : QAbstractButton(parent)
+SidebarBoxButton::SidebarBoxButton(QWidget* parent)
+    : QAbstractButton(parent)
 {
     setAttribute(Qt::WA_Hover);
     setMouseTracking(true);

@@ -6,7 +6,9 @@
 
 namespace orvanta {
 
-SidebarDivider::SidebarDivider(bool expanded, QWidget* parent) : QWidget(parent), m_expanded(!expanded)
+SidebarDivider::SidebarDivider(bool expanded, QWidget* parent)
+    : QWidget(parent)
+    , m_expanded(!expanded)
 {
     setObjectName(QStringLiteral("sidebarDivider"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

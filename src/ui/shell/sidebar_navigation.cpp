@@ -20,8 +20,9 @@ QList<SidebarItem> SidebarNavigation::items(const Inputs& inputs)
     // An empty list has no source, which counts as files.
     const bool fromLibrary = inputs.currentSource == PhotoSource::photosLibrary;
     auto row = [](Screen screen, const char* title, const char* symbol, qsizetype badge = 0) {
-        return SidebarItem{SidebarRowItem{screen, QString::fromUtf8(title), QString::fromLatin1(symbol),
-                                          Theme::accentColor(screen), badge}};
+        return SidebarItem{SidebarRowItem{screen, QString::fromUtf8(title),
+                                          QString::fromLatin1(symbol), Theme::accentColor(screen),
+                                          badge}};
     };
     const SidebarItem separator{};
 
@@ -58,24 +59,42 @@ QList<SidebarItem> SidebarNavigation::items(const Inputs& inputs)
 QString SidebarNavigation::tooltipText(Screen screen)
 {
     switch (screen) {
-    case Screen::dashboard: return QStringLiteral("Dashboard");
-    case Screen::browser: return QStringLiteral("Photo List");
-    case Screen::results: return QStringLiteral("Results");
-    case Screen::smartCleanup: return QStringLiteral("Smart Cleanup");
-    case Screen::duplicates: return QStringLiteral("Duplicates");
-    case Screen::blurry: return QStringLiteral("Blurry Photos");
-    case Screen::screenshots: return QStringLiteral("Screenshots");
-    case Screen::livePhotos: return QStringLiteral("Live Photos");
-    case Screen::videoCompression: return QStringLiteral("Videos");
-    case Screen::photoCompression: return QStringLiteral("Photos");
-    case Screen::locationCleanup: return QStringLiteral("Locations");
-    case Screen::markedPhotos: return QStringLiteral("Marked");
-    case Screen::memories: return QStringLiteral("Memories");
-    case Screen::categoryReview: return QStringLiteral("Categories");
-    case Screen::vault: return QStringLiteral("Vault");
-    case Screen::organize: return QStringLiteral("Organize");
-    case Screen::organizeHistory: return QStringLiteral("Organize History");
-    default: return title(screen);
+    case Screen::dashboard:
+        return QStringLiteral("Dashboard");
+    case Screen::browser:
+        return QStringLiteral("Photo List");
+    case Screen::results:
+        return QStringLiteral("Results");
+    case Screen::smartCleanup:
+        return QStringLiteral("Smart Cleanup");
+    case Screen::duplicates:
+        return QStringLiteral("Duplicates");
+    case Screen::blurry:
+        return QStringLiteral("Blurry Photos");
+    case Screen::screenshots:
+        return QStringLiteral("Screenshots");
+    case Screen::livePhotos:
+        return QStringLiteral("Live Photos");
+    case Screen::videoCompression:
+        return QStringLiteral("Videos");
+    case Screen::photoCompression:
+        return QStringLiteral("Photos");
+    case Screen::locationCleanup:
+        return QStringLiteral("Locations");
+    case Screen::markedPhotos:
+        return QStringLiteral("Marked");
+    case Screen::memories:
+        return QStringLiteral("Memories");
+    case Screen::categoryReview:
+        return QStringLiteral("Categories");
+    case Screen::vault:
+        return QStringLiteral("Vault");
+    case Screen::organize:
+        return QStringLiteral("Organize");
+    case Screen::organizeHistory:
+        return QStringLiteral("Organize History");
+    default:
+        return title(screen);
     }
 }
 

@@ -17,13 +17,14 @@ constexpr qreal kCollapsedBox = 36;
 constexpr qreal kOuterPadding = 8;
 
 // A capsule badge with its text, centred on `center`.
-void paintBadge(QPainter& painter, const QString& text, const QPointF& center, qreal fontSize, qreal padX,
-                qreal padY, const QColor& color)
+void paintBadge(QPainter& painter, const QString& text, const QPointF& center, qreal fontSize,
+                qreal padX, qreal padY, const QColor& color)
 {
     const QFont font = TextStyles::systemFont(fontSize, QFont::Bold);
     const QFontMetricsF metrics(font);
     const QSizeF size(metrics.horizontalAdvance(text) + 2 * padX, metrics.height() + 2 * padY);
-    const QRectF capsule(center.x() - size.width() / 2, center.y() - size.height() / 2, size.width(), size.height());
+    const QRectF capsule(center.x() - size.width() / 2, center.y() - size.height() / 2,
+                         size.width(), size.height());
     painter.setPen(Qt::NoPen);
     painter.fillPath(Shapes::capsule(capsule), color);
     painter.setFont(font);
@@ -39,7 +40,9 @@ QSizeF badgeSize(const QString& text, qreal fontSize, qreal padX, qreal padY)
 } // namespace
 
 SidebarRow::SidebarRow(const SidebarRowItem& item, bool expanded, QWidget* parent)
-    : SidebarBoxButton(parent), m_item(item), m_expanded(expanded)
+    : SidebarBoxButton(parent)
+    , m_item(item)
+    , m_expanded(expanded)
 {
     setObjectName(QStringLiteral("sidebarRow:") + toRaw(item.screen));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -80,7 +83,8 @@ void SidebarRow::setHovered(bool hovered)
 QRectF SidebarRow::box() const
 {
     if (m_expanded)
-        return QRectF(kOuterPadding, 0, std::max<qreal>(0, width() - 2 * kOuterPadding), kExpandedHeight);
+        return QRectF(kOuterPadding, 0, std::max<qreal>(0, width() - 2 * kOuterPadding),
+                      kExpandedHeight);
     return QRectF((width() - kCollapsedBox) / 2, 0, kCollapsedBox, kCollapsedBox);
 }
 
@@ -110,7 +114,8 @@ void SidebarRow::paintSymbol(QPainter& painter, const QRectF& frame, qreal size)
     const QFont::Weight weight = m_selected ? QFont::DemiBold : QFont::Normal;
     const QColor color = m_selected ? m_item.color : Theme::textSecondary();
     if (m_selected) {
-        const QPixmap shape = Symbols::pixmap(m_item.symbol, size, Qt::white, devicePixelRatioF(), weight);
+        const QPixmap shape =
+            Symbols::pixmap(m_item.symbol, size, Qt::white, devicePixelRatioF(), weight);
         Glow::paint(painter, shape, frame.center(), withOpacity(m_item.color, 0.6), 8);
     }
     Symbols::paint(painter, frame, m_item.symbol, color, size, weight);
@@ -138,7 +143,8 @@ void SidebarRow::paintExpanded(QPainter& painter)
     const QString badge = shownBadge();
     if (!badge.isEmpty()) {
         const QSizeF size = badgeSize(badge, 10, 5, 1);
-        paintBadge(painter, badge, QPointF(right - size.width() / 2, b.center().y()), 10, 5, 1, m_item.color);
+        paintBadge(painter, badge, QPointF(right - size.width() / 2, b.center().y()), 10, 5, 1,
+                   m_item.color);
         titleRight = right - size.width() - 8;
     }
 
@@ -146,7 +152,8 @@ void SidebarRow::paintExpanded(QPainter& painter)
     painter.setFont(font);
     painter.setPen(m_selected ? Theme::textPrimary() : Theme::textSecondary());
     const QRectF titleRect(x, b.top(), std::max<qreal>(0, titleRight - x), b.height());
-    const QString title = QFontMetricsF(font).elidedText(m_item.title, Qt::ElideRight, titleRect.width());
+    const QString title =
+        QFontMetricsF(font).elidedText(m_item.title, Qt::ElideRight, titleRect.width());
     painter.drawText(titleRect, Qt::AlignVCenter | Qt::AlignLeft, title);
 }
 

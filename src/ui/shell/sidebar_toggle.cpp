@@ -16,7 +16,9 @@ constexpr qreal kCollapsedBox = 36;
 constexpr qreal kOuterPadding = 8;
 } // namespace
 
-SidebarToggle::SidebarToggle(bool expanded, QWidget* parent) : SidebarBoxButton(parent), m_expanded(expanded)
+SidebarToggle::SidebarToggle(bool expanded, QWidget* parent)
+    : SidebarBoxButton(parent)
+    , m_expanded(expanded)
 {
     setObjectName(QStringLiteral("sidebarToggle"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -43,7 +45,8 @@ void SidebarToggle::setHovered(bool hovered)
 QRectF SidebarToggle::box() const
 {
     if (m_expanded)
-        return QRectF(kOuterPadding, 0, std::max<qreal>(0, width() - 2 * kOuterPadding), kExpandedHeight);
+        return QRectF(kOuterPadding, 0, std::max<qreal>(0, width() - 2 * kOuterPadding),
+                      kExpandedHeight);
     return QRectF((width() - kCollapsedBox) / 2, 0, kCollapsedBox, kCollapsedBox);
 }
 
@@ -61,11 +64,13 @@ void SidebarToggle::paintEvent(QPaintEvent*)
         if (hoverAmount() > 0)
             painter.fillPath(Shapes::continuousRoundedRect(b, 8), white(0.07 * hoverAmount()));
         const qreal x = b.left() + 12;
-        Symbols::paint(painter, QRectF(x, b.top(), 22, b.height()), u"sidebar.right", Theme::textSecondary(), 16);
+        Symbols::paint(painter, QRectF(x, b.top(), 22, b.height()), u"sidebar.right",
+                       Theme::textSecondary(), 16);
         painter.setFont(TextStyles::systemFont(12));
         painter.setPen(Theme::textSecondary());
-        painter.drawText(QRectF(x + 22 + 10, b.top(), std::max<qreal>(0, b.right() - 12 - x - 32), b.height()),
-                         Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Collapse"));
+        painter.drawText(
+            QRectF(x + 22 + 10, b.top(), std::max<qreal>(0, b.right() - 12 - x - 32), b.height()),
+            Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Collapse"));
     } else {
         if (hoverAmount() > 0)
             painter.fillPath(Shapes::continuousRoundedRect(b, 10), white(0.08 * hoverAmount()));

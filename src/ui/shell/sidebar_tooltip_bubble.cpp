@@ -21,7 +21,8 @@ QFont bubbleFont()
 }
 } // namespace
 
-SidebarTooltipBubble::SidebarTooltipBubble(QWidget* window) : QWidget(window)
+SidebarTooltipBubble::SidebarTooltipBubble(QWidget* window)
+    : QWidget(window)
 {
     setObjectName(QStringLiteral("sidebarTooltip"));
     setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -28,8 +28,13 @@ QList<std::optional<Screen>> shapeOf(const QList<SidebarItem>& items)
 } // namespace
 
 SidebarView::SidebarView(AppState& appState, bool isExpanded, QWidget* parent)
-    : QWidget(parent), m_appState(appState), m_isExpanded(isExpanded), m_toggle(new SidebarToggle(isExpanded, this)),
-      m_scroll(new QScrollArea(this)), m_list(new QWidget), m_listLayout(new QVBoxLayout(m_list))
+    : QWidget(parent)
+    , m_appState(appState)
+    , m_isExpanded(isExpanded)
+    , m_toggle(new SidebarToggle(isExpanded, this))
+    , m_scroll(new QScrollArea(this))
+    , m_list(new QWidget)
+    , m_listLayout(new QVBoxLayout(m_list))
 {
     setObjectName(QStringLiteral("sidebar"));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
@@ -60,8 +65,8 @@ SidebarView::SidebarView(AppState& appState, bool isExpanded, QWidget* parent)
     connect(m_toggle, &SidebarBoxButton::pointerEntered, this, &SidebarView::toggleEntered);
     connect(m_toggle, &SidebarBoxButton::pointerExited, this, &SidebarView::toggleExited);
 
-    for (auto signal : {&AppState::photosChanged, &AppState::groupsChanged, &AppState::cleanupSummaryChanged,
-                        &AppState::currentScreenChanged})
+    for (auto signal : {&AppState::photosChanged, &AppState::groupsChanged,
+                        &AppState::cleanupSummaryChanged, &AppState::currentScreenChanged})
         connect(&m_appState, signal, this, &SidebarView::refresh);
     refresh();
 }
@@ -110,7 +115,8 @@ void SidebarView::animateWidth()
     animation->setEndValue(target);
     animation->setDuration(duration);
     animation->setEasingCurve(Animations::easeInOut());
-    connect(animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { setFixedWidth(v.toInt()); });
+    connect(animation, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& v) { setFixedWidth(v.toInt()); });
     m_widthAnimation = animation;
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
@@ -134,7 +140,8 @@ SidebarRow* SidebarView::row(Screen screen) const
 
 void SidebarView::refresh()
 {
-    const QList<SidebarItem> items = SidebarNavigation::items(SidebarNavigation::inputsFrom(m_appState));
+    const QList<SidebarItem> items =
+        SidebarNavigation::items(SidebarNavigation::inputsFrom(m_appState));
     const bool sameShape = shapeOf(items) == shapeOf(m_items);
     m_items = items;
     if (sameShape && m_itemWidgets.size() == items.size()) {
@@ -161,7 +168,8 @@ void SidebarView::rebuildList()
         QWidget* widget = nullptr;
         if (item.row) {
             auto* r = new SidebarRow(*item.row, m_isExpanded, m_list);
-            connect(r, &QAbstractButton::clicked, this, [this, r] { m_appState.setCurrentScreen(r->item().screen); });
+            connect(r, &QAbstractButton::clicked, this,
+                    [this, r] { m_appState.setCurrentScreen(r->item().screen); });
             connect(r, &SidebarBoxButton::pointerEntered, this, [this, r] { rowEntered(r); });
             connect(r, &SidebarBoxButton::pointerExited, this, &SidebarView::rowExited);
             widget = r;
@@ -239,12 +247,14 @@ void SidebarView::updateTooltips()
     const bool showRow = !m_isExpanded && m_hoveredScreen.has_value();
     const bool showToggle = !m_isExpanded && m_isToggleHovered && !m_hoveredScreen.has_value();
     if (showRow)
-        bubble(m_rowTooltip)->present(SidebarNavigation::tooltipText(*m_hoveredScreen),
-                                      bubblePosition(m_tooltipAnchor.y()));
+        bubble(m_rowTooltip)
+            ->present(SidebarNavigation::tooltipText(*m_hoveredScreen),
+                      bubblePosition(m_tooltipAnchor.y()));
     else if (m_rowTooltip)
         m_rowTooltip->dismiss();
     if (showToggle)
-        bubble(m_toggleTooltip)->present(SidebarNavigation::toggleTooltipText(), bubblePosition(m_toggleTooltipY));
+        bubble(m_toggleTooltip)
+            ->present(SidebarNavigation::toggleTooltipText(), bubblePosition(m_toggleTooltipY));
     else if (m_toggleTooltip)
         m_toggleTooltip->dismiss();
 }

@@ -38,7 +38,10 @@ QString galleryDir()
 // A backdrop in a screen's background gradient, as the views sit on in the window.
 class Backdrop : public QWidget {
 public:
-    explicit Backdrop(Screen screen) : m_screen(screen) {}
+    explicit Backdrop(Screen screen)
+        : m_screen(screen)
+    {
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -70,10 +73,11 @@ TEST(Gallery, GlassCardsAndButtons)
 
     auto* card = new GlassCard({16, 28});
     card->contentLayout()->setSpacing(8);
-    card->contentLayout()->addWidget(new TextLabel("Glass card", TextStyles::font(TextStyle::headline),
-                                                   Theme::textPrimary()));
-    card->contentLayout()->addWidget(new TextLabel("Corner radius 16, padding 28. Text in the secondary colour.",
-                                                   TextStyles::font(TextStyle::body), Theme::textSecondary()));
+    card->contentLayout()->addWidget(
+        new TextLabel("Glass card", TextStyles::font(TextStyle::headline), Theme::textPrimary()));
+    card->contentLayout()->addWidget(
+        new TextLabel("Corner radius 16, padding 28. Text in the secondary colour.",
+                      TextStyles::font(TextStyle::body), Theme::textSecondary()));
     column->addWidget(card);
 
     auto* buttons = new QHBoxLayout;
@@ -85,7 +89,8 @@ TEST(Gallery, GlassCardsAndButtons)
     buttons->addWidget(prominent);
     buttons->addWidget(new ActionButton("Open Browser", ActionButton::Style::borderedProminent,
                                         ActionButton::ControlSize::large));
-    auto* bordered = new ActionButton("Undo", ActionButton::Style::bordered, ActionButton::ControlSize::small);
+    auto* bordered =
+        new ActionButton("Undo", ActionButton::Style::bordered, ActionButton::ControlSize::small);
     bordered->setSymbol("arrow.uturn.backward");
     buttons->addWidget(bordered);
     buttons->addWidget(new ActionButton("Cancel", ActionButton::Style::bordered));
@@ -100,9 +105,10 @@ TEST(Gallery, GlassCardsAndButtons)
     column->addLayout(buttons);
 
     auto* tiles = new QHBoxLayout;
-    for (const DiagonalGradient* g : {&Theme::violetGradient(), &Theme::magentaGradient(), &Theme::blueGradient(),
-                                      &Theme::orangeGradient()}) {
-        auto* tile = new ActionButton("", ActionButton::Style::borderedProminent, ActionButton::ControlSize::large);
+    for (const DiagonalGradient* g : {&Theme::violetGradient(), &Theme::magentaGradient(),
+                                      &Theme::blueGradient(), &Theme::orangeGradient()}) {
+        auto* tile = new ActionButton("", ActionButton::Style::borderedProminent,
+                                      ActionButton::ControlSize::large);
         tile->setGradient(*g);
         tile->setFixedSize(120, 70);
         tiles->addWidget(tile);
@@ -118,10 +124,12 @@ TEST(Gallery, EmptyStates)
     Backdrop backdrop(Screen::blurry);
     auto* row = new QHBoxLayout(&backdrop);
     row->addWidget(new EmptyStateView("camera.metering.unknown", "No Photos to Scan",
-                                      "Add photos to detect blurry ones.", QString("Open Browser"), [] {}));
-    row->addWidget(new EmptyStateView("photo.on.rectangle", "No Photos Yet",
-                                      "Add folders or import from your Photos Library to get started.",
-                                      QString("Add Folders"), [] {}, QString("Photos Library"), [] {}));
+                                      "Add photos to detect blurry ones.", QString("Open Browser"),
+                                      [] {}));
+    row->addWidget(new EmptyStateView(
+        "photo.on.rectangle", "No Photos Yet",
+        "Add folders or import from your Photos Library to get started.", QString("Add Folders"),
+        [] {}, QString("Photos Library"), [] {}));
     row->addWidget(new EmptyStateView("checkmark.circle", "All Clear", ""));
     backdrop.resize(1300, 420);
     save(backdrop, "empty_states");
@@ -133,15 +141,19 @@ TEST(Gallery, ProgressRingsOrbAndInfoTip)
     auto* row = new QHBoxLayout(&backdrop);
     row->setContentsMargins(30, 30, 30, 30);
     row->setSpacing(30);
-    row->addWidget(new ProgressRing(0.426, 8, 96, true, white(0.1), Theme::accentColor(Screen::results)));
+    row->addWidget(
+        new ProgressRing(0.426, 8, 96, true, white(0.1), Theme::accentColor(Screen::results)));
     row->addWidget(new ProgressRing(1.0, 6, 64, true, white(0.1), Theme::systemGreen()));
-    row->addWidget(new ProgressRing(0.75, 4, 40, false, white(0.1), Theme::accentColor(Screen::duplicates)));
+    row->addWidget(
+        new ProgressRing(0.75, 4, 40, false, white(0.1), Theme::accentColor(Screen::duplicates)));
     row->addWidget(new PulsingOrb(Theme::accentColor(Screen::smartCleanup), 140));
     auto* tipRow = new QHBoxLayout;
     tipRow->setSpacing(6);
-    tipRow->addWidget(new TextLabel("Matching level", TextStyles::font(TextStyle::callout), Theme::textPrimary()));
-    auto* tip = new InfoTip("How alike two photos must be to land in one group. Higher values find only "
-                            "near-identical shots.");
+    tipRow->addWidget(new TextLabel("Matching level", TextStyles::font(TextStyle::callout),
+                                    Theme::textPrimary()));
+    auto* tip =
+        new InfoTip("How alike two photos must be to land in one group. Higher values find only "
+                    "near-identical shots.");
     tipRow->addWidget(tip);
     row->addLayout(tipRow);
     row->addStretch();
@@ -166,8 +178,10 @@ TEST(Gallery, SymbolsAndTextStyles)
     for (int i = 0; i < names.size(); ++i) {
         auto* cell = new QHBoxLayout;
         cell->setSpacing(6);
-        cell->addWidget(new SymbolView(names[i], 20, i % 7 == 0 ? Theme::accentColor(Screen::browser) : Qt::white));
-        cell->addWidget(new TextLabel(names[i], TextStyles::font(TextStyle::caption2), Theme::textSecondary()));
+        cell->addWidget(new SymbolView(
+            names[i], 20, i % 7 == 0 ? Theme::accentColor(Screen::browser) : Qt::white));
+        cell->addWidget(
+            new TextLabel(names[i], TextStyles::font(TextStyle::caption2), Theme::textSecondary()));
         cell->addStretch();
         grid->addLayout(cell, i / columns, i % columns);
     }
@@ -178,10 +192,12 @@ TEST(Gallery, SymbolsAndTextStyles)
     auto* column = new QVBoxLayout(&styles);
     column->setContentsMargins(20, 20, 20, 20);
     const std::pair<TextStyle, const char*> table[] = {
-        {TextStyle::largeTitle, "Large Title"}, {TextStyle::title, "Title"},       {TextStyle::title2, "Title 2"},
-        {TextStyle::title3, "Title 3"},         {TextStyle::headline, "Headline"}, {TextStyle::body, "Body"},
+        {TextStyle::largeTitle, "Large Title"}, {TextStyle::title, "Title"},
+        {TextStyle::title2, "Title 2"},         {TextStyle::title3, "Title 3"},
+        {TextStyle::headline, "Headline"},      {TextStyle::body, "Body"},
         {TextStyle::callout, "Callout"},        {TextStyle::subheadline, "Subheadline"},
-        {TextStyle::footnote, "Footnote"},      {TextStyle::caption, "Caption"},   {TextStyle::caption2, "Caption 2"},
+        {TextStyle::footnote, "Footnote"},      {TextStyle::caption, "Caption"},
+        {TextStyle::caption2, "Caption 2"},
     };
     for (const auto& [style, name] : table)
         column->addWidget(new TextLabel(QString("%1 — The quick brown fox, 12.3 MB").arg(name),
@@ -229,11 +245,11 @@ TEST(Gallery, StorageChartsAndBar)
     column->addLayout(charts);
 
     auto* barCard = new GlassCard({16, 16});
-    barCard->contentLayout()->addWidget(new StorageBar(
-        {{"Marked", 1'800'000'000, Theme::accentColor(Screen::markedPhotos)},
-         {"Kept", 27'000'000'000, rgb(0.4, 0.55, 0.95)},
-         {"Tiny", 1'000, Theme::systemGreen()}},
-        28'800'001'000, 14));
+    barCard->contentLayout()->addWidget(
+        new StorageBar({{"Marked", 1'800'000'000, Theme::accentColor(Screen::markedPhotos)},
+                        {"Kept", 27'000'000'000, rgb(0.4, 0.55, 0.95)},
+                        {"Tiny", 1'000, Theme::systemGreen()}},
+                       28'800'001'000, 14));
     column->addWidget(barCard);
     backdrop.resize(880, 330);
     save(backdrop, "storage_charts_and_bar");

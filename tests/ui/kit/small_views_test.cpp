@@ -36,14 +36,16 @@ TEST(EmptyStateView, ShowsOnlyWhatIsGiven)
 
     // A title without its action shows no row at all, and a second button never stands alone.
     int secondary = 0;
-    EmptyStateView noAction(QStringLiteral("photo"), QStringLiteral("T"), QStringLiteral("S"), QStringLiteral("Add"),
-                            {}, QStringLiteral("Other"), [&] { ++secondary; });
+    EmptyStateView noAction(QStringLiteral("photo"), QStringLiteral("T"), QStringLiteral("S"),
+                            QStringLiteral("Add"), {}, QStringLiteral("Other"),
+                            [&] { ++secondary; });
     EXPECT_EQ(noAction.findChildren<QAbstractButton*>().size(), 0);
     EXPECT_EQ(labelTexts(noAction), (QStringList{QStringLiteral("T"), QStringLiteral("S")}));
 
     int primary = 0;
-    EmptyStateView both(QStringLiteral("photo"), QStringLiteral("T"), QStringLiteral("S"), QStringLiteral("Add"),
-                        [&] { ++primary; }, QStringLiteral("Other"), [&] { ++secondary; });
+    EmptyStateView both(
+        QStringLiteral("photo"), QStringLiteral("T"), QStringLiteral("S"), QStringLiteral("Add"),
+        [&] { ++primary; }, QStringLiteral("Other"), [&] { ++secondary; });
     ASSERT_NE(both.actionButton(), nullptr);
     ASSERT_NE(both.secondaryActionButton(), nullptr);
     EXPECT_EQ(both.actionButton()->text(), "Add");
@@ -54,16 +56,17 @@ TEST(EmptyStateView, ShowsOnlyWhatIsGiven)
     EXPECT_EQ(primary, 1);
     EXPECT_EQ(secondary, 1);
 
-    EmptyStateView oneButton(QStringLiteral("photo"), QStringLiteral("T"), QString(), QStringLiteral("Add"),
-                             [] {}, QStringLiteral("Other"), {});
+    EmptyStateView oneButton(QStringLiteral("photo"), QStringLiteral("T"), QString(),
+                             QStringLiteral("Add"), [] {}, QStringLiteral("Other"), {});
     EXPECT_NE(oneButton.actionButton(), nullptr);
     EXPECT_EQ(oneButton.secondaryActionButton(), nullptr);
 }
 
 TEST(EmptyStateView, TextsArePlainAndTheCardStaysWithinItsWidth)
 {
-    EmptyStateView view(QStringLiteral("photo"), QStringLiteral("<b>bold</b>"),
-                        QStringLiteral("A long explanation that has to wrap over more than one line of text."));
+    EmptyStateView view(
+        QStringLiteral("photo"), QStringLiteral("<b>bold</b>"),
+        QStringLiteral("A long explanation that has to wrap over more than one line of text."));
     view.resize(1000, 700);
     view.show();
     for (const QLabel* label : view.findChildren<QLabel*>())
@@ -95,7 +98,8 @@ TEST(ProgressRing, PercentageTextCutsTowardZero)
         {1e300, "2000000000%"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ProgressRing::percentageText(c.progress), QString::fromLatin1(c.text)) << c.progress;
+        EXPECT_EQ(ProgressRing::percentageText(c.progress), QString::fromLatin1(c.text))
+            << c.progress;
 }
 
 TEST(ProgressRing, StartsEmptyAndFollowsProgressOnceShown)
@@ -162,7 +166,8 @@ TEST(PulsingOrb, PulsesWhileOnScreen)
 TEST(InfoTip, PopoverLivesWhileThePointerIsOver)
 {
     QWidget window;
-    auto* tip = new InfoTip(QStringLiteral("Explains <i>this</i> setting in a sentence that wraps."), &window);
+    auto* tip = new InfoTip(
+        QStringLiteral("Explains <i>this</i> setting in a sentence that wraps."), &window);
     window.resize(200, 100);
     tip->move(50, 20);
     window.show();
@@ -194,8 +199,14 @@ TEST(InfoTip, PopoverLivesWhileThePointerIsOver)
 // Answers every question with a fixed button and records what was asked.
 class AnsweringDialogService final : public DialogService {
 public:
-    explicit AnsweringDialogService(int answer) : m_answer(answer) {}
-    void chooseFolders(const FolderChoiceRequest&, std::function<void(QStringList)> done) override { done({}); }
+    explicit AnsweringDialogService(int answer)
+        : m_answer(answer)
+    {
+    }
+    void chooseFolders(const FolderChoiceRequest&, std::function<void(QStringList)> done) override
+    {
+        done({});
+    }
     void ask(const QuestionRequest& request, std::function<void(int)> done) override
     {
         asked.append(request);
@@ -228,8 +239,10 @@ TEST(TrashConfirmationAlert, MessageTexts)
               "3 from Photos Library (moved to Trash)\n"
               "2 from folders (moved to Trash)");
     // Nothing of either kind counted: the file sentence.
-    EXPECT_TRUE(TrashConfirmationAlert::message(0, 0, 0, 0).endsWith("Files will be moved to the system Trash."));
-    EXPECT_TRUE(TrashConfirmationAlert::message(0, 0, 0, 0).startsWith("Are you sure you want to move 0 photos"));
+    EXPECT_TRUE(TrashConfirmationAlert::message(0, 0, 0, 0)
+                    .endsWith("Files will be moved to the system Trash."));
+    EXPECT_TRUE(TrashConfirmationAlert::message(0, 0, 0, 0)
+                    .startsWith("Are you sure you want to move 0 photos"));
 
     const QuestionRequest request = TrashConfirmationAlert::request(1, 1, 0, 1);
     EXPECT_EQ(request.title, "Move to Trash");

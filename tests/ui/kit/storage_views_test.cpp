@@ -1,7 +1,7 @@
+#include "kit_test_helpers.h"
 #include "ui/kit/storage_bar.h"
 #include "ui/kit/storage_chart_view.h"
 #include "ui/kit/storage_ring.h"
-#include "kit_test_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +39,8 @@ TEST(StorageChartView, DrawsCategoriesOrFallsBackToTheVolume)
     info.videoSize = 5;
     info.otherSize = 7;
     info.photoSize = 3;
-    EXPECT_EQ(labels(StorageChartView::drawnSegments(info)), (QStringList{"Photos", "Videos", "Other"}));
+    EXPECT_EQ(labels(StorageChartView::drawnSegments(info)),
+              (QStringList{"Photos", "Videos", "Other"}));
     info.screenshotSize = 1;
     info.livePhotoSize = 2;
     EXPECT_EQ(labels(StorageChartView::drawnSegments(info)),
@@ -95,9 +96,9 @@ TEST(StorageChartView, SectorsAreHitFromTwelveOClockClockwise)
     StorageChartView chart(info);
     const StorageRing* ring = chart.ring();
     const qreal c = StorageRing::kSide / 2, r = StorageRing::kSide * 0.41; // within the ring's band
-    EXPECT_EQ(ring->labelAt(QPointF(c + r * 0.7, c - r * 0.7)), "Photos");  // half past one
-    EXPECT_EQ(ring->labelAt(QPointF(c, c + r)), "Videos");                  // six o'clock
-    EXPECT_EQ(ring->labelAt(QPointF(c - r * 0.7, c - r * 0.7)), "Videos");  // half past ten
+    EXPECT_EQ(ring->labelAt(QPointF(c + r * 0.7, c - r * 0.7)), "Photos"); // half past one
+    EXPECT_EQ(ring->labelAt(QPointF(c, c + r)), "Videos");                 // six o'clock
+    EXPECT_EQ(ring->labelAt(QPointF(c - r * 0.7, c - r * 0.7)), "Videos"); // half past ten
     EXPECT_EQ(ring->labelAt(QPointF(c, c)), std::nullopt) << "the hole";
     chart.show();
     test::click(const_cast<StorageRing*>(ring), QPoint(int(c), int(c + r)));
@@ -122,7 +123,8 @@ TEST(StorageChartView, RecoverableRowAndEmptyFigures)
 TEST(StorageBar, PiecesAndLegend)
 {
     const QColor c = Qt::red;
-    const QList<StorageSegment> segments = {{"half", 50, c}, {"exact", 5, c}, {"small", 6, c}, {"none", 0, c}};
+    const QList<StorageSegment> segments = {
+        {"half", 50, c}, {"exact", 5, c}, {"small", 6, c}, {"none", 0, c}};
     const auto widths = StorageBar::pieceWidths(segments, 1000, 100);
     ASSERT_EQ(widths.size(), 4);
     EXPECT_EQ(widths[0], 5.0);

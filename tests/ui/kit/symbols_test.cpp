@@ -13,6 +13,7 @@ namespace {
 
 // Every symbol name the views use. A view that names a symbol missing here draws nothing, so a
 // new name must be added to the table (and here).
+// clang-format off
 const char* const kUsedNames[] = {
     "aqi.medium", "arrow.clockwise", "arrow.down", "arrow.down.circle", "arrow.down.circle.fill",
     "arrow.down.right.and.arrow.up.left", "arrow.right", "arrow.up.arrow.down.square",
@@ -37,6 +38,7 @@ const char* const kUsedNames[] = {
     "square.grid.3x3", "star", "star.fill", "sun.max", "trash", "trash.fill", "trash.slash", "video",
     "wand.and.stars", "xmark", "xmark.circle", "xmark.circle.fill",
 };
+// clang-format on
 
 TEST(Symbols, EveryUsedNameIsMappedToOneGlyphOfTheIconFont)
 {

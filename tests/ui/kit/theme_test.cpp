@@ -47,6 +47,7 @@ TEST(Theme, EveryScreenHasItsBackgroundAndAccent)
         Screen screen;
         double top[3], middle[3], bottom[3], accent[3];
     };
+    // clang-format off
     const Row rows[] = {
         {Screen::welcome, {0.25, 0.12, 0.45}, {0.18, 0.08, 0.35}, {0.08, 0.06, 0.18}, {0.55, 0.35, 0.95}},
         {Screen::dashboard, {0.18, 0.10, 0.35}, {0.12, 0.08, 0.28}, {0.08, 0.06, 0.18}, {0.55, 0.35, 0.95}},
@@ -69,6 +70,7 @@ TEST(Theme, EveryScreenHasItsBackgroundAndAccent)
         {Screen::organizeHistory, {0.08, 0.18, 0.30}, {0.06, 0.12, 0.22}, {0.05, 0.08, 0.14}, {0.35, 0.65, 0.80}},
         {Screen::settings, {0.14, 0.12, 0.18}, {0.10, 0.09, 0.14}, {0.08, 0.06, 0.12}, {0.60, 0.60, 0.65}},
     };
+    // clang-format on
     ASSERT_EQ(std::size(rows), static_cast<std::size_t>(allCases<Screen>().size()));
     for (const Row& row : rows) {
         SCOPED_TRACE(toRaw(row.screen).toStdString());
@@ -85,17 +87,21 @@ TEST(Theme, EveryScreenHasItsBackgroundAndAccent)
         for (Screen b : screens) {
             if (a >= b)
                 continue;
-            const bool sameBackground = Theme::backgroundGradient(a) == Theme::backgroundGradient(b);
+            const bool sameBackground =
+                Theme::backgroundGradient(a) == Theme::backgroundGradient(b);
             const bool sameAccent = Theme::accentColor(a) == Theme::accentColor(b);
             const bool sharedBackground = (a == Screen::results && b == Screen::categoryReview) ||
                                           (a == Screen::organize && b == Screen::organizeHistory);
             const bool sharedAccent = a == Screen::welcome && b == Screen::dashboard;
-            EXPECT_EQ(sameBackground, sharedBackground) << toRaw(a).toStdString() << " / " << toRaw(b).toStdString();
-            EXPECT_EQ(sameAccent, sharedAccent) << toRaw(a).toStdString() << " / " << toRaw(b).toStdString();
+            EXPECT_EQ(sameBackground, sharedBackground)
+                << toRaw(a).toStdString() << " / " << toRaw(b).toStdString();
+            EXPECT_EQ(sameAccent, sharedAccent)
+                << toRaw(a).toStdString() << " / " << toRaw(b).toStdString();
         }
     }
 
-    const QLinearGradient vertical = Theme::backgroundGradient(Screen::vault).over(QRectF(0, 0, 40, 300));
+    const QLinearGradient vertical =
+        Theme::backgroundGradient(Screen::vault).over(QRectF(0, 0, 40, 300));
     EXPECT_EQ(vertical.start(), QPointF(0, 0));
     EXPECT_EQ(vertical.finalStop(), QPointF(0, 300));
     ASSERT_EQ(vertical.stops().size(), 3);
@@ -120,7 +126,8 @@ TEST(GlassCard, LayersStayOnTheContentBoundsWithTheBorderInside)
     EXPECT_GT(edge.red(), inside.red()) << "border on the edge pixels";
     EXPECT_GT(inside.red(), 0) << "white 0.07 fill over the material";
     EXPECT_LT(inside.red(), 40);
-    EXPECT_EQ(rounded.pixelColor(0, 0), QColor(Qt::black)) << "rounded corner leaves the corner pixel";
+    EXPECT_EQ(rounded.pixelColor(0, 0), QColor(Qt::black))
+        << "rounded corner leaves the corner pixel";
 
     const QImage square = paintCard({0, 0}, QSize(120, 80));
     EXPECT_NE(square.pixelColor(0, 0), QColor(Qt::black)) << "radius 0 gives square corners";

@@ -1,5 +1,5 @@
-#include "ui/kit/widget_dialog_service.h"
 #include "kit_test_helpers.h"
+#include "ui/kit/widget_dialog_service.h"
 
 #include <gtest/gtest.h>
 
@@ -28,8 +28,12 @@ TEST(WidgetDialogService, AsksWindowModallyAndReportsTheButtonIndex)
     QWidget window;
     window.show();
     WidgetDialogService service(&window);
-    QuestionRequest request{QStringLiteral("Remove?"), QStringLiteral("<b>IMG_1.JPG</b> will go."),
-                            {QStringLiteral("Cancel"), QStringLiteral("Remove")}, 1, 0, true};
+    QuestionRequest request{QStringLiteral("Remove?"),
+                            QStringLiteral("<b>IMG_1.JPG</b> will go."),
+                            {QStringLiteral("Cancel"), QStringLiteral("Remove")},
+                            1,
+                            0,
+                            true};
 
     for (int clicked : {0, 1}) {
         int answer = -2, calls = 0;
@@ -46,7 +50,8 @@ TEST(WidgetDialogService, AsksWindowModallyAndReportsTheButtonIndex)
         ASSERT_NE(informative, nullptr);
         EXPECT_EQ(informative->textFormat(), Qt::PlainText);
         ASSERT_EQ(box->buttons().size(), 2);
-        EXPECT_EQ(box->defaultButton()->text(), "Cancel") << "a destructive question defaults to Cancel";
+        EXPECT_EQ(box->defaultButton()->text(), "Cancel")
+            << "a destructive question defaults to Cancel";
         EXPECT_EQ(answer, -2) << "the answer waits for the user";
         QPushButton* button = nullptr;
         for (QAbstractButton* b : box->buttons())
@@ -105,7 +110,8 @@ TEST(WidgetDialogService, ChoosesSeveralFoldersInTheNonNativeDialog)
     dialog->accept();
     QApplication::processEvents();
     chosen.sort();
-    EXPECT_EQ(chosen, (QStringList{QDir::cleanPath(root.path() + "/a"), QDir::cleanPath(root.path() + "/b")}));
+    EXPECT_EQ(chosen, (QStringList{QDir::cleanPath(root.path() + "/a"),
+                                   QDir::cleanPath(root.path() + "/b")}));
 
     // Cancelling reports an empty list.
     service.chooseFolders(request, [&](QStringList paths) { chosen = paths; });

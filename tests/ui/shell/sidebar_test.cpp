@@ -65,9 +65,11 @@ protected:
     {
         const QPointF local = w->rect().center();
         const QPointF global = w->mapToGlobal(local);
-        QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
         QApplication::sendEvent(w, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
         QApplication::sendEvent(w, &release);
     }
 
@@ -78,34 +80,42 @@ TEST_F(SidebarTest, RowsPerSourceAndSummary)
 {
     using Inputs = SidebarNavigation::Inputs;
     const QStringList empty = titles(SidebarNavigation::items(Inputs{}));
-    EXPECT_EQ(empty, (QStringList{"|", "Dashboard", "Photo List", "|", "Smart Cleanup", "Duplicates", "Blurry Photos",
-                                  "Screenshots", "Live Photos", "Photos", "Videos", "Locations", "|", "Results", "|",
-                                  "Organize", "History", "|", "Marked", "Memories"}));
+    EXPECT_EQ(
+        empty,
+        (QStringList{"|",          "Dashboard",     "Photo List",  "|",           "Smart Cleanup",
+                     "Duplicates", "Blurry Photos", "Screenshots", "Live Photos", "Photos",
+                     "Videos",     "Locations",     "|",           "Results",     "|",
+                     "Organize",   "History",       "|",           "Marked",      "Memories"}));
     EXPECT_EQ(empty.size() - empty.count("|"), 15);
 
     EXPECT_EQ(titles(SidebarNavigation::items(Inputs{PhotoSource::files, false, 0, 0})), empty);
 
-    const QStringList library = titles(SidebarNavigation::items(Inputs{PhotoSource::photosLibrary, true, 0, 0}));
-    EXPECT_EQ(library, (QStringList{"|", "Dashboard", "Photo List", "|", "Smart Cleanup", "Duplicates",
-                                    "Blurry Photos", "Screenshots", "Large Videos", "Locations", "|", "Results",
-                                    "Categories", "|", "|", "Marked", "Memories"}))
+    const QStringList library =
+        titles(SidebarNavigation::items(Inputs{PhotoSource::photosLibrary, true, 0, 0}));
+    EXPECT_EQ(library,
+              (QStringList{"|", "Dashboard", "Photo List", "|", "Smart Cleanup", "Duplicates",
+                           "Blurry Photos", "Screenshots", "Large Videos", "Locations", "|",
+                           "Results", "Categories", "|", "|", "Marked", "Memories"}))
         << "the separators around the hidden Organize/History pair stay, one after the other";
 
     // Each row's colour is its screen's accent; Memories and History share a symbol.
     for (const SidebarItem& item : SidebarNavigation::items(Inputs{std::nullopt, true, 3, 4})) {
         if (!item.row)
             continue;
-        EXPECT_EQ(item.row->color, Theme::accentColor(item.row->screen)) << item.row->title.toStdString();
-        const qsizetype expectedBadge =
-            item.row->screen == Screen::results ? 3 : item.row->screen == Screen::markedPhotos ? 4 : 0;
+        EXPECT_EQ(item.row->color, Theme::accentColor(item.row->screen))
+            << item.row->title.toStdString();
+        const qsizetype expectedBadge = item.row->screen == Screen::results        ? 3
+                                        : item.row->screen == Screen::markedPhotos ? 4
+                                                                                   : 0;
         EXPECT_EQ(item.row->badgeCount, expectedBadge) << item.row->title.toStdString();
     }
 }
 
 TEST_F(SidebarTest, BadgeAndTooltipTexts)
 {
-    const std::pair<qsizetype, const char*> badges[] = {
-        {1, "1"}, {7, "7"}, {999, "999"}, {1000, "1k"}, {1999, "1k"}, {12345, "12k"}, {25000, "25k"}};
+    const std::pair<qsizetype, const char*> badges[] = {{1, "1"},      {7, "7"},     {999, "999"},
+                                                        {1000, "1k"},  {1999, "1k"}, {12345, "12k"},
+                                                        {25000, "25k"}};
     for (const auto& [count, text] : badges)
         EXPECT_EQ(SidebarNavigation::badgeText(count), QString::fromLatin1(text)) << count;
 
@@ -113,7 +123,8 @@ TEST_F(SidebarTest, BadgeAndTooltipTexts)
     EXPECT_EQ(SidebarNavigation::tooltipText(Screen::organizeHistory), "Organize History");
     EXPECT_EQ(SidebarNavigation::tooltipText(Screen::browser), "Photo List");
     EXPECT_EQ(SidebarNavigation::tooltipText(Screen::vault), "Vault");
-    EXPECT_EQ(SidebarNavigation::tooltipText(Screen::contacts), "Contacts") << "other screens use their title";
+    EXPECT_EQ(SidebarNavigation::tooltipText(Screen::contacts), "Contacts")
+        << "other screens use their title";
     EXPECT_EQ(SidebarNavigation::tooltipText(Screen::settings), "Settings");
 }
 
@@ -186,7 +197,8 @@ TEST_F(SidebarTest, ToggleSwitchesWidthAndLayout)
     sidebar.resize(SidebarView::collapsedWidth, 800);
     sidebar.show();
     QList<bool> reported;
-    QObject::connect(&sidebar, &SidebarView::isExpandedChanged, [&](bool expanded) { reported.append(expanded); });
+    QObject::connect(&sidebar, &SidebarView::isExpandedChanged,
+                     [&](bool expanded) { reported.append(expanded); });
 
     click(sidebar.toggle());
     EXPECT_TRUE(sidebar.isExpanded());
@@ -230,7 +242,8 @@ TEST_F(SidebarTest, TooltipsOnlyWhenCollapsed)
     ASSERT_NE(sidebar->rowTooltip(), nullptr);
     EXPECT_TRUE(sidebar->rowTooltip()->isVisible());
     EXPECT_EQ(sidebar->rowTooltip()->text(), "Duplicates");
-    EXPECT_EQ(sidebar->rowTooltip()->parentWidget(), &window) << "above the detail area, not clipped";
+    EXPECT_EQ(sidebar->rowTooltip()->parentWidget(), &window)
+        << "above the detail area, not clipped";
     EXPECT_EQ(sidebar->rowTooltip()->bubbleTopLeft(), QPoint(56 + 4, int(middle) - 11));
 
     // The toggle's "Menu" waits while a row is still hovered.
