@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 
 #include <cmath>
+#include <concepts>
 #include <limits>
 #include <unordered_set>
 
@@ -101,6 +102,10 @@ QJsonObject throughText(const QJsonObject& object)
     return QJsonDocument::fromJson(QJsonDocument(object).toJson(QJsonDocument::Indented)).object();
 }
 
+// The partial equality has a name of its own; == would let two photos of different sizes and
+// dates pass as equal.
+static_assert(!std::equality_comparable<PhotoItem>);
+
 TEST(PhotoItem, EqualityLooksAtIdAndTheThreeFlagsOnly)
 {
     const PhotoItem base = fullItem();
@@ -123,12 +128,14 @@ TEST(PhotoItem, EqualityLooksAtIdAndTheThreeFlagsOnly)
     for (const Case& c : cases) {
         PhotoItem changed = base;
         c.apply(changed);
-        EXPECT_EQ(changed == base, c.equal) << c.change;
+        EXPECT_EQ(sameIdentityAndFlags(changed, base), c.equal) << c.change;
         if (changed.id == base.id) {
             EXPECT_EQ(qHash(changed), qHash(base)) << c.change;
         }
     }
-    std::unordered_set<PhotoItem> set{base};
+    using Alike =
+        decltype([](const PhotoItem& a, const PhotoItem& b) { return sameIdentityAndFlags(a, b); });
+    std::unordered_set<PhotoItem, std::hash<PhotoItem>, Alike> set{base};
     PhotoItem unmarked = base;
     unmarked.isMarked = false;
     EXPECT_FALSE(set.contains(unmarked)) << "unequal although the hash is shared";
