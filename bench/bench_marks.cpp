@@ -6,8 +6,8 @@
 #include "state/app_state.h"
 #include "ui/shell/sidebar_view.h"
 
+#include "harness/run_benchmarks.h"
 #include "support/photo_rows_model.h"
-#include "support/run_benchmarks.h"
 
 #include <benchmark/benchmark.h>
 

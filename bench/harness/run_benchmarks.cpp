@@ -1,4 +1,4 @@
-#include "support/run_benchmarks.h"
+#include "harness/run_benchmarks.h"
 
 #include <QCoreApplication>
 #include <QDir>

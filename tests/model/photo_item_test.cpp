@@ -1,5 +1,6 @@
 #include "model/operating_mode.h"
 #include "model/photo_item.h"
+#include "support/photo_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -20,14 +21,7 @@ using MediaType = PhotoItem::MediaType;
 using MediaSubtype = PhotoItem::MediaSubtype;
 using SourceSide = PhotoItem::SourceSide;
 
-PhotoItem photo(const QString& id)
-{
-    PhotoItem item;
-    item.id = id;
-    item.fileName = u"IMG_0001.JPG"_s;
-    item.mediaType = MediaType::image;
-    return item;
-}
+using test::photo;
 
 // Every field set to something other than its initial value.
 PhotoItem fullItem()

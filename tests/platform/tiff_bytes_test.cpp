@@ -1,76 +1,12 @@
-#include "platform/apple_maker_note.h"
-#include "platform/icc_profile.h"
 #include "platform/tiff_bytes.h"
 
-#include <QtEndian>
+#include "support/tiff_builder.h"
+
 #include <gtest/gtest.h>
 
 using namespace orvanta;
-
-namespace {
-
-void putU16(QByteArray& b, quint16 v, bool big = true)
-{
-    char raw[2];
-    big ? qToBigEndian(v, raw) : qToLittleEndian(v, raw);
-    b.append(raw, 2);
-}
-
-void putU32(QByteArray& b, quint32 v, bool big = true)
-{
-    char raw[4];
-    big ? qToBigEndian(v, raw) : qToLittleEndian(v, raw);
-    b.append(raw, 4);
-}
-
-// An Apple maker note with one ASCII entry (tag 17) and one SLONG entry (tag 1).
-QByteArray makerNote(const QByteArray& identifier, bool big = true)
-{
-    QByteArray note("Apple iOS\0", 10);
-    putU16(note, 1);
-    note.append(big ? "MM" : "II");
-    putU16(note, 2, big);
-    const quint32 dataOffset = 14 + 2 + 2 * 12 + 4;
-    putU16(note, 1, big);
-    putU16(note, 9, big);
-    putU32(note, 1, big);
-    putU32(note, quint32(-5), big);
-    putU16(note, 17, big);
-    putU16(note, 2, big);
-    putU32(note, quint32(identifier.size() + 1), big);
-    putU32(note, dataOffset, big);
-    putU32(note, 0, big);
-    note.append(identifier).append('\0');
-    return note;
-}
-
-} // namespace
-
-TEST(AppleMakerNote, ReadsTheEntriesInEitherByteOrder)
-{
-    for (bool big : {true, false}) {
-        const QVariantMap map = parseAppleMakerNote(makerNote("ABCD-1234", big));
-        EXPECT_EQ(map.value("17"), QVariant(QStringLiteral("ABCD-1234")));
-        EXPECT_EQ(map.value("1"), QVariant(qint64(-5)));
-    }
-}
-
-TEST(AppleMakerNote, IgnoresWhatIsNotANoteOrPointsOutsideIt)
-{
-    const QByteArray good = makerNote("ABCD-1234");
-    EXPECT_TRUE(parseAppleMakerNote({}).isEmpty());
-    EXPECT_TRUE(parseAppleMakerNote("Nikon\0\2\0\0\0MM").isEmpty());
-    EXPECT_TRUE(parseAppleMakerNote(QByteArray(good).replace(0, 5, "Apfel")).isEmpty());
-    // Cut inside the text the entry points to: that entry is left out, the other stays.
-    const QVariantMap cut = parseAppleMakerNote(good.left(good.size() - 4));
-    EXPECT_FALSE(cut.contains("17"));
-    EXPECT_EQ(cut.value("1"), QVariant(qint64(-5)));
-    // An entry count far beyond the data.
-    QByteArray many = good;
-    many[14] = '\xFF';
-    many[15] = '\xFF';
-    EXPECT_TRUE(parseAppleMakerNote(many).isEmpty());
-}
+using test::putU16;
+using test::putU32;
 
 TEST(TiffBytes, ReadsValueKindsAndStaysInsideTheBuffer)
 {
@@ -101,44 +37,4 @@ TEST(TiffBytes, ReadsValueKindsAndStaysInsideTheBuffer)
     EXPECT_FALSE(t.entryValue(b.size() - 6).isValid());
     EXPECT_FALSE(t.u32(b.size() - 3));
     EXPECT_FALSE(t.u16(-1));
-}
-
-namespace {
-
-QByteArray iccProfile(const QByteArray& descTag)
-{
-    QByteArray p(128, '\0');
-    putU32(p, 1);
-    p.append("desc");
-    putU32(p, 128 + 4 + 12);
-    putU32(p, quint32(descTag.size()));
-    p.append(descTag);
-    return p;
-}
-
-} // namespace
-
-TEST(IccProfile, ReadsTheDescriptionInBothForms)
-{
-    QByteArray v2("desc\0\0\0\0", 8);
-    putU32(v2, 17);
-    v2.append("sRGB IEC61966-2.1").append('\0');
-    EXPECT_EQ(iccProfileDescription(iccProfile(v2)), QStringLiteral("sRGB IEC61966-2.1"));
-
-    const QString name = QStringLiteral("Display P3");
-    QByteArray v4("mluc\0\0\0\0", 8);
-    putU32(v4, 1);
-    putU32(v4, 12);
-    v4.append("enUS");
-    putU32(v4, quint32(name.size() * 2));
-    putU32(v4, 28);
-    for (QChar c : name)
-        putU16(v4, c.unicode());
-    EXPECT_EQ(iccProfileDescription(iccProfile(v4)), name);
-
-    EXPECT_FALSE(iccProfileDescription({}));
-    EXPECT_FALSE(iccProfileDescription(iccProfile("XYZ \0\0\0\0")));
-    QByteArray lying("desc\0\0\0\0", 8);
-    putU32(lying, 100000);
-    EXPECT_FALSE(iccProfileDescription(iccProfile(lying)));
 }

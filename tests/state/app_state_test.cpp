@@ -103,8 +103,8 @@ struct Notified {
 
     Notified()
     {
-        state.setPhotos(
-            {photo("a"), photo("b"), photo("c", false, true), photo("d", true), photo("e")});
+        state.setPhotos({photo("a"), photo("b"), photo({.id = "c", .locked = true}),
+                         photo({.id = "d", .marked = true}), photo("e")});
         state.setGroups({test::group("g1", {"a", "b"}), test::group("g2", {"b", "d", "e"})});
         model.resets = 0;
         const auto named = [this](const char* what) {

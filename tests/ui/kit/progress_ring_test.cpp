@@ -1,13 +1,8 @@
-#include "common/dialog_service.h"
-#include "kit_test_helpers.h"
-#include "ui/kit/action_button.h"
-#include "ui/kit/animations.h"
-#include "ui/kit/empty_state_view.h"
-#include "ui/kit/info_tip.h"
 #include "ui/kit/progress_ring.h"
+
+#include "support/widget_events.h"
+#include "ui/kit/animations.h"
 #include "ui/kit/pulsing_orb.h"
-#include "ui/kit/text_label.h"
-#include "ui/kit/trash_confirmation_alert.h"
 
 #include <gtest/gtest.h>
 
@@ -19,67 +14,6 @@
 
 namespace orvanta {
 namespace {
-
-QStringList labelTexts(const QWidget& root)
-{
-    QStringList texts;
-    for (const QLabel* label : root.findChildren<QLabel*>())
-        texts.append(label->text());
-    return texts;
-}
-
-TEST(EmptyStateView, ShowsOnlyWhatIsGiven)
-{
-    EmptyStateView bare(QStringLiteral("photo"), QStringLiteral("No Photos"), QString());
-    EXPECT_EQ(labelTexts(bare), QStringList{QStringLiteral("No Photos")});
-    EXPECT_EQ(bare.findChildren<QAbstractButton*>().size(), 0);
-
-    // A title without its action shows no row at all, and a second button never stands alone.
-    int secondary = 0;
-    EmptyStateView noAction(QStringLiteral("photo"), QStringLiteral("T"), QStringLiteral("S"),
-                            QStringLiteral("Add"), {}, QStringLiteral("Other"),
-                            [&] { ++secondary; });
-    EXPECT_EQ(noAction.findChildren<QAbstractButton*>().size(), 0);
-    EXPECT_EQ(labelTexts(noAction), (QStringList{QStringLiteral("T"), QStringLiteral("S")}));
-
-    int primary = 0;
-    EmptyStateView both(
-        QStringLiteral("photo"), QStringLiteral("T"), QStringLiteral("S"), QStringLiteral("Add"),
-        [&] { ++primary; }, QStringLiteral("Other"), [&] { ++secondary; });
-    ASSERT_NE(both.actionButton(), nullptr);
-    ASSERT_NE(both.secondaryActionButton(), nullptr);
-    EXPECT_EQ(both.actionButton()->text(), "Add");
-    EXPECT_EQ(both.actionButton()->style(), ActionButton::Style::borderedProminent);
-    EXPECT_EQ(both.secondaryActionButton()->style(), ActionButton::Style::bordered);
-    both.actionButton()->click();
-    both.secondaryActionButton()->click();
-    EXPECT_EQ(primary, 1);
-    EXPECT_EQ(secondary, 1);
-
-    EmptyStateView oneButton(QStringLiteral("photo"), QStringLiteral("T"), QString(),
-                             QStringLiteral("Add"), [] {}, QStringLiteral("Other"), {});
-    EXPECT_NE(oneButton.actionButton(), nullptr);
-    EXPECT_EQ(oneButton.secondaryActionButton(), nullptr);
-}
-
-TEST(EmptyStateView, TextsArePlainAndTheCardStaysWithinItsWidth)
-{
-    EmptyStateView view(
-        QStringLiteral("photo"), QStringLiteral("<b>bold</b>"),
-        QStringLiteral("A long explanation that has to wrap over more than one line of text."));
-    view.resize(1000, 700);
-    view.show();
-    for (const QLabel* label : view.findChildren<QLabel*>())
-        EXPECT_EQ(label->textFormat(), Qt::PlainText);
-    const QWidget* card = view.findChild<QWidget*>(QStringLiteral("emptyStateCard"));
-    ASSERT_NE(card, nullptr);
-    EXPECT_LE(card->width(), 460);
-    EXPECT_NEAR(card->geometry().center().x(), view.rect().center().x(), 1);
-    EXPECT_NEAR(card->geometry().center().y(), view.rect().center().y(), 1);
-    const QWidget* subtitle = view.findChild<QWidget*>(QStringLiteral("emptyStateSubtitle"));
-    ASSERT_NE(subtitle, nullptr);
-    EXPECT_LE(subtitle->width(), 340);
-}
 
 TEST(ProgressRing, PercentageTextCutsTowardZero)
 {
@@ -149,130 +83,6 @@ TEST(ProgressRing, PercentageIsDrawnOnlyWhenAsked)
     };
     EXPECT_GT(centreInk(true), 0);
     EXPECT_EQ(centreInk(false), 0);
-}
-
-TEST(PulsingOrb, PulsesWhileOnScreen)
-{
-    PulsingOrb orb(Qt::magenta, 120);
-    EXPECT_FALSE(orb.pulse());
-    EXPECT_EQ(orb.sizeHint(), QSize(138, 138)) << "room for the grown halo";
-    orb.show();
-    EXPECT_TRUE(orb.pulse());
-    EXPECT_DOUBLE_EQ(orb.phase(), 1.0) << "without animations the orb rests at its peak";
-    orb.hide();
-    EXPECT_TRUE(orb.pulse()) << "pulse is never set back";
-}
-
-TEST(InfoTip, PopoverLivesWhileThePointerIsOver)
-{
-    QWidget window;
-    auto* tip = new InfoTip(
-        QStringLiteral("Explains <i>this</i> setting in a sentence that wraps."), &window);
-    window.resize(200, 100);
-    tip->move(50, 20);
-    window.show();
-    EXPECT_EQ(tip->sizeHint(), QSize(11, 11));
-    int changes = 0;
-    QObject::connect(tip, &InfoTip::presentedChanged, [&] { ++changes; });
-
-    QEnterEvent enter(QPointF(5, 5), QPointF(55, 25), QPointF(55, 25));
-    QApplication::sendEvent(tip, &enter);
-    ASSERT_TRUE(tip->isPresented());
-    ASSERT_NE(tip->popover(), nullptr);
-    EXPECT_TRUE(tip->popover()->isVisible());
-    const auto* label = tip->popover()->findChild<QLabel*>();
-    ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->text(), tip->text());
-    EXPECT_EQ(label->textFormat(), Qt::PlainText);
-    EXPECT_LE(label->width(), 260);
-    EXPECT_GE(label->height(), label->heightForWidth(label->width()));
-    EXPECT_GE(tip->popover()->geometry().top(), tip->mapToGlobal(QPoint(0, tip->height())).y())
-        << "shown below the symbol";
-
-    QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(tip, &leave);
-    EXPECT_FALSE(tip->isPresented());
-    EXPECT_EQ(tip->popover(), nullptr);
-    EXPECT_EQ(changes, 2);
-}
-
-// Answers every question with a fixed button and records what was asked.
-class AnsweringDialogService final : public DialogService {
-public:
-    explicit AnsweringDialogService(int answer)
-        : m_answer(answer)
-    {
-    }
-    void chooseFolders(const FolderChoiceRequest&, std::function<void(QStringList)> done) override
-    {
-        done({});
-    }
-    void ask(const QuestionRequest& request, std::function<void(int)> done) override
-    {
-        asked.append(request);
-        done(m_answer);
-    }
-    QList<QuestionRequest> asked;
-
-private:
-    int m_answer;
-};
-
-struct ServiceGuard {
-    explicit ServiceGuard(DialogService* s) { DialogService::setInstance(s); }
-    ~ServiceGuard() { DialogService::setInstance(nullptr); }
-};
-
-TEST(TrashConfirmationAlert, MessageTexts)
-{
-    EXPECT_EQ(TrashConfirmationAlert::message(1, 2'500'000, 0, 1),
-              "Are you sure you want to move 1 photo to the Trash?\n\n"
-              "This will free approximately 2.5 MB.\n\n"
-              "Files will be moved to the system Trash.");
-    EXPECT_EQ(TrashConfirmationAlert::message(3, 12'345'678, 3, 0),
-              "Are you sure you want to move 3 photos to the Trash?\n\n"
-              "This will free approximately 12.3 MB.\n\n"
-              "Photos will be moved to the Trash.");
-    EXPECT_EQ(TrashConfirmationAlert::message(5, 0, 3, 2),
-              "Are you sure you want to move 5 photos to the Trash?\n\n"
-              "This will free approximately Zero KB.\n\n"
-              "3 from Photos Library (moved to Trash)\n"
-              "2 from folders (moved to Trash)");
-    // Nothing of either kind counted: the file sentence.
-    EXPECT_TRUE(TrashConfirmationAlert::message(0, 0, 0, 0)
-                    .endsWith("Files will be moved to the system Trash."));
-    EXPECT_TRUE(TrashConfirmationAlert::message(0, 0, 0, 0)
-                    .startsWith("Are you sure you want to move 0 photos"));
-
-    const QuestionRequest request = TrashConfirmationAlert::request(1, 1, 0, 1);
-    EXPECT_EQ(request.title, "Move to Trash");
-    EXPECT_EQ(request.buttons, (QStringList{"Cancel", "Move to Trash"}));
-    EXPECT_EQ(request.cancelButton, 0);
-    EXPECT_EQ(request.defaultButton, 0);
-    EXPECT_TRUE(request.destructive);
-}
-
-TEST(TrashConfirmationAlert, ConfirmsOnlyThroughMoveToTrashAndClosesItself)
-{
-    for (int answer : {0, -1, 1}) {
-        AnsweringDialogService service(answer);
-        ServiceGuard guard(&service);
-        TrashConfirmationAlert alert;
-        alert.setFigures(2, 3'000'000, 0, 2);
-        int confirmed = 0;
-        alert.setOnConfirm([&] {
-            EXPECT_FALSE(alert.isPresented()) << "closed before the confirmation runs";
-            ++confirmed;
-        });
-        int changes = 0;
-        QObject::connect(&alert, &TrashConfirmationAlert::presentedChanged, [&] { ++changes; });
-        alert.setPresented(true);
-        EXPECT_FALSE(alert.isPresented()) << answer;
-        EXPECT_EQ(confirmed, answer == 1 ? 1 : 0) << answer;
-        EXPECT_EQ(changes, 2);
-        ASSERT_EQ(service.asked.size(), 1);
-        EXPECT_TRUE(service.asked[0].text.contains("move 2 photos"));
-    }
 }
 
 } // namespace
