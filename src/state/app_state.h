@@ -318,18 +318,21 @@ public:
     //
     // So a list model connects:
     //   photoFlagsChanged, photoSelectionChanged -> dataChanged for the rows of those ids
-    //       (find rows in O(1): photoPosition() for a model in list order, else its own map);
+    //       (find rows in O(1): photoPosition() for a model in list order, else its own id → row
+    //       map, rebuilt on reset; ids it does not show are skipped);
     //   photosChanged (or groupsChanged)         -> return if isFlagsOnlyChange(), else reset.
     // Views that show totals (counts, badges) keep listening to photosChanged/groupsChanged
     // alone; those signals keep their meaning and still come with every change.
     //
-    // Flags-only: toggleMark, toggleLock, markAllExceptSelected, unmarkAll, the two mark syncs,
-    // and setPhotos/setGroups when only flags differ. modifyPhotoAt (id kept) and modifyGroupAt
+    // Flags-only: toggleMark, toggleLock, markAllExceptSelected, unmarkAll, the two mark syncs
+    // (but for syncMarksFromGroups locking group copies again, which is structural), and
+    // setPhotos/setGroups when only flags differ. modifyPhotoAt (id kept) and modifyGroupAt
     // (same photos, same group fields) are flags-only too and name every photo they were given,
     // whatever field changed: a view reads those rows again in full. Everything else (adding,
     // removing, clearing, reordering, modifyPhotos, modifyGroups) is structural.
     bool isFlagsOnlyChange() const { return m_flagsOnlyChange; }
-    // The first position of `id` in `photos`; O(1) once looked up after a structural change.
+    // The first position of `id` in `photos`: O(1), after one O(n) pass following a structural
+    // change.
     std::optional<qsizetype> photoPosition(const QString& id) const;
 
 Q_SIGNALS:
