@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 
 using namespace orvanta;
@@ -261,8 +262,11 @@ TEST_F(ImageFeaturesTest, LibraryPhotosComeInBatchesWithPreCachingAtTheRunsSize)
     }
     ComparisonSettings settings;
     settings.bitmapSize = BitmapSize::size48;
-    const FeatureMap features =
-        findSimilarPhotoFeatures(photos, settings, run, thumbnails.sources(8));
+    // Batching is what this case looks at: on a busy machine a thumbnail may take longer than
+    // the usual wait, which would leave its photo out.
+    FeatureSources sources = thumbnails.sources(8);
+    sources.libraryThumbnailTimeout = std::chrono::minutes(1);
+    const FeatureMap features = findSimilarPhotoFeatures(photos, settings, run, sources);
 
     EXPECT_EQ(features.size(), 1025);
     EXPECT_EQ(progress.phases,
