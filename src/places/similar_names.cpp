@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <span>
+#include <utility>
 
 namespace orvanta {
 
@@ -26,11 +27,12 @@ std::uint64_t mix(std::uint64_t x)
     return x ^ (x >> 31);
 }
 
-// Hashes of every form of a sequence with up to `deletions` elements left out, from prefix
-// hashes so that each form costs a few multiplications.
+// Hashes of the forms of a sequence with exactly `deletions` (0, 1 or 2) elements left out,
+// from prefix hashes so that each form costs a few multiplications.
 class DeletionForms {
 public:
-    void of(std::span<const std::uint32_t> sequence, int deletions, std::vector<std::uint32_t>& out)
+    void of(std::span<const std::uint32_t> sequence, int deletions, std::uint32_t name,
+            std::vector<std::uint64_t>& out)
     {
         constexpr std::uint64_t base = 0x100000001b3ull;
         const std::size_t n = sequence.size();
@@ -46,25 +48,77 @@ public:
         auto join = [&](std::uint64_t left, std::uint64_t right, std::size_t rightLength) {
             return left * m_power[rightLength] + right;
         };
-        auto emit = [&](std::uint64_t hash, std::size_t length) {
-            out.push_back(static_cast<std::uint32_t>(mix(hash ^ (length << 56)) >> 32));
-        };
-        emit(part(0, n), n);
-        if (deletions >= 1)
+        auto emit = [&](std::uint64_t hash) { out.push_back((mix(hash) >> 32 << 32) | name); };
+        if (deletions == 0)
+            emit(part(0, n));
+        if (deletions == 1)
             for (std::size_t p = 0; p < n; ++p)
-                emit(join(part(0, p), part(p + 1, n), n - p - 1), n - 1);
-        if (deletions >= 2)
+                emit(join(part(0, p), part(p + 1, n), n - p - 1));
+        if (deletions == 2)
             for (std::size_t p = 0; p < n; ++p)
                 for (std::size_t q = p + 1; q < n; ++q)
                     emit(join(join(part(0, p), part(p + 1, q), q - p - 1), part(q + 1, n),
-                              n - q - 1),
-                         n - 2);
+                              n - q - 1));
     }
 
 private:
     std::vector<std::uint64_t> m_prefix;
     std::vector<std::uint64_t> m_power;
 };
+
+// Sorts a span by the upper 32 bits (the form hash): three passes of a stable counting sort.
+void radixSortByHighHalf(std::span<std::uint64_t> values, std::span<std::uint64_t> scratch)
+{
+    constexpr int kBits = 11;
+    constexpr std::size_t kBuckets = std::size_t(1) << kBits;
+    std::size_t counts[kBuckets];
+    std::span<std::uint64_t> from = values;
+    std::span<std::uint64_t> to = scratch.first(values.size());
+    for (int shift = 32; shift < 64; shift += kBits) {
+        std::fill(std::begin(counts), std::end(counts), 0);
+        for (const std::uint64_t v : from)
+            ++counts[(v >> shift) & (kBuckets - 1)];
+        std::size_t total = 0;
+        for (std::size_t& count : counts)
+            total += std::exchange(count, total);
+        for (const std::uint64_t v : from)
+            to[counts[(v >> shift) & (kBuckets - 1)]++] = v;
+        std::swap(from, to);
+    }
+    if (from.data() != values.data())
+        std::copy(from.begin(), from.end(), values.begin());
+}
+
+// Sorts by the upper 32 bits. A large array is first split by the top bits of the hash into
+// parts that fit in the cache, each then sorted on its own: linear, with few cache misses.
+void sortByHighHalf(std::vector<std::uint64_t>& values, std::vector<std::uint64_t>& scratch)
+{
+    constexpr std::size_t kPart = 1 << 15;
+    scratch.resize(values.size());
+    if (values.size() <= kPart) {
+        radixSortByHighHalf(values, scratch);
+        return;
+    }
+    int bits = 1;
+    while ((values.size() >> bits) > kPart && bits < 12)
+        ++bits;
+    const int shift = 64 - bits;
+    std::vector<std::size_t> starts((std::size_t(1) << bits) + 1, 0);
+    for (const std::uint64_t v : values)
+        ++starts[(v >> shift) + 1];
+    for (std::size_t i = 1; i < starts.size(); ++i)
+        starts[i] += starts[i - 1];
+    std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
+    for (const std::uint64_t v : values)
+        scratch[next[v >> shift]++] = v;
+    for (std::size_t part = 0; part + 1 < starts.size(); ++part) {
+        const std::size_t begin = starts[part];
+        const std::size_t size = starts[part + 1] - begin;
+        radixSortByHighHalf(std::span(scratch).subspan(begin, size),
+                            std::span(values).subspan(begin, size));
+    }
+    values.swap(scratch);
+}
 
 // Each contact compared with every later one, for distances the index does not cover.
 QList<QList<Contact>> compareAllPairs(const QList<Contact>& contacts, int maxDistance)
@@ -146,68 +200,76 @@ QList<QList<Contact>> findSimilarNameGroups(const QList<Contact>& contacts, int 
         }
     }
 
-    // The index: (form hash, name) for every deletion form of every short name, sorted.
-    DeletionForms forms;
-    std::vector<std::uint32_t> hashes;
-    std::vector<std::uint64_t> index;
+    // Names that share a deletion form are candidates. Forms are grouped by hash one form
+    // length at a time (a form of length m comes from a name of length m, m + 1 or m + 2), so
+    // only a slice of the index is ever held.
+    std::vector<std::vector<std::uint32_t>> byLength(kIndexedLength + 1);
     std::vector<int> longNames;
     for (std::size_t n = 0; n < names.size(); ++n) {
-        const auto& clusters = names[n].clusters;
-        if (clusters.size() + kLargestIndexedDistance > kIndexedLength)
+        const std::size_t length = names[n].clusters.size();
+        if (length + kLargestIndexedDistance > kIndexedLength)
             longNames.push_back(static_cast<int>(n));
-        if (clusters.size() > kIndexedLength)
-            continue;
-        hashes.clear();
-        forms.of(clusters, maxDistance, hashes);
-        for (const std::uint32_t hash : hashes)
-            index.push_back((std::uint64_t(hash) << 32) | n);
+        if (length <= kIndexedLength)
+            byLength[length].push_back(static_cast<std::uint32_t>(n));
     }
-    std::sort(index.begin(), index.end());
-    index.erase(std::unique(index.begin(), index.end()), index.end());
+    std::vector<std::uint64_t> candidates;
+    auto candidate = [&](std::uint64_t x, std::uint64_t y) {
+        if (x != y)
+            candidates.push_back(x < y ? (x << 32) | y : (y << 32) | x);
+    };
+    DeletionForms forms;
+    std::vector<std::uint64_t> slice;
+    std::vector<std::uint64_t> scratch;
+    for (std::size_t formLength = 1; formLength <= kIndexedLength; ++formLength) {
+        slice.clear();
+        for (int deletions = 0; deletions <= maxDistance; ++deletions) {
+            const std::size_t length = formLength + static_cast<std::size_t>(deletions);
+            if (length > kIndexedLength)
+                break;
+            for (const std::uint32_t n : byLength[length])
+                forms.of(names[n].clusters, deletions, n, slice);
+        }
+        if (slice.size() < 2)
+            continue;
+        sortByHighHalf(slice, scratch);
+        for (std::size_t run = 0; run < slice.size();) {
+            std::size_t end = run + 1;
+            while (end < slice.size() && (slice[end] >> 32) == (slice[run] >> 32))
+                ++end;
+            for (std::size_t a = run; a + 1 < end; ++a)
+                for (std::size_t b = a + 1; b < end; ++b)
+                    candidate(slice[a] & 0xffffffffu, slice[b] & 0xffffffffu);
+            run = end;
+        }
+    }
+    std::vector<std::uint64_t>().swap(slice);
+    std::vector<std::uint64_t>().swap(scratch);
     std::sort(longNames.begin(), longNames.end(),
               [&](int x, int y) { return names[x].clusters.size() < names[y].clusters.size(); });
+    for (std::size_t a = 0; a < longNames.size(); ++a) {
+        const std::size_t length = names[longNames[a]].clusters.size();
+        for (std::size_t b = a + 1; b < longNames.size(); ++b) {
+            if (names[longNames[b]].clusters.size() > length + std::size_t(maxDistance))
+                break;
+            candidate(std::uint64_t(longNames[a]), std::uint64_t(longNames[b]));
+        }
+    }
+    std::sort(candidates.begin(), candidates.end());
+    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
 
-    std::vector<int> seenBy(names.size(), -1);
-    auto within = [&](int x, int y) {
+    // Each candidate pair compared once: the names within the distance of each name.
+    std::vector<std::vector<int>> neighbours(names.size());
+    for (const std::uint64_t pair : candidates) {
+        const int x = static_cast<int>(pair >> 32);
+        const int y = static_cast<int>(pair & 0xffffffffu);
         const auto& a = names[x].clusters;
         const auto& b = names[y].clusters;
-        return boundedDistance(a.data(), a.size(), b.data(), b.size(), maxDistance) <= maxDistance;
-    };
-    // Every name within the distance of name `n`, itself included.
-    auto neighbours = [&](int n) {
-        std::vector<int> found{n};
-        seenBy[n] = n;
-        const auto& clusters = names[n].clusters;
-        if (clusters.size() <= kIndexedLength) {
-            hashes.clear();
-            forms.of(clusters, maxDistance, hashes);
-            for (const std::uint32_t hash : hashes) {
-                auto at = std::lower_bound(index.begin(), index.end(), std::uint64_t(hash) << 32);
-                for (; at != index.end() && (*at >> 32) == hash; ++at) {
-                    const int other = static_cast<int>(*at & 0xffffffffu);
-                    if (seenBy[other] == n)
-                        continue;
-                    seenBy[other] = n;
-                    if (within(n, other))
-                        found.push_back(other);
-                }
-            }
+        if (boundedDistance(a.data(), a.size(), b.data(), b.size(), maxDistance) <= maxDistance) {
+            neighbours[x].push_back(y);
+            neighbours[y].push_back(x);
         }
-        if (clusters.size() + kLargestIndexedDistance > kIndexedLength) {
-            for (const int other : longNames) {
-                const auto length = names[other].clusters.size();
-                if (length + maxDistance < clusters.size() ||
-                    length > clusters.size() + maxDistance)
-                    continue;
-                if (seenBy[other] == n)
-                    continue;
-                seenBy[other] = n;
-                if (within(n, other))
-                    found.push_back(other);
-            }
-        }
-        return found;
-    };
+    }
+    std::vector<std::uint64_t>().swap(candidates);
 
     std::vector<bool> processed(static_cast<std::size_t>(contacts.size()), false);
     QList<QList<Contact>> groups;
@@ -219,8 +281,9 @@ QList<QList<Contact>> findSimilarNameGroups(const QList<Contact>& contacts, int 
         if (nameOf[i] < 0)
             continue; // too short to pair: a group of one
         joining.clear();
-        for (const int n : neighbours(nameOf[i])) {
-            Name& name = names[n];
+        const int own = nameOf[i];
+        for (std::size_t k = 0; k <= neighbours[own].size(); ++k) {
+            Name& name = names[k == 0 ? own : neighbours[own][k - 1]];
             // Every member before `i` is processed already.
             while (name.cursor < name.members.size() && processed[name.members[name.cursor]])
                 ++name.cursor;

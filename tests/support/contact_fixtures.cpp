@@ -81,6 +81,12 @@ std::expected<void, ContactStoreError> FakeContactStore::execute(const ContactSa
     return {};
 }
 
+void FakeContactStore::setContacts(QList<Contact> replacement)
+{
+    std::lock_guard lock(m_mutex);
+    contacts = std::move(replacement);
+}
+
 QList<ContactSaveRequest> FakeContactStore::requests() const
 {
     std::lock_guard lock(m_mutex);
@@ -111,10 +117,15 @@ const char* const kGivenNames[] = {
     "Zoé",     "José",      "İpek",    "Åsa",      "Søren",   "Łukasz",   "Chloé",   "Renée",
     "Hiroshi", "Yuki",      "Wei",     "Mei",      "Aarav",   "Priya",    "Omar",    "Layla"};
 
-const char* const kSyllables[] = {"ber",  "son", "man",   "ley",   "ton",   "ford", "win",  "gar",
-                                  "mor",  "ris", "dal",   "ven",   "ham",   "lin",  "kov",  "ski",
-                                  "ola",  "ria", "nez",   "vez",   "sen",   "berg", "stad", "holm",
-                                  "wick", "ash", "field", "brook", "crest", "dale"};
+// Family names of three of these syllables: enough of them that names of unrelated people
+// are rarely within two letters of each other, as in a real address book.
+const char* const kSyllables[] = {
+    "ber",  "son",  "man",   "ley",  "ton",  "ford", "win",   "gar",   "mor",   "ris",
+    "dal",  "ven",  "ham",   "lin",  "kov",  "ski",  "ola",   "ria",   "nez",   "vez",
+    "sen",  "berg", "stad",  "holm", "wick", "ash",  "field", "brook", "crest", "dale",
+    "quin", "zar",  "thorn", "pel",  "kru",  "mab",  "fitz",  "yor",   "dun",   "gle",
+    "hov",  "jast", "lum",   "nix",  "op",   "prim", "rud",   "sto",   "tur",   "uxe",
+    "vail", "wex",  "yan",   "zim",  "cob",  "eld",  "fro",   "gwyn",  "harl",  "ibs"};
 
 QString capitalised(QString text)
 {
@@ -167,8 +178,7 @@ GeneratedBook generateContactBook(int count, unsigned seed)
         } else {
             person.given = QString::fromUtf8(kGivenNames[pick(givenCount)]);
             QString family;
-            const int parts = 2 + pick(2);
-            for (int s = 0; s < parts; ++s)
+            for (int s = 0; s < 3; ++s)
                 family += QLatin1String(kSyllables[pick(syllableCount)]);
             person.family = capitalised(family);
             person.phone = QStringLiteral("+1 (%1) %2-%3")

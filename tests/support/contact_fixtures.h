@@ -37,6 +37,8 @@ public:
     ContactFetchResult fetchAll() override;
     std::expected<void, ContactStoreError> execute(const ContactSaveRequest& request) override;
 
+    // Replaces the contacts while searches may be running.
+    void setContacts(QList<Contact> replacement);
     // Requests executed so far (failed ones included).
     QList<ContactSaveRequest> requests() const;
     int fetchCount() const;
