@@ -182,8 +182,13 @@ VCardPropertyParts decomposeLine(const VCardLine& line, VCardVersion from)
             data = line.value;
         }
         if (!data.isNull()) {
-            data.replace(' ', "").replace('\t', "").replace('\r', "").replace('\n', "");
-            parts.base64 = data;
+            QByteArray compact(data.size(), Qt::Uninitialized);
+            qsizetype kept = 0;
+            for (const char c : std::as_const(data))
+                if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+                    compact[kept++] = c;
+            compact.truncate(kept);
+            parts.base64 = compact;
             // The picture's format stands among the types before 4.0.
             for (VCardParameter& p : parts.parameters) {
                 if (p.name != "TYPE")
