@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <malloc.h>
 #include <map>
 #include <memory>
 #include <string>
@@ -62,8 +63,11 @@ double statusMb(const char* field)
     return 0;
 }
 
+// Returns freed heap pages to the system and restarts the peak, so that the next peak is what
+// the measured work itself adds.
 void resetPeakMemory()
 {
+    malloc_trim(0);
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
@@ -138,14 +142,17 @@ void BM_FindDuplicates(benchmark::State& state)
     const ContactCleanupService service(loadedStore(count));
     std::size_t groups = 0;
     for (auto _ : state) {
-        const double before = statusMb("VmRSS:");
-        resetPeakMemory();
         const auto start = std::chrono::steady_clock::now();
         groups = service.findDuplicates().size();
         record("search" + std::to_string(count), sinceMs(start));
-        g_peakMb[count] = std::max(g_peakMb[count], statusMb("VmHWM:") - before);
     }
     state.counters["groups"] = double(groups);
+    // The memory a search adds, in a run of its own: emptying the heap first would slow the
+    // timed runs down with page faults.
+    resetPeakMemory();
+    const double before = statusMb("VmRSS:");
+    benchmark::DoNotOptimize(service.findDuplicates().size());
+    g_peakMb[count] = statusMb("VmHWM:") - before;
 }
 BENCHMARK(BM_FindDuplicates)
     ->Arg(kBook)
@@ -239,7 +246,7 @@ void summary()
     printRow("findDuplicates, 5,000 loaded contacts", small, kSearchTargetMs);
     std::printf("  %-44s %9.1f ms   %.1fx the 5,000 figure (target at most %.0fx)\n",
                 "findDuplicates, 50,000 loaded contacts", large, large / small, kScaleTarget);
-    std::printf("  %-44s %9.1f MB (5,000)   %.1f MB (50,000)\n", "peak memory of a search",
+    std::printf("  %-44s %9.1f MB (5,000)   %.1f MB (50,000)\n", "peak memory a search adds",
                 g_peakMb[kBook], g_peakMb[kLargeBook]);
     printRow("load 5,000 cards as 5,000 files", g_ms["load files"], kLoadTargetMs);
     printRow("load 5,000 cards as one file", g_ms["load one file"], kLoadTargetMs);
