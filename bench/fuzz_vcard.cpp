@@ -64,11 +64,13 @@ int main(int argc, char** argv)
     const orvanta::test::VCardFuzzOutcome outcome =
         orvanta::test::fuzzVCards(count, seed, [&](std::int64_t n) {
             done = n;
-            if (peakResidentMb() > kMemoryCapMb)
+            if (n % 10'000 == 0 && peakResidentMb() > kMemoryCapMb)
                 overCap = true;
-            if (n % 100'000 == 0)
+            if (n % 100'000 == 0) {
                 std::printf("  %lld inputs, peak memory %.0f MB\n", static_cast<long long>(n),
                             peakResidentMb());
+                std::fflush(stdout);
+            }
         });
     finished = true;
     watchdog.join();

@@ -186,7 +186,7 @@ VCardFuzzOutcome fuzzVCards(std::int64_t count, std::uint32_t seed,
             outcome.failure = failure;
             return outcome;
         }
-        if (progress && (i + 1) % 10'000 == 0)
+        if (progress)
             progress(i + 1);
     }
     return outcome;

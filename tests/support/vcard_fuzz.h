@@ -23,6 +23,7 @@ struct VCardFuzzOutcome {
     QString failure;
 };
 
+// `progress` hears of every input done.
 VCardFuzzOutcome fuzzVCards(std::int64_t count, std::uint32_t seed,
                             const std::function<void(std::int64_t done)>& progress = {});
 
