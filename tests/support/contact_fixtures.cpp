@@ -1,5 +1,6 @@
 #include "support/contact_fixtures.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,8 +11,13 @@ namespace orvanta::test {
 
 QString contactFixtureFolder()
 {
-    // The fixtures are committed beside the tests; this file's own path finds them.
-    return QDir::cleanPath(QFileInfo(QStringLiteral(__FILE__)).absolutePath() +
+    // The fixtures are committed beside the tests; this file's own path finds them. The
+    // compiler may have been given it relative to the build folder, which holds the test and
+    // benchmark programs one folder down.
+    QString source = QStringLiteral(__FILE__);
+    if (QFileInfo(source).isRelative())
+        source = QCoreApplication::applicationDirPath() + QStringLiteral("/../") + source;
+    return QDir::cleanPath(QFileInfo(source).absolutePath() +
                            QStringLiteral("/../places/fixtures"));
 }
 

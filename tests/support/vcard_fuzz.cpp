@@ -165,12 +165,13 @@ VCardFuzzOutcome fuzzVCards(std::int64_t count, std::uint32_t seed,
     QList<QByteArray> seeds;
     for (const QString& name : contactFixtureNames())
         seeds.append(contactFixture(name));
-    seeds.append(generateContactBook(12, seed).vcards);
     VCardFuzzOutcome outcome;
     if (seeds.isEmpty()) {
-        outcome.failure = QStringLiteral("no fixtures to start from");
+        outcome.failure =
+            QStringLiteral("the fixtures were not found in ") + contactFixtureFolder();
         return outcome;
     }
+    seeds.append(generateContactBook(12, seed).vcards);
     std::mt19937 random(seed);
     for (std::int64_t i = 0; i < count; ++i) {
         const QByteArray input = mutate(seeds, random);

@@ -48,9 +48,11 @@ bool equalsIgnoringCase(QByteArrayView a, QByteArrayView b)
     return a.size() == b.size() && qstrnicmp(a.data(), a.size(), b.data(), b.size()) == 0;
 }
 
-bool isEndVCard(QByteArrayView content)
+// A stray soft break never runs a value into the next card.
+bool isCardBoundary(QByteArrayView content)
 {
-    return equalsIgnoringCase(content.trimmed(), "END:VCARD");
+    content = content.trimmed();
+    return equalsIgnoringCase(content, "END:VCARD") || equalsIgnoringCase(content, "BEGIN:VCARD");
 }
 
 // Undoes the ^-escapes of a 4.0 parameter value: ^n, ^^ and ^'.
@@ -234,7 +236,7 @@ LogicalLine nextLogicalLine(const QByteArray& bytes, qsizetype pos, VCardLine& l
             const PhysicalLine next = physicalAt(bytes, logical.end);
             const QByteArrayView content(bytes.constData() + next.begin,
                                          next.contentEnd - next.begin);
-            if (isEndVCard(content))
+            if (isCardBoundary(content))
                 break;
             logical.text += '\n';
             logical.text += content;

@@ -120,6 +120,15 @@ TEST(VCardDocument, ReadsQuotedPrintableCharsetsAndUnindentedBase64Of21)
     // The photo ran up to the blank line, which belongs to it; END follows.
     EXPECT_EQ(card.lines.back().name, "END");
     EXPECT_EQ(card.lines[card.lines.size() - 2].name, "PHOTO");
+
+    // A soft break at the end of a value never runs into the next card.
+    const VCardDocument stray = VCardDocument::parse(
+        "BEGIN:VCARD\nVERSION:2.1\nNOTE;ENCODING=QUOTED-PRINTABLE:a=\nBEGIN:VCARD\nFN:B\n"
+        "END:VCARD\n",
+        "stray.vcf");
+    ASSERT_EQ(stray.cards.size(), 2);
+    EXPECT_FALSE(stray.cards[0].isValid());
+    EXPECT_TRUE(stray.cards[1].isValid());
 }
 
 TEST(VCardDocument, Reads40QuotedParametersCaretEscapesAndTelUris)

@@ -14,7 +14,7 @@ TEST(VCardFuzz, MutatedFixturesReadWriteBackAndMergeWithoutHarm)
     const qint64 asked = qEnvironmentVariableIntValue("ORVANTA_FUZZ_INPUTS", &set);
     const qint64 inputs = set && asked > 0 ? asked : 1'000;
     const VCardFuzzOutcome outcome = fuzzVCards(inputs, 20240601);
-    EXPECT_EQ(outcome.inputs, inputs);
+    ASSERT_EQ(outcome.inputs, inputs) << outcome.failure.toStdString();
     EXPECT_FALSE(outcome.failingInput)
         << outcome.failure.toStdString() << "\n"
         << outcome.failingInput.value_or(QByteArray()).toBase64().toStdString();
