@@ -2,7 +2,8 @@
 //   fuzz_vcard [inputs] [seed]
 // Fails (exit code 1) when an input breaks a property (writing back must give the same bytes),
 // when one input takes longer than the hang limit, or when resident memory passes the cap; a
-// crash ends it as any crash does. The failing input is written beside as base64.
+// crash ends it as any crash does. The failing input and the slowest one are written to the
+// working folder as base64.
 #include "support/vcard_fuzz.h"
 
 #include <QCoreApplication>
@@ -83,6 +84,7 @@ int main(int argc, char** argv)
                 static_cast<long long>(outcome.cards),
                 static_cast<long long>(outcome.malformedCards), outcome.slowestMicros / 1000.0,
                 peakResidentMb(), kMemoryCapMb);
+    std::ofstream("fuzz_vcard-slowest.b64") << outcome.slowestInput.toBase64().toStdString();
     if (outcome.failingInput) {
         std::ofstream("fuzz_vcard-failure.b64") << outcome.failingInput->toBase64().toStdString();
         std::fprintf(stderr, "fuzz_vcard: %s (input in fuzz_vcard-failure.b64)\n",

@@ -180,7 +180,10 @@ VCardFuzzOutcome fuzzVCards(std::int64_t count, std::uint32_t seed,
         const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
                                 std::chrono::steady_clock::now() - start)
                                 .count();
-        outcome.slowestMicros = std::max<std::int64_t>(outcome.slowestMicros, micros);
+        if (micros > outcome.slowestMicros) {
+            outcome.slowestMicros = micros;
+            outcome.slowestInput = input;
+        }
         ++outcome.inputs;
         if (!failure.isEmpty()) {
             outcome.failingInput = input;

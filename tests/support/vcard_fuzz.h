@@ -16,9 +16,10 @@ namespace orvanta::test {
 
 struct VCardFuzzOutcome {
     std::int64_t inputs = 0;
-    std::int64_t cards = 0;                 // valid cards read in all inputs
-    std::int64_t malformedCards = 0;        // skipped ones
-    std::int64_t slowestMicros = 0;         // the longest single input
+    std::int64_t cards = 0;          // valid cards read in all inputs
+    std::int64_t malformedCards = 0; // skipped ones
+    std::int64_t slowestMicros = 0;  // the longest single input
+    QByteArray slowestInput;
     std::optional<QByteArray> failingInput; // an input that broke a property
     QString failure;
 };

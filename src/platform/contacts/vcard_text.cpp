@@ -2,6 +2,9 @@
 
 #include <QStringDecoder>
 
+#include <map>
+#include <memory>
+
 namespace orvanta {
 
 namespace {
@@ -15,6 +18,24 @@ int hexValue(char c)
     if (c >= 'a' && c <= 'f')
         return c - 'a' + 10;
     return -1;
+}
+
+// Opening a decoder for a named character set is slow (ICU opens a converter): one per thread
+// and name serves every line. Null for a name nothing decodes.
+QStringDecoder* decoderFor(const QByteArray& charset)
+{
+    constexpr qsizetype kMostCharsets = 32;
+    thread_local std::map<QByteArray, std::unique_ptr<QStringDecoder>> decoders;
+    auto found = decoders.find(charset);
+    if (found == decoders.end()) {
+        if (qsizetype(decoders.size()) >= kMostCharsets)
+            decoders.clear();
+        auto decoder = std::make_unique<QStringDecoder>(charset.constData());
+        if (!decoder->isValid())
+            decoder.reset();
+        found = decoders.emplace(charset, std::move(decoder)).first;
+    }
+    return found->second.get();
 }
 
 } // namespace
@@ -95,9 +116,10 @@ QString decodeValueText(const VCardLine& line)
         bytes = decodeQuotedPrintable(bytes);
     const QByteArray charset = line.parameter("CHARSET");
     if (!charset.isEmpty() && charset != "UTF-8" && charset != "UTF8") {
-        QStringDecoder decoder(charset.constData());
-        if (decoder.isValid())
-            return decoder.decode(bytes);
+        if (QStringDecoder* decoder = decoderFor(charset)) {
+            decoder->resetState();
+            return decoder->decode(bytes);
+        }
     }
     QStringDecoder utf8(QStringConverter::Utf8);
     QString text = utf8.decode(bytes);
