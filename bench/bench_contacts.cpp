@@ -19,6 +19,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <malloc.h>
 #include <map>
@@ -44,6 +45,15 @@ void record(const std::string& name, double ms)
     auto found = g_ms.find(name);
     if (found == g_ms.end() || ms < found->second)
         g_ms[name] = ms;
+}
+
+// This thread's processor time in ms: beside the wall time, it shows what a run costs when the
+// machine is shared and the thread waits for a processor.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
 double sinceMs(std::chrono::steady_clock::time_point start)
@@ -143,8 +153,10 @@ void BM_FindDuplicates(benchmark::State& state)
     std::size_t groups = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
+        const double cpu = threadCpuMs();
         groups = service.findDuplicates().size();
         record("search" + std::to_string(count), sinceMs(start));
+        record("search cpu" + std::to_string(count), threadCpuMs() - cpu);
     }
     state.counters["groups"] = double(groups);
     // The memory a search adds, in a run of its own: emptying the heap first would slow the
@@ -246,6 +258,10 @@ void summary()
     printRow("findDuplicates, 5,000 loaded contacts", small, kSearchTargetMs);
     std::printf("  %-44s %9.1f ms   %.1fx the 5,000 figure (target at most %.0fx)\n",
                 "findDuplicates, 50,000 loaded contacts", large, large / small, kScaleTarget);
+    const double smallCpu = g_ms["search cpu5000"];
+    const double largeCpu = g_ms["search cpu50000"];
+    std::printf("  %-44s %9.1f ms   %.1f ms for 50,000: %.1fx\n",
+                "  processor time of the same, 5,000", smallCpu, largeCpu, largeCpu / smallCpu);
     std::printf("  %-44s %9.1f MB (5,000)   %.1f MB (50,000)\n", "peak memory a search adds",
                 g_peakMb[kBook], g_peakMb[kLargeBook]);
     printRow("load 5,000 cards as 5,000 files", g_ms["load files"], kLoadTargetMs);
