@@ -217,9 +217,28 @@ QList<QList<Contact>> findSimilarNameGroups(const QList<Contact>& contacts, int 
         if (x != y)
             candidates.push_back(x < y ? (x << 32) | y : (y << 32) | x);
     };
+    // The largest slice, to allocate once: a name of length n has C(n, d) forms with d deleted.
+    auto formsOfSlice = [&](std::size_t formLength) {
+        std::size_t total = 0;
+        for (int deletions = 0; deletions <= maxDistance; ++deletions) {
+            const std::size_t length = formLength + static_cast<std::size_t>(deletions);
+            if (length > kIndexedLength)
+                break;
+            const std::size_t each = deletions == 0   ? 1
+                                     : deletions == 1 ? length
+                                                      : length * (length - 1) / 2;
+            total += byLength[length].size() * each;
+        }
+        return total;
+    };
+    std::size_t largestSlice = 0;
+    for (std::size_t formLength = 1; formLength <= kIndexedLength; ++formLength)
+        largestSlice = std::max(largestSlice, formsOfSlice(formLength));
     DeletionForms forms;
     std::vector<std::uint64_t> slice;
     std::vector<std::uint64_t> scratch;
+    slice.reserve(largestSlice);
+    scratch.reserve(largestSlice);
     for (std::size_t formLength = 1; formLength <= kIndexedLength; ++formLength) {
         slice.clear();
         for (int deletions = 0; deletions <= maxDistance; ++deletions) {
