@@ -256,8 +256,9 @@ void summary()
     const double small = g_ms["search5000"];
     const double large = g_ms["search50000"];
     printRow("findDuplicates, 5,000 loaded contacts", small, kSearchTargetMs);
-    std::printf("  %-44s %9.1f ms   %.1fx the 5,000 figure (target at most %.0fx)\n",
-                "findDuplicates, 50,000 loaded contacts", large, large / small, kScaleTarget);
+    printRow("findDuplicates, 50,000 loaded contacts", large, kScaleTarget * kSearchTargetMs);
+    std::printf("  %-44s %9.1fx  (n log n: at most %.0fx)\n", "  50,000 against our 5,000 figure",
+                large / small, kScaleTarget);
     const double smallCpu = g_ms["search cpu5000"];
     const double largeCpu = g_ms["search cpu50000"];
     std::printf("  %-44s %9.1f ms   %.1f ms for 50,000: %.1fx\n",
