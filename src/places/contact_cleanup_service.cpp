@@ -84,8 +84,14 @@ ContactFetchResult ContactCleanupService::fetchSorted() const
     });
     QList<Contact> sorted;
     sorted.reserve(contacts.size());
-    for (const int i : order)
-        sorted.append(std::move(contacts[i]));
+    if (contacts.isDetached()) {
+        for (const int i : order)
+            sorted.append(std::move(contacts[i]));
+    } else {
+        // The store kept the list: copy from it rather than detach it whole first.
+        for (const int i : order)
+            sorted.append(std::as_const(contacts)[i]);
+    }
     contacts = std::move(sorted);
     return fetched;
 }
