@@ -64,7 +64,7 @@ ExifReaderService::FileExifData ExifReaderService::readImageMetadata(const QUrl&
 {
     if (!from.isLocalFile())
         return {};
-    return imageMetadata(ImageIo::properties(from.toLocalFile()));
+    return imageMetadata(ImageIo::metadataProperties(from.toLocalFile()));
 }
 
 ExifReaderService::FileExifData ExifReaderService::readVideoMetadata(const QUrl& from) const

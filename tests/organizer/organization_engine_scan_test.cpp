@@ -2,6 +2,7 @@
 #include "organizer_records.h"
 #include "platform/bookmarks.h"
 #include "sources/hashing_service.h"
+#include "support/camera_tree.h"
 #include "support/fake_lookup_clock.h"
 #include "support/file_tree.h"
 #include "support/fixtures.h"
@@ -420,6 +421,26 @@ TEST_F(OrganizationScanTest, ACameraFolderBecomesTheSummary)
     EXPECT_EQ(r.detectedEvents[1].photos.size(), 2);
     EXPECT_EQ(r.detectedEvents[1].suggestedName, "2023-07-14");
     EXPECT_EQ(r.detectedEvents[1].startDate, test::local(2023, 7, 14, 18, 30, 5));
+}
+
+TEST_F(OrganizationScanTest, AGeneratedCameraTree)
+{
+    ASSERT_EQ(test::writeCameraTree(m_tree.root(), test::CameraTreeOptions{60, 20}), 60);
+    OrganizationConfig config;
+    config.removeDuplicatesDuringOrganize = false;
+    const auto result = scan(config);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->totalFileCount, 60);
+    EXPECT_EQ(result->withExifDate, 60);
+    EXPECT_EQ(result->withGPS, 60);
+    EXPECT_EQ(result->camerasDetected, (QStringList{"A7M3", "Canon-R5", "iPhone-12-Pro"}));
+    // One event per day: each day is at another place.
+    ASSERT_EQ(result->detectedEvents.size(), 3);
+    EXPECT_EQ(result->detectedEvents[0].photos.size(), 20);
+    EXPECT_EQ(result->detectedEvents[2].startDate, test::local(2023, 5, 3, 9));
+    for (const auto& f : result->files)
+        EXPECT_EQ(f.dateFromFolderName,
+                  f.exifDateTimeOriginal->toLocalTime().date().startOfDay().toUTC());
 }
 
 TEST_F(OrganizationScanTest, DateOrdering)

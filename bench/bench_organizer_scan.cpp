@@ -1,0 +1,131 @@
+// The organiser's scan (duplicates off) of a generated tree of 10,000 camera JPEGs, beside
+// `exiftool -fast2 -r -DateTimeOriginal -CreateDate -Make -Model -GPSPosition -ImageSize` over
+// the same tree in the same run; then the same scan of 100,000 files for its growth and the
+// peak resident memory of the program.
+#include "organizer/organization_engine.h"
+#include "support/camera_tree.h"
+
+#include "support/run_benchmarks.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace orvanta {
+namespace {
+
+constexpr int kSmall = 10'000;
+constexpr int kLarge = 100'000;
+
+double g_ourRate = 0;
+double g_peerRate = 0;
+double g_smallSeconds = 0;
+double g_largeSeconds = 0;
+
+QString tree(int count)
+{
+    const QString root =
+        bench::scratchFolder("organizer-scan") + QStringLiteral("/tree-%1").arg(count);
+    static QSet<int> written;
+    if (!written.contains(count)) {
+        const int files = test::writeCameraTree(root, test::CameraTreeOptions{count, 250});
+        if (files != count) {
+            std::fprintf(stderr, "could not write the tree (%d of %d files)\n", files, count);
+            std::exit(1);
+        }
+        written.insert(count);
+    }
+    return root;
+}
+
+// Best of the iterations, in seconds.
+double scanTree(benchmark::State& state, int count)
+{
+    const QString root = tree(count);
+    const OrganizationEngine engine;
+    OrganizationConfig config;
+    config.removeDuplicatesDuringOrganize = false;
+    double best = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        const auto result = engine.scan(QUrl::fromLocalFile(root), config);
+        const double seconds = timer.nsecsElapsed() / 1e9;
+        best = best == 0 ? seconds : std::min(best, seconds);
+        if (!result || result->totalFileCount != count || result->withGPS != count)
+            state.SkipWithError("the scan did not analyse every file");
+        benchmark::DoNotOptimize(result);
+    }
+    state.counters["files_per_s"] = count / best;
+    return best;
+}
+
+void BM_OrganizerScan10k(benchmark::State& state)
+{
+    g_smallSeconds = scanTree(state, kSmall);
+    g_ourRate = kSmall / g_smallSeconds;
+}
+
+void BM_Exiftool10k(benchmark::State& state)
+{
+    const QString root = tree(kSmall);
+    const QString exiftool = QStandardPaths::findExecutable("exiftool");
+    if (exiftool.isEmpty()) {
+        state.SkipWithError("exiftool is missing (make bench installs it)");
+        return;
+    }
+    double best = 0;
+    for (auto _ : state) {
+        QProcess process;
+        process.setStandardOutputFile(QProcess::nullDevice());
+        QElapsedTimer timer;
+        timer.start();
+        process.start(exiftool, {"-fast2", "-r", "-DateTimeOriginal", "-CreateDate", "-Make",
+                                 "-Model", "-GPSPosition", "-ImageSize", root});
+        process.waitForFinished(-1);
+        const double seconds = timer.nsecsElapsed() / 1e9;
+        best = best == 0 ? seconds : std::min(best, seconds);
+        if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+            state.SkipWithError("exiftool failed");
+    }
+    g_peerRate = kSmall / best;
+    state.counters["files_per_s"] = g_peerRate;
+}
+
+void BM_OrganizerScan100k(benchmark::State& state)
+{
+    g_largeSeconds = scanTree(state, kLarge);
+}
+
+BENCHMARK(BM_OrganizerScan10k)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_Exiftool10k)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_OrganizerScan100k)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+} // namespace
+} // namespace orvanta
+
+int main(int argc, char** argv)
+{
+    return orvanta::bench::runBenchmarks(argc, argv, [] {
+        using namespace orvanta;
+        if (g_ourRate > 0 && g_peerRate > 0)
+            std::printf("organiser scan of %d camera JPEGs: Orvanta %.0f files/s, exiftool -fast2 "
+                        "%.0f files/s, ratio %.1fx (target at least 10x)\n",
+                        kSmall, g_ourRate, g_peerRate, g_ourRate / g_peerRate);
+        if (g_smallSeconds > 0 && g_largeSeconds > 0)
+            std::printf("organiser scan of %d files: %.2f s, %.1fx the time of %d (target at most "
+                        "12x)\n",
+                        kLarge, g_largeSeconds, g_largeSeconds / g_smallSeconds, kSmall);
+        rusage usage{};
+        if (getrusage(RUSAGE_SELF, &usage) == 0)
+            std::printf("peak resident memory of the program: %.0f MB (target under 512 MB)\n",
+                        usage.ru_maxrss / 1024.0);
+    });
+}
