@@ -111,6 +111,60 @@ bool inOrderedBatches(qsizetype count, qsizetype batch, Job&& job, OnBatch&& onB
         stop);
 }
 
+// Stores each record's hash and groups the records of one hash: the first of each set (the
+// lowest position) is the copy that stays, the others are marked as its duplicates. Returns the
+// number of copies that would go.
+qsizetype markDuplicates(QList<FileAnalysis>& records,
+                         const std::vector<std::optional<QString>>& hashes,
+                         QList<QList<FileAnalysis>>& sets)
+{
+    QHash<QString, std::vector<qsizetype>> positions;
+    std::vector<QString> firstSeen;
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const auto& hash = hashes[std::size_t(i)];
+        if (!hash)
+            continue;
+        records[i].fileHash = *hash;
+        auto& list = positions[*hash];
+        if (list.empty())
+            firstSeen.push_back(*hash);
+        list.push_back(i);
+    }
+    qsizetype removable = 0;
+    for (const QString& hash : firstSeen) {
+        const std::vector<qsizetype>& list = positions[hash];
+        if (list.size() < 2)
+            continue;
+        QList<FileAnalysis> set;
+        set.reserve(qsizetype(list.size()));
+        for (qsizetype i : list)
+            set.append(records[i]);
+        sets.append(std::move(set));
+        const QUuid kept = records[list.front()].id;
+        for (std::size_t k = 1; k < list.size(); ++k) {
+            records[list[k]].isDuplicate = true;
+            records[list[k]].duplicateOf = kept;
+        }
+        removable += qsizetype(list.size()) - 1;
+    }
+    return removable;
+}
+
+// Gives each record its sidecar files; the pairs hold the records as they were before.
+QList<SidecarPair> attachSidecars(QList<FileAnalysis>& records)
+{
+    QList<SidecarPair> pairs;
+    SidecarFinder finder;
+    for (FileAnalysis& record : records) {
+        QList<QUrl> found = finder.sidecarsOf(record.sourceURL.toLocalFile());
+        if (found.isEmpty())
+            continue;
+        pairs.append(SidecarPair{record, found});
+        record.sidecarURLs = std::move(found);
+    }
+    return pairs;
+}
+
 } // namespace
 
 OrganizationEngine::OrganizationEngine()
@@ -223,51 +277,14 @@ OrganizationEngine::ScanOutcome OrganizationEngine::scan(const QUrl& folder,
         if (!hashedAll || stop.stop_requested())
             return std::unexpected(Cancellation{});
 
-        // Positions per hash in record order, so the copy that stays is the first one listed.
-        QHash<QString, std::vector<qsizetype>> positions;
-        std::vector<QString> firstSeen;
-        for (qsizetype i = 0; i < n; ++i) {
-            auto& hash = hashes[std::size_t(i)];
-            if (!hash)
-                continue;
-            records[i].fileHash = *hash;
-            auto& list = positions[*hash];
-            if (list.empty())
-                firstSeen.push_back(*hash);
-            list.push_back(i);
-        }
-        qsizetype removable = 0;
-        for (const QString& hash : firstSeen) {
-            const std::vector<qsizetype>& list = positions[hash];
-            if (list.size() < 2)
-                continue;
-            QList<FileAnalysis> set;
-            set.reserve(qsizetype(list.size()));
-            for (qsizetype i : list)
-                set.append(records[i]);
-            duplicateSets.append(std::move(set));
-            const QUuid kept = records[list.front()].id;
-            for (std::size_t k = 1; k < list.size(); ++k) {
-                records[list[k]].isDuplicate = true;
-                records[list[k]].duplicateOf = kept;
-            }
-            removable += qsizetype(list.size()) - 1;
-        }
+        const qsizetype removable = markDuplicates(records, hashes, duplicateSets);
         report(Phase::detectingDuplicates, total, processed, {}, removable);
     }
 
     report(Phase::detectingPairs, total, processed, {}, duplicateSets.size());
     const QList<RawJpegPair> pairs = rawPairService.pairRawAndJpeg(records);
 
-    QList<SidecarPair> sidecarPairs;
-    SidecarFinder sidecars;
-    for (FileAnalysis& record : records) {
-        QList<QUrl> found = sidecars.sidecarsOf(record.sourceURL.toLocalFile());
-        if (found.isEmpty())
-            continue;
-        sidecarPairs.append(SidecarPair{record, found});
-        record.sidecarURLs = std::move(found);
-    }
+    const QList<SidecarPair> sidecarPairs = attachSidecars(records);
 
     report(Phase::detectingEvents, total, processed, {}, duplicateSets.size());
     const QList<DetectedEvent> events = eventDetection.detectEvents(

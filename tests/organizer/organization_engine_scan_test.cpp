@@ -1,4 +1,5 @@
 #include "organizer/organization_engine.h"
+#include "organizer/sidecar_finder.h"
 #include "organizer_records.h"
 #include "platform/bookmarks.h"
 #include "sources/hashing_service.h"
@@ -457,6 +458,21 @@ TEST_F(OrganizationScanTest, DateOrdering)
     EXPECT_TRUE(OrganizationEngine::compareByBestDate(undated, early));
     EXPECT_FALSE(OrganizationEngine::compareByBestDate(undated, alsoUndated));
     EXPECT_FALSE(OrganizationEngine::compareByBestDate(late, early));
+}
+
+TEST(OrganizationEngineTest, ExtensionSets)
+{
+    const OrganizationEngine engine;
+    EXPECT_EQ(engine.supportedExtensions.size(), 24);
+    for (const char* extension : {"jpeg", "heif", "webp", "srw", "pef", "avi", "m4v"})
+        EXPECT_TRUE(engine.supportedExtensions.contains(extension)) << extension;
+    EXPECT_EQ(engine.rawExtensions.size(), 10);
+    EXPECT_EQ(engine.videoExtensions, (QSet<QString>{"mov", "mp4", "m4v", "avi"}));
+    EXPECT_EQ(engine.rawPairService.rawExtensions, engine.rawExtensions);
+    EXPECT_EQ(engine.rawPairService.jpegExtensions,
+              (QSet<QString>{"jpg", "jpeg", "heic", "heif"}));
+    EXPECT_EQ(SidecarFinder::sidecarExtensions(),
+              (QStringList{"xmp", "aae", "thm", "pp3", "dop"}));
 }
 
 TEST_F(OrganizationScanTest, RunsOnAWorker)
