@@ -469,10 +469,8 @@ TEST(OrganizationEngineTest, ExtensionSets)
     EXPECT_EQ(engine.rawExtensions.size(), 10);
     EXPECT_EQ(engine.videoExtensions, (QSet<QString>{"mov", "mp4", "m4v", "avi"}));
     EXPECT_EQ(engine.rawPairService.rawExtensions, engine.rawExtensions);
-    EXPECT_EQ(engine.rawPairService.jpegExtensions,
-              (QSet<QString>{"jpg", "jpeg", "heic", "heif"}));
-    EXPECT_EQ(SidecarFinder::sidecarExtensions(),
-              (QStringList{"xmp", "aae", "thm", "pp3", "dop"}));
+    EXPECT_EQ(engine.rawPairService.jpegExtensions, (QSet<QString>{"jpg", "jpeg", "heic", "heif"}));
+    EXPECT_EQ(SidecarFinder::sidecarExtensions(), (QStringList{"xmp", "aae", "thm", "pp3", "dop"}));
 }
 
 TEST_F(OrganizationScanTest, RunsOnAWorker)
