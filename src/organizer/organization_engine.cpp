@@ -237,25 +237,29 @@ OrganizationEngine::ScanOutcome OrganizationEngine::scan(const QUrl& folder,
 
     QList<FileAnalysis> records;
     records.reserve(total);
-    std::vector<std::optional<FileAnalysis>> analysed(static_cast<std::size_t>(total));
+    // Finished records wait here until their batch is handed over; a slot holds only a pointer
+    // so the waiting room stays small beside the records themselves.
+    std::vector<std::unique_ptr<FileAnalysis>> analysed(static_cast<std::size_t>(total));
     qsizetype processed = 0;
     const bool analysedAll = inOrderedBatches(
         total, kParallelFiles,
         [&](qsizetype i) {
             const QString& path = std::as_const(paths)[i];
-            analysed[std::size_t(i)] = analyze(path, config, folderDates.value(parentFolder(path)));
+            if (auto record = analyze(path, config, folderDates.value(parentFolder(path))))
+                analysed[std::size_t(i)] = std::make_unique<FileAnalysis>(std::move(*record));
         },
         [&](qsizetype begin, qsizetype end) {
             // A batch's records keep the order of the walk, whatever order they finished in.
             for (qsizetype i = begin; i < end; ++i)
-                if (auto& record = analysed[std::size_t(i)])
+                if (auto record = std::move(analysed[std::size_t(i)]))
                     records.append(std::move(*record));
             processed += end - begin;
             report(Phase::readingMetadata, total, processed,
                    lastComponent(std::as_const(paths)[end - 1]), 0);
         },
         stop);
-    analysed = {};
+    analysed.clear();
+    analysed.shrink_to_fit();
     if (!analysedAll || stop.stop_requested())
         return std::unexpected(Cancellation{});
 
