@@ -45,7 +45,8 @@ QString tree(int count)
     return root;
 }
 
-// Best of the iterations, in seconds.
+// Best of the iterations, in seconds: the machine is shared, and the best run is the one least
+// disturbed.
 double scanTree(benchmark::State& state, int count)
 {
     const QString root = tree(count);
@@ -104,7 +105,7 @@ void BM_OrganizerScan100k(benchmark::State& state)
     g_largeSeconds = scanTree(state, kLarge);
 }
 
-BENCHMARK(BM_OrganizerScan10k)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_OrganizerScan10k)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_Exiftool10k)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_OrganizerScan100k)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
