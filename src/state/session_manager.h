@@ -1,6 +1,12 @@
 #pragma once
 
+#include "comparison/auto_mark_rule.h"
+#include "comparison/comparison_settings.h"
+#include "model/filter_settings.h"
+#include "model/operating_mode.h"
+#include "model/photo_group.h"
 #include "model/photo_item.h"
+#include "state/screen.h"
 #include "state/session_data.h"
 
 #include <QDateTime>
@@ -42,6 +48,20 @@ public:
         bool needsFileSourceAccess = false;
     };
 
+    // What a restore loaded, ready to be applied.
+    struct RestoredSession {
+        QList<PhotoItem> photos; // marks and locks already applied
+        QList<PhotoItem> leftPhotos;
+        QList<PhotoItem> rightPhotos;
+        QList<PhotoGroup> groups;
+        ComparisonSettings comparisonSettings;
+        FilterSettings filterSettings;
+        OperatingMode operatingMode = OperatingMode::singleList;
+        ResultViewMode resultViewMode = ResultViewMode::allInOne;
+        QList<AutoMarkRule> autoMarkRules;
+        bool requiresFileSourceAccess = false;
+    };
+
     static constexpr qint64 maximumFileSize = qint64(512) << 20;
 
     // The folder of the session file (the data root), created on every call.
@@ -72,6 +92,11 @@ public:
     static void restoreSession(AppState& state, bool force, std::stop_token stop = {},
                                std::function<void()> done = {},
                                const SessionEnvironment& environment = {});
+
+    // The last step of a restore, on the GUI thread: applies `restored` when the list is empty
+    // (or `force` is set), no import is scanning and the dashboard is shown; a forced restore
+    // first stops a running comparison. Returns whether it applied.
+    static bool applyRestoredSession(AppState& state, RestoredSession&& restored, bool force);
 
     // Removes the session file, dropping a save still queued; errors (no file) are ignored.
     static void deleteSavedSession(const SessionEnvironment& environment = {});

@@ -284,36 +284,51 @@ bool RestoreRun::run(const QString& path, bool force, const std::function<void()
     applyMarks(loaded.photos, data);
 
     // 8. Applying, on the GUI thread, only if nothing made the restore unwelcome meanwhile.
-    const bool requiresAccess = !loaded.photos.isEmpty() && noFolderAccess && bookmarks.isEmpty();
-    onState(m_target, [loaded = std::move(loaded), groups = std::move(groups), data, force,
-                       requiresAccess, stop = m_stop, done](AppState& s) mutable {
-        const bool welcome = (force || s.photos().isEmpty()) && !s.isScanning() &&
-                             s.currentScreen() == Screen::dashboard;
-        if (stop.stop_requested() || !welcome) {
-            if (done)
-                done();
-            return;
-        }
-        if (force)
-            stopRunningComparison(s);
-        s.setPhotos(std::move(loaded.photos));
-        s.setLeftPhotos(std::move(loaded.leftPhotos));
-        s.setRightPhotos(std::move(loaded.rightPhotos));
-        s.setGroups(std::move(groups));
-        s.setComparisonSettings(data.comparisonSettings);
-        s.setFilterSettings(data.filterSettings);
-        s.setOperatingMode(data.operatingMode);
-        s.setResultViewMode(data.resultViewMode);
-        s.setAutoMarkRules(data.autoMarkRules);
-        s.setRequiresFileSourceAccess(requiresAccess);
-        s.setFileAccessGeneration(s.fileAccessGeneration() + 1);
-        if (done)
-            done();
-    });
+    SessionManager::RestoredSession restored;
+    restored.requiresFileSourceAccess =
+        !loaded.photos.isEmpty() && noFolderAccess && bookmarks.isEmpty();
+    restored.photos = std::move(loaded.photos);
+    restored.leftPhotos = std::move(loaded.leftPhotos);
+    restored.rightPhotos = std::move(loaded.rightPhotos);
+    restored.groups = std::move(groups);
+    restored.comparisonSettings = data.comparisonSettings;
+    restored.filterSettings = data.filterSettings;
+    restored.operatingMode = data.operatingMode;
+    restored.resultViewMode = data.resultViewMode;
+    restored.autoMarkRules = data.autoMarkRules;
+    onState(m_target,
+            [restored = std::move(restored), force, stop = m_stop, done](AppState& s) mutable {
+                if (!stop.stop_requested())
+                    SessionManager::applyRestoredSession(s, std::move(restored), force);
+                if (done)
+                    done();
+            });
     return true;
 }
 
 } // namespace
+
+bool SessionManager::applyRestoredSession(AppState& state, RestoredSession&& restored, bool force)
+{
+    const bool welcome = (force || state.photos().isEmpty()) && !state.isScanning() &&
+                         state.currentScreen() == Screen::dashboard;
+    if (!welcome)
+        return false;
+    if (force)
+        stopRunningComparison(state);
+    state.setPhotos(std::move(restored.photos));
+    state.setLeftPhotos(std::move(restored.leftPhotos));
+    state.setRightPhotos(std::move(restored.rightPhotos));
+    state.setGroups(std::move(restored.groups));
+    state.setComparisonSettings(restored.comparisonSettings);
+    state.setFilterSettings(restored.filterSettings);
+    state.setOperatingMode(restored.operatingMode);
+    state.setResultViewMode(restored.resultViewMode);
+    state.setAutoMarkRules(restored.autoMarkRules);
+    state.setRequiresFileSourceAccess(restored.requiresFileSourceAccess);
+    state.setFileAccessGeneration(state.fileAccessGeneration() + 1);
+    return true;
+}
 
 void SessionManager::restoreSession(AppState& state, bool force, std::stop_token stop,
                                     std::function<void()> done,
