@@ -6,6 +6,7 @@
 #include "sources/file_importer.h"
 #include "sources/security_scoped_access_manager.h"
 #include "state/app_state.h"
+#include "state/session_file.h"
 #include "state/session_manager.h"
 #include "state/session_writer.h"
 #include "support/file_tree.h"

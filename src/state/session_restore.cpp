@@ -9,6 +9,7 @@
 #include "sources/photo_library_service.h"
 #include "sources/security_scoped_access_manager.h"
 #include "state/app_state.h"
+#include "state/session_file.h"
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -1,6 +1,7 @@
 #include "state/session_writer.h"
 
 #include "common/atomic_file.h"
+#include "state/session_file.h"
 
 #include <QDebug>
 

@@ -1,5 +1,6 @@
 #include "state/app_state.h"
 #include "state/session_data.h"
+#include "state/session_file.h"
 
 #include "state_fixtures.h"
 

@@ -4,6 +4,7 @@
 #include "platform/photos/photo_library.h"
 #include "sources/security_scoped_access_manager.h"
 #include "state/app_state.h"
+#include "state/session_file.h"
 #include "state/session_manager.h"
 #include "state/session_writer.h"
 
