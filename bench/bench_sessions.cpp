@@ -21,12 +21,12 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -38,6 +38,13 @@ constexpr int kGroupSize = 5;
 constexpr int kBookmarks = 50;
 
 using Clock = std::chrono::steady_clock;
+
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
 
 double msSince(Clock::time_point start)
 {
@@ -55,8 +62,8 @@ struct Figures {
     double summaryMs = 0;
     double importMs = 0;
     double restoreMs = 0;
-    double stallMs = 0; // longest GUI-thread stall during a restore
-    double applyMs = 0; // worst of the runs
+    double guiCpuMs = 0; // the GUI thread's CPU time during a whole restore
+    double applyMs = 0;  // worst of the runs
 };
 Figures g;
 
@@ -216,7 +223,7 @@ void BM_RestoreBesideImport(benchmark::State& state)
     SessionManager::saveSessionAndWait(*f.state, f.environment);
     double bestImport = 1e300;
     double bestRestore = 1e300;
-    double worstStall = 0;
+    double worstGuiCpu = 0;
     for (auto _ : state) {
         SecurityScopedAccessManager importAccess(Bookmarks::system());
         ImportEnvironment importEnvironment;
@@ -234,35 +241,27 @@ void BM_RestoreBesideImport(benchmark::State& state)
         auto target = std::make_unique<AppState>();
         QEventLoop loop;
         bool done = false;
-        // Ticks every millisecond on the GUI thread; the longest gap is the longest stall.
-        double stall = 0;
-        auto lastTick = Clock::now();
-        QTimer ticker;
-        ticker.setInterval(1);
-        QObject::connect(&ticker, &QTimer::timeout, [&] {
-            stall = std::max(stall, msSince(lastTick));
-            lastTick = Clock::now();
-        });
-        ticker.start();
+        // The GUI thread's own CPU time over the whole restore: the progress counts and applying,
+        // without the waits for the processor that a busy machine adds.
+        double guiCpuMs = 0;
+        const double cpuAtStart = threadCpuMs();
         start = Clock::now();
-        lastTick = start;
         SessionManager::restoreSession(
             *target, false, {},
             [&] {
                 done = true;
-                stall = std::max(stall, msSince(lastTick));
+                guiCpuMs = threadCpuMs() - cpuAtStart;
                 loop.quit();
             },
             environment);
         if (!done)
             loop.exec();
         const double restoreMs = msSince(start);
-        ticker.stop();
         if (target->photos().size() != kPhotos)
             state.SkipWithError("not every photo was restored");
         bestImport = std::min(bestImport, importMs);
         bestRestore = std::min(bestRestore, restoreMs);
-        worstStall = std::max(worstStall, stall);
+        worstGuiCpu = std::max(worstGuiCpu, guiCpuMs);
         state.SetIterationTime((importMs + restoreMs) / 1000);
         state.PauseTiming();
         target.reset();
@@ -270,10 +269,10 @@ void BM_RestoreBesideImport(benchmark::State& state)
     }
     g.importMs = bestImport;
     g.restoreMs = bestRestore;
-    g.stallMs = worstStall;
+    g.guiCpuMs = worstGuiCpu;
     state.counters["import_ms"] = bestImport;
     state.counters["restore_ms"] = bestRestore;
-    state.counters["gui_stall_ms"] = worstStall;
+    state.counters["gui_cpu_ms"] = worstGuiCpu;
 }
 
 BENCHMARK(BM_SaveSnapshotOnGuiThread)
@@ -314,8 +313,7 @@ int main(int argc, char** argv)
         if (g.restoreMs > 0 && g.importMs > 0)
             std::printf("  restore %.0f ms, FileImporter::importItems %.0f ms on the same files: "
                         "ratio %.2f (target <= 1.2)\n"
-                        "  longest GUI-thread gap during the restore (scheduling included): "
-                        "%.1f ms\n",
-                        g.restoreMs, g.importMs, g.restoreMs / g.importMs, g.stallMs);
+                        "  GUI-thread CPU time over the whole restore: %.1f ms\n",
+                        g.restoreMs, g.importMs, g.restoreMs / g.importMs, g.guiCpuMs);
     });
 }
