@@ -62,8 +62,9 @@ struct Figures {
     double summaryMs = 0;
     double importMs = 0;
     double restoreMs = 0;
-    double guiCpuMs = 0; // the GUI thread's CPU time during a whole restore
-    double applyMs = 0;  // worst of the runs
+    double guiCpuMs = 0;   // the GUI thread's CPU time during a whole restore
+    double applyMs = 0;    // worst of the runs, wall time
+    double applyCpuMs = 0; // worst of the runs, the GUI thread's CPU time
 };
 Figures g;
 
@@ -187,6 +188,7 @@ void BM_ApplyOnGuiThread(benchmark::State& state)
 {
     Fixture& f = fixture();
     double worst = 0;
+    double worstCpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         SessionManager::RestoredSession restored;
@@ -201,9 +203,11 @@ void BM_ApplyOnGuiThread(benchmark::State& state)
         auto target = std::make_unique<AppState>();
         state.ResumeTiming();
         const auto start = Clock::now();
+        const double cpuAtStart = threadCpuMs();
         const bool applied =
             SessionManager::applyRestoredSession(*target, std::move(restored), false);
         const double ms = msSince(start);
+        worstCpu = std::max(worstCpu, threadCpuMs() - cpuAtStart);
         if (!applied || target->photos().size() != kPhotos)
             state.SkipWithError("the restore was not applied");
         worst = std::max(worst, ms);
@@ -213,7 +217,9 @@ void BM_ApplyOnGuiThread(benchmark::State& state)
         state.ResumeTiming();
     }
     g.applyMs = worst;
+    g.applyCpuMs = worstCpu;
     state.counters["worst_ms"] = worst;
+    state.counters["worst_cpu_ms"] = worstCpu;
 }
 
 // One import and one restore per iteration, so both see the same state of the machine.
@@ -308,8 +314,9 @@ int main(int argc, char** argv)
         if (g.summaryMs > 0)
             std::printf("  summary: %.0f ms (target < 300 ms)\n", g.summaryMs);
         if (g.applyMs > 0)
-            std::printf("  restore, applying on the GUI thread: %.1f ms worst (target < 100 ms)\n",
-                        g.applyMs);
+            std::printf("  restore, applying on the GUI thread: %.1f ms worst, %.1f ms of its CPU "
+                        "time (target < 100 ms)\n",
+                        g.applyMs, g.applyCpuMs);
         if (g.restoreMs > 0 && g.importMs > 0)
             std::printf("  restore %.0f ms, FileImporter::importItems %.0f ms on the same files: "
                         "ratio %.2f (target <= 1.2)\n"
