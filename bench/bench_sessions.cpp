@@ -62,9 +62,10 @@ struct Figures {
     double summaryMs = 0;
     double importMs = 0;
     double restoreMs = 0;
-    double guiCpuMs = 0;   // the GUI thread's CPU time during a whole restore
-    double applyMs = 0;    // worst of the runs, wall time
-    double applyCpuMs = 0; // worst of the runs, the GUI thread's CPU time
+    double guiCpuMs = 0;          // the GUI thread's CPU time during a whole restore
+    double restoreApplyCpuMs = 0; // of which after the last count: applying
+    double applyMs = 0;           // worst of the runs, wall time
+    double applyCpuMs = 0;        // worst of the runs, the GUI thread's CPU time
 };
 Figures g;
 
@@ -230,6 +231,7 @@ void BM_RestoreBesideImport(benchmark::State& state)
     double bestImport = 1e300;
     double bestRestore = 1e300;
     double worstGuiCpu = 0;
+    double worstApplyCpu = 0;
     for (auto _ : state) {
         SecurityScopedAccessManager importAccess(Bookmarks::system());
         ImportEnvironment importEnvironment;
@@ -250,13 +252,19 @@ void BM_RestoreBesideImport(benchmark::State& state)
         // The GUI thread's own CPU time over the whole restore: the progress counts and applying,
         // without the waits for the processor that a busy machine adds.
         double guiCpuMs = 0;
+        double applyCpuMs = 0;
         const double cpuAtStart = threadCpuMs();
+        double cpuAtLastCount = cpuAtStart;
+        QObject::connect(target.get(), &AppState::scanLoadedCountChanged,
+                         [&] { cpuAtLastCount = threadCpuMs(); });
         start = Clock::now();
         SessionManager::restoreSession(
             *target, false, {},
             [&] {
                 done = true;
-                guiCpuMs = threadCpuMs() - cpuAtStart;
+                const double now = threadCpuMs();
+                guiCpuMs = now - cpuAtStart;
+                applyCpuMs = now - cpuAtLastCount;
                 loop.quit();
             },
             environment);
@@ -268,6 +276,7 @@ void BM_RestoreBesideImport(benchmark::State& state)
         bestImport = std::min(bestImport, importMs);
         bestRestore = std::min(bestRestore, restoreMs);
         worstGuiCpu = std::max(worstGuiCpu, guiCpuMs);
+        worstApplyCpu = std::max(worstApplyCpu, applyCpuMs);
         state.SetIterationTime((importMs + restoreMs) / 1000);
         state.PauseTiming();
         target.reset();
@@ -276,9 +285,11 @@ void BM_RestoreBesideImport(benchmark::State& state)
     g.importMs = bestImport;
     g.restoreMs = bestRestore;
     g.guiCpuMs = worstGuiCpu;
+    g.restoreApplyCpuMs = worstApplyCpu;
     state.counters["import_ms"] = bestImport;
     state.counters["restore_ms"] = bestRestore;
     state.counters["gui_cpu_ms"] = worstGuiCpu;
+    state.counters["apply_cpu_ms"] = worstApplyCpu;
 }
 
 BENCHMARK(BM_SaveSnapshotOnGuiThread)
@@ -320,7 +331,9 @@ int main(int argc, char** argv)
         if (g.restoreMs > 0 && g.importMs > 0)
             std::printf("  restore %.0f ms, FileImporter::importItems %.0f ms on the same files: "
                         "ratio %.2f (target <= 1.2)\n"
-                        "  GUI-thread CPU time over the whole restore: %.1f ms\n",
-                        g.restoreMs, g.importMs, g.restoreMs / g.importMs, g.guiCpuMs);
+                        "  GUI-thread CPU time over the whole restore: %.1f ms, of which "
+                        "applying %.1f ms\n",
+                        g.restoreMs, g.importMs, g.restoreMs / g.importMs, g.guiCpuMs,
+                        g.restoreApplyCpuMs);
     });
 }
