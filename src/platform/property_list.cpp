@@ -290,6 +290,10 @@ std::optional<PropertyListValue> readPropertyList(QByteArrayView bytes)
 {
     if (bytes.isEmpty() || std::uint64_t(bytes.size()) > kMaxPayload)
         return std::nullopt;
+    // The binary form never reaches libplist, whose reader trusts its input (it asserts on a
+    // key holding NUL, recurses without bound and expands shared objects once per reference).
+    if (bytes.startsWith("bplist"))
+        return readBinaryPropertyList(bytes);
     plist_t root = nullptr;
     plist_from_memory(bytes.data(), std::uint32_t(bytes.size()), &root);
     Node owner(root);
