@@ -16,7 +16,8 @@ namespace orvanta {
 // Walks a folder and its subfolders depth first, in the file system's order. Hidden files and
 // folders (names starting with ".") are not visited, packages (folders that stand for one
 // document, such as "Photos.photoslibrary") are not entered, and linked folders are followed
-// but never twice into the same folder, so a link loop ends.
+// but never twice into the same folder, so a link loop ends. Names whose bytes are not text
+// (not UTF-8) are left out, since their path could not name them.
 class FolderEnumerator {
 public:
     struct Entry {
