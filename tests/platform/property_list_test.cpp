@@ -244,5 +244,42 @@ TEST(PropertyList, HostileBinaryListsGiveNothingAtOnce)
     EXPECT_EQ(key->find(u"A")->toBool(), true);
 }
 
+TEST(PropertyList, TextListsNestedBeyondTheLimitGiveNothing)
+{
+    const auto nested = [](int depth, const QByteArray& between) {
+        QByteArray bytes("<?xml version=\"1.0\"?><plist version=\"1.0\">");
+        for (int i = 0; i < depth; ++i)
+            bytes += "<array>" + between;
+        bytes += "<true/>";
+        for (int i = 0; i < depth; ++i)
+            bytes += "</array>";
+        return bytes + "</plist>";
+    };
+    // A million levels (15 MB) overflowed the stack inside the text reader. Closing tags hidden
+    // where a reader takes them for something else must not make the nesting look shallow.
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"deep nesting", nested(1'000'000, {})},
+        {"closings in comments", nested(1'000, "<!-- </array> -->")},
+        {"closings in a processing instruction", nested(1'000, "<?x ></array>?>")},
+        {"closings in a quoted value", nested(1'000, "<array a=\"></array>\"/>")},
+    };
+    for (const auto& c : cases)
+        EXPECT_FALSE(readPropertyList(c.bytes)) << c.name;
+
+    // Within the limit the text form is read.
+    const auto read = readPropertyList(nested(200, {}));
+    ASSERT_TRUE(read);
+    const PropertyListValue* inner = &*read;
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_EQ(inner->type(), PropertyListValue::Type::array);
+        ASSERT_EQ(inner->asArray()->size(), 1u);
+        inner = &inner->asArray()->front();
+    }
+    EXPECT_EQ(inner->toBool(), true);
+}
+
 } // namespace
 } // namespace orvanta
