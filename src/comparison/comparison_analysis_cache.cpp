@@ -173,13 +173,12 @@ void ComparisonAnalysisCache::loadIfNeeded()
     const QString path = filePath();
     if (path.isEmpty())
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileSize)
+    // A regular file of a sane size only: a FIFO or a device put in its place must not block
+    // or fill the memory; anything unreadable leaves the cache empty.
+    const auto bytes = readRegularFile(path, kMaxFileSize);
+    if (!bytes)
         return;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return;
-    auto decoded = decode(bytes);
+    auto decoded = decode(*bytes);
     if (!decoded || decoded->version != kCurrentVersion)
         return;
     m_storage = std::move(*decoded);

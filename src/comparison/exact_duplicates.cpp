@@ -106,6 +106,14 @@ Classified classify(const QList<PhotoItem>& photos,
     return classified;
 }
 
+// Whether nothing was written to the file after the modification time recorded for its photo:
+// the inode's change time is not later (within the millisecond the record keeps). A rewrite
+// that puts the size and the modification time back still moves the change time on.
+bool unchangedSinceRecorded(const FileStatus& status, const QDateTime& recordedModification)
+{
+    return status.changedNanoseconds / 1'000'000 <= recordedModification.toMSecsSinceEpoch();
+}
+
 // The hash of each file photo that is known without reading the file.
 struct KnownHashes {
     QStringList cacheKeys;                     // per file photo
@@ -127,12 +135,13 @@ KnownHashes knownHashes(const QList<PhotoItem>& files,
     for (qsizetype k = 0; k < files.size(); ++k) {
         const PhotoItem& photo = files[k];
         const std::optional<FileStatus>& status = statuses[k];
-        // A hash recorded for the file counts only while the file still has the recorded
-        // size: a file replaced with preserved times must be hashed again.
+        // A known hash counts only while the file still has the size it was imported with;
+        // otherwise the file is hashed, and then left out.
         if (!status || status->size != photo.fileSize)
             continue;
         if (photo.sha256 && photo.modificationDate && isSha256Text(*photo.sha256) &&
-            std::abs(status->modified - secondsSinceReferenceDate(*photo.modificationDate)) < 2.0) {
+            std::abs(status->modified - secondsSinceReferenceDate(*photo.modificationDate)) < 2.0 &&
+            unchangedSinceRecorded(*status, *photo.modificationDate)) {
             result.known[k] = *photo.sha256;
         } else if (const auto it = cached.constFind(result.cacheKeys[k]);
                    it != cached.cend() && isSha256Text(it.value())) {
@@ -187,6 +196,10 @@ std::optional<FileStatus> readFileStatus(const QUrl& fileURL)
     status.size = static_cast<std::int64_t>(info.st_size);
     status.modified = static_cast<double>(info.st_mtim.tv_sec - kReferenceDateUnixSeconds) +
                       static_cast<double>(info.st_mtim.tv_nsec) / 1e9;
+    status.modifiedNanoseconds =
+        std::int64_t(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+    status.changedNanoseconds =
+        std::int64_t(info.st_ctim.tv_sec) * 1'000'000'000 + info.st_ctim.tv_nsec;
     return status;
 }
 
@@ -207,10 +220,16 @@ QString fileHashCacheKey(const PhotoItem& photo, const std::optional<FileStatus>
     if (photo.fileURL)
         source = QDir::cleanPath(photo.fileURL->isLocalFile() ? photo.fileURL->toLocalFile()
                                                               : photo.fileURL->path());
-    const QString modified = status && photo.fileURL ? shortestDecimalText(status->modified)
-                                                     : referenceSecondsText(photo.modificationDate);
-    return QStringLiteral("file-hash-v1|source:") + source + QStringLiteral("|modified:") +
-           modified + QStringLiteral("|bytes:") + QString::number(photo.fileSize);
+    const QString key = QStringLiteral("file-hash-v2|source:") + source;
+    if (!status || !photo.fileURL)
+        return key + QStringLiteral("|modified:") + referenceSecondsText(photo.modificationDate) +
+               QStringLiteral("|bytes:") + QString::number(photo.fileSize);
+    return key + QStringLiteral("|device:%1|inode:%2|bytes:%3|modified:%4|changed:%5")
+                     .arg(status->inode.device)
+                     .arg(status->inode.inode)
+                     .arg(status->size)
+                     .arg(status->modifiedNanoseconds)
+                     .arg(status->changedNanoseconds);
 }
 
 QString fileHashCacheKey(const PhotoItem& photo)
@@ -225,14 +244,24 @@ QList<HashResult> hashFiles(const QList<PhotoItem>& photos, std::int64_t start, 
     const auto count = static_cast<std::int64_t>(photos.size());
     const HashingService& hashing = *run.hashingService;
     std::int64_t completed = 0;
-    slidingWindow<std::optional<QString>>(
+    using Outcome = std::pair<std::optional<QString>, std::optional<FileStatus>>;
+    slidingWindow<Outcome>(
         static_cast<std::size_t>(photos.size()), kHashingTasks,
         [&](std::size_t k) {
-            return hashing.sha256OfFile(*photos[static_cast<qsizetype>(k)].fileURL);
+            // The file as it was before the first read and after the last: a hash read from a
+            // file that changed meanwhile, or was swapped for another, stands for no content.
+            const QUrl& url = *photos[static_cast<qsizetype>(k)].fileURL;
+            const std::optional<FileStatus> before = readFileStatus(url);
+            std::optional<QString> hash = hashing.sha256OfFile(url);
+            const std::optional<FileStatus> after = readFileStatus(url);
+            if (!hash || !before || !after || !before->sameState(*after))
+                return Outcome{};
+            return Outcome{std::move(hash), after};
         },
-        [&](std::size_t k, std::optional<QString>&& hash) {
+        [&](std::size_t k, Outcome&& outcome) {
             const auto index = static_cast<qsizetype>(k);
-            results.append({index, photos[index].id, std::move(hash)});
+            results.append(
+                {index, photos[index].id, std::move(outcome.first), std::move(outcome.second)});
             ++completed;
             if (completed % kHashProgressInterval == 0 || completed == count)
                 publish(run.progress, start + completed, total);
@@ -245,10 +274,9 @@ namespace {
 
 using PhotoHash = std::function<void(const PhotoItem& photo, const QString& hash)>;
 
-// The file photos still to hash, and their positions among the classified files.
+// The file photos still to hash.
 struct ToHash {
     QList<PhotoItem> photos;
-    QList<qsizetype> positions;
 };
 
 // Hands each file photo with a known hash to `onHash` and records it as computed; returns the
@@ -264,7 +292,6 @@ ToHash takeKnownHashes(const QList<PhotoItem>& files, const KnownHashes& known,
             computed.append({files[k].id, *hash});
         } else {
             rest.photos.append(files[k]);
-            rest.positions.append(k);
         }
     }
     if (!computed.isEmpty())
@@ -274,18 +301,20 @@ ToHash takeKnownHashes(const QList<PhotoItem>& files, const KnownHashes& known,
 
 // Hashes the rest, hands each new hash to `onHash` in the order the hashing finished, records
 // it as computed and stores all of them in the analysis cache in one call.
-void hashTheRest(const ToHash& rest, const KnownHashes& known, std::int64_t processed,
-                 std::int64_t total, ComparisonRunContext& run, const PhotoHash& onHash)
+void hashTheRest(const ToHash& rest, std::int64_t processed, std::int64_t total,
+                 ComparisonRunContext& run, const PhotoHash& onHash)
 {
     const QList<HashResult> results = hashFiles(rest.photos, processed, total, run);
     QHash<QString, QString> newEntries;
     QList<QPair<QString, QString>> computed;
     for (const HashResult& result : results) {
-        if (!result.sha256)
+        const PhotoItem& photo = rest.photos[result.index];
+        // A file that no longer has its imported size is not the content its photo describes.
+        if (!result.sha256 || !result.status || result.status->size != photo.fileSize)
             continue;
-        onHash(rest.photos[result.index], *result.sha256);
+        onHash(photo, *result.sha256);
         computed.append({result.photoID, *result.sha256});
-        newEntries.insert(known.cacheKeys[rest.positions[result.index]], *result.sha256);
+        newEntries.insert(fileHashCacheKey(photo, result.status), *result.sha256);
     }
     if (!computed.isEmpty())
         run.progress.addComputedHashes(computed);
@@ -337,7 +366,7 @@ QList<PhotoGroup> findDuplicateFiles(const QList<PhotoItem>& photos, ComparisonR
 
     if (!rest.photos.isEmpty()) {
         progress.setCurrentPhase(QStringLiteral("Hashing %1 files…").arg(rest.photos.size()));
-        hashTheRest(rest, known, processed, total, run, group);
+        hashTheRest(rest, processed, total, run, group);
     }
 
     progress.setPhotosProcessed(total);
@@ -374,7 +403,7 @@ QHash<QString, QString> computeContentKeys(const QList<PhotoItem>& photos,
         progress.updateEstimatedTimeRemaining();
     }
     if (!rest.photos.isEmpty())
-        hashTheRest(rest, known, processed, total, run, key);
+        hashTheRest(rest, processed, total, run, key);
     return keys;
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/json_codec.h"
 #include "common/raw_enum.h"
+#include "platform/photos/photo_asset.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -50,6 +51,11 @@ struct PhotoItem {
     std::optional<QString> sha256;
     QList<QUrl> sidecarFileURLs;
     SourceSide sourceSide = SourceSide::none;
+    // Library items: the asset's stored files as the fetch that made this item found them,
+    // primary first. Deletion removes the asset only while its files are still exactly these,
+    // so what the user reviewed is what goes to the Trash. Not coded: an item restored from a
+    // session is made again from its asset. Empty for files.
+    QList<PhotoAssetResource> assetResources;
 
     // Same length and, position by position, items alike by sameIdentityAndFlags.
     static bool listsEqual(const QList<PhotoItem>& a, const QList<PhotoItem>& b);

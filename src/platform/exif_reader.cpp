@@ -1,6 +1,7 @@
 #include "platform/exif_reader.h"
 
 #include "platform/apple_maker_note.h"
+#include "platform/regular_file.h"
 
 #include <QFile>
 #include <QVariantList>
@@ -9,6 +10,9 @@
 
 #include <cmath>
 #include <mutex>
+
+#include <sys/mman.h>
+#include <sys/stat.h>
 
 namespace orvanta {
 
@@ -102,6 +106,99 @@ QVariant degrees(const QVariant& value)
     return std::isfinite(result) ? QVariant(result) : QVariant();
 }
 
+// Reading through a descriptor that was checked to be a regular file, with a buffered stream of
+// its own; the library's file reader would open the path again. Read only.
+class DescriptorIo final : public Exiv2::BasicIo {
+public:
+    explicit DescriptorIo(const RegularFile& file)
+        : m_file(file)
+    {
+    }
+    ~DescriptorIo() override { close(); }
+
+    int open() override
+    {
+        if (m_stream)
+            return std::fseek(m_stream, 0, SEEK_SET) == 0 ? 0 : 1;
+        m_stream = m_file.openStream();
+        return m_stream ? 0 : 1;
+    }
+    int close() override
+    {
+        munmap();
+        if (m_stream)
+            std::fclose(m_stream);
+        m_stream = nullptr;
+        return 0;
+    }
+    long write(const Exiv2::byte*, long) override { return 0; }
+    long write(Exiv2::BasicIo&) override { return 0; }
+    int putb(Exiv2::byte) override { return EOF; }
+    Exiv2::DataBuf read(long count) override
+    {
+        // A length read from the file is believed only as far as the file reaches.
+        if (count < 0)
+            throw Exiv2::Error(Exiv2::kerInputDataReadFailed);
+        if (size_t(count) > size())
+            throw Exiv2::Error(Exiv2::kerInvalidMalloc);
+        Exiv2::DataBuf buffer(count);
+        const long got = read(buffer.pData_, count);
+        buffer.size_ = got;
+        return buffer;
+    }
+    long read(Exiv2::byte* buffer, long count) override
+    {
+        if (!m_stream || count <= 0)
+            return 0;
+        return long(std::fread(buffer, 1, size_t(count), m_stream));
+    }
+    int getb() override { return m_stream ? std::getc(m_stream) : EOF; }
+    void transfer(Exiv2::BasicIo&) override { throw Exiv2::Error(Exiv2::kerFunctionNotSupported); }
+    int seek(long offset, Position position) override
+    {
+        if (!m_stream)
+            return 1;
+        const int whence = position == beg ? SEEK_SET : position == cur ? SEEK_CUR : SEEK_END;
+        return ::fseeko(m_stream, off_t(offset), whence) == 0 ? 0 : 1;
+    }
+    Exiv2::byte* mmap(bool writeable) override
+    {
+        if (writeable)
+            throw Exiv2::Error(Exiv2::kerFunctionNotSupported);
+        munmap();
+        const std::int64_t length = m_file.size();
+        if (length <= 0)
+            throw Exiv2::Error(Exiv2::kerCallFailed, m_file.path().toStdString(), "mmap");
+        void* mapped =
+            ::mmap(nullptr, size_t(length), PROT_READ, MAP_PRIVATE, m_file.descriptor(), 0);
+        if (mapped == MAP_FAILED)
+            throw Exiv2::Error(Exiv2::kerCallFailed, m_file.path().toStdString(), "mmap");
+        m_mapped = mapped;
+        m_mappedLength = size_t(length);
+        return static_cast<Exiv2::byte*>(mapped);
+    }
+    int munmap() override
+    {
+        if (m_mapped)
+            ::munmap(m_mapped, m_mappedLength);
+        m_mapped = nullptr;
+        m_mappedLength = 0;
+        return 0;
+    }
+    long tell() const override { return m_stream ? long(::ftello(m_stream)) : -1; }
+    size_t size() const override { return size_t(m_file.size()); }
+    bool isopen() const override { return m_stream != nullptr; }
+    int error() const override { return m_stream ? std::ferror(m_stream) : 0; }
+    bool eof() const override { return m_stream ? std::feof(m_stream) != 0 : true; }
+    std::string path() const override { return QFile::encodeName(m_file.path()).toStdString(); }
+
+private:
+    const RegularFile& m_file;
+    std::FILE* m_stream = nullptr;
+    void* m_mapped = nullptr;
+    size_t m_mappedLength = 0;
+};
+
 std::optional<EmbeddedPreview> pickPreview(const Exiv2::Image& image, int previewFor)
 {
     Exiv2::PreviewManager manager(image);
@@ -178,12 +275,42 @@ std::optional<ExifReading> read(Exiv2::Image::AutoPtr image, int previewFor)
 
 std::optional<ExifReading> readExif(const QString& path, int previewFor)
 {
+    const std::optional<RegularFile> file = RegularFile::open(path);
+    if (!file)
+        return std::nullopt;
+    return readExif(*file, previewFor);
+}
+
+std::optional<ExifReading> readExif(const RegularFile& file, int previewFor)
+{
     initialiseExiv2();
     try {
-        Exiv2::BasicIo::AutoPtr io(new Exiv2::FileIo(QFile::encodeName(path).toStdString()));
+        Exiv2::BasicIo::AutoPtr io(new DescriptorIo(file));
         return read(Exiv2::ImageFactory::open(io), previewFor);
     } catch (...) {
         // Unreadable or foreign content: no metadata.
+        return std::nullopt;
+    }
+}
+
+std::optional<long> readXmpRating(const QString& path)
+{
+    const std::optional<RegularFile> file = RegularFile::open(path);
+    if (!file)
+        return std::nullopt;
+    initialiseExiv2();
+    try {
+        Exiv2::BasicIo::AutoPtr io(new DescriptorIo(*file));
+        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(io);
+        if (!image.get())
+            return std::nullopt;
+        image->readMetadata();
+        const Exiv2::XmpData& xmp = image->xmpData();
+        const auto it = xmp.findKey(Exiv2::XmpKey("Xmp.xmp.Rating"));
+        if (it == xmp.end() || it->count() == 0)
+            return std::nullopt;
+        return it->toLong();
+    } catch (...) {
         return std::nullopt;
     }
 }

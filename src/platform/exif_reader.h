@@ -9,6 +9,8 @@
 
 namespace orvanta {
 
+class RegularFile;
+
 // One embedded preview of an image file (EXIF thumbnail, TIFF or camera-raw preview), encoded.
 struct EmbeddedPreview {
     QByteArray data;
@@ -32,7 +34,10 @@ struct ExifReading {
 // preview: the smallest whose longer side reaches previewFor, else the largest.
 // Absent when the content is not a format the library knows.
 std::optional<ExifReading> readExif(const QString& path, int previewFor = 0);
+std::optional<ExifReading> readExif(const RegularFile& file, int previewFor = 0);
 std::optional<ExifReading> readExif(const QByteArray& data, int previewFor = 0);
+// The XMP rating ("xmp:Rating") of a file, which the EXIF reading does not carry.
+std::optional<long> readXmpRating(const QString& path);
 // Reads an EXIF block on its own (TIFF header onwards, or with the "Exif\0\0" prefix).
 std::optional<ExifReading> readExifBlock(const QByteArray& block);
 

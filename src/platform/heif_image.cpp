@@ -1,10 +1,12 @@
 #include "platform/heif_image.h"
 
-#include <QFile>
+#include "platform/regular_file.h"
 
 #include <libheif/heif.h>
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <mutex>
 
@@ -79,10 +81,100 @@ std::optional<HeifFacts> factsOf(heif_context* context)
             heif_error_Ok)
             facts.iccProfile.clear();
     }
-    facts.hasThumbnail = heif_image_handle_get_number_of_thumbnails(raw) > 0;
+    heif_item_id thumbnailID = 0;
+    if (heif_image_handle_get_list_of_thumbnail_IDs(raw, &thumbnailID, 1) > 0) {
+        heif_image_handle* thumbnail = nullptr;
+        if (heif_image_handle_get_thumbnail(raw, thumbnailID, &thumbnail).code == heif_error_Ok) {
+            facts.hasThumbnail = true;
+            facts.thumbnailSize = QSize(heif_image_handle_get_width(thumbnail),
+                                        heif_image_handle_get_height(thumbnail));
+            heif_image_handle_release(thumbnail);
+        }
+    }
     facts.exif = exifBlockOf(raw);
     return facts;
 }
+
+// The container read through a descriptor that was checked to be a regular file; every read
+// says where it reads, so other readers of the descriptor are not disturbed. The container's
+// boxes are parsed a few bytes at a time, so reads go through a buffer.
+struct DescriptorReader {
+    static constexpr qsizetype kBufferSize = 64 * 1024;
+
+    explicit DescriptorReader(const RegularFile& f)
+        : file(f)
+        , size(f.size())
+    {
+    }
+
+    bool read(void* data, size_t length)
+    {
+        auto* out = static_cast<char*>(data);
+        while (length > 0) {
+            const std::int64_t inBuffer = position - bufferStart;
+            if (inBuffer >= 0 && inBuffer < buffer.size()) {
+                const size_t n = std::min(length, size_t(buffer.size() - inBuffer));
+                std::memcpy(out, buffer.constData() + inBuffer, n);
+                out += n;
+                length -= n;
+                position += std::int64_t(n);
+                continue;
+            }
+            if (length >= size_t(kBufferSize)) {
+                // Large pieces (image data) bypass the buffer.
+                if (length > size_t(std::numeric_limits<qsizetype>::max()) ||
+                    file.read(position, out, qsizetype(length)) != qsizetype(length))
+                    return false;
+                position += std::int64_t(length);
+                return true;
+            }
+            buffer.resize(kBufferSize);
+            const qsizetype filled = file.read(position, buffer.data(), kBufferSize);
+            if (filled <= 0) {
+                buffer.clear();
+                return false;
+            }
+            buffer.resize(filled);
+            bufferStart = position;
+        }
+        return true;
+    }
+
+    const RegularFile& file;
+    const std::int64_t size;
+    std::int64_t position = 0;
+    QByteArray buffer;
+    std::int64_t bufferStart = 0;
+};
+
+std::int64_t readerPosition(void* userdata)
+{
+    return static_cast<DescriptorReader*>(userdata)->position;
+}
+
+int readerRead(void* data, size_t size, void* userdata)
+{
+    return static_cast<DescriptorReader*>(userdata)->read(data, size) ? 0 : 1;
+}
+
+int readerSeek(std::int64_t position, void* userdata)
+{
+    auto* reader = static_cast<DescriptorReader*>(userdata);
+    if (position < 0 || position > reader->size)
+        return 1;
+    reader->position = position;
+    return 0;
+}
+
+heif_reader_grow_status readerWaitForSize(std::int64_t targetSize, void* userdata)
+{
+    return targetSize <= static_cast<DescriptorReader*>(userdata)->size
+               ? heif_reader_grow_status_size_reached
+               : heif_reader_grow_status_size_beyond_eof;
+}
+
+const heif_reader kDescriptorReader{1, &readerPosition, &readerRead, &readerSeek,
+                                    &readerWaitForSize};
 
 heif_error writeToByteArray(heif_context*, const void* data, size_t size, void* userdata)
 {
@@ -94,12 +186,22 @@ heif_error writeToByteArray(heif_context*, const void* data, size_t size, void* 
 
 std::optional<HeifFacts> heifFacts(const QString& path)
 {
+    const std::optional<RegularFile> file = RegularFile::open(path);
+    if (!file)
+        return std::nullopt;
+    return heifFacts(*file);
+}
+
+std::optional<HeifFacts> heifFacts(const RegularFile& file)
+{
     ensureHeif();
+    // The context reads lazily, so the reader outlives it.
+    DescriptorReader reader(file);
     Context context(heif_context_alloc());
     if (!context)
         return std::nullopt;
-    if (heif_context_read_from_file(context.get(), QFile::encodeName(path).constData(), nullptr)
-            .code != heif_error_Ok)
+    if (heif_context_read_from_reader(context.get(), &kDescriptorReader, &reader, nullptr).code !=
+        heif_error_Ok)
         return std::nullopt;
     return factsOf(context.get());
 }

@@ -9,6 +9,8 @@
 
 namespace orvanta {
 
+class RegularFile;
+
 // Facts of the primary image of a HEIF container.
 struct HeifFacts {
     QSize storedSize;  // as coded, before the container's rotation and mirroring
@@ -17,10 +19,12 @@ struct HeifFacts {
     int bitDepth = 8;
     QByteArray iccProfile;
     bool hasThumbnail = false;
-    QByteArray exif; // the EXIF block from the TIFF header on; empty when there is none
+    QSize thumbnailSize; // of the first thumbnail as it shows; empty without one
+    QByteArray exif;     // the EXIF block from the TIFF header on; empty when there is none
 };
 
 std::optional<HeifFacts> heifFacts(const QString& path);
+std::optional<HeifFacts> heifFacts(const RegularFile& file);
 std::optional<HeifFacts> heifFacts(const QByteArray& data);
 
 // Encodes an image as HEIC (HEVC). `exif` (TIFF header onwards) is attached when not empty;

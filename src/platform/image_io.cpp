@@ -6,6 +6,7 @@
 #include "platform/image_orientation.h"
 #include "platform/image_type.h"
 #include "platform/raw_image.h"
+#include "platform/regular_file.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -14,9 +15,6 @@
 #include <QImageWriter>
 
 #include <vips/vips.h>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
@@ -27,8 +25,31 @@ namespace orvanta {
 
 namespace {
 
-// Images above this many pixels are not decoded whole; thumbnails still stream through.
+// Images above this many pixels are not decoded, whole or into a thumbnail: a few hundred bytes
+// of PNG can claim a picture that takes seconds and gigabytes to decode. JPEG thumbnails decode
+// at an eighth of the size, so they may be that much larger.
 constexpr qint64 kMaxDecodePixels = qint64(1) << 28;
+constexpr qint64 kMaxShrinkOnLoadPixels = kMaxDecodePixels * 64;
+
+bool tooLarge(qint64 width, qint64 height, qint64 limit = kMaxDecodePixels)
+{
+    return width <= 0 || height <= 0 || width > limit / height;
+}
+
+// An embedded preview stands for the image only when it shows the same picture: its aspect
+// ratio is the image's, within 2 % or within the preview's rounding to whole pixels. Editors
+// that turn or crop the pixels often leave the old preview behind. Both sizes as stored.
+bool previewAgrees(QSize preview, QSize image)
+{
+    if (preview.isEmpty() || image.isEmpty())
+        return false;
+    const double expectedHeight = double(image.height()) * preview.width() / image.width();
+    const double expectedWidth = double(image.width()) * preview.height() / image.height();
+    const auto near = [](double actual, double expected) {
+        return std::abs(actual - expected) <= std::max(1.0, 0.02 * expected);
+    };
+    return near(preview.height(), expectedHeight) || near(preview.width(), expectedWidth);
+}
 
 void ensureVips()
 {
@@ -59,16 +80,13 @@ struct GObjectDeleter {
 using VipsImagePtr = std::unique_ptr<VipsImage, GObjectDeleter>;
 using VipsSourcePtr = std::unique_ptr<VipsSource, GObjectDeleter>;
 
-// A source over the file's descriptor, so that the path is never read as "name[options]".
-VipsSourcePtr openSource(const QString& path)
+// A source over the file's descriptor, so that the path is never read as "name[options]" nor
+// opened again. The source reads from the descriptor's position, so it starts at the beginning.
+VipsSourcePtr descriptorSource(const RegularFile& file)
 {
     ensureVips();
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return nullptr;
-    VipsSourcePtr source(vips_source_new_from_descriptor(fd));
-    ::close(fd); // the source holds its own duplicate
-    return source;
+    file.rewind();
+    return VipsSourcePtr(vips_source_new_from_descriptor(file.descriptor()));
 }
 
 VipsSourcePtr memorySource(const QByteArray& data)
@@ -134,10 +152,11 @@ QImage fitWithin(const QImage& image, int maxPixelSize)
     return image.scaled(maxPixelSize, maxPixelSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
-// Encoded bytes (a preview) scaled to fit, without looking at their own orientation.
-// Previews are small JPEGs: the platform's reader decodes them an order of magnitude faster
-// than setting up a decoder pipeline, and shrinks while decoding where it can.
-QImage thumbnailOfBytes(const QByteArray& bytes, int maxPixelSize)
+// An embedded preview (encoded bytes) scaled to fit, without looking at its own orientation;
+// null when it does not show the picture of an image of `imageSize` (as stored) or claims more
+// pixels than are ever decoded. Previews are small JPEGs: the platform's reader decodes them an
+// order of magnitude faster than setting up a decoder pipeline, and shrinks while decoding.
+QImage previewThumbnail(const QByteArray& bytes, int maxPixelSize, QSize imageSize)
 {
     {
         QBuffer buffer;
@@ -147,6 +166,9 @@ QImage thumbnailOfBytes(const QByteArray& bytes, int maxPixelSize)
         reader.setAutoTransform(false);
         const QSize size = reader.size();
         if (size.isValid() && !size.isEmpty()) {
+            if (!previewAgrees(size, imageSize) ||
+                tooLarge(size.width(), size.height(), kMaxShrinkOnLoadPixels))
+                return {};
             if (size.width() > maxPixelSize || size.height() > maxPixelSize)
                 reader.setScaledSize(size.scaled(maxPixelSize, maxPixelSize, Qt::KeepAspectRatio)
                                          .expandedTo(QSize(1, 1)));
@@ -156,6 +178,16 @@ QImage thumbnailOfBytes(const QByteArray& bytes, int maxPixelSize)
         }
     }
     ensureVips();
+    VipsImage* header = vips_image_new_from_buffer(bytes.constData(), size_t(bytes.size()), "",
+                                                   "access", VIPS_ACCESS_SEQUENTIAL, nullptr);
+    if (!header) {
+        vips_error_clear();
+        return {};
+    }
+    const QSize size(vips_image_get_width(header), vips_image_get_height(header));
+    g_object_unref(header);
+    if (!previewAgrees(size, imageSize) || tooLarge(size.width(), size.height()))
+        return {};
     VipsImage* out = nullptr;
     if (vips_thumbnail_buffer(const_cast<char*>(bytes.constData()), size_t(bytes.size()), &out,
                               maxPixelSize, "height", maxPixelSize, "size", VIPS_SIZE_DOWN,
@@ -167,53 +199,25 @@ QImage thumbnailOfBytes(const QByteArray& bytes, int maxPixelSize)
     return toQImage(out);
 }
 
-// The platform's own readers for what the decoder library does not open (BMP and the like).
-QImage qtRead(const QString& path, const QByteArray& data, int maxPixelSize)
-{
-    QBuffer buffer;
-    QImageReader reader;
-    if (path.isEmpty()) {
-        buffer.setData(data);
-        buffer.open(QIODevice::ReadOnly);
-        reader.setDevice(&buffer);
-    } else {
-        reader.setFileName(path);
-    }
-    reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    if (maxPixelSize > 0 && size.isValid() &&
-        (size.width() > maxPixelSize || size.height() > maxPixelSize))
-        reader.setScaledSize(size.scaled(maxPixelSize, maxPixelSize, Qt::KeepAspectRatio));
-    QImage image = reader.read();
-    return maxPixelSize > 0 ? fitWithin(image, maxPixelSize) : image;
-}
-
-QByteArray readHead(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.read(64);
-}
-
 struct Source {
-    QString path;    // one of path
-    QByteArray data; // or data
+    std::optional<RegularFile> file; // one of file
+    QByteArray data;                 // or data
+    QString suffix;                  // lower-case extension of a file
     QByteArray head;
     ImageKind kind = ImageKind::unknown;
 
-    VipsSourcePtr vipsSource() const
-    {
-        return path.isEmpty() ? memorySource(data) : openSource(path);
-    }
+    VipsSourcePtr vipsSource() const { return file ? descriptorSource(*file) : memorySource(data); }
 };
 
 Source describe(const QString& path)
 {
     Source s;
-    s.path = path;
-    s.head = readHead(path);
-    s.kind = sniffImageKind(s.head, QFileInfo(path).suffix().toLower());
+    s.file = RegularFile::open(path);
+    if (!s.file)
+        return s; // unknown: nothing is read from what is not a regular file
+    s.suffix = QFileInfo(path).suffix().toLower();
+    s.head = s.file->readAt(0, 64);
+    s.kind = sniffImageKind(s.head, s.suffix);
     return s;
 }
 
@@ -224,6 +228,46 @@ Source describe(const QByteArray& data)
     s.head = data.left(64);
     s.kind = sniffImageKind(s.head, {});
     return s;
+}
+
+// The platform's own readers for what the decoder library does not open (BMP and the like),
+// reading the source's descriptor or data.
+class QtReader {
+public:
+    explicit QtReader(const Source& s)
+    {
+        if (s.file) {
+            s.file->rewind();
+            m_file.open(s.file->descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle);
+            m_reader.setDevice(&m_file);
+            m_reader.setFormat(s.suffix.toLatin1());
+        } else {
+            m_buffer.setData(s.data);
+            m_buffer.open(QIODevice::ReadOnly);
+            m_reader.setDevice(&m_buffer);
+        }
+    }
+    QImageReader& operator*() { return m_reader; }
+    QImageReader* operator->() { return &m_reader; }
+
+private:
+    QFile m_file;
+    QBuffer m_buffer;
+    QImageReader m_reader;
+};
+
+QImage qtRead(const Source& s, int maxPixelSize)
+{
+    QtReader reader(s);
+    reader->setAutoTransform(true);
+    const QSize size = reader->size();
+    if (size.isValid() && tooLarge(size.width(), size.height()))
+        return {};
+    if (maxPixelSize > 0 && size.isValid() &&
+        (size.width() > maxPixelSize || size.height() > maxPixelSize))
+        reader->setScaledSize(size.scaled(maxPixelSize, maxPixelSize, Qt::KeepAspectRatio));
+    QImage image = reader->read();
+    return maxPixelSize > 0 ? fitWithin(image, maxPixelSize) : image;
 }
 
 // HEIF: the full image through libheif, the container's rotation applied by the loader.
@@ -239,11 +283,10 @@ QImage heifImage(const Source& s, bool thumbnailImage, int maxPixelSize)
         return {};
     }
     VipsImagePtr image(loaded);
-    if (maxPixelSize <= 0) {
-        if (qint64(vips_image_get_width(loaded)) * vips_image_get_height(loaded) > kMaxDecodePixels)
-            return {};
+    if (tooLarge(vips_image_get_width(loaded), vips_image_get_height(loaded)))
+        return {};
+    if (maxPixelSize <= 0)
         return toQImage(loaded);
-    }
     VipsImage* small = nullptr;
     if (vips_thumbnail_image(loaded, &small, maxPixelSize, "height", maxPixelSize, "size",
                              VIPS_SIZE_DOWN, "no_rotate", TRUE, nullptr) != 0) {
@@ -256,6 +299,21 @@ QImage heifImage(const Source& s, bool thumbnailImage, int maxPixelSize)
 
 QImage vipsDecodedThumbnail(const Source& s, int maxPixelSize)
 {
+    {
+        // The header first: what it claims decides whether the pixels are decoded at all.
+        VipsSourcePtr source = s.vipsSource();
+        VipsImage* header = source ? vips_image_new_from_source(source.get(), "", "access",
+                                                                VIPS_ACCESS_SEQUENTIAL, nullptr)
+                                   : nullptr;
+        if (!header) {
+            vips_error_clear();
+            return {};
+        }
+        VipsImagePtr owned(header);
+        if (tooLarge(vips_image_get_width(header), vips_image_get_height(header),
+                     s.kind == ImageKind::jpeg ? kMaxShrinkOnLoadPixels : kMaxDecodePixels))
+            return {};
+    }
     VipsSourcePtr source = s.vipsSource();
     if (!source)
         return {};
@@ -282,7 +340,7 @@ QImage vipsDecode(const Source& s)
         return {};
     }
     VipsImagePtr image(loaded);
-    if (qint64(vips_image_get_width(loaded)) * vips_image_get_height(loaded) > kMaxDecodePixels)
+    if (tooLarge(vips_image_get_width(loaded), vips_image_get_height(loaded)))
         return {};
     VipsImage* upright = nullptr;
     if (vips_autorot(loaded, &upright, nullptr) != 0) {
@@ -309,7 +367,7 @@ QImage decodedThumbnailOf(const Source& s, int maxPixelSize)
         return {};
     switch (s.kind) {
     case ImageKind::cameraRaw:
-        return s.path.isEmpty() ? QImage() : fitWithin(rawDecode(s.path, true), maxPixelSize);
+        return s.file ? fitWithin(rawDecode(*s.file, true), maxPixelSize) : QImage();
     case ImageKind::heif:
         return heifImage(s, false, maxPixelSize);
     case ImageKind::unknown:
@@ -319,14 +377,14 @@ QImage decodedThumbnailOf(const Source& s, int maxPixelSize)
     }
     if (vipsCanLoad(s))
         return vipsDecodedThumbnail(s, maxPixelSize);
-    return qtRead(s.path, s.data, maxPixelSize);
+    return qtRead(s, maxPixelSize);
 }
 
 QImage decodeOf(const Source& s)
 {
     switch (s.kind) {
     case ImageKind::cameraRaw:
-        return s.path.isEmpty() ? QImage() : rawDecode(s.path, false);
+        return s.file ? rawDecode(*s.file, false) : QImage();
     case ImageKind::heif:
         return heifImage(s, false, 0);
     case ImageKind::unknown:
@@ -336,7 +394,7 @@ QImage decodeOf(const Source& s)
     }
     if (vipsCanLoad(s))
         return vipsDecode(s);
-    return qtRead(s.path, s.data, 0);
+    return qtRead(s, 0);
 }
 
 // Colour and size facts from the decoder's header.
@@ -350,21 +408,13 @@ void addHeaderFacts(const Source& s, QVariantMap& values)
             vips_image_new_from_source(source.get(), "", "access", VIPS_ACCESS_SEQUENTIAL, nullptr);
     vips_error_clear();
     if (!header) {
-        QBuffer buffer;
-        QImageReader reader;
-        if (s.path.isEmpty()) {
-            buffer.setData(s.data);
-            buffer.open(QIODevice::ReadOnly);
-            reader.setDevice(&buffer);
-        } else {
-            reader.setFileName(s.path);
-        }
-        const QSize size = reader.size();
+        QtReader reader(s);
+        const QSize size = reader->size();
         if (!size.isValid() || size.isEmpty())
             return;
         values.insert(pixelWidth, qint64(size.width()));
         values.insert(pixelHeight, qint64(size.height()));
-        const QImage::Format format = reader.imageFormat();
+        const QImage::Format format = reader->imageFormat();
         const bool grey = format == QImage::Format_Grayscale8 ||
                           format == QImage::Format_Grayscale16 || format == QImage::Format_Mono ||
                           format == QImage::Format_MonoLSB;
@@ -428,13 +478,13 @@ std::optional<ImageProperties> propertiesOf(const Source& s, Facts facts = Facts
     if (s.head.isEmpty() || s.kind == ImageKind::unknown)
         return std::nullopt;
     const std::optional<HeifFacts> heif = s.kind != ImageKind::heif ? std::nullopt
-                                          : s.path.isEmpty()        ? heifFacts(s.data)
-                                                                    : heifFacts(s.path);
+                                          : s.file                  ? heifFacts(*s.file)
+                                                                    : heifFacts(s.data);
     // HEIF metadata comes from the container reader, which knows every item layout.
     const std::optional<ExifReading> exif = heif && !heif->exif.isEmpty()
                                                 ? readExifBlock(heif->exif)
-                                            : s.path.isEmpty() ? readExif(s.data)
-                                                               : readExif(s.path);
+                                            : s.file ? readExif(*s.file)
+                                                     : readExif(s.data);
 
     ImageProperties result;
     QVariantMap& values = result.values;
@@ -443,8 +493,8 @@ std::optional<ImageProperties> propertiesOf(const Source& s, Facts facts = Facts
     switch (s.kind) {
     case ImageKind::cameraRaw: {
         QSize size;
-        if (!s.path.isEmpty()) {
-            if (const std::optional<RawFacts> raw = rawFacts(s.path)) {
+        if (s.file) {
+            if (const std::optional<RawFacts> raw = rawFacts(*s.file)) {
                 size = raw->pixelSize;
                 orientationValue = raw->orientation;
             }
@@ -502,8 +552,7 @@ std::optional<ImageProperties> propertiesOf(const Source& s, Facts facts = Facts
             values.insert(makerAppleDictionary, exif->makerApple);
     }
     result.typeIdentifier = typeIdentifierFor(
-        s.kind, s.head, exif ? exif->tiff.contains(QStringLiteral("DNGVersion")) : false,
-        s.path.isEmpty() ? QString() : QFileInfo(s.path).suffix().toLower());
+        s.kind, s.head, exif ? exif->tiff.contains(QStringLiteral("DNGVersion")) : false, s.suffix);
     return result;
 }
 
@@ -546,27 +595,35 @@ QImage ImageIo::thumbnail(const QString& path, int maxPixelSize)
     if (maxPixelSize < 1)
         return {};
     const Source s = describe(path);
+    // Each embedded preview is compared with its image as both are stored: the orientation
+    // that turns the one turns the other.
     switch (s.kind) {
     case ImageKind::unknown:
         return {};
     case ImageKind::cameraRaw:
-        if (const auto preview = rawPreview(path)) {
-            QImage image = preview->jpeg.isEmpty() ? fitWithin(preview->bitmap, maxPixelSize)
-                                                   : thumbnailOfBytes(preview->jpeg, maxPixelSize);
+        if (const auto preview = rawPreview(*s.file)) {
+            QImage image;
+            if (!preview->jpeg.isEmpty())
+                image = previewThumbnail(preview->jpeg, maxPixelSize, preview->imageSize);
+            else if (previewAgrees(preview->bitmap.size(), preview->imageSize))
+                image = fitWithin(preview->bitmap, maxPixelSize);
             if (!image.isNull())
                 return orientedImage(image, preview->orientation);
         }
         break;
     case ImageKind::heif:
-        if (const auto facts = heifFacts(path); facts && facts->hasThumbnail) {
+        // Thumbnail and image as they show, the container's transformations applied to both.
+        if (const auto facts = heifFacts(*s.file);
+            facts && facts->hasThumbnail &&
+            previewAgrees(facts->thumbnailSize, facts->displaySize)) {
             QImage image = heifImage(s, true, maxPixelSize);
             if (!image.isNull())
                 return image;
         }
         break;
     default:
-        if (const auto exif = readExif(path, maxPixelSize); exif && exif->preview) {
-            QImage image = thumbnailOfBytes(exif->preview->data, maxPixelSize);
+        if (const auto exif = readExif(*s.file, maxPixelSize); exif && exif->preview) {
+            QImage image = previewThumbnail(exif->preview->data, maxPixelSize, exif->pixelSize);
             if (!image.isNull())
                 return orientedImage(image, int(exif->orientation.value_or(1)));
         }

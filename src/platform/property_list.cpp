@@ -4,8 +4,10 @@
 
 #include <plist/plist.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -98,6 +100,44 @@ constexpr int kMaxDepth = 256;
 
 // libplist counts sizes in 32 bits; stay well below that.
 constexpr std::uint64_t kMaxPayload = std::uint64_t(3) << 30;
+
+// Whether no element of a text list nests deeper than `limit`. libplist's text reader recurses
+// once per nested element without a limit, so a few megabytes of nested arrays would overflow the
+// stack. The count must never fall short of the reader's, so markup this scan does not follow
+// the way an XML reader would (comments, data sections, a document type with declarations of its
+// own, markup or an unpaired quote inside a tag) is refused; this program writes none of it.
+bool xmlNestingWithin(QByteArrayView bytes, int limit)
+{
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    int depth = 0;
+    while (p < end) {
+        p = static_cast<const char*>(std::memchr(p, '<', std::size_t(end - p)));
+        if (!p)
+            break;
+        const char* const close =
+            static_cast<const char*>(std::memchr(p + 1, '>', std::size_t(end - p - 1)));
+        if (!close)
+            break; // no tag ends after this, so none nests deeper
+        const QByteArrayView tag(p + 1, close - p - 1);
+        if (tag.isEmpty() || tag.contains('<') || tag.count('"') % 2 != 0 ||
+            tag.count('\'') % 2 != 0)
+            return false;
+        if (tag.front() == '/') {
+            depth = std::max(0, depth - 1);
+        } else if (tag.front() == '?') {
+            if (tag.size() < 2 || tag.back() != '?')
+                return false;
+        } else if (tag.front() == '!') {
+            if (!tag.startsWith("!DOCTYPE") || tag.contains('['))
+                return false;
+        } else if (tag.back() != '/' && ++depth > limit) {
+            return false;
+        }
+        p = close + 1;
+    }
+    return true;
+}
 
 // Fills `out` with the converted node; false when it cannot be represented. (An out
 // parameter rather than an optional keeps GCC's uninitialised-variant false alarms away.)
@@ -289,6 +329,13 @@ Node toNode(const PropertyListValue& value, int depth, std::uint64_t& payload)
 std::optional<PropertyListValue> readPropertyList(QByteArrayView bytes)
 {
     if (bytes.isEmpty() || std::uint64_t(bytes.size()) > kMaxPayload)
+        return std::nullopt;
+    // The binary form never reaches libplist, whose reader trusts its input (it asserts on a
+    // key holding NUL, recurses without bound and expands shared objects once per reference).
+    if (bytes.startsWith("bplist"))
+        return readBinaryPropertyList(bytes);
+    // The text form: the <plist> element holds the value.
+    if (!xmlNestingWithin(bytes, kMaxDepth + 2))
         return std::nullopt;
     plist_t root = nullptr;
     plist_from_memory(bytes.data(), std::uint32_t(bytes.size()), &root);

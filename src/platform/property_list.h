@@ -105,6 +105,11 @@ private:
 // property list or hold a kind of value this type cannot represent.
 std::optional<PropertyListValue> readPropertyList(QByteArrayView bytes);
 
+// Reads the binary form ("bplist00") in time and memory linear in its size. Only tree-shaped
+// lists are read, as this program writes them: an object referenced twice, nesting beyond 256
+// levels, more objects than bytes to hold them or a key with NUL gives nothing.
+std::optional<PropertyListValue> readBinaryPropertyList(QByteArrayView bytes);
+
 // Writes the binary form ("bplist00"). Nothing when a value cannot be written (a string with a
 // NUL character, a date outside the 32-bit seconds the reader keeps, or a list above 3 GiB).
 std::optional<QByteArray> writeBinaryPropertyList(const PropertyListValue& value);

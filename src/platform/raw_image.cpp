@@ -1,6 +1,6 @@
 #include "platform/raw_image.h"
 
-#include <QFile>
+#include "platform/regular_file.h"
 
 #include <libraw/libraw.h>
 
@@ -25,12 +25,67 @@ int orientationFromFlip(int flip)
     }
 }
 
-std::unique_ptr<LibRaw> open(const QString& path)
+// The raw reader's input: a buffered stream over a descriptor that was checked to be a regular
+// file (the reader's own file input would open the path again).
+class StreamInput final : public LibRaw_abstract_datastream {
+public:
+    explicit StreamInput(const RegularFile& file)
+        : m_stream(file.openStream())
+        , m_size(file.size())
+    {
+    }
+    ~StreamInput() override
+    {
+        if (m_stream)
+            std::fclose(m_stream);
+    }
+    StreamInput(const StreamInput&) = delete;
+    StreamInput& operator=(const StreamInput&) = delete;
+
+    int valid() override { return m_stream ? 1 : 0; }
+    int read(void* buffer, size_t size, size_t count) override
+    {
+        return int(std::fread(buffer, size, count, m_stream));
+    }
+    int seek(INT64 offset, int whence) override
+    {
+        return ::fseeko(m_stream, off_t(offset), whence);
+    }
+    INT64 tell() override { return INT64(::ftello(m_stream)); }
+    INT64 size() override { return m_size; }
+    int get_char() override { return getc_unlocked(m_stream); }
+    char* gets(char* text, int size) override { return std::fgets(text, size, m_stream); }
+    int scanf_one(const char* format, void* value) override
+    {
+        return std::fscanf(m_stream, format, value);
+    }
+    int eof() override { return std::feof(m_stream); }
+    void* make_jas_stream() override { return nullptr; }
+
+private:
+    std::FILE* m_stream;
+    INT64 m_size;
+};
+
+// The reader and its input; the reader goes first.
+struct Opened {
+    std::unique_ptr<StreamInput> input;
+    std::unique_ptr<LibRaw> raw;
+
+    explicit operator bool() const { return raw != nullptr; }
+    LibRaw* operator->() const { return raw.get(); }
+};
+
+Opened open(const RegularFile& file)
 {
-    auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
-    if (raw->open_file(QFile::encodeName(path).constData()) != LIBRAW_SUCCESS)
-        return nullptr;
-    return raw;
+    Opened opened;
+    opened.input = std::make_unique<StreamInput>(file);
+    if (!opened.input->valid())
+        return {};
+    opened.raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
+    if (opened.raw->open_datastream(opened.input.get()) != LIBRAW_SUCCESS)
+        return {};
+    return opened;
 }
 
 struct ProcessedDeleter {
@@ -58,8 +113,14 @@ QImage bitmapToImage(const libraw_processed_image_t& p)
 
 std::optional<RawFacts> rawFacts(const QString& path)
 {
+    const std::optional<RegularFile> file = RegularFile::open(path);
+    return file ? rawFacts(*file) : std::nullopt;
+}
+
+std::optional<RawFacts> rawFacts(const RegularFile& file)
+{
     try {
-        const auto raw = open(path);
+        const auto raw = open(file);
         if (!raw)
             return std::nullopt;
         const auto& sizes = raw->imgdata.sizes;
@@ -73,8 +134,14 @@ std::optional<RawFacts> rawFacts(const QString& path)
 
 std::optional<RawPreview> rawPreview(const QString& path)
 {
+    const std::optional<RegularFile> file = RegularFile::open(path);
+    return file ? rawPreview(*file) : std::nullopt;
+}
+
+std::optional<RawPreview> rawPreview(const RegularFile& file)
+{
     try {
-        const auto raw = open(path);
+        const auto raw = open(file);
         if (!raw || raw->unpack_thumb() != LIBRAW_SUCCESS)
             return std::nullopt;
         int error = 0;
@@ -83,6 +150,7 @@ std::optional<RawPreview> rawPreview(const QString& path)
             return std::nullopt;
         RawPreview preview;
         preview.orientation = orientationFromFlip(raw->imgdata.sizes.flip);
+        preview.imageSize = QSize(raw->imgdata.sizes.width, raw->imgdata.sizes.height);
         if (thumb->type == LIBRAW_IMAGE_JPEG)
             preview.jpeg =
                 QByteArray(reinterpret_cast<const char*>(thumb->data), qsizetype(thumb->data_size));
@@ -98,8 +166,14 @@ std::optional<RawPreview> rawPreview(const QString& path)
 
 QImage rawDecode(const QString& path, bool halfSize)
 {
+    const std::optional<RegularFile> file = RegularFile::open(path);
+    return file ? rawDecode(*file, halfSize) : QImage();
+}
+
+QImage rawDecode(const RegularFile& file, bool halfSize)
+{
     try {
-        const auto raw = open(path);
+        const auto raw = open(file);
         if (!raw)
             return {};
         raw->imgdata.params.half_size = halfSize ? 1 : 0;

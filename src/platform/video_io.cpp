@@ -2,11 +2,8 @@
 
 #include "platform/video_input.h"
 
-#include <QFile>
-
 extern "C" {
 #include <libavformat/avformat.h>
-#include <libavutil/display.h>
 #include <libavutil/log.h>
 }
 
@@ -42,31 +39,6 @@ std::optional<QDateTime> parseDate(const QString& text)
     if (!date.isValid())
         return std::nullopt;
     return date.toUTC();
-}
-
-int rotationOf(const AVStream* stream)
-{
-    double counterClockwise = 0;
-    bool found = false;
-    size_t size = 0;
-    if (const uint8_t* matrix = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
-        matrix && size >= 9 * sizeof(int32_t)) {
-        counterClockwise = av_display_rotation_get(reinterpret_cast<const int32_t*>(matrix));
-        found = std::isfinite(counterClockwise);
-    }
-    if (!found) {
-        if (const auto text = tag(stream->metadata, {"rotate"})) {
-            bool ok = false;
-            const double clockwise = text->toDouble(&ok);
-            if (!ok || !std::isfinite(clockwise))
-                return 0;
-            counterClockwise = -clockwise;
-        } else {
-            return 0;
-        }
-    }
-    const long quarter = std::lround(-counterClockwise / 90.0);
-    return int(((quarter % 4) + 4) % 4) * 90;
 }
 
 } // namespace
@@ -112,7 +84,7 @@ std::optional<VideoInfo> VideoIo::probe(const QString& path)
         if (sar.num > 0 && sar.den > 0 && sar.num != sar.den)
             width = width * sar.num / sar.den;
         info.naturalSize = QSizeF(width, height);
-        info.rotationDegrees = rotationOf(stream);
+        info.rotationDegrees = input.rotationDegrees(int(i));
         break;
     }
 

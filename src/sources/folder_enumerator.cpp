@@ -97,8 +97,12 @@ std::optional<FolderEnumerator::Entry> FolderEnumerator::next()
         const char* name = entry->d_name;
         if (name[0] == '.') // hidden, "." and ".."
             continue;
-        const QString path =
-            level->path + (level->path == "/" ? "" : "/") + QFile::decodeName(name);
+        // A name that does not read back as the same bytes (not UTF-8) cannot be addressed by
+        // its text: two such names could become one path, and the path another file's.
+        const QString decoded = QFile::decodeName(name);
+        if (QFile::encodeName(decoded) != QByteArrayView(name))
+            continue;
+        const QString path = level->path + (level->path == "/" ? "" : "/") + decoded;
         const int parentFd = ::dirfd(level->dir);
 
         struct stat info {};
@@ -115,7 +119,7 @@ std::optional<FolderEnumerator::Entry> FolderEnumerator::next()
         if (::fstatat(parentFd, name, &info, statFlags) != 0 || S_ISLNK(info.st_mode))
             continue;
         if (S_ISDIR(info.st_mode)) {
-            if (FolderEnumerator::isPackageName(QFile::decodeName(name)))
+            if (FolderEnumerator::isPackageName(decoded))
                 continue;
             const int noFollow = m_links == Links::skip ? O_NOFOLLOW : 0;
             const int fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | noFollow);

@@ -17,7 +17,8 @@ namespace orvanta {
 // folders (names starting with ".") are not visited, packages (folders that stand for one
 // document, such as "Photos.photoslibrary") are not entered, and linked folders are followed
 // but never twice into the same folder, so a link loop ends. Told to skip links, it reports
-// and enters only what lies in the tree itself.
+// and enters only what lies in the tree itself. Names whose bytes are not text (not UTF-8) are
+// left out, since their path could not name them.
 class FolderEnumerator {
 public:
     enum class Links { follow, skip };

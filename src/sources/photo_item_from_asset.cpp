@@ -90,6 +90,7 @@ PhotoItem photoItemFromAsset(const PhotoAsset& asset)
     item.isFavorite = asset.isFavorite;
     item.isFromLibrary = true;
     item.duration = asset.duration;
+    item.assetResources = asset.resources;
     return item;
 }
 

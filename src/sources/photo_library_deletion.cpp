@@ -52,7 +52,43 @@ std::optional<QString> deletionFailureMessage(const QSet<QString>& failed,
 }
 
 std::expected<PhotoLibraryDeletionResult, PhotoLibraryError>
+PhotoLibraryService::deleteReviewedAssets(const QList<PhotoItem>& reviewedPhotos)
+{
+    QList<PhotoAsset> assets;
+    for (const PhotoItem& photo : reviewedPhotos) {
+        if (!photo.assetIdentifier)
+            continue;
+        PhotoAsset asset;
+        asset.localIdentifier = *photo.assetIdentifier;
+        asset.resources = photo.assetResources;
+        assets.append(std::move(asset));
+    }
+    return deleteAssetsAsFetched(assets);
+}
+
+std::expected<PhotoLibraryDeletionResult, PhotoLibraryError>
+PhotoLibraryService::deleteAssetsAsFetched(const QList<PhotoAsset>& fetchedAssets)
+{
+    SeenAssets seen;
+    QStringList identifiers;
+    for (const PhotoAsset& asset : fetchedAssets) {
+        if (seen.contains(asset.localIdentifier))
+            continue; // the first record of a repeated asset is the one that counts
+        seen.insert(asset.localIdentifier, asset);
+        identifiers.append(asset.localIdentifier);
+    }
+    return deleteIdentified(identifiers, &seen);
+}
+
+std::expected<PhotoLibraryDeletionResult, PhotoLibraryError>
 PhotoLibraryService::deleteAssets(const QStringList& withLocalIdentifiers)
+{
+    return deleteIdentified(withLocalIdentifiers, nullptr);
+}
+
+std::expected<PhotoLibraryDeletionResult, PhotoLibraryError>
+PhotoLibraryService::deleteIdentified(const QStringList& withLocalIdentifiers,
+                                      const SeenAssets* seen)
 {
     const QSet<QString> distinct(withLocalIdentifiers.cbegin(), withLocalIdentifiers.cend());
     const QStringList identifiers = distinct.values();
@@ -64,19 +100,29 @@ PhotoLibraryService::deleteAssets(const QStringList& withLocalIdentifiers)
         return std::unexpected(photoLibraryDeletionAccessError());
     PhotoLibraryDeletionResult result;
     for (qsizetype start = 0; start < identifiers.size(); start += kDeletionBatchSize)
-        result.merge(deleteBatch(identifiers.mid(start, kDeletionBatchSize)));
+        result.merge(deleteBatch(identifiers.mid(start, kDeletionBatchSize), seen));
     return result;
 }
 
 PhotoLibraryDeletionResult PhotoLibraryService::deleteBatch(const QStringList& identifiers)
 {
+    return deleteBatch(identifiers, nullptr);
+}
+
+PhotoLibraryDeletionResult PhotoLibraryService::deleteBatch(const QStringList& identifiers,
+                                                            const SeenAssets* seen)
+{
     if (identifiers.isEmpty())
         return {};
-    const auto [found, notFound] = partitionForDeletion(identifiers);
+    auto [found, notFound] = partitionForDeletion(identifiers);
     PhotoLibraryDeletionResult result;
     result.missingIDs = QSet<QString>(notFound.cbegin(), notFound.cend());
     if (found.isEmpty())
         return result;
+    // The library checks the files against the assets it is given: those the caller saw.
+    if (seen)
+        for (PhotoAsset& asset : found)
+            asset = seen->value(asset.localIdentifier, asset);
 
     const auto deleted = performDeletion(found);
     if (deleted) {
@@ -99,8 +145,8 @@ PhotoLibraryDeletionResult PhotoLibraryService::deleteBatch(const QStringList& i
     }
     // Split until each refusing asset stands alone; each half looks its assets up again.
     const qsizetype half = identifiers.size() / 2;
-    result.merge(deleteBatch(identifiers.mid(0, half)));
-    result.merge(deleteBatch(identifiers.mid(half)));
+    result.merge(deleteBatch(identifiers.mid(0, half), seen));
+    result.merge(deleteBatch(identifiers.mid(half), seen));
     return result;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/photo_item.h"
 #include "platform/photos/image_manager.h"
 #include "platform/photos/photo_asset.h"
 #include "platform/photos/photo_library.h"
@@ -95,7 +96,21 @@ public:
 
     // Deletion: moves the assets' files to the Trash in batches of 50; a failing batch is
     // split until each refusing asset stands alone. Fails as a whole only without
-    // read/write access.
+    // read/write access. Assets the library no longer has are reported missing.
+    //
+    // What goes is what the user reviewed: pass the photos the user saw (or the assets of the
+    // fetch they were shown from). The library then removes an asset only while its files are
+    // still exactly the ones recorded by that fetch (PhotoItem::assetResources: device, inode,
+    // size, modification and change time); an asset whose file was changed, grown or replaced
+    // since, or that carries no record of its files, is reported failed with the reason
+    // ("“IMG_1.JPG” changed on disk after it was read."). Photos without an asset identifier
+    // are left out.
+    std::expected<PhotoLibraryDeletionResult, PhotoLibraryError>
+    deleteReviewedAssets(const QList<PhotoItem>& reviewedPhotos);
+    std::expected<PhotoLibraryDeletionResult, PhotoLibraryError>
+    deleteAssetsAsFetched(const QList<PhotoAsset>& fetchedAssets);
+    // By identifier alone the assets are taken as the library has them at the time of the
+    // call; only for callers that showed the user nothing of them.
     std::expected<PhotoLibraryDeletionResult, PhotoLibraryError>
     deleteAssets(const QStringList& withLocalIdentifiers);
     PhotoLibraryDeletionResult deleteBatch(const QStringList& identifiers);
@@ -107,6 +122,13 @@ public:
     const std::shared_ptr<ImageManager>& imageManager() const { return m_imageManager; }
 
 private:
+    // `seen`: identifier → the asset as the caller was shown it; null to take each as the
+    // library has it now.
+    using SeenAssets = QHash<QString, PhotoAsset>;
+    std::expected<PhotoLibraryDeletionResult, PhotoLibraryError>
+    deleteIdentified(const QStringList& identifiers, const SeenAssets* seen);
+    PhotoLibraryDeletionResult deleteBatch(const QStringList& identifiers, const SeenAssets* seen);
+
     std::shared_ptr<PhotoLibrary> m_library;
     std::shared_ptr<ImageManager> m_imageManager;
     std::mutex m_mutex; // guards m_assetCache

@@ -2,6 +2,7 @@
 
 #include "platform/property_list.h"
 #include "support/console_capture.h"
+#include "support/file_tree.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +10,13 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
 #include <limits>
+#include <memory>
 #include <thread>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace orvanta {
 namespace {
@@ -182,6 +187,24 @@ TEST(ComparisonAnalysisCache, CorruptOrForeignFilesStartEmptyAndAreOverwritten)
         Cache::Storage expected;
         expected.fileHashes = {{"fresh", kHashA}};
         EXPECT_EQ(readStorage(), expected) << bytes.left(24).toHex().constData();
+    }
+}
+
+TEST(ComparisonAnalysisCache, SomethingOtherThanARegularFileLeavesItEmptyWithoutWaiting)
+{
+    QDir().mkpath(QFileInfo(cachePath()).path());
+    const QByteArray native = QFile::encodeName(cachePath());
+    for (const char* kind : {"fifo", "device"}) {
+        QFile::remove(cachePath());
+        if (QByteArray(kind) == "fifo")
+            ASSERT_EQ(::mkfifo(native.constData(), 0600), 0);
+        else
+            ASSERT_TRUE(QFile::link("/dev/zero", cachePath()));
+        auto found = std::make_shared<std::atomic<qsizetype>>(-1);
+        EXPECT_TRUE(test::finishesWithin(std::chrono::seconds(20), [found] {
+            *found = Cache().fileHashes({"file-hash-v1|/p/ä.jpg|1.5|10"}).size();
+        })) << kind;
+        EXPECT_EQ(*found, 0) << kind;
     }
 }
 

@@ -13,8 +13,13 @@
 #include <QSet>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <mutex>
 #include <set>
+#include <thread>
+
+#include <sys/stat.h>
 
 namespace orvanta {
 namespace {
@@ -196,6 +201,24 @@ TEST_F(ExactDuplicates, MatchesLibraryPhotosByMetadataAndNeverWithFiles)
     EXPECT_EQ(hashing->hashed(), QStringList{"IMG_0001.HEIC"});
 }
 
+// Rewrites a file in place with other bytes of the same length and puts its modification time
+// back, as `cp -p`, `rsync -t` or unpacking an archive over it would.
+void rewriteKeepingSizeAndTime(const QString& path, const QByteArray& bytes)
+{
+    const QFileInfo before(path);
+    ASSERT_EQ(before.size(), bytes.size());
+    const QDateTime modified = before.lastModified();
+    // The rewrite must fall in a later millisecond than the original write.
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+    ASSERT_TRUE(file.flush());
+    ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    file.close();
+    ASSERT_EQ(QFileInfo(path).lastModified(), modified);
+}
+
 TEST_F(ExactDuplicates, ReusesAStoredHashOnlyWhileTheFileIsUnchanged)
 {
     const QString fake = QString(64, 'a');
@@ -219,18 +242,14 @@ TEST_F(ExactDuplicates, ReusesAStoredHashOnlyWhileTheFileIsUnchanged)
     EXPECT_TRUE(find({first, second}).isEmpty());
     EXPECT_EQ(hashing->hashed(), QStringList{"b.jpg"});
 
-    // Replaced by content of another size with the old time put back: hashed again too.
-    tree.file("a.jpg", "first content, replaced");
-    {
-        QFile file(a);
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(file.setFileTime(*first.modificationDate, QFileDevice::FileModificationTime));
-    }
+    // Rewritten in place with its size and time put back: hashed again too.
+    rewriteKeepingSizeAndTime(a, "FIRST CONTENT");
     find({first});
     EXPECT_EQ(hashing->hashed(), (QStringList{"b.jpg", "a.jpg"}));
+    EXPECT_NE(progress.computedHashes.value("a.jpg"), fake);
 }
 
-TEST_F(ExactDuplicates, ReusesACachedHashOnlyWhileTheFileHasItsRecordedSize)
+TEST_F(ExactDuplicates, ReusesACachedHashOnlyForTheSameFileInTheSameState)
 {
     // Whole-second times, so that putting a time back restores it exactly.
     const QDateTime modified(QDate(2024, 5, 1), QTime(12, 0), Qt::UTC);
@@ -239,8 +258,8 @@ TEST_F(ExactDuplicates, ReusesACachedHashOnlyWhileTheFileHasItsRecordedSize)
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
         ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
     };
-    const QString a = tree.file("a.jpg", "twin");
-    const QString b = tree.file("b.jpg", "twin");
+    const QString a = tree.file("a.jpg", "twin-1");
+    const QString b = tree.file("b.jpg", "twin-1");
     setModified(a);
     setModified(b);
     const QList<PhotoItem> photos = {fileAt(a), fileAt(b)};
@@ -253,13 +272,32 @@ TEST_F(ExactDuplicates, ReusesACachedHashOnlyWhileTheFileHasItsRecordedSize)
     EXPECT_EQ(find(photos).size(), 1);
     EXPECT_EQ(hashing->hashed().size(), 2);
 
-    // "a.jpg" replaced with other bytes, its time put back: the key still matches, the size
-    // does not, so the file is read again and no longer pairs with "b.jpg".
-    tree.file("a.jpg", "not a twin any more");
-    setModified(a);
-    EXPECT_TRUE(fileHashCacheKey(photos[0]) == key);
+    // "a.jpg" rewritten in place with other bytes of its size, its time put back: the key
+    // changes with the file, so it is read again and no longer pairs with "b.jpg".
+    rewriteKeepingSizeAndTime(a, "twin-2");
+    EXPECT_NE(fileHashCacheKey(photos[0]), key);
     EXPECT_TRUE(find(photos).isEmpty());
     EXPECT_EQ(hashing->hashed().last(), "a.jpg");
+
+    // Replaced by another file of the same bytes, size and time (a new inode): read again.
+    const QString twin = tree.file("twin.tmp", "twin-1");
+    setModified(twin);
+    ASSERT_EQ(::rename(QFile::encodeName(twin).constData(), QFile::encodeName(a).constData()), 0);
+    EXPECT_EQ(find(photos).size(), 1);
+    EXPECT_EQ(hashing->hashed().size(), 4);
+}
+
+TEST_F(ExactDuplicates, AFileThatNoLongerHasItsImportedSizeTakesNoPart)
+{
+    const QString a = tree.file("a.jpg", "short");
+    PhotoItem grown = fileAt(a);
+    grown.sha256 = QString(64, 'c'); // also when a hash is stored for it
+    tree.file("a.jpg", "now longer");
+    const PhotoItem twin = fileAt(tree.file("b.jpg", "now longer"));
+    EXPECT_TRUE(find({grown, twin}).isEmpty());
+    EXPECT_FALSE(progress.computedHashes.contains("a.jpg"));
+    EXPECT_TRUE(progress.computedHashes.contains("b.jpg"));
+    EXPECT_TRUE(cache.fileHashes({fileHashCacheKey(grown)}).isEmpty());
 }
 
 TEST_F(ExactDuplicates, NeverGroupsAFileWithItself)
@@ -309,7 +347,7 @@ TEST_F(ExactDuplicates, AStoppedRunHashesNothingMoreAndReturnsWhatItHas)
     EXPECT_EQ(progress.progressValues.back(), 1.0);
 }
 
-TEST_F(ExactDuplicates, CacheKeyNamesPathTimeAndRecordedSize)
+TEST_F(ExactDuplicates, CacheKeyNamesThePathAndTheStateOfTheFile)
 {
     const QString path = tree.file("dir/IMG.JPG", "12345");
     PhotoItem photo = fileAt(tree.path("dir/../dir/./IMG.JPG"), "id-1");
@@ -317,16 +355,24 @@ TEST_F(ExactDuplicates, CacheKeyNamesPathTimeAndRecordedSize)
     const std::optional<FileStatus> status = readFileStatus(*photo.fileURL);
     ASSERT_TRUE(status);
     EXPECT_EQ(status->size, 5);
-    EXPECT_EQ(fileHashCacheKey(photo), "file-hash-v1|source:" + path + "|modified:" +
-                                           shortestDecimalText(status->modified) + "|bytes:99");
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+    EXPECT_EQ(fileHashCacheKey(photo),
+              QStringLiteral("file-hash-v2|source:%1|device:%2|inode:%3|bytes:5|modified:%4|"
+                             "changed:%5")
+                  .arg(path)
+                  .arg(info.st_dev)
+                  .arg(info.st_ino)
+                  .arg(std::int64_t(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec)
+                  .arg(std::int64_t(info.st_ctim.tv_sec) * 1'000'000'000 + info.st_ctim.tv_nsec));
 
     photo.fileURL = QUrl::fromLocalFile(tree.path("missing.JPG"));
     photo.modificationDate = QDateTime(QDate(2001, 1, 1), QTime(0, 0, 12), Qt::UTC);
     EXPECT_EQ(fileHashCacheKey(photo),
-              "file-hash-v1|source:" + tree.path("missing.JPG") + "|modified:12.0|bytes:99");
+              "file-hash-v2|source:" + tree.path("missing.JPG") + "|modified:12.0|bytes:99");
     photo.fileURL.reset();
     photo.modificationDate.reset();
-    EXPECT_EQ(fileHashCacheKey(photo), "file-hash-v1|source:id-1|modified:0.0|bytes:99");
+    EXPECT_EQ(fileHashCacheKey(photo), "file-hash-v2|source:id-1|modified:0.0|bytes:99");
 }
 
 TEST_F(ExactDuplicates, ContentKeysForTheTwoSides)

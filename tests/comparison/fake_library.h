@@ -81,8 +81,10 @@ private:
     QList<qsizetype> m_fetchSizes;
 };
 
-// Answers each image request on a thread of its own with the image stored for the asset (an
-// error when there is none). Assets in `silent` are never answered, only cancelled.
+// Answers each image request with the image stored for the asset (an error when there is
+// none) before requestImage returns, so that no test that races a time limit depends on how
+// quickly a thread gets to run on a busy machine. Assets in `silent` are never answered, only
+// cancelled.
 class TableImageManager final : public ImageManager {
 public:
     struct Request {
@@ -139,7 +141,7 @@ public:
                                 ImageContentMode contentMode, const ImageRequestOptions& options,
                                 ImageResultHandler resultHandler) override
     {
-        std::lock_guard lock(m_mutex);
+        std::unique_lock lock(m_mutex);
         const ImageRequestID id = ++m_nextID;
         m_requests.append({asset.localIdentifier, targetSize, contentMode, options});
         if (m_silent.contains(asset.localIdentifier)) {
@@ -153,8 +155,8 @@ public:
             answer = *image;
         else
             info.error = QStringLiteral("no image");
-        m_threads.emplace_back(
-            [handler = std::move(resultHandler), answer, info] { handler(answer, info); });
+        lock.unlock();
+        resultHandler(answer, info);
         return id;
     }
     void cancelImageRequest(ImageRequestID requestID) override

@@ -4,6 +4,8 @@
 #include "comparison/comparison_analysis_cache.h"
 #include "comparison/comparison_engine.h"
 #include "fake_library.h"
+#include "platform/image_io.h"
+#include "sources/hashing_service.h"
 #include "support/comparison_run_fixture.h"
 #include "support/fixtures.h"
 #include "support/photo_builder.h"
@@ -13,6 +15,7 @@
 #include <QDeadlineTimer>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTransform>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -368,6 +371,41 @@ TEST_F(ImageFeaturesTest, RealFilesUseTheirEmbeddedThumbnails)
     ASSERT_EQ(camera.size(), 32 * 32);
     EXPECT_EQ(camera.count(camera[0]), camera.size()); // flat: the preview was used
     EXPECT_NE(plain.count(plain[0]), plain.size());
+}
+
+TEST_F(ImageFeaturesTest, AStalePreviewDoesNotStandForThePhoto)
+{
+    // A landscape photo whose pixels an editor turned a quarter (stored as portrait), with or
+    // without an orientation that turns it back, and that kept its old landscape thumbnail.
+    const QImage landscape = patternImage(1920, 1200, 4);
+    for (const int orientation : {1, 6}) {
+        const QImage stored =
+            landscape.transformed(QTransform().rotate(orientation == 6 ? -90 : 90));
+        ExifFields stale = cameraExif();
+        stale.orientation = orientation;
+        stale.thumbnail = ExifThumbnail{QSize(196, 122), std::nullopt};
+        ExifFields fresh = cameraExif();
+        fresh.orientation = orientation;
+        const QString stalePath = dir.filePath(QStringLiteral("stale-%1.jpg").arg(orientation));
+        const QString freshPath = dir.filePath(QStringLiteral("fresh-%1.jpg").arg(orientation));
+        ASSERT_TRUE(writeJpeg(stalePath, stored, stale, 92));
+        ASSERT_TRUE(writeJpeg(freshPath, stored, fresh, 75)); // the same picture, re-encoded
+
+        const FeatureMap features =
+            computeFeatures({filePhoto("stale", stalePath), filePhoto("fresh", freshPath)},
+                            ComparisonSettings{}, run, {});
+        ASSERT_EQ(features.size(), 2);
+        // What the photo shows, decoded from its pixels.
+        const auto shown =
+            HashingService::grayscaleFingerprint(ImageIo::decodedThumbnail(stalePath, 32), 32);
+        ASSERT_TRUE(shown);
+        const double staleSimilarity =
+            HashingService::bitmapSimilarity(std::get<QByteArray>(features.value("stale")), *shown);
+        const double freshSimilarity =
+            HashingService::bitmapSimilarity(std::get<QByteArray>(features.value("fresh")), *shown);
+        EXPECT_GE(staleSimilarity, freshSimilarity) << "orientation " << orientation;
+        EXPECT_GT(freshSimilarity, 0.9) << "orientation " << orientation;
+    }
 }
 
 TEST_F(ImageFeaturesTest, TheEngineGroupsCopiesOfAPhotographBySubjects)

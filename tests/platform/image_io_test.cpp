@@ -1,4 +1,5 @@
 #include "platform/image_io.h"
+#include "support/file_tree.h"
 #include "support/fixtures.h"
 
 #include <QFile>
@@ -6,7 +7,9 @@
 #include <QtConcurrent/QtConcurrentMap>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <memory>
 
 using namespace orvanta;
 using namespace orvanta::test;
@@ -23,6 +26,41 @@ QVariantMap dictionary(const ImageProperties& p, const char* name)
 bool looksLikeStoredBottomLeft(const QColor& c)
 {
     return c.red() < 80 && c.green() > 170;
+}
+
+quint32 crc32(const QByteArray& bytes)
+{
+    quint32 crc = 0xffffffffu;
+    for (const char byte : bytes) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+QByteArray bigEndian32(quint32 value)
+{
+    QByteArray bytes;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        bytes.append(char((value >> shift) & 0xff));
+    return bytes;
+}
+
+QByteArray pngChunk(const char* type, const QByteArray& data)
+{
+    const QByteArray body = QByteArray(type) + data;
+    return bigEndian32(quint32(data.size())) + body + bigEndian32(crc32(body));
+}
+
+// A few hundred bytes of PNG whose header claims a grey picture of 100,000 × 100,000 pixels.
+QByteArray bombPng()
+{
+    QByteArray header = bigEndian32(100'000) + bigEndian32(100'000);
+    header.append(char(8)).append(char(0)).append(char(0)).append(char(0)).append(char(0));
+    const QByteArray rows = qCompress(QByteArray(100'001 * 2, '\0'), 9).mid(4); // zlib stream
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", rows) +
+           pngChunk("IEND", {});
 }
 
 class ImageIoTest : public ::testing::Test {
@@ -275,6 +313,67 @@ TEST_F(ImageIoTest, BrokenFilesGiveNothing)
     EXPECT_FALSE(ImageIo::properties(path("missing.jpg")));
     EXPECT_FALSE(ImageIo::properties(QByteArray()));
     EXPECT_TRUE(ImageIo::thumbnail(path("whole.jpg"), 0).isNull());
+}
+
+TEST_F(ImageIoTest, APictureClaimingBillionsOfPixelsIsNeverDecoded)
+{
+    const QByteArray bomb = bombPng();
+    EXPECT_LT(bomb.size(), 1024);
+    ASSERT_TRUE(writeBytes(path("bomb.png"), bomb));
+    const auto p = ImageIo::properties(path("bomb.png"));
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->values.value(key::pixelWidth), QVariant(qint64(100'000)));
+
+    // Refused from its header, at once, whichever way it is asked for.
+    auto nothing = std::make_shared<std::atomic<int>>(0);
+    const QString file = path("bomb.png");
+    EXPECT_TRUE(test::finishesWithin(std::chrono::seconds(20), [file, bomb, nothing] {
+        *nothing = int(ImageIo::thumbnail(file, 256).isNull()) +
+                   int(ImageIo::decodedThumbnail(file, 256).isNull()) +
+                   int(ImageIo::decodedThumbnail(bomb, 256).isNull()) +
+                   int(ImageIo::decode(file).isNull());
+    }));
+    EXPECT_EQ(*nothing, 4);
+}
+
+TEST_F(ImageIoTest, AnEmbeddedPreviewIsUsedOnlyWhenItShowsTheImage)
+{
+    // Editors that turn or crop the pixels often leave the old EXIF thumbnail behind.
+    const struct {
+        const char* name;
+        QSize stored;
+        std::optional<int> orientation;
+        QSize preview;
+        bool previewUsed;
+    } cases[] = {
+        {"consistent", {1600, 1200}, std::nullopt, {160, 120}, true},
+        {"consistent, turned", {1920, 1200}, 6, {196, 122}, true},
+        {"rounded to whole pixels", {1000, 667}, std::nullopt, {160, 107}, true},
+        {"stale landscape preview of portrait pixels",
+         {1200, 1920},
+         std::nullopt,
+         {196, 122},
+         false},
+        {"the same with the orientation turning it", {1200, 1920}, 6, {196, 122}, false},
+        {"cropped since", {1600, 1200}, std::nullopt, {160, 108}, false},
+    };
+    for (const auto& c : cases) {
+        ExifFields f = cameraExif();
+        f.orientation = c.orientation;
+        f.thumbnail = ExifThumbnail{c.preview, QColor(Qt::magenta)};
+        const QString file = path(QString::fromLatin1(c.name) + ".jpg");
+        ASSERT_TRUE(writeJpeg(file, patternImage(c.stored.width(), c.stored.height()), f));
+
+        const QImage thumbnail = ImageIo::thumbnail(file, 64);
+        ASSERT_FALSE(thumbnail.isNull()) << c.name;
+        const QColor centre = thumbnail.pixelColor(thumbnail.width() / 2, thumbnail.height() / 2);
+        const bool magenta = centre.red() > 200 && centre.green() < 60 && centre.blue() > 200;
+        EXPECT_EQ(magenta, c.previewUsed) << c.name;
+        // Upright either way: the displayed image's shape.
+        const bool turned = c.orientation && *c.orientation >= 5;
+        const QSize shown = turned ? c.stored.transposed() : c.stored;
+        EXPECT_EQ(thumbnail.width() > thumbnail.height(), shown.width() > shown.height()) << c.name;
+    }
 }
 
 TEST_F(ImageIoTest, PathsAreNeverReadAsLoaderOptions)

@@ -5,6 +5,7 @@
 #include <QDateTime>
 
 #include <limits>
+#include <vector>
 
 namespace orvanta {
 namespace {
@@ -152,6 +153,132 @@ TEST(PropertyList, RefusesNestingBeyondItsDepthLimit)
         deep = std::move(outer);
     }
     EXPECT_FALSE(writeBinaryPropertyList(deep));
+}
+
+// A binary list from its objects as bytes (object i is `objects[i]`, the first is the root),
+// with the given reference width; offsets take 4 bytes.
+QByteArray binaryList(const std::vector<QByteArray>& objects, int refSize = 1)
+{
+    QByteArray out("bplist00");
+    std::vector<quint32> offsets;
+    for (const QByteArray& object : objects) {
+        offsets.push_back(quint32(out.size()));
+        out += object;
+    }
+    const quint64 table = quint64(out.size());
+    for (quint32 offset : offsets)
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out.append(char((offset >> shift) & 0xff));
+    out.append(6, '\0');
+    out.append(char(4));
+    out.append(char(refSize));
+    for (quint64 value : {quint64(objects.size()), quint64(0), table})
+        for (int shift = 56; shift >= 0; shift -= 8)
+            out.append(char((value >> shift) & 0xff));
+    return out;
+}
+
+QByteArray ref(quint64 index, int refSize)
+{
+    QByteArray bytes;
+    for (int shift = 8 * (refSize - 1); shift >= 0; shift -= 8)
+        bytes.append(char((index >> shift) & 0xff));
+    return bytes;
+}
+
+TEST(PropertyList, HostileBinaryListsGiveNothingAtOnce)
+{
+    // A dictionary whose one key is a UTF-16 text of one NUL character.
+    const QByteArray nulKey = binaryList(
+        {QByteArray("\xd1\x01\x02", 3), QByteArray("\x61\x00\x00", 3), QByteArray("\x09")});
+
+    // One-element arrays nested 100,000 deep.
+    std::vector<QByteArray> chain;
+    constexpr int depth = 100'000;
+    for (int i = 0; i < depth; ++i)
+        chain.push_back(QByteArray("\xa1") + ref(quint64(i + 1), 4));
+    chain.push_back(QByteArray("\x09"));
+
+    // Arrays each holding two references to the next: 2^40 leaves when references are shared.
+    std::vector<QByteArray> doubling;
+    for (int i = 0; i < 40; ++i)
+        doubling.push_back(QByteArray("\xa2") + ref(quint64(i + 1), 1) + ref(quint64(i + 1), 1));
+    doubling.push_back(QByteArray("\x09"));
+
+    // An array that holds itself.
+    const QByteArray cycle = binaryList({QByteArray("\xa1\x00", 2)});
+
+    // A trailer claiming far more objects than the bytes could hold.
+    QByteArray manyObjects = *writeBinaryPropertyList(PropertyListValue(true));
+    for (int i = 0; i < 8; ++i)
+        manyObjects[manyObjects.size() - 24 + i] = char(0x7f);
+
+    // A reference to an object beyond the table, and a key that is no text.
+    const QByteArray outside = binaryList({QByteArray("\xa1\x05", 2), QByteArray("\x09")});
+    const QByteArray numberKey =
+        binaryList({QByteArray("\xd1\x01\x02", 3), QByteArray("\x10\x07", 2), QByteArray("\x09")});
+
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"NUL key", nulKey},
+        {"deep nesting", binaryList(chain, 4)},
+        {"shared references", binaryList(doubling)},
+        {"cycle", cycle},
+        {"object count", manyObjects},
+        {"reference outside", outside},
+        {"number as key", numberKey},
+    };
+    for (const auto& c : cases)
+        EXPECT_FALSE(readPropertyList(c.bytes)) << c.name;
+
+    // The same shapes within the limits are read.
+    chain.erase(chain.begin(), chain.end() - 101);
+    for (int i = 0; i < 100; ++i)
+        chain[std::size_t(i)] = QByteArray("\xa1") + ref(quint64(i + 1), 4);
+    EXPECT_TRUE(readPropertyList(binaryList(chain, 4)));
+    const auto key = readPropertyList(binaryList(
+        {QByteArray("\xd1\x01\x02", 3), QByteArray("\x61\x00\x41", 3), QByteArray("\x09")}));
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->find(u"A")->toBool(), true);
+}
+
+TEST(PropertyList, TextListsNestedBeyondTheLimitGiveNothing)
+{
+    const auto nested = [](int depth, const QByteArray& between) {
+        QByteArray bytes("<?xml version=\"1.0\"?><plist version=\"1.0\">");
+        for (int i = 0; i < depth; ++i)
+            bytes += "<array>" + between;
+        bytes += "<true/>";
+        for (int i = 0; i < depth; ++i)
+            bytes += "</array>";
+        return bytes + "</plist>";
+    };
+    // A million levels (15 MB) overflowed the stack inside the text reader. Closing tags hidden
+    // where a reader takes them for something else must not make the nesting look shallow.
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"deep nesting", nested(1'000'000, {})},
+        {"closings in comments", nested(1'000, "<!-- </array> -->")},
+        {"closings in a processing instruction", nested(1'000, "<?x ></array>?>")},
+        {"closings in a quoted value", nested(1'000, "<array a=\"></array>\"/>")},
+    };
+    for (const auto& c : cases)
+        EXPECT_FALSE(readPropertyList(c.bytes)) << c.name;
+
+    // Within the limit the text form is read.
+    const auto read = readPropertyList(nested(200, {}));
+    ASSERT_TRUE(read);
+    const PropertyListValue* inner = &*read;
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_EQ(inner->type(), PropertyListValue::Type::array);
+        ASSERT_EQ(inner->asArray()->size(), 1u);
+        inner = &inner->asArray()->front();
+    }
+    EXPECT_EQ(inner->toBool(), true);
 }
 
 } // namespace

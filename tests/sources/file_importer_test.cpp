@@ -418,8 +418,9 @@ TEST_F(FileImporterTest, EveryChosenURLIsRegisteredBeforeAnyIsRead)
 
 TEST_F(FileImporterTest, ABigFolderImportsOffTheGuiThreadWithProgress)
 {
-    // The test program's application object runs the event loop; a second one would take the
-    // global thread pool down with it and break the tests that follow in the same process.
+    // The test program's own application object runs the event loop; a second one would tear
+    // down the global thread pool that later tests use.
+    ASSERT_NE(QCoreApplication::instance(), nullptr);
     constexpr int count = 100'000;
     const QString big = tree.folder("big");
     for (int i = 0; i < count; ++i) {

@@ -1,9 +1,13 @@
+#include "sources/photo_item_from_asset.h"
 #include "sources/photo_library_service.h"
 #include "support/photo_library_fixture.h"
 
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 namespace orvanta {
 namespace {
@@ -149,6 +153,41 @@ TEST(PhotoLibraryDeletion, AVanishedFileIsMissingAndAnUntrashableOneFails)
         QStringList{"\u201Cp002.jpg\u201D could not be moved to the Trash: Permission denied"});
     EXPECT_TRUE(QFileInfo::exists(s.folder.path("p002.jpg")));
     EXPECT_FALSE(QFileInfo::exists(s.folder.path("p000.jpg")));
+}
+
+TEST(PhotoLibraryDeletion, WhatWasReviewedIsWhatGoes)
+{
+    DeletionSetup s(4);
+    QList<PhotoItem> reviewed;
+    for (const PhotoAsset& asset : s.service->fetchAllAssets())
+        reviewed.append(photoItemFromAsset(asset));
+    // After the review, one file grows and another is replaced by one of its size and time.
+    s.folder.grow("p001.jpg");
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    s.folder.replaceKeepingSizeAndTime("p002.jpg");
+
+    testing::internal::CaptureStdout();
+    const auto result = s.service->deleteReviewedAssets(reviewed);
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->deletedIDs, (QSet<QString>{s.ids[0], s.ids[3]}));
+    EXPECT_EQ(result->failedIDs, (QSet<QString>{s.ids[1], s.ids[2]}));
+    EXPECT_EQ(setOf(result->errorMessages),
+              (QSet<QString>{"\u201Cp001.jpg\u201D changed on disk after it was read.",
+                             "\u201Cp002.jpg\u201D changed on disk after it was read."}));
+    EXPECT_TRUE(QFileInfo::exists(s.folder.path("p001.jpg")));
+    EXPECT_TRUE(QFileInfo::exists(s.folder.path("p002.jpg")));
+    EXPECT_FALSE(QFileInfo::exists(s.folder.path("p000.jpg")));
+
+    // A photo without a record of its files is not removed on trust.
+    PhotoItem unrecorded = reviewed[0];
+    unrecorded.assetResources.clear();
+    unrecorded.assetIdentifier = s.ids[1];
+    testing::internal::CaptureStdout();
+    const auto again = s.service->deleteReviewedAssets({unrecorded});
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->failedIDs, QSet<QString>{s.ids[1]});
 }
 
 TEST(PhotoLibraryDeletion, FailureMessageTexts)

@@ -9,6 +9,16 @@
 #include <QFileInfo>
 #include <QMutex>
 
+#include <cstring>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace orvanta::test {
@@ -68,6 +78,33 @@ QString FileTree::file(const QString& relative, const QByteArray& bytes)
     return full;
 }
 
+QString FileTree::fifo(const QString& relative)
+{
+    const QString full = path(relative);
+    makeParent(full);
+    EXPECT_EQ(::mkfifo(QFile::encodeName(full).constData(), 0600), 0) << full.toStdString();
+    return full;
+}
+
+QString FileTree::socket(const QString& relative)
+{
+    const QString full = path(relative);
+    makeParent(full);
+    const QByteArray native = QFile::encodeName(full);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    EXPECT_LT(std::size_t(native.size()), sizeof address.sun_path) << full.toStdString();
+    std::memcpy(address.sun_path, native.constData(),
+                std::min(std::size_t(native.size()), sizeof address.sun_path - 1));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0)
+        << full.toStdString();
+    EXPECT_EQ(::listen(fd, 1), 0);
+    // Kept open for the rest of the program, so that the socket stays a listening one.
+    return full;
+}
+
 QString FileTree::folder(const QString& relative)
 {
     const QString full = path(relative);
@@ -94,6 +131,24 @@ QString FileTree::hardLink(const QString& relative, const QString& existingRelat
               0)
         << full.toStdString();
     return full;
+}
+
+bool finishesWithin(std::chrono::milliseconds limit, std::function<void()> work)
+{
+    struct State {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished = false;
+    };
+    auto state = std::make_shared<State>();
+    std::thread([state, work = std::move(work)] {
+        work();
+        std::lock_guard lock(state->mutex);
+        state->finished = true;
+        state->done.notify_all();
+    }).detach();
+    std::unique_lock lock(state->mutex);
+    return state->done.wait_for(lock, limit, [&] { return state->finished; });
 }
 
 QByteArray cameraJpegBytes(const QDateTime& captured, int seed)

@@ -7,6 +7,9 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <chrono>
+#include <functional>
+
 namespace orvanta::test {
 
 // A temporary folder filled by relative paths; parent folders are made as needed.
@@ -23,11 +26,20 @@ public:
     QString folder(const QString& relative);
     QString symlink(const QString& relative, const QString& target); // target as given
     QString hardLink(const QString& relative, const QString& existingRelative);
+    // Things that are not regular files, named like photos: a FIFO with no writer (opening it
+    // for reading blocks), and a listening local socket (it cannot be opened at all).
+    QString fifo(const QString& relative);
+    QString socket(const QString& relative);
 
 private:
     QTemporaryDir m_temporary;
     QString m_root;
 };
+
+// Runs `work` on a thread of its own and waits for it at most `limit`: false when it did not
+// finish, so that a reader that blocks or reads without end fails its test instead of hanging
+// it. The thread is left behind then (it ends with the test program).
+bool finishesWithin(std::chrono::milliseconds limit, std::function<void()> work);
 
 // A small camera-like JPEG (EXIF with make, model, exposure and the given capture time),
 // encoded once and stamped with a new EXIF block per call, so thousands are quick to write.

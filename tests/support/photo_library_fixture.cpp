@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 namespace orvanta::test {
@@ -113,6 +114,34 @@ void PhotoLibraryFolder::setModified(const QString& relative, const QDateTime& w
     QFile file(path(relative));
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     ASSERT_TRUE(file.setFileTime(when, QFileDevice::FileModificationTime));
+}
+
+void PhotoLibraryFolder::grow(const QString& relative, const QByteArray& more)
+{
+    QFile file(path(relative));
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    ASSERT_EQ(file.write(more), more.size());
+}
+
+void PhotoLibraryFolder::replaceKeepingSizeAndTime(const QString& relative)
+{
+    const QString target = path(relative);
+    const QFileInfo before(target);
+    QFile original(target);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    QByteArray bytes = original.readAll();
+    ASSERT_FALSE(bytes.isEmpty());
+    bytes[bytes.size() - 1] = char(bytes.back() ^ 0x5a); // other content, the same size
+    const QString replacement = target + QStringLiteral(".new");
+    ASSERT_TRUE(writeBytes(replacement, bytes));
+    {
+        QFile file(replacement);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(before.lastModified(), QFileDevice::FileModificationTime));
+    }
+    ASSERT_EQ(
+        ::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(target).constData()),
+        0);
 }
 
 std::shared_ptr<FolderPhotoLibrary>

@@ -47,6 +47,10 @@ public:
     QString bytes(const QString& relative, const QByteArray& content = "x");
     QString video(const QString& relative, const VideoFields& fields = {}); // needs ffmpeg
     void setModified(const QString& relative, const QDateTime& when);
+    // What can happen to a file after the library was shown it: bytes added at its end, or a
+    // new file of the same size renamed over it with the old modification time put back.
+    void grow(const QString& relative, const QByteArray& more = "more");
+    void replaceKeepingSizeAndTime(const QString& relative);
 
     // A fresh library over this folder, as after a restart (the catalogue file is shared).
     std::shared_ptr<FolderPhotoLibrary>

@@ -1,5 +1,6 @@
 #include "platform/photos/caching_image_manager.h"
 
+#include "common/atomic_file.h"
 #include "platform/image_io.h"
 #include "platform/photos/video_poster_frame.h"
 
@@ -14,19 +15,23 @@ namespace orvanta {
 namespace {
 
 constexpr int kCachingPriority = -1; // warming runs after requests someone waits for
+// The stored bytes of one still: far above any photograph, so that only a device or a runaway
+// file is refused.
+constexpr std::int64_t kMaxImageDataBytes = std::int64_t(4) << 30;
 
 const PhotoAssetResource* primaryResource(const PhotoAsset& asset)
 {
     return asset.resources.isEmpty() ? nullptr : &asset.resources.first();
 }
 
-// A changed file has a new modification time, so its old images are never served.
+// A changed file has a new change time, so its old images are never served.
 QString cacheKey(const PhotoAsset& asset, QSizeF size, ImageContentMode contentMode,
                  ImageResizeMode resizeMode)
 {
     const PhotoAssetResource* primary = primaryResource(asset);
     return asset.localIdentifier + u'|' +
-           QString::number(primary ? primary->fileModificationNanoseconds : 0) + u'|' +
+           QString::number(primary ? primary->stamp.modificationNanoseconds : 0) + u'|' +
+           QString::number(primary ? primary->stamp.changeNanoseconds : 0) + u'|' +
            QString::number(size.width(), 'g', 10) + u'x' + QString::number(size.height(), 'g', 10) +
            u'|' + QString::number(int(contentMode)) + u'|' + QString::number(int(resizeMode));
 }
@@ -258,17 +263,13 @@ ImageRequestID CachingImageManager::requestImageData(const PhotoAsset& asset,
         } else if (!primary || asset.mediaType != PhotoAssetMediaType::image) {
             handler(std::nullopt, ImageResultInfo{false, false, unreadable(primary)});
         } else {
-            QFile file(primary->filePath);
-            if (file.open(QIODevice::ReadOnly)) {
-                QByteArray data = file.readAll();
-                // A short read is not the file's data.
-                if (file.error() == QFileDevice::NoError && data.size() == file.size())
-                    handler(std::move(data), ImageResultInfo{});
-                else
-                    handler(std::nullopt, ImageResultInfo{false, false, unreadable(primary)});
-            } else {
+            // Only a regular file is read, and to its end: a FIFO or a device put in its place
+            // must not block or fill the memory, and a failed read is not the file's data.
+            auto data = readRegularFile(primary->filePath, kMaxImageDataBytes);
+            if (data)
+                handler(std::move(*data), ImageResultInfo{});
+            else
                 handler(std::nullopt, ImageResultInfo{false, false, unreadable(primary)});
-            }
         }
         endRequest(id);
     });

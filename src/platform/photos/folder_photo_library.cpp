@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 
 #include "common/app_paths.h"
+#include "platform/trash.h"
 
 #include <algorithm>
 
@@ -72,10 +73,10 @@ QString FolderPhotoLibrary::defaultCataloguePath(const QString& libraryRoot)
 
 std::expected<void, QString> FolderPhotoLibrary::moveFileToTrash(const QString& path)
 {
-    QFile file(path);
-    if (file.moveToTrash())
-        return {};
-    return std::unexpected(file.errorString());
+    const auto trashed = moveToTrash(path);
+    if (!trashed)
+        return std::unexpected(trashed.error());
+    return {};
 }
 
 PhotoAuthorizationStatus FolderPhotoLibrary::authorizationStatus() const
@@ -253,24 +254,29 @@ FolderPhotoLibrary::deleteAssets(const QList<PhotoAsset>& assets)
     std::lock_guard lock(m_mutex);
     ensureLoaded();
 
-    // Every file must still be the one that was fetched before anything is moved, so that a
-    // file changed or replaced since is never thrown away unseen.
+    // Every file must still be exactly the one the caller was shown (same device, inode, size,
+    // modification and change time) before anything is moved, so that a file changed, grown or
+    // replaced since is never thrown away unseen. Files are found by their path inside the
+    // library, never by an absolute path that could point elsewhere.
     for (const PhotoAsset& asset : assets) {
+        if (asset.resources.isEmpty())
+            return std::unexpected(
+                error(fileChanged, QStringLiteral("%1 could not be checked against the library.")
+                                       .arg(quoted(asset.localIdentifier))));
         for (qsizetype i = 0; i < asset.resources.size(); ++i) {
             const PhotoAssetResource& r = asset.resources[i];
-            if (!r.filePath.startsWith(m_root + u'/'))
+            if (!PhotoCatalogue::isCataloguePath(r.relativePath))
                 return std::unexpected(error(
                     fileChanged,
                     QStringLiteral("%1 is not in the library.").arg(quoted(r.originalFilename))));
-            const auto now = PhotoCatalogue::statFile(r.filePath);
+            const auto now = PhotoCatalogue::statInLibrary(m_root, r.relativePath);
             if (!now && i > 0)
                 continue; // a paired movie that is already gone
             if (!now)
                 return std::unexpected(
                     error(fileChanged,
                           QStringLiteral("%1 no longer exists.").arg(quoted(r.originalFilename))));
-            if (now->fileSize != r.fileSize.value_or(-1) ||
-                now->modificationNanoseconds != r.fileModificationNanoseconds)
+            if (now->stamp() != r.stamp)
                 return std::unexpected(
                     error(fileChanged, QStringLiteral("%1 changed on disk after it was read.")
                                            .arg(quoted(r.originalFilename))));
@@ -278,22 +284,22 @@ FolderPhotoLibrary::deleteAssets(const QList<PhotoAsset>& assets)
     }
 
     QStringList moved;
-    const auto relativeOf = [this](const QString& path) { return path.mid(m_root.size() + 1); };
     for (const PhotoAsset& asset : assets) {
         // The paired movie goes first: should the still then fail, the asset keeps its still.
         for (qsizetype i = asset.resources.size() - 1; i >= 0; --i) {
             const PhotoAssetResource& r = asset.resources[i];
-            if (i > 0 && !QFileInfo::exists(r.filePath))
+            const QString path = m_root + u'/' + r.relativePath;
+            if (i > 0 && !PhotoCatalogue::statInLibrary(m_root, r.relativePath))
                 continue;
-            if (auto done = m_trash(r.filePath); !done) {
+            if (auto done = m_trash(path); !done) {
                 m_catalogue.remove(moved);
-                m_catalogue.refreshFiles({relativeOf(r.filePath)});
+                m_catalogue.refreshFiles({r.relativePath});
                 rebuild();
                 return std::unexpected(
                     error(trashFailed, QStringLiteral("%1 could not be moved to the Trash: %2")
                                            .arg(quoted(r.originalFilename), done.error())));
             }
-            moved.append(relativeOf(r.filePath));
+            moved.append(r.relativePath);
         }
     }
     m_catalogue.remove(moved);

@@ -40,17 +40,33 @@ enum class PhotoAssetResourceType {
     pairedVideo = 9,
 };
 
+// What a stored file was when the library read it: its device and inode say which file it is,
+// its size and its modification and change times whether its bytes may have been rewritten
+// since (a rewrite moves the change time on even when it puts the size and the modification
+// time back). Times in nanoseconds since 1970.
+struct PhotoFileStamp {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t modificationNanoseconds = 0;
+    std::int64_t changeNanoseconds = 0;
+
+    friend bool operator==(const PhotoFileStamp&, const PhotoFileStamp&) = default;
+};
+
 // One stored file of an asset.
 struct PhotoAssetResource {
     PhotoAssetResourceType type = PhotoAssetResourceType::photo;
     QString originalFilename;
     // Size in bytes as the library recorded it; absent when unknown.
     std::optional<std::int64_t> fileSize;
-    // Where the bytes live (absolute path).
+    // Where the bytes live: inside the library folder ('/'-separated, as the library names it)
+    // and as an absolute path.
+    QString relativePath;
     QString filePath;
-    // Modification time of the file when the library last read it, in nanoseconds since 1970.
-    // Lets deletion confirm that the file on disk is still the one that was fetched.
-    std::int64_t fileModificationNanoseconds = 0;
+    // The file when the library last read it. Deletion removes the file only while it is still
+    // exactly this one.
+    PhotoFileStamp stamp;
 
     friend bool operator==(const PhotoAssetResource&, const PhotoAssetResource&) = default;
 };

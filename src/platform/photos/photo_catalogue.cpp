@@ -25,9 +25,10 @@ namespace orvanta {
 namespace {
 
 constexpr quint32 kStoreMagic = 0x4F504354; // "OPCT"
-constexpr quint32 kStoreVersion = 1;
+constexpr quint32 kStoreVersion = 2;        // 2: with the change time
 constexpr int kMaxFolderDepth = 64;
 constexpr std::int64_t kSaveDelayMs = 30'000;
+constexpr std::int64_t kMaxStoreBytes = std::int64_t(1) << 30;
 
 std::int64_t steadyMs()
 {
@@ -80,7 +81,8 @@ std::optional<Stat> statAt(int dirfd, const char* name)
 {
     struct statx sx {};
     if (::statx(dirfd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
-                STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_INO | STATX_BTIME, &sx) != 0)
+                STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_CTIME | STATX_INO | STATX_BTIME,
+                &sx) != 0)
         return std::nullopt;
     Stat st;
     if (S_ISREG(sx.stx_mode))
@@ -89,6 +91,7 @@ std::optional<Stat> statAt(int dirfd, const char* name)
         st.kind = Kind::folder;
     st.entry.fileSize = std::int64_t(sx.stx_size);
     st.entry.modificationNanoseconds = nanoseconds(sx.stx_mtime);
+    st.entry.changeNanoseconds = nanoseconds(sx.stx_ctime);
     st.entry.birthNanoseconds = (sx.stx_mask & STATX_BTIME) ? nanoseconds(sx.stx_btime) : 0;
     st.entry.device = (std::uint64_t(sx.stx_dev_major) << 32) | sx.stx_dev_minor;
     st.entry.inode = sx.stx_ino;
@@ -170,8 +173,9 @@ QDataStream& operator<<(QDataStream& out, const PhotoCatalogueEntry& e)
 {
     const PhotoFileFacts& f = e.facts;
     out << e.relativePath << qint64(e.fileSize) << qint64(e.modificationNanoseconds)
-        << qint64(e.birthNanoseconds) << quint64(e.device) << quint64(e.inode)
-        << qint64(f.pixelWidth) << qint64(f.pixelHeight) << f.captureDate.has_value()
+        << qint64(e.changeNanoseconds) << qint64(e.birthNanoseconds) << quint64(e.device)
+        << quint64(e.inode) << qint64(f.pixelWidth) << qint64(f.pixelHeight)
+        << f.captureDate.has_value()
         << (f.captureDate ? f.captureDate->toMSecsSinceEpoch() : qint64(0)) << f.isFavorite
         << f.duration << f.location.has_value();
     if (f.location)
@@ -182,11 +186,11 @@ QDataStream& operator<<(QDataStream& out, const PhotoCatalogueEntry& e)
 
 QDataStream& operator>>(QDataStream& in, PhotoCatalogueEntry& e)
 {
-    qint64 size = 0, mtime = 0, birth = 0, width = 0, height = 0, capture = 0;
+    qint64 size = 0, mtime = 0, ctime = 0, birth = 0, width = 0, height = 0, capture = 0;
     quint64 device = 0, inode = 0;
     bool hasCapture = false, hasLocation = false;
     PhotoFileFacts& f = e.facts;
-    in >> e.relativePath >> size >> mtime >> birth >> device >> inode >> width >> height >>
+    in >> e.relativePath >> size >> mtime >> ctime >> birth >> device >> inode >> width >> height >>
         hasCapture >> capture >> f.isFavorite >> f.duration >> hasLocation;
     if (hasLocation) {
         PhotoLocation location;
@@ -199,6 +203,7 @@ QDataStream& operator>>(QDataStream& in, PhotoCatalogueEntry& e)
     }
     e.fileSize = size;
     e.modificationNanoseconds = mtime;
+    e.changeNanoseconds = ctime;
     e.birthNanoseconds = birth;
     e.device = device;
     e.inode = inode;
@@ -213,8 +218,12 @@ QDataStream& operator>>(QDataStream& in, PhotoCatalogueEntry& e)
 
 bool PhotoCatalogueEntry::sameFileAs(const PhotoCatalogueEntry& other) const
 {
-    return fileSize == other.fileSize && modificationNanoseconds == other.modificationNanoseconds &&
-           device == other.device && inode == other.inode;
+    return stamp() == other.stamp();
+}
+
+PhotoFileStamp PhotoCatalogueEntry::stamp() const
+{
+    return PhotoFileStamp{device, inode, fileSize, modificationNanoseconds, changeNanoseconds};
 }
 
 PhotoCatalogue::PhotoCatalogue(QString libraryRoot, QString storePath, PhotoFileProbe probe)
@@ -277,15 +286,47 @@ std::optional<PhotoCatalogueEntry> PhotoCatalogue::statFile(const QString& absol
     return std::move(st->entry);
 }
 
+bool PhotoCatalogue::isCataloguePath(const QString& relativePath)
+{
+    if (relativePath.isEmpty())
+        return false;
+    // No empty, ".", ".." or hidden part: the walk never lists such a path, and none of them
+    // can lead out of the library folder.
+    for (const QStringView part : QStringView(relativePath).split(u'/'))
+        if (part.isEmpty() || part.startsWith(u'.'))
+            return false;
+    return isMediaFileName(relativePath.mid(relativePath.lastIndexOf(u'/') + 1));
+}
+
+std::optional<PhotoCatalogueEntry> PhotoCatalogue::statInLibrary(const QString& libraryRoot,
+                                                                 const QString& relativePath)
+{
+    if (!isCataloguePath(relativePath))
+        return std::nullopt;
+    const QString folder = folderOf(relativePath);
+    const int fd = openFolder(libraryRoot, folder);
+    if (fd < 0)
+        return std::nullopt;
+    const QString name = relativePath.mid(folder.isEmpty() ? 0 : folder.size() + 1);
+    auto st = statAt(fd, QFile::encodeName(name).constData());
+    ::close(fd);
+    if (!st || st->kind != Kind::regular)
+        return std::nullopt;
+    st->entry.relativePath = relativePath;
+    return std::move(st->entry);
+}
+
 void PhotoCatalogue::load()
 {
     m_entries.clear();
     if (m_storePath.isEmpty())
         return;
-    QFile file(m_storePath);
-    if (!file.open(QIODevice::ReadOnly))
+    // A regular file of a sane size only: the catalogue merely spares work, so anything else
+    // starts it again from the folder itself.
+    const auto bytes = readRegularFile(m_storePath, kMaxStoreBytes);
+    if (!bytes)
         return;
-    QDataStream in(&file);
+    QDataStream in(*bytes);
     in.setVersion(QDataStream::Qt_6_4);
     quint32 magic = 0, version = 0;
     QString root;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/photos/photo_asset.h"
 #include "platform/photos/photo_file_facts.h"
 
 #include <QHash>
@@ -17,6 +18,7 @@ struct PhotoCatalogueEntry {
     QString relativePath; // '/'-separated, inside the library folder
     std::int64_t fileSize = 0;
     std::int64_t modificationNanoseconds = 0; // since 1970
+    std::int64_t changeNanoseconds = 0;       // inode change time, since 1970
     std::int64_t birthNanoseconds = 0;        // 0: not recorded by the file system
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
@@ -25,6 +27,7 @@ struct PhotoCatalogueEntry {
 
     // Same file, unchanged: what the stat walk compares before reading a file again.
     bool sameFileAs(const PhotoCatalogueEntry& other) const;
+    PhotoFileStamp stamp() const;
     friend bool operator==(const PhotoCatalogueEntry&, const PhotoCatalogueEntry&) = default;
 };
 
@@ -62,6 +65,13 @@ public:
     static QString folderOf(const QString& relativePath); // "" for the library folder itself
     // Size, times and inode of the regular file at `absolutePath` (links not followed).
     static std::optional<PhotoCatalogueEntry> statFile(const QString& absolutePath);
+    // Whether a relative path is one the walk could list: a media file name below folders,
+    // nothing hidden, empty, "." or "..".
+    static bool isCataloguePath(const QString& relativePath);
+    // The same facts for a file given by its path inside the library, reached without
+    // following any link; nothing unless isCataloguePath and a regular file.
+    static std::optional<PhotoCatalogueEntry> statInLibrary(const QString& libraryRoot,
+                                                            const QString& relativePath);
 
 private:
     bool applyScan(const QHash<QString, PhotoCatalogueEntry>& seen, const QStringList& scope);

@@ -1,16 +1,13 @@
 #include "platform/photos/photo_file_facts.h"
 
+#include "platform/exif_reader.h"
 #include "platform/image_io.h"
 #include "platform/video_io.h"
 
-#include <QFile>
 #include <QRegularExpression>
 #include <QVariantMap>
 
-#include <exiv2/exiv2.hpp>
-
 #include <cmath>
-#include <mutex>
 
 namespace orvanta {
 
@@ -67,31 +64,6 @@ std::optional<PhotoLocation> location(const QVariantMap& gps)
     return result;
 }
 
-// The XMP rating ("xmp:Rating"), which the EXIF reading does not carry.
-std::optional<long> xmpRating(const QString& path)
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-        Exiv2::XmpParser::initialize();
-        Exiv2::enableBMFF(true);
-    });
-    try {
-        Exiv2::BasicIo::AutoPtr io(new Exiv2::FileIo(QFile::encodeName(path).toStdString()));
-        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(io);
-        if (!image.get())
-            return std::nullopt;
-        image->readMetadata();
-        const Exiv2::XmpData& xmp = image->xmpData();
-        const auto it = xmp.findKey(Exiv2::XmpKey("Xmp.xmp.Rating"));
-        if (it == xmp.end() || it->count() == 0)
-            return std::nullopt;
-        return it->toLong();
-    } catch (...) {
-        return std::nullopt;
-    }
-}
-
 PhotoFileFacts probeImage(const QString& path)
 {
     PhotoFileFacts facts;
@@ -111,7 +83,7 @@ PhotoFileFacts probeImage(const QString& path)
     facts.captureDate = captureDate(exif);
     facts.location = location(p.value(ImagePropertyKey::gpsDictionary).toMap());
     const auto exifRating = wholeNumber(tiff.value(QStringLiteral("Rating")));
-    facts.isFavorite = exifRating == kFavoriteRating || xmpRating(path) == kFavoriteRating;
+    facts.isFavorite = exifRating == kFavoriteRating || readXmpRating(path) == kFavoriteRating;
     return facts;
 }
 

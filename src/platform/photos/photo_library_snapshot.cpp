@@ -58,8 +58,9 @@ PhotoAssetResource resourceOf(const QString& root, const PhotoCatalogueEntry& e,
     r.type = type;
     r.originalFilename = name;
     r.fileSize = e.fileSize;
+    r.relativePath = e.relativePath;
     r.filePath = root + u'/' + e.relativePath;
-    r.fileModificationNanoseconds = e.modificationNanoseconds;
+    r.stamp = e.stamp();
     return r;
 }
 

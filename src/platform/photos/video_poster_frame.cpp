@@ -1,9 +1,7 @@
 #include "platform/photos/video_poster_frame.h"
 
 #include "platform/video_input.h"
-#include "platform/video_io.h"
 
-#include <QFile>
 #include <QTransform>
 
 extern "C" {
@@ -108,8 +106,7 @@ QImage videoPosterFrame(const QString& path, int maxPixelSize)
     QImage image = toImage(frame.get(), maxPixelSize);
     if (image.isNull())
         return {};
-    const auto info = VideoIo::probe(path);
-    const int rotation = info ? info->rotationDegrees : 0;
+    const int rotation = input.rotationDegrees(index);
     if (rotation != 0)
         image = image.transformed(QTransform().rotate(rotation));
     return image;

@@ -1,5 +1,6 @@
 #include "platform/photos/folder_photo_library.h"
 #include "platform/photos/photo_authorization.h"
+#include "platform/photos/photo_catalogue.h"
 #include "support/photo_library_fixture.h"
 #include "support/scripted_dialogs.h"
 
@@ -11,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace orvanta {
 namespace {
@@ -402,6 +405,60 @@ TEST(PhotosFolderLibrary, DeletionRefusesChangedFilesAndStopsAtATrashFailure)
     EXPECT_TRUE(QFileInfo::exists(folder.path("b.jpg")));
     EXPECT_TRUE(QFileInfo::exists(folder.path("c.jpg")));
     EXPECT_EQ(allAssets(*library).size(), 2);
+}
+
+TEST(PhotosFolderLibrary, DeletionTakesOnlyTheFilesAsTheyWereFetched)
+{
+    PhotoLibraryFolder folder;
+    for (const char* name : {"grown.jpg", "replaced.jpg", "kept.jpg"})
+        folder.jpeg(QString::fromLatin1(name));
+    const QString outside = folder.root() + "-outside.jpg";
+    ASSERT_TRUE(test::writeBytes(outside, "not in the library"));
+    folder.authorize();
+    QStringList trashed;
+    auto library =
+        folder.open(probePhotoFile, [&](const QString& path) -> std::expected<void, QString> {
+            trashed.append(path);
+            return FolderPhotoLibrary::moveFileToTrash(path);
+        });
+    const QList<PhotoAsset> seen = allAssets(*library);
+    const PhotoAsset grown = *assetAt(seen, folder.root(), "grown.jpg");
+    const PhotoAsset replaced = *assetAt(seen, folder.root(), "replaced.jpg");
+    folder.grow("grown.jpg");
+    // The rewrite must fall in a later moment than the first write.
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    folder.replaceKeepingSizeAndTime("replaced.jpg");
+    // Fetching again now would see the new files; deletion is held to what was fetched then.
+    allAssets(*library);
+
+    PhotoAsset escaping = *assetAt(seen, folder.root(), "kept.jpg");
+    escaping.resources[0].relativePath = "../" + QFileInfo(outside).fileName();
+    escaping.resources[0].stamp = PhotoCatalogue::statFile(outside)->stamp();
+    PhotoAsset unrecorded = escaping;
+    unrecorded.resources.clear();
+
+    const struct {
+        const char* name;
+        PhotoAsset asset;
+        QString reason;
+    } cases[] = {
+        {"grown", grown, "\u201Cgrown.jpg\u201D changed on disk after it was read."},
+        {"replaced", replaced, "\u201Creplaced.jpg\u201D changed on disk after it was read."},
+        {"outside", escaping, "\u201Ckept.jpg\u201D is not in the library."},
+        {"without files", unrecorded, "could not be checked against the library."},
+    };
+    for (const auto& c : cases) {
+        const auto result = library->deleteAssets({c.asset});
+        ASSERT_FALSE(result) << c.name;
+        EXPECT_EQ(result.error().code, FolderPhotoLibrary::fileChanged) << c.name;
+        EXPECT_TRUE(result.error().localizedDescription.endsWith(c.reason))
+            << c.name << ": " << result.error().localizedDescription.toStdString();
+    }
+    EXPECT_TRUE(trashed.isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(outside));
+    EXPECT_EQ(allAssets(*library).size(), 3);
+    ASSERT_TRUE(library->deleteAssets({*assetAt(allAssets(*library), folder.root(), "grown.jpg")}));
+    EXPECT_EQ(trashed, QStringList{folder.path("grown.jpg")});
 }
 
 } // namespace

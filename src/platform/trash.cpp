@@ -1,0 +1,80 @@
+#include "platform/trash.h"
+
+#include "common/atomic_file.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+
+#include <cstdio>
+
+namespace orvanta {
+
+namespace {
+
+constexpr std::int64_t kMaxInfoBytes = 64 * 1024;
+
+// The folder that holds a trash folder under a mount point (".Trash-1000", or ".Trash/1000"),
+// whose entries name their original place relative to it; empty for the home trash.
+QString topFolderOf(const QString& trashFolder)
+{
+    const QFileInfo trash(trashFolder);
+    if (trash.fileName().startsWith(QLatin1String(".Trash-")))
+        return trash.absolutePath();
+    const QFileInfo parent(trash.absolutePath());
+    if (parent.fileName() == QLatin1String(".Trash"))
+        return parent.absolutePath();
+    return {};
+}
+
+// Rewrites the entry's record with the original place percent-encoded, keeping the deletion
+// date that was written with it.
+bool rewriteTrashInfo(const QString& trashedPath, const QString& originalPath)
+{
+    const QFileInfo trashed(trashedPath);
+    const QDir files = trashed.dir();
+    if (files.dirName() != QLatin1String("files"))
+        return false;
+    const QString trashFolder = QFileInfo(files.absolutePath()).absolutePath();
+    const QString infoPath =
+        trashFolder + QStringLiteral("/info/") + trashed.fileName() + QStringLiteral(".trashinfo");
+    const auto old = readRegularFile(infoPath, kMaxInfoBytes);
+    if (!old || !old->startsWith("[Trash Info]"))
+        return false;
+
+    QByteArray date;
+    for (const QByteArray& line : old->split('\n'))
+        if (line.startsWith("DeletionDate="))
+            date = line.mid(13);
+    if (date.isEmpty())
+        date = QDateTime::currentDateTime().toString(Qt::ISODate).toLatin1();
+
+    QString place = originalPath;
+    if (const QString top = topFolderOf(trashFolder);
+        !top.isEmpty() && originalPath.startsWith(top + u'/'))
+        place = originalPath.mid(top.size() + 1);
+    const QByteArray info =
+        "[Trash Info]\nPath=" + QUrl::toPercentEncoding(QFile::encodeName(place), "/") +
+        "\nDeletionDate=" + date + "\n";
+    return writeFileAtomically(infoPath, info).has_value();
+}
+
+} // namespace
+
+std::expected<QString, QString> moveToTrash(const QString& path)
+{
+    const QString original = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QFile file(path);
+    if (!file.moveToTrash())
+        return std::unexpected(file.errorString());
+    const QString trashed = file.fileName();
+    // The file is in the Trash either way; an entry that could not be rewritten still lists it.
+    if (!rewriteTrashInfo(trashed, original))
+        std::fprintf(stderr, "The Trash entry of %s could not be completed.\n",
+                     QFile::encodeName(original).constData());
+    return trashed;
+}
+
+} // namespace orvanta
