@@ -206,6 +206,8 @@ void AppState::removePhotos(const PhotoIDSet& ids)
 
 void AppState::clearPhotoList()
 {
+    // A run over the old list must not bring its groups back.
+    cancelComparisonTasks();
     m_photos.clear();
     Q_EMIT photosChanged();
     m_photoIDIndex.clear();

@@ -225,7 +225,7 @@ TEST(PhotoList, RemovingFromTheActiveGroupMovesTheReviewToTheGroupInItsPlace)
     EXPECT_FALSE(last.activeResultGroupID());
 }
 
-TEST(PhotoList, ClearingResetsListsAndResultsButNotTheRunningTask)
+TEST(PhotoList, ClearingResetsListsAndResultsAndStopsTheRunningComparison)
 {
     AppState state;
     state.addPhotos(test::photos({"a", "b"}));
@@ -255,8 +255,9 @@ TEST(PhotoList, ClearingResetsListsAndResultsButNotTheRunningTask)
     EXPECT_TRUE(state.comparisonPhase().isEmpty());
     EXPECT_FALSE(state.sourceMismatchMessage());
     EXPECT_FALSE(state.requiresFileSourceAccess());
-    EXPECT_EQ(state.currentComparisonTask(), task);
-    EXPECT_FALSE(task->isCancelled());
+    // A run over the old list must not bring its groups back.
+    EXPECT_FALSE(state.currentComparisonTask());
+    EXPECT_TRUE(task->isCancelled());
     EXPECT_EQ(state.currentScreen(), Screen::results);
 
     // Emptying what is already empty still notifies.

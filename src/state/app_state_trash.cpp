@@ -1,0 +1,250 @@
+// Moving the marked photos to the Trash: library items through the Photos gateway, files
+// through the desktop's Trash, then the list, the groups and the cleanup history.
+#include "state/app_state.h"
+
+#include "common/uuid_text.h"
+#include "platform/trash/trash_service.h"
+#include "sources/photo_library_service.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QPromise>
+
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <sys/stat.h>
+
+namespace orvanta {
+
+namespace {
+
+// The file at `path` is still the one that was listed: a regular file of the listed size and
+// modification time.
+bool unchangedSinceListed(const QString& path, const PhotoItem& item)
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
+        return false;
+    if (static_cast<std::int64_t>(status.st_size) != item.fileSize)
+        return false;
+    if (!item.modificationDate)
+        return true;
+    const std::int64_t modifiedMs = static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000 +
+                                    status.st_mtim.tv_nsec / 1'000'000;
+    return modifiedMs == item.modificationDate->toMSecsSinceEpoch();
+}
+
+} // namespace
+
+// One move to the Trash. The worker fills the outcome; the GUI thread reads it once the worker
+// has finished.
+struct AppState::TrashRun {
+    PhotoList marked; // the marked list as taken at the start
+    QList<qsizetype> libraryItems;
+    QList<qsizetype> fileItems;
+    std::shared_ptr<PhotoLibraryService> library;
+    std::shared_ptr<TrashService> trash;
+    // The listed photos and the identities their files were listed under (empty when those
+    // may be out of date); released by the worker once read.
+    PhotoList listed;
+    QHash<QString, FileIdentity> identities;
+
+    std::optional<PhotoLibraryDeletionResult> libraryResult;
+    std::optional<PhotoLibraryError> libraryError;
+    QSet<QString> removedLibraryIDs;
+    QSet<QString> movedFileIDs;
+
+    void work();
+};
+
+void AppState::TrashRun::work()
+{
+    if (!libraryItems.isEmpty()) {
+        QStringList identifiers;
+        for (qsizetype index : std::as_const(libraryItems))
+            identifiers.append(*marked[index].assetIdentifier);
+        auto result = library->deleteAssets(identifiers);
+        if (result) {
+            for (qsizetype index : std::as_const(libraryItems)) {
+                const PhotoItem& item = marked[index];
+                if (result->deletedIDs.contains(*item.assetIdentifier) ||
+                    result->missingIDs.contains(*item.assetIdentifier))
+                    removedLibraryIDs.insert(item.id);
+            }
+            libraryResult = std::move(*result);
+        } else {
+            libraryError = result.error();
+        }
+    }
+
+    if (!fileItems.isEmpty()) {
+        // The files of the photos that stay: a marked path that reaches one of them is another
+        // spelling of a file the user keeps.
+        QSet<QString> going = removedLibraryIDs;
+        for (qsizetype index : std::as_const(fileItems))
+            going.insert(marked[index].id);
+        QSet<QString> keptPaths;
+        QSet<FileInode> keptInodes;
+        for (const PhotoItem& item : std::as_const(listed)) {
+            if (!item.fileURL || going.contains(item.id))
+                continue;
+            const auto known = identities.constFind(item.id);
+            const FileIdentity identity =
+                known != identities.cend() ? *known : FileIdentity::of(*item.fileURL);
+            keptPaths.insert(identity.path);
+            if (identity.inode)
+                keptInodes.insert(*identity.inode);
+        }
+        listed = {};
+        identities = {};
+
+        QStringList paths;
+        for (qsizetype index : std::as_const(fileItems))
+            paths.append(marked[index].fileURL->toLocalFile());
+        const TrashedPaths moved = trash->recycleNow(paths, [&](qsizetype i) {
+            const PhotoItem& item = marked[fileItems[i]];
+            if (!item.fileURL->isLocalFile() || !unchangedSinceListed(paths[i], item))
+                return false;
+            const FileIdentity identity = FileIdentity::of(paths[i]);
+            return !keptPaths.contains(identity.path) &&
+                   !(identity.inode && keptInodes.contains(*identity.inode));
+        });
+        for (qsizetype i = 0; i < paths.size(); ++i)
+            if (moved.contains(paths[i]))
+                movedFileIDs.insert(marked[fileItems[i]].id);
+    }
+    listed = {};
+    identities = {};
+}
+
+void AppState::setIsTrashing(bool value)
+{
+    if (m_isTrashing == value)
+        return;
+    m_isTrashing = value;
+    Q_EMIT isTrashingChanged();
+}
+
+void AppState::setTrashService(std::shared_ptr<TrashService> service)
+{
+    m_trashService = service ? std::move(service) : TrashService::system();
+}
+
+void AppState::setPhotoLibraryServiceFactory(PhotoLibraryServiceFactory factory)
+{
+    m_photoLibraryServiceFactory = std::move(factory);
+}
+
+std::shared_ptr<PhotoLibraryService> AppState::makePhotoLibraryService() const
+{
+    return m_photoLibraryServiceFactory ? m_photoLibraryServiceFactory()
+                                        : std::make_shared<PhotoLibraryService>();
+}
+
+QFuture<int> AppState::trashMarked()
+{
+    PhotoIDSet ids;
+    for (const PhotoItem& item : markedPhotos())
+        ids.insert(item.id);
+    return trashMarked(ids);
+}
+
+QFuture<int> AppState::trashMarked(const PhotoIDSet& ids)
+{
+    if (m_isTrashing)
+        return QtFuture::makeReadyFuture(0);
+    setLastTrashError(std::nullopt);
+
+    auto run = std::make_shared<TrashRun>();
+    for (const PhotoItem& item : markedPhotos())
+        if (ids.contains(item.id))
+            run->marked.append(item);
+    if (run->marked.isEmpty())
+        return QtFuture::makeReadyFuture(0);
+
+    for (qsizetype i = 0; i < run->marked.size(); ++i) {
+        const PhotoItem& item = run->marked.at(i);
+        if (item.assetIdentifier)
+            run->libraryItems.append(i);
+        else if (item.fileURL)
+            run->fileItems.append(i);
+    }
+    if (!run->libraryItems.isEmpty())
+        run->library = makePhotoLibraryService();
+    if (!run->fileItems.isEmpty()) {
+        run->trash = m_trashService;
+        run->listed = m_photos;
+        if (!m_dedupIndexesStale)
+            run->identities = m_fileIdentities;
+    }
+    setIsTrashing(true);
+
+    auto promise = std::make_shared<QPromise<int>>();
+    promise->start();
+    // The watcher dies with the state: the outcome of a move that ends after the state is gone
+    // is dropped, and the promise cancels the caller's future.
+    auto* watcher = new QFutureWatcher<void>(this);
+    connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher, run, promise] {
+        watcher->deleteLater();
+        const int removed = applyTrashOutcome(*run);
+        setIsTrashing(false);
+        promise->addResult(removed);
+        promise->finish();
+    });
+    watcher->setFuture(QtConcurrent::run([run] { run->work(); }));
+    return promise->future();
+}
+
+int AppState::applyTrashOutcome(const TrashRun& run)
+{
+    qsizetype libraryFailures = 0;
+    if (run.libraryError) {
+        setLastTrashError(run.libraryError->localizedDescription);
+        libraryFailures = run.libraryItems.size();
+    } else if (run.libraryResult) {
+        if (auto message = deletionFailureMessage(run.libraryResult->failedIDs,
+                                                  run.libraryResult->errorMessages))
+            setLastTrashError(*message);
+        libraryFailures = run.libraryResult->failedIDs.size();
+    }
+    qsizetype fileFailures = 0;
+    for (qsizetype index : run.fileItems)
+        if (!run.movedFileIDs.contains(run.marked[index].id))
+            ++fileFailures;
+
+    if (libraryFailures > 0) {
+        if (!m_lastTrashError)
+            setLastTrashError(QString::number(libraryFailures) +
+                              QStringLiteral(" Photos Library item") +
+                              (libraryFailures == 1 ? QString() : QStringLiteral("s")) +
+                              QStringLiteral(" could not be deleted. These items may be in a "
+                                             "shared/synced library or restricted by Photos."));
+    } else if (fileFailures > 0) {
+        setLastTrashError(QString::number(fileFailures) + QStringLiteral(" file") +
+                          (fileFailures == 1 ? QString() : QStringLiteral("s")) +
+                          QStringLiteral(" could not be moved to Trash."));
+    }
+
+    const PhotoIDSet removed = run.removedLibraryIDs + run.movedFileIDs;
+    if (removed.isEmpty())
+        return 0;
+    std::int64_t spaceFreed = 0;
+    for (const PhotoItem& item : run.marked)
+        if (removed.contains(item.id))
+            spaceFreed += item.fileSize;
+    removePhotos(removed);
+
+    CleanupResult result;
+    result.id = newUuidText();
+    result.date = QDateTime::currentDateTimeUtc();
+    result.category = CleanupCategory::duplicates;
+    result.itemsRemoved = removed.size();
+    result.spaceFreed = spaceFreed;
+    result.details =
+        QStringLiteral("Trashed ") + QString::number(removed.size()) + QStringLiteral(" photos");
+    appendCleanupResult(result);
+    return static_cast<int>(removed.size());
+}
+
+} // namespace orvanta
