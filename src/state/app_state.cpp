@@ -132,6 +132,11 @@ void AppState::setRightPhotos(PhotoList photos)
 void AppState::setGroups(GroupList groups)
 {
     protectGroups(groups);
+    storeGroups(std::move(groups));
+}
+
+void AppState::storeGroups(GroupList groups)
+{
     const bool shapeKept = sameShape(m_groups, groups);
     const bool changed = setObservable(m_groups, std::move(groups));
     if (shapeKept) {

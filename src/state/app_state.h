@@ -443,10 +443,12 @@ private:
     void setIsTrashing(bool value);
     // Cancels the tasks of the running comparison and forgets their handles.
     void cancelComparisonTasks();
-    // Starts `run` with `start` (compare or compareLeftVsRight on the run's engine) and
-    // finishes it on the GUI thread while it is still the current run.
-    void launchComparison(std::shared_ptr<ComparisonRun> run,
-                          const std::function<QFuture<GroupList>(ComparisonRun&)>& start);
+    // Makes the run current, copies its input lists on a worker, then starts the engine on
+    // the GUI thread (unless the run was cancelled meanwhile) and finishes the run there while
+    // it is still the current one.
+    void launchComparison(std::shared_ptr<ComparisonRun> run);
+    void startEngine(const std::shared_ptr<ComparisonRun>& run);
+    void finishRun(const std::shared_ptr<ComparisonRun>& run, const GroupList& groups);
     void copyProgress(const ComparisonEngine& engine);
     std::shared_ptr<PhotoLibraryService> makePhotoLibraryService() const;
     int applyTrashOutcome(const TrashRun& run);
@@ -463,6 +465,8 @@ private:
     // Copies in the groups of photos locked in the list become locked and unmarked, and best
     // photos that left their group are dropped. Returns true when something changed.
     bool protectGroups(GroupList& groups);
+    // setGroups for groups that are protected already.
+    void storeGroups(GroupList groups);
     void thumbnailsNoLongerNeeded(const PhotoIDSet& ids);
 
     PhotoList m_photos;

@@ -6,6 +6,9 @@
 
 #include <QThreadPool>
 
+#include <algorithm>
+#include <vector>
+
 namespace orvanta {
 
 namespace {
@@ -146,14 +149,23 @@ qsizetype AppState::addPhotos(const PhotoList& items)
 void AppState::removePhotos(const PhotoIDSet& ids)
 {
     // The keys the removed files were indexed under; the files themselves may be gone by now.
+    // Looked up by id: a few photos often leave a long list.
     QList<std::pair<QUrl, std::optional<FileInode>>> fileKeys;
-    for (const PhotoItem& item : std::as_const(m_photos)) {
-        if (!ids.contains(item.id) || !item.fileURL)
+    std::vector<qsizetype> removedPositions;
+    removedPositions.reserve(static_cast<std::size_t>(ids.size()));
+    for (const QString& id : ids) {
+        const auto position = m_markIndex.photoPosition(m_photos, id);
+        if (!position)
+            continue;
+        removedPositions.push_back(*position);
+        const PhotoItem& item = m_photos.at(*position);
+        if (!item.fileURL)
             continue;
         const auto known = m_fileIdentities.constFind(item.id);
         const FileIdentity identity = known != m_fileIdentities.cend() ? *known : identityOf(item);
         fileKeys.append({indexURL(item, identity), identity.inode});
     }
+    std::sort(removedPositions.begin(), removedPositions.end());
 
     std::optional<qsizetype> activePosition;
     if (m_activeResultGroupID) {
@@ -164,8 +176,13 @@ void AppState::removePhotos(const PhotoIDSet& ids)
             }
     }
 
-    m_photos.removeIf([&](const PhotoItem& item) { return ids.contains(item.id); });
-    m_markIndex.photosReplaced();
+    const qsizetype removedCount =
+        m_photos.removeIf([&](const PhotoItem& item) { return ids.contains(item.id); });
+    // The positions of the others move up; an id listed twice makes the index start over.
+    if (removedCount == static_cast<qsizetype>(removedPositions.size()))
+        m_markIndex.photosRemoved(removedPositions, ids);
+    else
+        m_markIndex.photosReplaced();
     Q_EMIT photosChanged();
 
     for (const QString& id : ids) {
@@ -200,7 +217,7 @@ void AppState::removePhotos(const PhotoIDSet& ids)
             m_blurScores.remove(id);
         Q_EMIT blurScoresChanged();
     }
-    m_markIndex.prepare(m_photos, m_groups);
+    // The group lookups are rebuilt when marking next needs them.
     thumbnailsNoLongerNeeded(ids);
 }
 

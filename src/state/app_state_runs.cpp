@@ -9,20 +9,48 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
 #include <stop_token>
 
 namespace orvanta {
 
 namespace {
+
 constexpr int kProgressIntervalMs = 100;
+
+bool isVideo(const PhotoItem& item)
+{
+    return item.mediaType == PhotoItem::MediaType::video;
+}
+
+// A list of its own with the same items: later writes into either list copy nothing.
+PhotoList ownCopy(const PhotoList& list, bool withoutVideos)
+{
+    PhotoList copy;
+    copy.reserve(list.size());
+    for (const PhotoItem& item : list)
+        if (!withoutVideos || !isVideo(item))
+            copy.append(item);
+    return copy;
+}
+
 } // namespace
 
 // What one run owns for its lifetime. The engine outlives it only as lastComparisonEngine.
 struct AppState::ComparisonRun {
     ComparisonMode mode = ComparisonMode::similarPhotos;
-    qsizetype inputCount = 0;
+    ComparisonSettings settings;
     bool followsProgress = false; // copies the engine's progress and, at the end, its hashes
-    bool leftVsRight = false;     // its photos come from the two lists
+    bool leftVsRight = false;     // compares `input` (left) against `right`
+    bool withoutVideos = false;
+    // The input as taken at the start. It shares its items' storage with the state's lists
+    // until a worker has made lists of its own: the engine keeps its input for regrouping,
+    // and writing into a list that still shares it would copy the whole list on this thread.
+    PhotoList input;
+    PhotoList right;
+    qsizetype inputCount = 0;
 
     ComparisonEnginePtr engine;
     std::shared_ptr<PhotoLibraryService> library;
@@ -76,22 +104,21 @@ void AppState::startComparison(ComparisonMode mode)
     setPhotosProcessed(0);
 
     // The input is the list as it is now; later changes do not reach the run.
-    PhotoList input = m_photos;
-    if (mode == ComparisonMode::similarPhotos)
-        input.removeIf(
-            [](const PhotoItem& item) { return item.mediaType == PhotoItem::MediaType::video; });
-    setTotalPhotosToProcess(static_cast<int>(input.size()));
+    auto run = std::make_shared<ComparisonRun>();
+    run->mode = mode;
+    run->settings = settings;
+    run->followsProgress = true;
+    run->withoutVideos = mode == ComparisonMode::similarPhotos;
+    run->input = m_photos;
+    run->inputCount = run->withoutVideos
+                          ? std::count_if(m_photos.cbegin(), m_photos.cend(),
+                                          [](const PhotoItem& p) { return !isVideo(p); })
+                          : m_photos.size();
+    setTotalPhotosToProcess(static_cast<int>(run->inputCount));
     setComparisonPhase(QStringLiteral("Preparing comparison…"));
     setGroups({});
     setCurrentScreen(Screen::results);
-
-    auto run = std::make_shared<ComparisonRun>();
-    run->mode = mode;
-    run->inputCount = input.size();
-    run->followsProgress = true;
-    launchComparison(run, [input = std::move(input), settings](ComparisonRun& r) {
-        return r.engine->compare(input, settings, r.library, r.thumbnails);
-    });
+    launchComparison(run);
 }
 
 void AppState::compareFromSheet()
@@ -101,32 +128,23 @@ void AppState::compareFromSheet()
     setIsComparing(true);
 
     auto run = std::make_shared<ComparisonRun>();
-    const ComparisonSettings settings = m_comparisonSettings;
-    run->mode = settings.mode;
+    run->settings = m_comparisonSettings;
+    run->mode = run->settings.mode;
     if (m_operatingMode == OperatingMode::sideToSide) {
         run->leftVsRight = true;
-        run->inputCount = m_leftPhotos.size() + m_rightPhotos.size();
-        launchComparison(
-            run, [left = m_leftPhotos, right = m_rightPhotos, settings](ComparisonRun& r) {
-                return r.engine->compareLeftVsRight(left, right, settings, r.library, r.thumbnails);
-            });
+        run->input = m_leftPhotos;
+        run->right = m_rightPhotos;
     } else {
-        run->inputCount = m_photos.size();
-        launchComparison(run, [input = m_photos, settings](ComparisonRun& r) {
-            return r.engine->compare(input, settings, r.library, r.thumbnails);
-        });
+        run->input = m_photos;
     }
+    run->inputCount = run->input.size() + run->right.size();
+    launchComparison(run);
 }
 
-void AppState::launchComparison(std::shared_ptr<ComparisonRun> run,
-                                const std::function<QFuture<GroupList>(ComparisonRun&)>& start)
+void AppState::launchComparison(std::shared_ptr<ComparisonRun> run)
 {
     run->task = std::make_shared<TaskHandle>();
     setCurrentComparisonTask(run->task);
-    run->engine = m_comparisonEngineFactory ? m_comparisonEngineFactory()
-                                            : std::make_shared<ComparisonEngine>();
-    run->library = makePhotoLibraryService();
-    run->thumbnails = std::make_shared<ThumbnailCache>();
 
     if (run->followsProgress) {
         run->progressTask = std::make_shared<TaskHandle>();
@@ -134,22 +152,47 @@ void AppState::launchComparison(std::shared_ptr<ComparisonRun> run,
         auto* timer = new QTimer(this);
         timer->setInterval(kProgressIntervalMs);
         timer->setTimerType(Qt::PreciseTimer);
-        const auto tick = [this, timer, engine = run->engine, handle = run->progressTask] {
-            if (handle->isCancelled()) {
+        connect(timer, &QTimer::timeout, this, [this, timer, run] {
+            if (run->progressTask->isCancelled()) {
                 timer->stop();
                 timer->deleteLater();
                 return;
             }
-            copyProgress(*engine);
-        };
-        connect(timer, &QTimer::timeout, this, tick);
+            if (run->engine)
+                copyProgress(*run->engine);
+        });
         run->progressTimer = timer;
         timer->start();
-        // The first copy follows at once, as soon as the engine has set out.
-        QTimer::singleShot(0, timer, tick);
     }
 
-    const QFuture<GroupList> result = start(*run);
+    auto* watcher = new QFutureWatcher<void>(this);
+    connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher, run] {
+        watcher->deleteLater();
+        if (!run->task->isCancelled() && m_currentComparisonTask == run->task)
+            startEngine(run);
+        else
+            run->stopFollowingProgress();
+    });
+    watcher->setFuture(QtConcurrent::run([run] {
+        run->input = ownCopy(run->input, run->withoutVideos);
+        run->right = ownCopy(run->right, false);
+    }));
+}
+
+void AppState::startEngine(const std::shared_ptr<ComparisonRun>& run)
+{
+    run->engine = m_comparisonEngineFactory ? m_comparisonEngineFactory()
+                                            : std::make_shared<ComparisonEngine>();
+    run->library = makePhotoLibraryService();
+    run->thumbnails = std::make_shared<ThumbnailCache>();
+
+    const QFuture<GroupList> result =
+        run->leftVsRight
+            ? run->engine->compareLeftVsRight(run->input, run->right, run->settings, run->library,
+                                              run->thumbnails)
+            : run->engine->compare(run->input, run->settings, run->library, run->thumbnails);
+    run->input = {};
+    run->right = {};
     if (const auto& engineTask = run->engine->currentTask()) {
         std::stop_source engineStop = engineTask->stop;
         run->stopsEngine.emplace(run->task->stopToken(),
@@ -162,29 +205,33 @@ void AppState::launchComparison(std::shared_ptr<ComparisonRun> run,
     connect(watcher, &QFutureWatcher<GroupList>::finished, this, [this, watcher, run] {
         watcher->deleteLater();
         run->stopFollowingProgress();
+        const QFuture<GroupList> future = watcher->future();
         if (run->task->isCancelled() || m_currentComparisonTask != run->task ||
-            watcher->future().isCanceled() || watcher->future().resultCount() == 0)
+            future.isCanceled() || future.resultCount() == 0)
             return;
-        GroupList groups = watcher->future().result();
-
-        if (run->leftVsRight)
-            finishComparison(std::move(groups), {}, {&m_leftPhotos, &m_rightPhotos});
-        else
-            finishComparison(std::move(groups), run->followsProgress ? run->engine->computedHashes()
-                                                                     : QHash<QString, QString>{});
-        // Regrouping at another matching level needs the engine of a similar-photo run. The
-        // sheet's run reads the mode again at its end.
-        const ComparisonMode mode = run->followsProgress ? run->mode : m_comparisonSettings.mode;
-        if (mode == ComparisonMode::similarPhotos)
-            setLastComparisonEngine(run->engine);
-        if (run->followsProgress) {
-            setComparisonProgress(1.0);
-            setPhotosProcessed(static_cast<int>(run->inputCount));
-            setComparisonPhase(QString());
-        }
-        setIsComparing(false);
+        finishRun(run, future.result());
     });
     watcher->setFuture(result);
+}
+
+void AppState::finishRun(const std::shared_ptr<ComparisonRun>& run, const GroupList& groups)
+{
+    if (run->leftVsRight)
+        finishComparison(groups, {}, {&m_leftPhotos, &m_rightPhotos});
+    else
+        finishComparison(groups, run->followsProgress ? run->engine->computedHashes()
+                                                      : QHash<QString, QString>{});
+    // Regrouping at another matching level needs the engine of a similar-photo run. The
+    // sheet's run reads the mode again at its end.
+    const ComparisonMode mode = run->followsProgress ? run->mode : m_comparisonSettings.mode;
+    if (mode == ComparisonMode::similarPhotos)
+        setLastComparisonEngine(run->engine);
+    if (run->followsProgress) {
+        setComparisonProgress(1.0);
+        setPhotosProcessed(static_cast<int>(run->inputCount));
+        setComparisonPhase(QString());
+    }
+    setIsComparing(false);
 }
 
 void AppState::copyProgress(const ComparisonEngine& engine)
@@ -201,33 +248,55 @@ void AppState::finishComparison(GroupList groups, const QHash<QString, QString>&
 {
     // The hashes go into the list as it is now, in one change.
     bool hashed = false;
-    for (auto it = hashes.cbegin(); it != hashes.cend(); ++it) {
-        const auto position = m_markIndex.photoPosition(m_photos, it.key());
-        if (!position || m_photos.at(*position).sha256 == it.value())
-            continue;
-        m_photos[*position].sha256 = it.value();
-        hashed = true;
+    if (!hashes.isEmpty()) {
+        for (qsizetype i = 0; i < m_photos.size(); ++i) {
+            const auto found = hashes.constFind(m_photos.at(i).id);
+            if (found == hashes.cend() || m_photos.at(i).sha256 == *found)
+                continue;
+            m_photos[i].sha256 = *found;
+            hashed = true;
+        }
     }
-    if (hashed)
+    if (hashed) {
+        m_markIndex.marksChanged();
         Q_EMIT photosChanged();
+    }
 
-    // Photos that left the list while the run went on leave its groups too.
+    // One walk over the groups: photos that left the list while the run went on leave the
+    // groups too, and copies of photos locked in the list meanwhile are locked and unmarked.
     QSet<QString> otherListed;
     for (const PhotoList* list : alsoListed)
         for (const PhotoItem& item : *list)
             otherListed.insert(item.id);
-    const auto listed = [&](const QString& id) {
-        return otherListed.contains(id) || m_markIndex.photoPosition(m_photos, id).has_value();
-    };
     for (qsizetype g = 0; g < groups.size(); ++g) {
-        const QList<PhotoItem>& members = std::as_const(groups)[g].photos;
-        if (std::all_of(members.cbegin(), members.cend(),
-                        [&](const PhotoItem& item) { return listed(item.id); }))
-            continue;
-        groups[g].photos.removeIf([&](const PhotoItem& item) { return !listed(item.id); });
+        const PhotoGroup& group = std::as_const(groups)[g];
+        bool bestPresent = !group.bestPhotoID.has_value();
+        bool someGone = false;
+        for (qsizetype p = 0; p < group.photos.size(); ++p) {
+            const PhotoItem& copy = group.photos.at(p);
+            const auto position = m_markIndex.photoPosition(m_photos, copy.id);
+            if (!position && !otherListed.contains(copy.id)) {
+                someGone = true;
+                continue;
+            }
+            if (group.bestPhotoID && copy.id == *group.bestPhotoID)
+                bestPresent = true;
+            if (position && m_photos.at(*position).isLocked && (copy.isMarked || !copy.isLocked)) {
+                PhotoItem& writable = groups[g].photos[p];
+                writable.isLocked = true;
+                writable.isMarked = false;
+            }
+        }
+        if (someGone)
+            groups[g].photos.removeIf([&](const PhotoItem& item) {
+                return !otherListed.contains(item.id) &&
+                       !m_markIndex.photoPosition(m_photos, item.id);
+            });
+        if (!bestPresent)
+            groups[g].bestPhotoID.reset();
     }
     groups.removeIf([](const PhotoGroup& group) { return group.photos.size() < 2; });
-    setGroups(std::move(groups));
+    storeGroups(std::move(groups));
 }
 
 void AppState::stopComparison()

@@ -2,6 +2,7 @@
 // through the desktop's Trash, then the list, the groups and the cleanup history.
 #include "state/app_state.h"
 
+#include "common/sliding_window.h"
 #include "common/uuid_text.h"
 #include "platform/trash/trash_service.h"
 #include "sources/photo_library_service.h"
@@ -13,26 +14,41 @@
 
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
+#include <vector>
+
 #include <sys/stat.h>
 
 namespace orvanta {
 
 namespace {
 
-// The file at `path` is still the one that was listed: a regular file of the listed size and
-// modification time.
-bool unchangedSinceListed(const QString& path, const PhotoItem& item)
+// What stat tells of a file about to be moved.
+struct FileFacts {
+    FileInode inode;
+    std::int64_t size = 0;
+    std::int64_t modifiedMs = 0;
+};
+
+std::optional<FileFacts> regularFileFacts(const QString& path)
 {
     struct stat status {};
     if (::stat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
-        return false;
-    if (static_cast<std::int64_t>(status.st_size) != item.fileSize)
-        return false;
-    if (!item.modificationDate)
-        return true;
-    const std::int64_t modifiedMs = static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000 +
-                                    status.st_mtim.tv_nsec / 1'000'000;
-    return modifiedMs == item.modificationDate->toMSecsSinceEpoch();
+        return std::nullopt;
+    return FileFacts{
+        {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)},
+        static_cast<std::int64_t>(status.st_size),
+        static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000 +
+            status.st_mtim.tv_nsec / 1'000'000};
+}
+
+// The file is still the one that was listed: a regular file of the listed size and
+// modification time.
+bool asListed(const FileFacts& facts, const PhotoItem& item)
+{
+    return facts.size == item.fileSize &&
+           (!item.modificationDate ||
+            facts.modifiedMs == item.modificationDate->toMSecsSinceEpoch());
 }
 
 } // namespace
@@ -56,6 +72,7 @@ struct AppState::TrashRun {
     QSet<QString> movedFileIDs;
 
     void work();
+    void moveFiles();
 };
 
 void AppState::TrashRun::work()
@@ -78,44 +95,74 @@ void AppState::TrashRun::work()
         }
     }
 
-    if (!fileItems.isEmpty()) {
-        // The files of the photos that stay: a marked path that reaches one of them is another
-        // spelling of a file the user keeps.
-        QSet<QString> going = removedLibraryIDs;
-        for (qsizetype index : std::as_const(fileItems))
-            going.insert(marked[index].id);
-        QSet<QString> keptPaths;
-        QSet<FileInode> keptInodes;
-        for (const PhotoItem& item : std::as_const(listed)) {
-            if (!item.fileURL || going.contains(item.id))
-                continue;
-            const auto known = identities.constFind(item.id);
-            const FileIdentity identity =
-                known != identities.cend() ? *known : FileIdentity::of(*item.fileURL);
-            keptPaths.insert(identity.path);
-            if (identity.inode)
-                keptInodes.insert(*identity.inode);
-        }
-        listed = {};
-        identities = {};
+    if (!fileItems.isEmpty())
+        moveFiles();
+    listed = {};
+    identities = {};
+}
 
-        QStringList paths;
-        for (qsizetype index : std::as_const(fileItems))
-            paths.append(marked[index].fileURL->toLocalFile());
-        const TrashedPaths moved = trash->recycleNow(paths, [&](qsizetype i) {
-            const PhotoItem& item = marked[fileItems[i]];
-            if (!item.fileURL->isLocalFile() || !unchangedSinceListed(paths[i], item))
-                return false;
-            const FileIdentity identity = FileIdentity::of(paths[i]);
-            return !keptPaths.contains(identity.path) &&
-                   !(identity.inode && keptInodes.contains(*identity.inode));
-        });
-        for (qsizetype i = 0; i < paths.size(); ++i)
-            if (moved.contains(paths[i]))
-                movedFileIDs.insert(marked[fileItems[i]].id);
+void AppState::TrashRun::moveFiles()
+{
+    QStringList paths;
+    paths.reserve(fileItems.size());
+    for (qsizetype index : std::as_const(fileItems))
+        paths.append(marked[index].fileURL->toLocalFile());
+
+    // Where each file is now, found a few at a time: only files still as they were listed
+    // go on.
+    const auto width = static_cast<std::size_t>(std::max(1, trash->concurrentMoves()));
+    std::vector<std::optional<FileIdentity>> found(static_cast<std::size_t>(paths.size()));
+    runSlidingWindow(
+        found.size(), width,
+        [&](std::size_t i) {
+            const PhotoItem& item = marked[fileItems[static_cast<qsizetype>(i)]];
+            const QString& path = paths[static_cast<qsizetype>(i)];
+            const auto facts = regularFileFacts(path);
+            if (item.fileURL->isLocalFile() && facts && asListed(*facts, item))
+                found[i] = FileIdentity{QFileInfo(path).canonicalFilePath(), facts->inode};
+        },
+        [](std::size_t) {});
+
+    // A marked path that reaches the file of a photo that stays (a link, a bind mount, another
+    // spelling) is left alone: moving it would take the other photo's file too.
+    QSet<QString> goingPaths;
+    QHash<FileInode, qsizetype> goingInodes;
+    for (std::size_t i = 0; i < found.size(); ++i)
+        if (found[i]) {
+            goingPaths.insert(found[i]->path);
+            goingInodes.insert(*found[i]->inode, static_cast<qsizetype>(i));
+        }
+    QSet<QString> going = removedLibraryIDs;
+    for (qsizetype index : std::as_const(fileItems))
+        going.insert(marked[index].id);
+    QSet<QString> sharedPaths;
+    QSet<FileInode> sharedInodes;
+    for (const PhotoItem& item : std::as_const(listed)) {
+        if (!item.fileURL || going.contains(item.id))
+            continue;
+        const auto known = identities.constFind(item.id);
+        const FileIdentity identity =
+            known != identities.cend() ? *known : FileIdentity::of(*item.fileURL);
+        if (goingPaths.contains(identity.path))
+            sharedPaths.insert(identity.path);
+        if (identity.inode && goingInodes.contains(*identity.inode))
+            sharedInodes.insert(*identity.inode);
     }
     listed = {};
     identities = {};
+
+    // Right before each move the file is looked at once more.
+    const TrashedPaths moved = trash->recycleNow(paths, [&](qsizetype i) {
+        const auto& identity = found[static_cast<std::size_t>(i)];
+        if (!identity || sharedPaths.contains(identity->path) ||
+            sharedInodes.contains(*identity->inode))
+            return false;
+        const auto facts = regularFileFacts(paths[i]);
+        return facts && facts->inode == *identity->inode && asListed(*facts, marked[fileItems[i]]);
+    });
+    for (qsizetype i = 0; i < paths.size(); ++i)
+        if (moved.contains(paths[i]))
+            movedFileIDs.insert(marked[fileItems[i]].id);
 }
 
 void AppState::setIsTrashing(bool value)

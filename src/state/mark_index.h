@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <cstdint>
@@ -25,6 +26,9 @@ class MarkIndex {
 public:
     // Membership or order of the list changed.
     void photosReplaced();
+    // The photos at `positions` (ascending, one per removed photo) left the list and the
+    // others kept their order; the positions of the others move up instead of being rebuilt.
+    void photosRemoved(const std::vector<qsizetype>& positions, const QSet<QString>& ids);
     // The list grew at its end; positions of the earlier items still hold.
     void photosAppended(const QList<PhotoItem>& photos, qsizetype firstNew);
     // Membership or order of the groups changed.

@@ -155,6 +155,7 @@ TEST(ComparisonRuns, ARestartCancelsTheFirstRunAndNothingOfItIsWritten)
     f.clusters = {{"a", 1}, {"b", 1}, {"c", 1}, {"d", 1}};
 
     f.state.startComparison(ComparisonMode::similarPhotos);
+    ASSERT_TRUE(spinUntil([&] { return f.runCount == 1; })) << "the first engine is at work";
     const TaskHandlePtr firstTask = f.state.currentComparisonTask();
     const TaskHandlePtr firstProgress = f.state.currentProgressTask();
     f.clusters = {{"c", 2}, {"d", 2}};
@@ -190,6 +191,7 @@ TEST(ComparisonRuns, ProgressIsCopiedAtMostTenTimesASecondAndOnlyWhenItChanged)
     QElapsedTimer elapsed;
     elapsed.start();
     f.state.startComparison(ComparisonMode::similarPhotos);
+    ASSERT_TRUE(spinUntil([&] { return f.runCount == 1; }));
     QObject::connect(f.engines.last().get(), &ComparisonEngine::progressChanged,
                      [&] { ++engineUpdates; });
     ASSERT_TRUE(f.waitIdle());

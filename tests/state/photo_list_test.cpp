@@ -181,6 +181,11 @@ TEST(PhotoList, RemovingTakesPhotosOutOfListGroupsSelectionAndScores)
     EXPECT_EQ(state.photoIDIndex(), PhotoIDSet({"b", "d", "e"}));
     EXPECT_EQ(state.leftPhotos().size(), 1);
     EXPECT_EQ(state.rightPhotos().size(), 1);
+    // Marking afterwards finds each photo where it now stands.
+    state.toggleMark("e");
+    EXPECT_TRUE(state.photos()[2].isMarked);
+    EXPECT_EQ(idsOf(state.markedPhotos()), QStringList({"e"}));
+    state.toggleMark("e");
 
     // Nothing given: the summary still goes, and so do groups already too small.
     state.setGroups({test::group("g3", {"b"}), test::group("g4", {"d", "e"})});

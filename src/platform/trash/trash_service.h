@@ -49,7 +49,7 @@ class SystemTrashService final : public TrashService {
 public:
     std::expected<QString, QString> moveToTrash(const QString& path) override;
     // Moves are mostly waiting on the file system; a few at once keep it busy.
-    int concurrentMoves() const override { return 4; }
+    int concurrentMoves() const override { return 8; }
 
     // True when `trashedPath` lies in the files folder of a Trash ("…/Trash/files",
     // "…/.Trash-<uid>/files" or "…/.Trash/<uid>/files").
