@@ -41,7 +41,9 @@ double g_trashGuiMs = 0;
 double g_trashGuiCpuMs = 0;
 double g_gioMs = 0;
 double g_refreshMs = 0;
+double g_refreshCpuMs = 0;
 double g_finishMs = 0;
+double g_finishCpuMs = 0;
 
 using Clock = std::chrono::steady_clock;
 
@@ -243,22 +245,27 @@ void BM_RefreshStorageInfo(benchmark::State& state)
     roots.append(QDir::homePath() + "/Pictures");
     fill(app, {}, roots);
     double total = 0;
+    double cpu = 0;
     int runs = 0;
     for (auto _ : state) {
+        const double cpuStart = threadCpuMs();
         const auto start = Clock::now();
         app.refreshStorageInfo();
         total += msSince(start);
+        cpu += threadCpuMs() - cpuStart;
         ++runs;
     }
     if (app.externalVolumes().size() != kVolumes || app.externalVolumes()[0].photoSize == 0)
         state.SkipWithError("the disks were not counted");
     g_refreshMs = total / runs;
+    g_refreshCpuMs = cpu / runs;
 }
 BENCHMARK(BM_RefreshStorageInfo)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_FinishComparison(benchmark::State& state)
 {
     double total = 0;
+    double cpu = 0;
     int runs = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -274,9 +281,11 @@ void BM_FinishComparison(benchmark::State& state)
             hashes.insert(item.id, QStringLiteral("%1").arg(qHash(item.id), 64, 16, QChar(u'0')));
         state.ResumeTiming();
 
+        const double cpuStart = threadCpuMs();
         const auto start = Clock::now();
         app->finishComparison(std::move(groups), hashes);
         total += msSince(start);
+        cpu += threadCpuMs() - cpuStart;
         ++runs;
 
         state.PauseTiming();
@@ -286,6 +295,7 @@ void BM_FinishComparison(benchmark::State& state)
         state.ResumeTiming();
     }
     g_finishMs = total / runs;
+    g_finishCpuMs = cpu / runs;
 }
 BENCHMARK(BM_FinishComparison)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -301,11 +311,13 @@ void printSummary()
                     "over the whole move %.1f ms\n",
                     g_trashGuiMs, kGuiTargetMs, g_trashGuiCpuMs);
     if (g_refreshMs > 0)
-        std::printf("refreshStorageInfo over %d mount roots: %.2f ms (target < %.0f ms)\n",
-                    kVolumes, g_refreshMs, kRefreshTargetMs);
+        std::printf("refreshStorageInfo over %d mount roots: %.2f ms, processor time %.2f ms "
+                    "(target < %.0f ms)\n",
+                    kVolumes, g_refreshMs, g_refreshCpuMs, kRefreshTargetMs);
     if (g_finishMs > 0)
-        std::printf("finishing a run (hash copy-back, groups): %.1f ms (target < %.0f ms)\n",
-                    g_finishMs, kFinishTargetMs);
+        std::printf("finishing a run (hash copy-back, groups): %.1f ms, processor time %.1f ms "
+                    "(target < %.0f ms)\n",
+                    g_finishMs, g_finishCpuMs, kFinishTargetMs);
 }
 
 } // namespace

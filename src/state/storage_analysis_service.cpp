@@ -52,16 +52,24 @@ std::optional<qsizetype> StorageAnalysisService::externalVolumeOf(const PhotoIte
 StorageAnalysisService::Breakdown
 StorageAnalysisService::breakdown(const QList<PhotoItem>& photos) const
 {
+    // The roots as file URLs hold paths, so that no photo's path has to be decoded: the
+    // encoding keeps every "/" and maps other characters one by one, so prefixes still match.
+    QStringList roots;
+    for (const QString& root : m_roots)
+        roots.append(QUrl::fromLocalFile(root).path());
+
     Breakdown result;
     result.perExternal.resize(m_roots.size());
-    // Files per volume: slot 0 the boot volume, slot i + 1 external root i; and the order in
-    // which the volumes were first met, for ties.
-    std::vector<qsizetype> counts(static_cast<std::size_t>(m_roots.size()) + 1, 0);
-    std::vector<qsizetype> firstMet(counts.size(), -1);
-    qsizetype met = 0;
-    for (const PhotoItem& item : photos) {
+    // Files per volume (slot 0 the boot volume, slot i + 1 external root i) and the position of
+    // the first of them, for ties.
+    std::vector<qsizetype> files(static_cast<std::size_t>(roots.size()) + 1, 0);
+    std::vector<qsizetype> firstFile(files.size(), -1);
+    for (qsizetype i = 0; i < photos.size(); ++i) {
+        const PhotoItem& item = photos[i];
         result.all.add(item);
-        const std::optional<qsizetype> external = externalVolumeOf(item);
+        std::optional<qsizetype> external;
+        if (item.fileURL && !roots.isEmpty())
+            external = volumeIndexOf(item.fileURL->path(), roots);
         if (external)
             result.perExternal[*external].add(item);
         else
@@ -69,15 +77,15 @@ StorageAnalysisService::breakdown(const QList<PhotoItem>& photos) const
         if (!item.fileURL)
             continue;
         const std::size_t slot = external ? static_cast<std::size_t>(*external) + 1 : 0;
-        if (counts[slot]++ == 0)
-            firstMet[slot] = met++;
+        if (files[slot]++ == 0)
+            firstFile[slot] = i;
     }
     std::optional<std::size_t> best;
-    for (std::size_t slot = 0; slot < counts.size(); ++slot) {
-        if (counts[slot] == 0)
+    for (std::size_t slot = 0; slot < files.size(); ++slot) {
+        if (files[slot] == 0)
             continue;
-        if (!best || counts[slot] > counts[*best] ||
-            (counts[slot] == counts[*best] && firstMet[slot] < firstMet[*best]))
+        if (!best || files[slot] > files[*best] ||
+            (files[slot] == files[*best] && firstFile[slot] < firstFile[*best]))
             best = slot;
     }
     if (best)

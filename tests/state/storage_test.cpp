@@ -72,6 +72,12 @@ TEST(StorageAnalysis, SumsKindsPerVolumeWithTheLongestRootWinning)
     EXPECT_EQ(sums.majorityVolume, -1);
     EXPECT_EQ(service.volumeURL(photos), QUrl::fromLocalFile(QDir::homePath()));
 
+    // Names with characters a URL encodes still match their own volume only.
+    const StorageAnalysisService odd({"/media/u/100% Disk", "/media/u/100"});
+    const auto oddSums = odd.breakdown({item("p", "/media/u/100% Disk/#1.jpg", Kind::image, 9)});
+    EXPECT_EQ(oddSums.perExternal[0].photo, 9);
+    EXPECT_EQ(oddSums.perExternal[1].photo, 0);
+
     // A tie goes to the volume met first; no file at all gives no volume.
     EXPECT_EQ(service.volumeURL({photos[1], photos[0]}), QUrl::fromLocalFile("/media/u/USB1"));
     EXPECT_FALSE(service.volumeURL({photos[5]}));
