@@ -528,9 +528,14 @@ private:
     VolumeMonitor* m_volumeMonitor = nullptr;
     QStringList m_externalVolumeRoots;
 
-    // Beside photoURLIndex: the identity each listed file was indexed under, and the inodes,
+    // Beside photoURLIndex: what each listed file was indexed under (its identity then, and its
+    // key in photoURLIndex, kept since making a file URL from a path is slow), and the inodes,
     // so that a second path to a listed file is recognised and removal finds what to forget.
-    QHash<QString, FileIdentity> m_fileIdentities;
+    struct ListedFile {
+        FileIdentity identity;
+        QUrl indexURL;
+    };
+    QHash<QString, ListedFile> m_listedFiles;
     QSet<FileInode> m_photoInodeIndex;
     // Set when the list was replaced by one with other ids, so the next add rebuilds the
     // indexes even when the length happens to match.

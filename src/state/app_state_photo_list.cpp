@@ -55,7 +55,7 @@ void AppState::rebuildDedupIndexes()
 {
     PhotoIDSet ids;
     FileURLSet urls;
-    m_fileIdentities.clear();
+    m_listedFiles.clear();
     m_photoInodeIndex.clear();
     ids.reserve(m_photos.size());
     for (const PhotoItem& item : std::as_const(m_photos)) {
@@ -63,10 +63,11 @@ void AppState::rebuildDedupIndexes()
         if (!item.fileURL)
             continue;
         const FileIdentity identity = identityOf(item);
-        urls.insert(indexURL(item, identity));
+        const QUrl url = indexURL(item, identity);
+        urls.insert(url);
         if (identity.inode)
             m_photoInodeIndex.insert(*identity.inode);
-        m_fileIdentities.insert(item.id, identity);
+        m_listedFiles.insert(item.id, {identity, url});
     }
     m_dedupIndexesStale = false;
     if (setObservable(m_photoIDIndex, std::move(ids)))
@@ -115,7 +116,7 @@ qsizetype AppState::addPhotos(const PhotoList& items)
             m_photoURLIndex.insert(url);
             if (identity.inode)
                 m_photoInodeIndex.insert(*identity.inode);
-            m_fileIdentities.insert(item.id, identity);
+            m_listedFiles.insert(item.id, {identity, url});
             urlsAdded = true;
         }
         m_photoIDIndex.insert(item.id);
@@ -161,9 +162,13 @@ void AppState::removePhotos(const PhotoIDSet& ids)
         const PhotoItem& item = m_photos.at(*position);
         if (!item.fileURL)
             continue;
-        const auto known = m_fileIdentities.constFind(item.id);
-        const FileIdentity identity = known != m_fileIdentities.cend() ? *known : identityOf(item);
-        fileKeys.append({indexURL(item, identity), identity.inode});
+        const auto known = m_listedFiles.constFind(item.id);
+        if (known != m_listedFiles.cend()) {
+            fileKeys.append({known->indexURL, known->identity.inode});
+        } else {
+            const FileIdentity identity = identityOf(item);
+            fileKeys.append({indexURL(item, identity), identity.inode});
+        }
     }
     std::sort(removedPositions.begin(), removedPositions.end());
 
@@ -187,7 +192,7 @@ void AppState::removePhotos(const PhotoIDSet& ids)
 
     for (const QString& id : ids) {
         m_photoIDIndex.remove(id);
-        m_fileIdentities.remove(id);
+        m_listedFiles.remove(id);
     }
     Q_EMIT photoIDIndexChanged();
     for (const auto& [url, inode] : std::as_const(fileKeys)) {
@@ -231,7 +236,7 @@ void AppState::clearPhotoList()
     Q_EMIT photoIDIndexChanged();
     m_photoURLIndex.clear();
     Q_EMIT photoURLIndexChanged();
-    m_fileIdentities.clear();
+    m_listedFiles.clear();
     m_photoInodeIndex.clear();
     m_dedupIndexesStale = false;
     m_leftPhotos.clear();

@@ -64,7 +64,7 @@ struct AppState::TrashRun {
     // The listed photos and the identities their files were listed under (empty when those
     // may be out of date); released by the worker once read.
     PhotoList listed;
-    QHash<QString, FileIdentity> identities;
+    QHash<QString, ListedFile> identities;
 
     std::optional<PhotoLibraryDeletionResult> libraryResult;
     std::optional<PhotoLibraryError> libraryError;
@@ -124,13 +124,13 @@ void AppState::TrashRun::moveFiles()
         [](std::size_t) {});
 
     // A marked path that reaches the file of a photo that stays (a link, a bind mount, another
-    // spelling) is left alone: moving it would take the other photo's file too.
+    // spelling of its path) is left alone: it is a file the user keeps.
     QSet<QString> goingPaths;
-    QHash<FileInode, qsizetype> goingInodes;
-    for (std::size_t i = 0; i < found.size(); ++i)
-        if (found[i]) {
-            goingPaths.insert(found[i]->path);
-            goingInodes.insert(*found[i]->inode, static_cast<qsizetype>(i));
+    QSet<FileInode> goingInodes;
+    for (const auto& identity : found)
+        if (identity) {
+            goingPaths.insert(identity->path);
+            goingInodes.insert(*identity->inode);
         }
     QSet<QString> going = removedLibraryIDs;
     for (qsizetype index : std::as_const(fileItems))
@@ -142,7 +142,7 @@ void AppState::TrashRun::moveFiles()
             continue;
         const auto known = identities.constFind(item.id);
         const FileIdentity identity =
-            known != identities.cend() ? *known : FileIdentity::of(*item.fileURL);
+            known != identities.cend() ? known->identity : FileIdentity::of(*item.fileURL);
         if (goingPaths.contains(identity.path))
             sharedPaths.insert(identity.path);
         if (identity.inode && goingInodes.contains(*identity.inode))
@@ -223,7 +223,7 @@ QFuture<int> AppState::trashMarked(const PhotoIDSet& ids)
         run->trash = m_trashService;
         run->listed = m_photos;
         if (!m_dedupIndexesStale)
-            run->identities = m_fileIdentities;
+            run->identities = m_listedFiles;
     }
     setIsTrashing(true);
 

@@ -52,11 +52,7 @@ std::optional<qsizetype> StorageAnalysisService::externalVolumeOf(const PhotoIte
 StorageAnalysisService::Breakdown
 StorageAnalysisService::breakdown(const QList<PhotoItem>& photos) const
 {
-    // The roots as file URLs hold paths, so that no photo's path has to be decoded: the
-    // encoding keeps every "/" and maps other characters one by one, so prefixes still match.
-    QStringList roots;
-    for (const QString& root : m_roots)
-        roots.append(QUrl::fromLocalFile(root).path());
+    const QStringList& roots = m_roots;
 
     Breakdown result;
     result.perExternal.resize(m_roots.size());
@@ -69,7 +65,7 @@ StorageAnalysisService::breakdown(const QList<PhotoItem>& photos) const
         result.all.add(item);
         std::optional<qsizetype> external;
         if (item.fileURL && !roots.isEmpty())
-            external = volumeIndexOf(item.fileURL->path(), roots);
+            external = volumeIndexOf(item.fileURL->path(QUrl::FullyDecoded), roots);
         if (external)
             result.perExternal[*external].add(item);
         else
