@@ -1,6 +1,7 @@
 // Moving marked photos to the Trash, the storage figures and the end of a comparison run, over
 // a list of 100,000 photos held in 20,000 groups. Beside the move: `gio trash` of as many
-// equal files in the same run, into a Trash of its own.
+// equal files in the same run, each run into a Trash of its own. Each figure is the best of
+// its runs: the machine is shared with other work.
 #include "state/app_state.h"
 
 #include "support/run_benchmarks.h"
@@ -16,10 +17,12 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include <time.h>
 
@@ -128,88 +131,92 @@ void fill(AppState& state, const QStringList& realFiles, const QStringList& root
     state.setGroups(std::move(groups));
 }
 
-void BM_TrashMarked(benchmark::State& state)
+// One move of ours: the whole time, the time on the GUI thread (the call, and the turn of the
+// event loop that finishes the move; the other turns only wait) and the GUI thread's processor
+// time over the whole move, which a busy machine inflates less.
+struct OurMove {
+    double ms = 0;
+    double guiMs = 0;
+    double guiCpuMs = 0;
+    bool complete = false;
+};
+
+OurMove trashOurs(int run)
+{
+    useFreshDataFolder(QStringLiteral("data-ours-%1").arg(run));
+    const QStringList files =
+        writeSmallFiles(scratch() + QStringLiteral("/ours-%1").arg(run), kMarkedFiles);
+    auto app = std::make_unique<AppState>();
+    fill(*app, files);
+
+    OurMove move;
+    const double cpuStart = threadCpuMs();
+    const auto start = Clock::now();
+    QFuture<int> moved = app->trashMarked();
+    move.guiMs = msSince(start);
+    while (!moved.isFinished()) {
+        const auto turn = Clock::now();
+        QCoreApplication::processEvents();
+        if (moved.isFinished())
+            move.guiMs += msSince(turn);
+        QThread::usleep(200);
+    }
+    move.guiCpuMs = threadCpuMs() - cpuStart;
+    move.ms = msSince(start);
+    move.complete = moved.result() == kMarkedFiles && !QFile::exists(files.first());
+    return move;
+}
+
+// `gio trash` of as many equal files, in one process; nothing when it failed.
+std::optional<double> trashWithGio(int run)
+{
+    useFreshDataFolder(QStringLiteral("data-gio-%1").arg(run));
+    const QStringList files =
+        writeSmallFiles(scratch() + QStringLiteral("/gio-%1").arg(run), kMarkedFiles);
+    const auto start = Clock::now();
+    QProcess gio;
+    gio.start(QStringLiteral("gio"), QStringList{QStringLiteral("trash")} + files);
+    const bool ran = gio.waitForFinished(120'000) && gio.exitStatus() == QProcess::NormalExit;
+    const double elapsed = msSince(start);
+    if (!ran || gio.exitCode() != 0 || QFile::exists(files.first()) || QFile::exists(files.last()))
+        return std::nullopt;
+    return elapsed;
+}
+
+// Ours and gio take turns, so that both meet the same state of the machine; best of each.
+void BM_TrashMarkedBesideGio(benchmark::State& state)
 {
     int run = 0;
-    double total = 0;
-    double gui = 0;
-    double cpu = 0;
+    double best = 1e30;
+    double bestGui = 1e30;
+    double bestGuiCpu = 1e30;
+    double bestGio = 1e30;
     for (auto _ : state) {
-        state.PauseTiming();
-        useFreshDataFolder(QStringLiteral("data-ours-%1").arg(run));
-        const QStringList files =
-            writeSmallFiles(scratch() + QStringLiteral("/ours-%1").arg(run), kMarkedFiles);
-        auto app = std::make_unique<AppState>();
-        fill(*app, files);
-        if (app->markedCount() != kMarkedFiles)
-            state.SkipWithError("the files are not marked");
-        state.ResumeTiming();
-
-        // Time on the GUI thread: the call, and the turn of the event loop that finishes the
-        // move (the rest of the turns only wait). Beside it the thread's processor time over
-        // the whole move, which a busy machine does not inflate.
-        const double cpuStart = threadCpuMs();
-        const auto start = Clock::now();
-        QFuture<int> moved = app->trashMarked();
-        double busy = msSince(start);
-        while (!moved.isFinished()) {
-            const auto turn = Clock::now();
-            QCoreApplication::processEvents();
-            if (moved.isFinished())
-                busy += msSince(turn);
-            QThread::usleep(200);
-        }
-        cpu += threadCpuMs() - cpuStart;
-        const double elapsed = msSince(start);
-
-        state.PauseTiming();
-        if (moved.result() != kMarkedFiles)
+        const OurMove ours = trashOurs(run);
+        if (!ours.complete) {
             state.SkipWithError("not every file was moved");
-        total += elapsed;
-        gui += busy;
-        app.reset();
-        ++run;
-        state.ResumeTiming();
-    }
-    g_trashMs = total / run;
-    g_trashGuiMs = gui / run;
-    g_trashGuiCpuMs = cpu / run;
-    state.counters["gui_ms"] = g_trashGuiMs;
-    state.counters["gui_cpu_ms"] = g_trashGuiCpuMs;
-}
-BENCHMARK(BM_TrashMarked)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-void BM_GioTrash(benchmark::State& state)
-{
-    int run = 0;
-    double total = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        useFreshDataFolder(QStringLiteral("data-gio-%1").arg(run));
-        const QStringList files =
-            writeSmallFiles(scratch() + QStringLiteral("/gio-%1").arg(run), kMarkedFiles);
-        state.ResumeTiming();
-
-        const auto start = Clock::now();
-        QProcess gio;
-        gio.start(QStringLiteral("gio"), QStringList{QStringLiteral("trash")} + files);
-        const bool ran = gio.waitForFinished(120'000) && gio.exitStatus() == QProcess::NormalExit;
-        const double elapsed = msSince(start);
-
-        state.PauseTiming();
-        if (!ran || gio.exitCode() != 0 || QFile::exists(files.first()) ||
-            QFile::exists(files.last())) {
-            state.SkipWithError("gio trash failed (make bench installs libglib2.0-bin)");
-            break;
+            return;
         }
-        total += elapsed;
+        const std::optional<double> gio = trashWithGio(run);
+        if (!gio) {
+            state.SkipWithError("gio trash failed (make bench installs libglib2.0-bin)");
+            return;
+        }
+        best = std::min(best, ours.ms);
+        bestGui = std::min(bestGui, ours.guiMs);
+        bestGuiCpu = std::min(bestGuiCpu, ours.guiCpuMs);
+        bestGio = std::min(bestGio, *gio);
         ++run;
-        state.ResumeTiming();
     }
-    if (run > 0)
-        g_gioMs = total / run;
+    g_trashMs = best;
+    g_trashGuiMs = bestGui;
+    g_trashGuiCpuMs = bestGuiCpu;
+    g_gioMs = bestGio;
+    state.counters["ours_ms"] = best;
+    state.counters["gio_ms"] = bestGio;
+    state.counters["gui_ms"] = bestGui;
 }
-BENCHMARK(BM_GioTrash)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TrashMarkedBesideGio)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Four plugged-in disks, each a folder of the scratch space.
 class FourDisks final : public MountTable {
@@ -244,29 +251,26 @@ void BM_RefreshStorageInfo(benchmark::State& state)
     QStringList roots = disks->roots();
     roots.append(QDir::homePath() + "/Pictures");
     fill(app, {}, roots);
-    double total = 0;
-    double cpu = 0;
-    int runs = 0;
+    double best = 1e30;
+    double bestCpu = 1e30;
     for (auto _ : state) {
         const double cpuStart = threadCpuMs();
         const auto start = Clock::now();
         app.refreshStorageInfo();
-        total += msSince(start);
-        cpu += threadCpuMs() - cpuStart;
-        ++runs;
+        best = std::min(best, msSince(start));
+        bestCpu = std::min(bestCpu, threadCpuMs() - cpuStart);
     }
     if (app.externalVolumes().size() != kVolumes || app.externalVolumes()[0].photoSize == 0)
         state.SkipWithError("the disks were not counted");
-    g_refreshMs = total / runs;
-    g_refreshCpuMs = cpu / runs;
+    g_refreshMs = best;
+    g_refreshCpuMs = bestCpu;
 }
 BENCHMARK(BM_RefreshStorageInfo)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_FinishComparison(benchmark::State& state)
 {
-    double total = 0;
-    double cpu = 0;
-    int runs = 0;
+    double best = 1e30;
+    double bestCpu = 1e30;
     for (auto _ : state) {
         state.PauseTiming();
         auto app = std::make_unique<AppState>();
@@ -284,9 +288,8 @@ void BM_FinishComparison(benchmark::State& state)
         const double cpuStart = threadCpuMs();
         const auto start = Clock::now();
         app->finishComparison(std::move(groups), hashes);
-        total += msSince(start);
-        cpu += threadCpuMs() - cpuStart;
-        ++runs;
+        best = std::min(best, msSince(start));
+        bestCpu = std::min(bestCpu, threadCpuMs() - cpuStart);
 
         state.PauseTiming();
         if (app->groups().size() != kGroups || !app->photos().last().sha256)
@@ -294,14 +297,14 @@ void BM_FinishComparison(benchmark::State& state)
         app.reset();
         state.ResumeTiming();
     }
-    g_finishMs = total / runs;
-    g_finishCpuMs = cpu / runs;
+    g_finishMs = best;
+    g_finishCpuMs = bestCpu;
 }
 BENCHMARK(BM_FinishComparison)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void printSummary()
 {
-    std::printf("\n== %d photos in %d groups\n", kPhotos, kGroups);
+    std::printf("\n== %d photos in %d groups (best of each)\n", kPhotos, kGroups);
     if (g_trashMs > 0 && g_gioMs > 0)
         std::printf("trashMarked of %d small files: ours %.0f ms   gio trash %.0f ms   ratio %.2f "
                     "(target <= %.1f)\n",
@@ -311,12 +314,12 @@ void printSummary()
                     "over the whole move %.1f ms\n",
                     g_trashGuiMs, kGuiTargetMs, g_trashGuiCpuMs);
     if (g_refreshMs > 0)
-        std::printf("refreshStorageInfo over %d mount roots: %.2f ms, processor time %.2f ms "
-                    "(target < %.0f ms)\n",
+        std::printf("refreshStorageInfo over %d mount roots: %.2f ms, GUI thread's processor "
+                    "time %.2f ms (target < %.0f ms)\n",
                     kVolumes, g_refreshMs, g_refreshCpuMs, kRefreshTargetMs);
     if (g_finishMs > 0)
-        std::printf("finishing a run (hash copy-back, groups): %.1f ms, processor time %.1f ms "
-                    "(target < %.0f ms)\n",
+        std::printf("finishing a run (hash copy-back, groups): %.1f ms, GUI thread's processor "
+                    "time %.1f ms (target < %.0f ms)\n",
                     g_finishMs, g_finishCpuMs, kFinishTargetMs);
 }
 

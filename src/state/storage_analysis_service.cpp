@@ -4,6 +4,9 @@
 
 #include <QDir>
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
 #include <vector>
 
 namespace orvanta {
@@ -49,35 +52,93 @@ std::optional<qsizetype> StorageAnalysisService::externalVolumeOf(const PhotoIte
     return volumeIndexOf(item.fileURL->path(QUrl::FullyDecoded), m_roots);
 }
 
+namespace {
+
+// The sums of one stretch of the list. Files per volume: slot 0 the boot volume, slot i + 1
+// external root i, with the position of the first file met on each.
+struct StretchSums {
+    CategorySizes all;
+    CategorySizes boot;
+    std::vector<CategorySizes> external;
+    std::vector<qsizetype> files;
+    std::vector<qsizetype> firstFile;
+};
+
+void add(CategorySizes& into, const CategorySizes& from)
+{
+    into.photo += from.photo;
+    into.video += from.video;
+    into.screenshot += from.screenshot;
+    into.livePhoto += from.livePhoto;
+    into.other += from.other;
+}
+
+// Long lists are summed in stretches of this many photos, on the calling thread and on up to
+// kHelpers more; the calling thread takes stretches itself, so it never waits long on a
+// helper that a busy machine does not run.
+constexpr qsizetype kStretch = 4096;
+constexpr int kHelpers = 3;
+
+} // namespace
+
 StorageAnalysisService::Breakdown
 StorageAnalysisService::breakdown(const QList<PhotoItem>& photos) const
 {
-    const QStringList& roots = m_roots;
+    const std::size_t slots = static_cast<std::size_t>(m_roots.size()) + 1;
+    const qsizetype stretches = (photos.size() + kStretch - 1) / kStretch;
+    std::vector<StretchSums> sums(static_cast<std::size_t>(std::max<qsizetype>(stretches, 1)));
+    std::atomic<qsizetype> next = 0;
+    const auto work = [&] {
+        for (qsizetype k = next++; k < stretches; k = next++) {
+            StretchSums& part = sums[static_cast<std::size_t>(k)];
+            part.external.assign(slots - 1, CategorySizes{});
+            part.files.assign(slots, 0);
+            part.firstFile.assign(slots, -1);
+            const qsizetype end = std::min(photos.size(), (k + 1) * kStretch);
+            for (qsizetype i = k * kStretch; i < end; ++i) {
+                const PhotoItem& item = photos[i];
+                part.all.add(item);
+                std::optional<qsizetype> external;
+                if (item.fileURL && !m_roots.isEmpty())
+                    external = volumeIndexOf(item.fileURL->path(QUrl::FullyDecoded), m_roots);
+                if (external)
+                    part.external[static_cast<std::size_t>(*external)].add(item);
+                else
+                    part.boot.add(item);
+                if (!item.fileURL)
+                    continue;
+                const std::size_t slot = external ? static_cast<std::size_t>(*external) + 1 : 0;
+                if (part.files[slot]++ == 0)
+                    part.firstFile[slot] = i;
+            }
+        }
+    };
+    {
+        std::vector<std::jthread> helpers;
+        for (int h = 0; h < std::min<qsizetype>(kHelpers, stretches - 1); ++h)
+            helpers.emplace_back(work);
+        work();
+    }
 
     Breakdown result;
     result.perExternal.resize(m_roots.size());
-    // Files per volume (slot 0 the boot volume, slot i + 1 external root i) and the position of
-    // the first of them, for ties.
-    std::vector<qsizetype> files(static_cast<std::size_t>(roots.size()) + 1, 0);
-    std::vector<qsizetype> firstFile(files.size(), -1);
-    for (qsizetype i = 0; i < photos.size(); ++i) {
-        const PhotoItem& item = photos[i];
-        result.all.add(item);
-        std::optional<qsizetype> external;
-        if (item.fileURL && !roots.isEmpty())
-            external = volumeIndexOf(item.fileURL->path(QUrl::FullyDecoded), roots);
-        if (external)
-            result.perExternal[*external].add(item);
-        else
-            result.boot.add(item);
-        if (!item.fileURL)
-            continue;
-        const std::size_t slot = external ? static_cast<std::size_t>(*external) + 1 : 0;
-        if (files[slot]++ == 0)
-            firstFile[slot] = i;
+    std::vector<qsizetype> files(slots, 0);
+    std::vector<qsizetype> firstFile(slots, -1);
+    for (qsizetype k = 0; k < stretches; ++k) {
+        const StretchSums& part = sums[static_cast<std::size_t>(k)];
+        add(result.all, part.all);
+        add(result.boot, part.boot);
+        for (std::size_t v = 0; v + 1 < slots; ++v)
+            add(result.perExternal[static_cast<qsizetype>(v)], part.external[v]);
+        for (std::size_t slot = 0; slot < slots; ++slot) {
+            files[slot] += part.files[slot];
+            if (firstFile[slot] < 0)
+                firstFile[slot] = part.firstFile[slot];
+        }
     }
+    // Most files wins; a tie goes to the volume met first.
     std::optional<std::size_t> best;
-    for (std::size_t slot = 0; slot < files.size(); ++slot) {
+    for (std::size_t slot = 0; slot < slots; ++slot) {
         if (files[slot] == 0)
             continue;
         if (!best || files[slot] > files[*best] ||

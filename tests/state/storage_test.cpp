@@ -86,6 +86,33 @@ TEST(StorageAnalysis, SumsKindsPerVolumeWithTheLongestRootWinning)
     EXPECT_EQ(libraryOnly.totalSpace, StorageInfo::forVolume().totalSpace);
 }
 
+TEST(StorageAnalysis, ALongListSumsTheSameAsAShortOne)
+{
+    // Long enough to be summed in several stretches: a tie between the boot volume (first
+    // met at 100) and USB (first met at 5000) still goes to the boot volume.
+    const StorageAnalysisService service({"/media/u/USB", "/media/u/CAM"});
+    QList<PhotoItem> photos;
+    for (int i = 0; i < 12'000; ++i) {
+        QString path;
+        if (i >= 100 && i < 3100)
+            path = QStringLiteral("/home/u/%1.jpg").arg(i);
+        else if (i >= 5000 && i < 8000)
+            path = QStringLiteral("/media/u/USB/%1.jpg").arg(i);
+        else if (i >= 9000 && i < 9010)
+            path = QStringLiteral("/media/u/CAM/%1.mov").arg(i);
+        photos.append(
+            item(QString::number(i), path, path.endsWith(".mov") ? Kind::video : Kind::image, 2));
+    }
+    const auto sums = service.breakdown(photos);
+    EXPECT_EQ(sums.all, (CategorySizes{2 * 11'990, 20, 0, 0, 0}));
+    EXPECT_EQ(sums.perExternal[0], (CategorySizes{6000, 0, 0, 0, 0}));
+    EXPECT_EQ(sums.perExternal[1], (CategorySizes{0, 20, 0, 0, 0}));
+    EXPECT_EQ(sums.boot.photo, 2 * (12'000 - 3000 - 10));
+    EXPECT_EQ(sums.majorityVolume, -1);
+    photos[4000].fileURL = QUrl::fromLocalFile("/media/u/USB/one-more.jpg");
+    EXPECT_EQ(service.breakdown(photos).majorityVolume, 0);
+}
+
 TEST(StorageInfo, DescribesTheVolumeAndCodesItsFields)
 {
     const StorageInfo home = StorageInfo::forVolume();

@@ -142,11 +142,15 @@ bool MountedVolume::isExternal() const
 
 bool pathIsOnVolume(const QString& path, const QString& root)
 {
-    if (root.isEmpty())
+    const qsizetype length = root.size();
+    if (length == 0)
         return false;
-    if (root == u"/")
+    if (length == 1 && root.front() == u'/')
         return path.startsWith(u'/');
-    return path.startsWith(root) && (path.size() == root.size() || path.at(root.size()) == u'/');
+    // The cheap tests first: this runs for every photo against every root.
+    if (path.size() < length || (path.size() > length && path.at(length) != u'/'))
+        return false;
+    return QStringView(path).first(length) == QStringView(root);
 }
 
 std::optional<qsizetype> volumeIndexOf(const QString& path, const QStringList& roots)
