@@ -1,6 +1,7 @@
 // Comparison runs: starting, following the engine's progress, finishing and stopping.
 #include "state/app_state.h"
 
+#include "common/shared_stretches.h"
 #include "comparison/comparison_engine.h"
 #include "sources/photo_library_service.h"
 #include "sources/thumbnail_cache.h"
@@ -12,6 +13,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <atomic>
 #include <stop_token>
 
 namespace orvanta {
@@ -19,6 +21,8 @@ namespace orvanta {
 namespace {
 
 constexpr int kProgressIntervalMs = 100;
+constexpr qsizetype kHashStretch = 4096;
+constexpr int kHashHelpers = 3;
 
 bool isVideo(const PhotoItem& item)
 {
@@ -246,16 +250,21 @@ void AppState::copyProgress(const ComparisonEngine& engine)
 void AppState::finishComparison(GroupList groups, const QHash<QString, QString>& hashes,
                                 const QList<const PhotoList*>& alsoListed)
 {
-    // The hashes go into the list as it is now, in one change.
-    bool hashed = false;
+    // The hashes go into the list as it is now, in one change; a long list in stretches on
+    // several threads, each writing its own photos.
+    std::atomic<bool> hashed = false;
     if (!hashes.isEmpty()) {
-        for (qsizetype i = 0; i < m_photos.size(); ++i) {
-            const auto found = hashes.constFind(m_photos.at(i).id);
-            if (found == hashes.cend() || m_photos.at(i).sha256 == *found)
-                continue;
-            m_photos[i].sha256 = *found;
-            hashed = true;
-        }
+        PhotoItem* items = m_photos.data();
+        forEachStretch(m_photos.size(), kHashStretch, kHashHelpers,
+                       [&](qsizetype, qsizetype begin, qsizetype end) {
+                           for (qsizetype i = begin; i < end; ++i) {
+                               const auto found = hashes.constFind(items[i].id);
+                               if (found == hashes.cend() || items[i].sha256 == *found)
+                                   continue;
+                               items[i].sha256 = *found;
+                               hashed = true;
+                           }
+                       });
     }
     if (hashed) {
         m_markIndex.marksChanged();

@@ -1,12 +1,10 @@
 #include "state/storage_analysis_service.h"
 
+#include "common/shared_stretches.h"
 #include "platform/volumes/mount_table.h"
 
 #include <QDir>
 
-#include <algorithm>
-#include <atomic>
-#include <thread>
 #include <vector>
 
 namespace orvanta {
@@ -73,9 +71,7 @@ void add(CategorySizes& into, const CategorySizes& from)
     into.other += from.other;
 }
 
-// Long lists are summed in stretches of this many photos, on the calling thread and on up to
-// kHelpers more; the calling thread takes stretches itself, so it never waits long on a
-// helper that a busy machine does not run.
+// Long lists are summed in stretches of this many photos, shared with up to kHelpers threads.
 constexpr qsizetype kStretch = 4096;
 constexpr int kHelpers = 3;
 
@@ -85,17 +81,15 @@ StorageAnalysisService::Breakdown
 StorageAnalysisService::breakdown(const QList<PhotoItem>& photos) const
 {
     const std::size_t slots = static_cast<std::size_t>(m_roots.size()) + 1;
-    const qsizetype stretches = (photos.size() + kStretch - 1) / kStretch;
-    std::vector<StretchSums> sums(static_cast<std::size_t>(std::max<qsizetype>(stretches, 1)));
-    std::atomic<qsizetype> next = 0;
-    const auto work = [&] {
-        for (qsizetype k = next++; k < stretches; k = next++) {
+    const qsizetype stretches = stretchCount(photos.size(), kStretch);
+    std::vector<StretchSums> sums(static_cast<std::size_t>(stretches));
+    forEachStretch(
+        photos.size(), kStretch, kHelpers, [&](qsizetype k, qsizetype begin, qsizetype end) {
             StretchSums& part = sums[static_cast<std::size_t>(k)];
             part.external.assign(slots - 1, CategorySizes{});
             part.files.assign(slots, 0);
             part.firstFile.assign(slots, -1);
-            const qsizetype end = std::min(photos.size(), (k + 1) * kStretch);
-            for (qsizetype i = k * kStretch; i < end; ++i) {
+            for (qsizetype i = begin; i < end; ++i) {
                 const PhotoItem& item = photos[i];
                 part.all.add(item);
                 std::optional<qsizetype> external;
@@ -111,14 +105,7 @@ StorageAnalysisService::breakdown(const QList<PhotoItem>& photos) const
                 if (part.files[slot]++ == 0)
                     part.firstFile[slot] = i;
             }
-        }
-    };
-    {
-        std::vector<std::jthread> helpers;
-        for (int h = 0; h < std::min<qsizetype>(kHelpers, stretches - 1); ++h)
-            helpers.emplace_back(work);
-        work();
-    }
+        });
 
     Breakdown result;
     result.perExternal.resize(m_roots.size());
