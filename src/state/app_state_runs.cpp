@@ -22,7 +22,8 @@ namespace {
 
 constexpr int kProgressIntervalMs = 100;
 constexpr qsizetype kHashStretch = 4096;
-constexpr int kHashHelpers = 3;
+constexpr qsizetype kGroupStretch = 1024;
+constexpr int kHelpers = 3;
 
 bool isVideo(const PhotoItem& item)
 {
@@ -38,6 +39,35 @@ PhotoList ownCopy(const PhotoList& list, bool withoutVideos)
         if (!withoutVideos || !isVideo(item))
             copy.append(item);
     return copy;
+}
+
+// Drops the members no longer listed (`listedAt` gives a listed photo's position in `listed`,
+// -1 for one listed elsewhere, nothing for one gone), locks and unmarks copies of photos
+// locked in the list, and forgets a best photo that is no longer a member.
+template <class ListedAt>
+void keepListedMembers(PhotoGroup& group, const PhotoList& listed, const ListedAt& listedAt)
+{
+    bool bestPresent = !group.bestPhotoID.has_value();
+    bool someGone = false;
+    for (qsizetype p = 0; p < group.photos.size(); ++p) {
+        const PhotoItem& copy = std::as_const(group.photos)[p];
+        const std::optional<qsizetype> position = listedAt(copy.id);
+        if (!position) {
+            someGone = true;
+            continue;
+        }
+        if (group.bestPhotoID && copy.id == *group.bestPhotoID)
+            bestPresent = true;
+        if (*position >= 0 && listed.at(*position).isLocked && (copy.isMarked || !copy.isLocked)) {
+            PhotoItem& locked = group.photos[p];
+            locked.isLocked = true;
+            locked.isMarked = false;
+        }
+    }
+    if (someGone)
+        group.photos.removeIf([&](const PhotoItem& item) { return !listedAt(item.id); });
+    if (!bestPresent)
+        group.bestPhotoID.reset();
 }
 
 } // namespace
@@ -255,7 +285,7 @@ void AppState::finishComparison(GroupList groups, const QHash<QString, QString>&
     std::atomic<bool> hashed = false;
     if (!hashes.isEmpty()) {
         PhotoItem* items = m_photos.data();
-        forEachStretch(m_photos.size(), kHashStretch, kHashHelpers,
+        forEachStretch(m_photos.size(), kHashStretch, kHelpers,
                        [&](qsizetype, qsizetype begin, qsizetype end) {
                            for (qsizetype i = begin; i < end; ++i) {
                                const auto found = hashes.constFind(items[i].id);
@@ -271,39 +301,27 @@ void AppState::finishComparison(GroupList groups, const QHash<QString, QString>&
         Q_EMIT photosChanged();
     }
 
-    // One walk over the groups: photos that left the list while the run went on leave the
-    // groups too, and copies of photos locked in the list meanwhile are locked and unmarked.
+    // One walk over the groups, in stretches on several threads, each writing its own groups:
+    // photos that left the list while the run went on leave the groups too, and copies of
+    // photos locked in the list meanwhile are locked and unmarked.
     QSet<QString> otherListed;
     for (const PhotoList* list : alsoListed)
         for (const PhotoItem& item : *list)
             otherListed.insert(item.id);
-    for (qsizetype g = 0; g < groups.size(); ++g) {
-        const PhotoGroup& group = std::as_const(groups)[g];
-        bool bestPresent = !group.bestPhotoID.has_value();
-        bool someGone = false;
-        for (qsizetype p = 0; p < group.photos.size(); ++p) {
-            const PhotoItem& copy = group.photos.at(p);
-            const auto position = m_markIndex.photoPosition(m_photos, copy.id);
-            if (!position && !otherListed.contains(copy.id)) {
-                someGone = true;
-                continue;
-            }
-            if (group.bestPhotoID && copy.id == *group.bestPhotoID)
-                bestPresent = true;
-            if (position && m_photos.at(*position).isLocked && (copy.isMarked || !copy.isLocked)) {
-                PhotoItem& writable = groups[g].photos[p];
-                writable.isLocked = true;
-                writable.isMarked = false;
-            }
-        }
-        if (someGone)
-            groups[g].photos.removeIf([&](const PhotoItem& item) {
-                return !otherListed.contains(item.id) &&
-                       !m_markIndex.photoPosition(m_photos, item.id);
-            });
-        if (!bestPresent)
-            groups[g].bestPhotoID.reset();
-    }
+    const QHash<QString, qsizetype>& positions = m_markIndex.photoPositions(m_photos);
+    const PhotoList& listed = m_photos;
+    const auto listedAt = [&](const QString& id) -> std::optional<qsizetype> {
+        const auto found = positions.constFind(id);
+        if (found != positions.cend())
+            return *found;
+        return otherListed.contains(id) ? std::optional<qsizetype>(-1) : std::nullopt;
+    };
+    PhotoGroup* writable = groups.data();
+    forEachStretch(groups.size(), kGroupStretch, kHelpers,
+                   [&](qsizetype, qsizetype begin, qsizetype end) {
+                       for (qsizetype g = begin; g < end; ++g)
+                           keepListedMembers(writable[g], listed, listedAt);
+                   });
     groups.removeIf([](const PhotoGroup& group) { return group.photos.size() < 2; });
     storeGroups(std::move(groups));
 }

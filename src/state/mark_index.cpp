@@ -108,6 +108,12 @@ std::optional<qsizetype> MarkIndex::photoPosition(const QList<PhotoItem>& photos
     return *it;
 }
 
+const QHash<QString, qsizetype>& MarkIndex::photoPositions(const QList<PhotoItem>& photos)
+{
+    ensurePositions(photos);
+    return m_positions;
+}
+
 bool MarkIndex::isLockedInList(const QList<PhotoItem>& photos, const QString& id)
 {
     const auto position = photoPosition(photos, id);

@@ -42,6 +42,9 @@ public:
 
     // The first position of `id` in the list.
     std::optional<qsizetype> photoPosition(const QList<PhotoItem>& photos, const QString& id);
+    // Id → first position, for every id of the list; valid until the list changes. Reading it
+    // from several threads at once is safe.
+    const QHash<QString, qsizetype>& photoPositions(const QList<PhotoItem>& photos);
     // True when the first list copy of `id` is locked.
     bool isLockedInList(const QList<PhotoItem>& photos, const QString& id);
 

@@ -267,7 +267,7 @@ TEST(ComparisonRuns, StoppingOrClearingTheListEndsTheRunWithoutResult)
     }
 }
 
-TEST(ComparisonRuns, PhotosThatLeftTheListDuringARunLeaveItsGroupsAndHashes)
+TEST(ComparisonRuns, ChangesToTheListDuringARunHoldInItsGroupsAndHashes)
 {
     RunFixture f;
     f.state.addPhotos({image("a"), image("b"), image("c"), image("d")});
@@ -279,10 +279,13 @@ TEST(ComparisonRuns, PhotosThatLeftTheListDuringARunLeaveItsGroupsAndHashes)
     }};
     f.state.startComparison(ComparisonMode::similarPhotos);
     f.state.removePhotos({"b"});
+    f.state.toggleLock("c");
     gate->open();
     ASSERT_TRUE(f.waitIdle());
 
     EXPECT_EQ(members(f.state.groups()), (QList<QStringList>{{"a", "c"}}));
+    for (const PhotoItem& copy : f.state.groups()[0].photos)
+        EXPECT_EQ(copy.isLocked, copy.id == u"c") << "a lock set meanwhile holds";
     EXPECT_EQ(test::idsOf(f.state.photos()), (QStringList{"a", "c", "d"}));
     EXPECT_EQ(f.state.photos()[0].sha256, "ha");
     EXPECT_EQ(f.state.photos()[2].sha256, "hd");
