@@ -6,9 +6,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace orvanta {
 
@@ -61,15 +64,51 @@ bool rewriteTrashInfo(const QString& trashedPath, const QString& originalPath)
     return writeFileAtomically(infoPath, info).has_value();
 }
 
+// Puts a file back where it was, never replacing what is there now.
+bool moveBack(const QString& from, const QString& to)
+{
+    return ::renameat2(AT_FDCWD, QFile::encodeName(from).constData(), AT_FDCWD,
+                       QFile::encodeName(to).constData(), RENAME_NOREPLACE) == 0;
+}
+
 } // namespace
+
+bool isInTrashFolder(const QString& trashedPath)
+{
+    const QStringList parts = QDir::cleanPath(trashedPath).split(u'/', Qt::SkipEmptyParts);
+    if (parts.size() < 3 || parts[parts.size() - 2] != u"files")
+        return false;
+    const QString& trash = parts[parts.size() - 3];
+    const QString uid = QString::number(::getuid());
+    if (trash == u"Trash" || trash == QStringLiteral(".Trash-") + uid)
+        return true;
+    return parts.size() >= 4 && trash == uid && parts[parts.size() - 4] == u".Trash";
+}
 
 std::expected<QString, QString> moveToTrash(const QString& path)
 {
+    if (path.isEmpty())
+        return std::unexpected(QStringLiteral("No file was given."));
+    // When the home Trash cannot be made (its data folder missing), QFile::moveToTrash puts
+    // the file into "files" and "info" folders of the working directory instead. The data
+    // folder is made first, as any desktop application would have it.
+    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (dataHome.isEmpty() || !QDir().mkpath(dataHome))
+        return std::unexpected(QStringLiteral("The Trash folder could not be made."));
+
     const QString original = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    QFile file(path);
+    QFile file(original);
     if (!file.moveToTrash())
         return std::unexpected(file.errorString());
     const QString trashed = file.fileName();
+    if (!isInTrashFolder(trashed)) {
+        // Moved somewhere that is no Trash: undo the move and report it.
+        if (!moveBack(trashed, original))
+            return std::unexpected(
+                QStringLiteral("The file was moved to \u201c%1\u201d instead of the Trash.")
+                    .arg(QDir::toNativeSeparators(trashed)));
+        return std::unexpected(QStringLiteral("No Trash folder could be used for this file."));
+    }
     // The file is in the Trash either way; an entry that could not be rewritten still lists it.
     if (!rewriteTrashInfo(trashed, original))
         std::fprintf(stderr, "The Trash entry of %s could not be completed.\n",

@@ -13,6 +13,11 @@ namespace orvanta {
 // The entry's record of the original place is written percent-encoded as the Trash format
 // asks, so that names with a newline, a percent sign or bytes that are not UTF-8 still restore
 // to where they came from.
+// A file that Qt's move put anywhere but a Trash folder is moved back and reported.
 std::expected<QString, QString> moveToTrash(const QString& path);
+
+// True when `trashedPath` lies in the files folder of a Trash ("…/Trash/files",
+// "…/.Trash-<uid>/files" or "…/.Trash/<uid>/files").
+bool isInTrashFolder(const QString& trashedPath);
 
 } // namespace orvanta

@@ -1,17 +1,16 @@
 #include "platform/contacts/contact_trash.h"
 
+#include "platform/trash.h"
+
 #include <QFile>
 
 namespace orvanta {
 
 std::expected<QString, QString> SystemContactTrash::moveToTrash(const QString& path)
 {
-    QString pathInTrash;
     if (!QFile::exists(path))
         return std::unexpected(QStringLiteral("The file is no longer there."));
-    if (!QFile::moveToTrash(path, &pathInTrash))
-        return std::unexpected(QStringLiteral("The Trash refused the file."));
-    return pathInTrash;
+    return orvanta::moveToTrash(path);
 }
 
 std::shared_ptr<ContactTrash> SystemContactTrash::shared()
