@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -69,6 +70,14 @@ FileResult<> writeAll(int fd, const char* data, std::size_t size)
         size -= std::size_t(n);
     }
     return {};
+}
+
+constexpr std::size_t kBufferSize = std::size_t(64) << 10;
+
+// Left uninitialised: it is always written before it is read.
+std::unique_ptr<char[]> readBuffer()
+{
+    return std::make_unique_for_overwrite<char[]>(kBufferSize);
 }
 
 // Data copied by the kernel where it can; false when this pair of files needs read and write.
@@ -234,9 +243,9 @@ FileResult<std::optional<Sha256::Digest>> FileOps::copyData(FileHandle& from, Fi
             return std::optional<Sha256::Digest>();
     }
     Sha256 digest;
-    std::vector<char> buffer(std::size_t(1) << 20);
+    const auto buffer = readBuffer();
     for (;;) {
-        const ssize_t n = ::read(from.fd(), buffer.data(), buffer.size());
+        const ssize_t n = ::read(from.fd(), buffer.get(), kBufferSize);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -245,8 +254,8 @@ FileResult<std::optional<Sha256::Digest>> FileOps::copyData(FileHandle& from, Fi
         if (n == 0)
             break;
         if (hash)
-            digest.update(buffer.data(), std::size_t(n));
-        if (auto written = writeAll(to.fd(), buffer.data(), std::size_t(n)); !written)
+            digest.update(buffer.get(), std::size_t(n));
+        if (auto written = writeAll(to.fd(), buffer.get(), std::size_t(n)); !written)
             return std::unexpected(written.error());
     }
     if (!hash)
@@ -286,9 +295,9 @@ FileResult<Sha256::Digest> FileOps::hashFile(const QString& path)
     if (!file)
         return std::unexpected(file.error());
     Sha256 digest;
-    std::vector<char> buffer(std::size_t(1) << 20);
+    const auto buffer = readBuffer();
     for (;;) {
-        const ssize_t n = ::read(file->fd(), buffer.data(), buffer.size());
+        const ssize_t n = ::read(file->fd(), buffer.get(), kBufferSize);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -296,7 +305,7 @@ FileResult<Sha256::Digest> FileOps::hashFile(const QString& path)
         }
         if (n == 0)
             break;
-        digest.update(buffer.data(), std::size_t(n));
+        digest.update(buffer.get(), std::size_t(n));
     }
     auto result = digest.finish();
     if (!result)

@@ -146,12 +146,18 @@ RollbackService::RollbackOutcome RollbackService::performRollback(const Rollback
                 report();
                 continue;
             }
-            const auto folder = originals.relativeOf(parentPath(pending.to));
-            if (!folder)
-                return fail(
-                    u"The folder of “%1” lies outside “%2”."_s.arg(pending.to, originals.root()));
-            if (auto made = originals.ensure(*folder); !made)
-                return fail(made.error().message());
+            const QString parent = parentPath(pending.to);
+            auto parentStatus = ops.status(parent);
+            if (!parentStatus || !parentStatus->isFolder()) {
+                // Made again only below the folder the organisation started from.
+                const auto folder = originals.relativeOf(parent);
+                if (!folder)
+                    return fail(
+                        u"The folder “%1” cannot be made again: it lies outside “%2”."_s.arg(
+                            parent, originals.root()));
+                if (auto made = originals.ensure(*folder); !made)
+                    return fail(made.error().message());
+            }
             auto moved = transfer.move(
                 pending.from, *current, pending.to, pending.temporary, [&]() -> FileResult<> {
                     journal.add(OperationJournal::verifiedEntry(pending.number));
