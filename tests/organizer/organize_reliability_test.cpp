@@ -216,11 +216,17 @@ std::string caseName(const ::testing::TestParamInfo<std::tuple<Fault, bool, bool
            (onShm ? "_otherDevice" : "_forcedCopy");
 }
 
+// Every fault with the moves across devices forced onto the copy path; on a real second
+// device (slower: the source is on disk), the crash after a step.
 INSTANTIATE_TEST_SUITE_P(Faults, OrganizeReliabilityTest,
                          ::testing::Combine(::testing::Values(Fault::diskFull, Fault::denied,
                                                               Fault::crashBefore,
                                                               Fault::crashAfter),
-                                            ::testing::Bool(), ::testing::Bool()),
+                                            ::testing::Bool(), ::testing::Values(false)),
+                         caseName);
+INSTANTIATE_TEST_SUITE_P(OtherDevice, OrganizeReliabilityTest,
+                         ::testing::Combine(::testing::Values(Fault::crashAfter), ::testing::Bool(),
+                                            ::testing::Values(true)),
                          caseName);
 
 // File operations that stop the process for good once the n-th file has been transferred.
