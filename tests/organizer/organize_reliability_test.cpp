@@ -49,7 +49,7 @@ public:
         scan = test::writeOrganizeTree(source);
         // Taken targets: a stranger's file at a planned name, and a planned folder that exists.
         QDir().mkpath(destination + "/2023/05");
-        QFile taken(destination + "/2023/05/IMG_0004.jpg");
+        QFile taken(destination + "/2023/05/IMG-0004.jpg");
         EXPECT_TRUE(taken.open(QIODevice::WriteOnly));
         taken.write("already here");
         taken.close();
