@@ -146,17 +146,16 @@ RollbackService::RollbackOutcome RollbackService::performRollback(const Rollback
                 report();
                 continue;
             }
+            // Back only below the folder the organisation started from, while it is on the
+            // volume it was on, making missing folders there again; elsewhere (a record
+            // without that folder) only into a folder that is there.
             const QString parent = parentPath(pending.to);
-            auto parentStatus = ops.status(parent);
-            if (!parentStatus || !parentStatus->isFolder()) {
-                // Made again only below the folder the organisation started from.
-                const auto folder = originals.relativeOf(parent);
-                if (!folder)
-                    return fail(
-                        u"The folder “%1” cannot be made again: it lies outside “%2”."_s.arg(
-                            parent, originals.root()));
+            if (const auto folder = originals.relativeOf(parent)) {
                 if (auto made = originals.ensure(*folder); !made)
                     return fail(made.error().message());
+            } else if (auto there = ops.status(parent); !there || !there->isFolder()) {
+                return fail(u"The folder “%1” cannot be made again: it lies outside “%2”."_s.arg(
+                    parent, originals.root()));
             }
             auto moved = transfer.move(
                 pending.from, *current, pending.to, pending.temporary, [&]() -> FileResult<> {
