@@ -1,6 +1,7 @@
 #include "organizer/organization_engine.h"
 
 #include "common/sliding_window.h"
+#include "organizer/scoped_folder_access.h"
 #include "organizer/sidecar_finder.h"
 #include "platform/bookmarks.h"
 #include "sources/file_importer.h"
@@ -63,29 +64,6 @@ QDateTime fromTimestamp(const struct statx_timestamp& t)
 {
     return QDateTime::fromMSecsSinceEpoch(qint64(t.tv_sec) * 1000 + t.tv_nsec / 1'000'000, Qt::UTC);
 }
-
-// Access to the chosen folder for the length of one scan; stopped on every way out.
-class ScopedAccess {
-public:
-    ScopedAccess(Bookmarks& bookmarks, const QString& path)
-        : m_bookmarks(bookmarks)
-        , m_path(path)
-        , m_started(!path.isEmpty() && bookmarks.startAccessing(path))
-    {
-    }
-    ~ScopedAccess()
-    {
-        if (m_started)
-            m_bookmarks.stopAccessing(m_path);
-    }
-    ScopedAccess(const ScopedAccess&) = delete;
-    ScopedAccess& operator=(const ScopedAccess&) = delete;
-
-private:
-    Bookmarks& m_bookmarks;
-    QString m_path;
-    bool m_started;
-};
 
 // Runs job(i) for every index, at most `width` at a time, and hands whole batches of `batch`
 // consecutive indices to onBatch(begin, end) in index order as soon as each batch and every
@@ -181,7 +159,9 @@ OrganizationEngine::OrganizationEngine(Environment environment)
     , supportedExtensions(FileImporter::imageExtensions() + FileImporter::videoExtensions())
     , rawExtensions(kRawExtensions)
     , videoExtensions(kVideoExtensions)
+    , rollbackService(environment.fileOps)
     , m_environment(std::move(environment))
+    , m_fileOps(m_environment.fileOps ? m_environment.fileOps : FileOps::system())
 {
 }
 
@@ -199,8 +179,8 @@ OrganizationEngine::ScanOutcome OrganizationEngine::scan(const QUrl& folder,
     report(Phase::discovering, 0, 0, u"Scanning..."_s, 0);
 
     const QString root = folder.isLocalFile() ? QDir::cleanPath(folder.toLocalFile()) : QString();
-    ScopedAccess access(m_environment.bookmarks ? *m_environment.bookmarks : Bookmarks::system(),
-                        root);
+    ScopedFolderAccess access(
+        m_environment.bookmarks ? *m_environment.bookmarks : Bookmarks::system(), root);
     // Links are not followed: a link must never bring a file from outside the chosen folder
     // into a later move.
     FolderEnumerator walk(root, m_environment.mayOpenFolder, FolderEnumerator::Links::skip);
