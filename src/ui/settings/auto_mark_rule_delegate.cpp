@@ -66,7 +66,12 @@ QRect AutoMarkRuleDelegate::textRect(const QRect& row)
 QSize AutoMarkRuleDelegate::sizeHint(const QStyleOptionViewItem& option,
                                      const QModelIndex& index) const
 {
-    const int width = option.rect.width() > 0 ? option.rect.width() : 460;
+    // The row spans the list's viewport; the description wraps within what is left of it.
+    int width = option.rect.width();
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget))
+        width = view->viewport()->width();
+    if (width <= 0)
+        width = 460;
     const QRect text = textRect(QRect(0, 0, width, 100));
     const QFontMetrics name(nameFont());
     const QFontMetrics caption(captionFont());

@@ -37,6 +37,7 @@ ImportFilterTab::ImportFilterTab(AppState& state, QStringList allFormats, QWidge
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* form = new SettingsForm(this);
+    m_form = form;
     outer->addWidget(form);
     QWidget* content = form->content();
 
@@ -113,7 +114,7 @@ ImportFilterTab::ImportFilterTab(AppState& state, QStringList allFormats, QWidge
         m_formats.append(box);
     }
     formats->addWidget(m_formatGrid);
-    m_formatGrid->installEventFilter(this);
+    form->viewport()->installEventFilter(this);
     layOutFormats();
 
     form->finish();
@@ -168,15 +169,17 @@ void ImportFilterTab::changeEvent(QEvent* event)
 
 bool ImportFilterTab::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_formatGrid && event->type() == QEvent::Resize)
+    if (watched == m_form->viewport() && event->type() == QEvent::Resize)
         layOutFormats();
     return QWidget::eventFilter(watched, event);
 }
 
 void ImportFilterTab::layOutFormats()
 {
-    // As many columns of at least 80 pixels as the card has room for.
-    const int available = m_formatGrid->width() > 0 ? m_formatGrid->width() : 420;
+    // As many columns of at least 80 pixels as the card has room for (the viewport's width, as
+    // the grid's own cannot shrink below its columns).
+    const int viewport = m_form->viewport()->width();
+    const int available = SettingsForm::rowWidth(viewport > 100 ? viewport : 500);
     const int columns = std::max(1, available / kFormatColumnWidth);
     if (columns == m_formatColumns)
         return;

@@ -11,6 +11,7 @@ class QLineEdit;
 namespace orvanta {
 
 class AppState;
+class SettingsForm;
 class SwitchToggle;
 
 // The "Import" tab: the minimum dimensions, skipped content, sidecar handling and skipped
@@ -48,6 +49,7 @@ private:
 
     AppState& m_state;
     QStringList m_allFormats;
+    SettingsForm* m_form;
     QLineEdit* m_minWidth;
     QLineEdit* m_minHeight;
     SwitchToggle* m_skipVideos;

@@ -13,6 +13,7 @@ namespace orvanta {
 namespace {
 
 constexpr int kPadding = 20;
+constexpr int kCardMargin = 12;
 
 // The rounded card behind a section's rows.
 class SectionCard : public QFrame {
@@ -59,10 +60,15 @@ QVBoxLayout* SettingsForm::addSection(const QString& title)
                                       Theme::textSecondary(), m_content));
     auto* card = new SectionCard(m_content);
     auto* rows = new QVBoxLayout(card);
-    rows->setContentsMargins(12, 10, 12, 10);
+    rows->setContentsMargins(kCardMargin, 10, kCardMargin, 10);
     rows->setSpacing(8);
     m_column->addWidget(card);
     return rows;
+}
+
+int SettingsForm::rowWidth(int viewportWidth)
+{
+    return viewportWidth - 2 * kPadding - 2 * kCardMargin;
 }
 
 void SettingsForm::finish()

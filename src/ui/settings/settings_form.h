@@ -24,6 +24,8 @@ public:
     // Ends the column, so that the sections keep to the top.
     void finish();
     QWidget* content() const { return m_content; }
+    // The width a section's rows get in a viewport of `viewportWidth`.
+    static int rowWidth(int viewportWidth);
 
 private:
     QWidget* m_content;

@@ -8,6 +8,7 @@
 #include "ui/settings/general_settings_tab.h"
 #include "ui/settings/import_filter_tab.h"
 
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -28,6 +29,10 @@ SettingsView::SettingsView(AppState& state, SettingsEnvironment environment, QWi
     layout->setContentsMargins(0, 0, 0, 0);
     m_tabs->setDocumentMode(true);
     m_tabs->setUsesScrollButtons(false);
+    m_tabs->setIconSize(QSize(14, 14));
+    // Five tabs side by side in the fixed width.
+    m_tabs->tabBar()->setExpanding(true);
+    m_tabs->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 5px 4px; }"));
     const QColor iconColor = Theme::textSecondary();
     const auto add = [&](QWidget* page, const char* symbol, const QString& title) {
         m_tabs->addTab(page, Symbols::icon(QString::fromLatin1(symbol), iconColor, 16), title);
