@@ -32,7 +32,7 @@ SettingsView::SettingsView(AppState& state, SettingsEnvironment environment, QWi
     m_tabs->setIconSize(QSize(14, 14));
     // Five tabs side by side in the fixed width.
     m_tabs->tabBar()->setExpanding(true);
-    m_tabs->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 5px 4px; }"));
+    m_tabs->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 5px 4px; }"));
     const QColor iconColor = Theme::textSecondary();
     const auto add = [&](QWidget* page, const char* symbol, const QString& title) {
         m_tabs->addTab(page, Symbols::icon(QString::fromLatin1(symbol), iconColor, 16), title);
