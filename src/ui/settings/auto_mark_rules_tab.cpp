@@ -40,7 +40,9 @@ AutoMarkRulesTab::AutoMarkRulesTab(AppState& state, QWidget* parent)
     m_list->setDragEnabled(true);
     m_list->setAcceptDrops(true);
     m_list->setDropIndicatorShown(true);
-    m_list->setDragDropMode(QAbstractItemView::InternalMove);
+    // The model takes no drop but its own rows (known by their rule ids), so the plain mode is
+    // as narrow as an internal move without depending on where the drag came from.
+    m_list->setDragDropMode(QAbstractItemView::DragDrop);
     m_list->setDefaultDropAction(Qt::MoveAction);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -8,6 +8,8 @@
 #include "settings_test_support.h"
 #include "support/widget_events.h"
 
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QListView>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -100,6 +102,23 @@ TEST_F(AutoMarkRulesTabTest, MovingARowMovesTheRuleAndRenumbersFromZero)
     EXPECT_FALSE(model().dropMimeData(dragged.get(), Qt::MoveAction, -1, -1, model().index(1)))
         << "nothing is left for the view to remove";
     EXPECT_EQ(shownNames(model()).mid(0, 3), (QStringList{"source", "dateCreated", "rating"}));
+    EXPECT_EQ(prioritiesOf(state.autoMarkRules()), (QList<std::int64_t>{0, 1, 2, 3, 4, 5, 6, 7}));
+}
+
+TEST_F(AutoMarkRulesTabTest, ARowDroppedIntoTheListLandsWhereItWasDropped)
+{
+    QWidget* viewport = tab->list()->viewport();
+    std::unique_ptr<QMimeData> dragged(model().mimeData({model().index(6)}));
+    const QPoint above(rowRect(1).center().x(), rowRect(1).top() + 3); // the upper edge of row 1
+    QDragEnterEvent enter(above, Qt::MoveAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    QDragMoveEvent move(above, Qt::MoveAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    ASSERT_TRUE(move.isAccepted());
+    QDropEvent drop(above, Qt::MoveAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+    EXPECT_EQ(shownNames(model()).mid(0, 3), (QStringList{"source", "fileSize", "rating"}));
+    EXPECT_EQ(model().rowCount(), 8) << "nothing was removed after the move";
     EXPECT_EQ(prioritiesOf(state.autoMarkRules()), (QList<std::int64_t>{0, 1, 2, 3, 4, 5, 6, 7}));
 }
 
