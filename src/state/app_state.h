@@ -277,6 +277,11 @@ public:
     void modifyPhotoAt(qsizetype index, const std::function<void(PhotoItem&)>& change);
     void modifyGroups(const std::function<void(GroupList&)>& change);
     void modifyGroupAt(qsizetype index, const std::function<void(PhotoGroup&)>& change);
+    // Change the auto-mark rules, the comparison settings or the import filters in place, as
+    // the settings window and the comparison settings sheet do; always notifies.
+    void modifyAutoMarkRules(const std::function<void(AutoMarkRuleList&)>& change);
+    void modifyComparisonSettings(const std::function<void(ComparisonSettings&)>& change);
+    void modifyFilterSettings(const std::function<void(FilterSettings&)>& change);
 
     // ---- Photo list ----
     // Absent while the list is empty, else the source of the first photo.

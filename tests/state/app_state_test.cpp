@@ -254,3 +254,29 @@ TEST(Screens, RawTextsAndTitles)
 
 } // namespace
 } // namespace orvanta
+
+namespace orvanta {
+namespace {
+
+TEST(AppState, InPlaceEditsOfTheSettingsRecordsAlwaysNotify)
+{
+    AppState state;
+    test::EmitCounter rules(&state, &AppState::autoMarkRulesChanged);
+    test::EmitCounter comparison(&state, &AppState::comparisonSettingsChanged);
+    test::EmitCounter filters(&state, &AppState::filterSettingsChanged);
+
+    state.modifyComparisonSettings([](ComparisonSettings& s) { s.blurRadius = 2.5; });
+    state.modifyComparisonSettings([](ComparisonSettings&) {});
+    state.modifyFilterSettings([](FilterSettings& f) { f.skippedFormats.insert("jpg"); });
+    state.modifyFilterSettings([](FilterSettings&) {});
+    state.modifyAutoMarkRules([](AutoMarkRuleList& r) { r[0].isEnabled = false; });
+    EXPECT_EQ(comparison.count(), 2);
+    EXPECT_EQ(filters.count(), 2);
+    EXPECT_EQ(rules.count(), 1);
+    EXPECT_EQ(state.comparisonSettings().blurRadius, 2.5);
+    EXPECT_TRUE(state.filterSettings().skippedFormats.contains("jpg"));
+    EXPECT_FALSE(state.autoMarkRules()[0].isEnabled);
+}
+
+} // namespace
+} // namespace orvanta
