@@ -1,5 +1,6 @@
 #include "ui/kit/map_view.h"
 
+#include "common/when_finished.h"
 #include "platform/map/web_mercator.h"
 #include "ui/kit/text_styles.h"
 #include "ui/kit/theme.h"
@@ -197,7 +198,8 @@ MapOutlines::SetPtr MapView::outlinesFor(OutlineResolution wanted)
         return set;
     if (!m_outlines->isUnavailable(wanted) && m_requested.insert(wanted).second) {
         // Read off the GUI thread; a map closed meanwhile is not called back.
-        m_outlines->load(wanted).then(this, [this](const MapOutlines::SetPtr&) { update(); });
+        whenFinished(m_outlines->load(wanted), this,
+                     [this](const MapOutlines::SetPtr&) { update(); });
     }
     // Meanwhile the nearest level that is at hand.
     const int w = int(wanted);
