@@ -104,7 +104,7 @@ bool isLandAt(const OutlineSet& set, double latitude, double longitude)
 {
     const QPointF p = WebMercator::project(latitude, longitude);
     for (const OutlineTile& tile : set.tiles)
-        if (tile.bounds.contains(p) && tile.land.contains(p))
+        if (tile.bounds.contains(p) && isLand(tile.land, p))
             return true;
     return false;
 }
@@ -137,7 +137,7 @@ TEST(GshhgReader, ReadsTheInstalledOutlinesAtEveryResolution)
         EXPECT_FALSE(isLandAt(*set, 0.0, -179.99)); // the Pacific at the date line
         qsizetype borders = 0;
         for (const OutlineTile& tile : set->tiles)
-            borders += tile.borders.elementCount();
+            borders += tile.borders.size();
         EXPECT_GT(borders, 0);
     }
 }

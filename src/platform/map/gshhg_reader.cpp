@@ -229,15 +229,12 @@ std::expected<Grid, QString> readShorelines(const QString& path, OutlineSet& set
                 QPolygonF line = frame.world(shore.points);
                 if (shore.entrySide == BinShore::inside && !line.isEmpty())
                     line.append(line.first());
-                tile.shorelines.addPolygon(line);
+                tile.shorelines.append(std::move(line));
             }
             shores.shores.append(std::move(shore));
         }
-        tile.land.setFillRule(Qt::OddEvenFill);
-        for (const QPolygonF& ring : assembleLandRings(shores)) {
-            tile.land.addPolygon(frame.world(ring));
-            tile.land.closeSubpath();
-        }
+        for (const QPolygonF& ring : assembleLandRings(shores))
+            tile.land.append(frame.world(ring));
     }
     return *grid;
 }
@@ -276,7 +273,7 @@ std::expected<void, QString> readBorders(const QString& path, const Grid& shoreG
                 return std::unexpected(QStringLiteral("%1 has a line out of range").arg(path));
             if (n < 2)
                 continue;
-            set.tiles[bin].borders.addPolygon(frame.world(points->unitLine((*firstPoint)[s], n)));
+            set.tiles[bin].borders.append(frame.world(points->unitLine((*firstPoint)[s], n)));
             set.pointCount += n;
         }
     }
@@ -334,7 +331,7 @@ std::expected<OutlineSet, QString> GshhgReader::read(const QString& folder,
         if (const auto read = readBorders(borders, *grid, set); !read) {
             // The shores alone still make a map.
             for (OutlineTile& tile : set.tiles)
-                tile.borders = QPainterPath();
+                tile.borders.clear();
         }
     }
     return set;

@@ -3,7 +3,7 @@
 #include "common/raw_enum.h"
 
 #include <QList>
-#include <QPainterPath>
+#include <QPolygonF>
 #include <QRectF>
 
 #include <span>
@@ -24,15 +24,16 @@ constexpr std::span<const EnumText<OutlineResolution>> enumTexts(OutlineResoluti
 }
 
 // The outlines within one square of the data's grid, in world units of the Web-Mercator plane
-// (see WebMercator), longitudes between 180° W and 180° E.
+// (see WebMercator), longitudes between 180° W and 180° E. Plain point lists, so that several
+// threads can draw from one set at once.
 struct OutlineTile {
     QRectF bounds;
-    // Land (islands in lakes included, lakes excluded); filled with the odd-even rule.
-    QPainterPath land;
-    // The coasts between sea and land, one line per subpath.
-    QPainterPath shorelines;
-    // National borders, one line per subpath.
-    QPainterPath borders;
+    // Rings whose odd-even fill is the land (islands in lakes included, lakes excluded).
+    QList<QPolygonF> land;
+    // The coasts between sea and land.
+    QList<QPolygonF> shorelines;
+    // National borders.
+    QList<QPolygonF> borders;
 };
 
 // One level of detail of the world's outlines.

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QWheelEvent>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
@@ -20,30 +21,17 @@ namespace orvanta {
 
 namespace {
 
-// Below this the coarse outlines suffice; above the second, the detailed ones are needed.
-constexpr double kLowFromZoom = 3;
-constexpr double kIntermediateFromZoom = 5.5;
+// Up to these tile levels the coarse, then the low outlines suffice; beyond, the detailed ones.
+constexpr double kLastCrudeLevel = 3;
+constexpr double kLastLowLevel = 5;
 constexpr qreal kFramePadding = 36;
 constexpr qreal kPinHeight = 30;
 constexpr qreal kPinRadius = 10;
 constexpr qreal kDragThreshold = 3;
 
-QColor oceanColor()
-{
-    return rgb(0.09, 0.13, 0.19);
-}
-QColor landColor()
-{
-    return rgb(0.2, 0.22, 0.21);
-}
-QColor shoreColor()
-{
-    return white(0.16);
-}
-QColor borderColor()
-{
-    return white(0.28);
-}
+// Tiles kept per map (about 64 MB at most), and tiles drawn at once off the GUI thread.
+constexpr int kCachedTiles = 256;
+constexpr int kTilesInFlight = 24;
 
 QFont pinTitleFont()
 {
@@ -55,6 +43,7 @@ QFont pinTitleFont()
 MapView::MapView(QWidget* parent, std::shared_ptr<MapOutlines> outlines)
     : QWidget(parent)
     , m_outlines(std::move(outlines))
+    , m_tiles(kCachedTiles)
 {
     setMouseTracking(false);
     setCursor(Qt::OpenHandCursor);
@@ -183,9 +172,11 @@ std::optional<QString> MapView::pinAt(QPointF position) const
 
 OutlineResolution MapView::resolutionForZoom(double zoom)
 {
-    if (zoom < kLowFromZoom)
+    // Chosen by the whole zoom level of the tiles that are drawn.
+    const double level = std::ceil(zoom - 1e-9);
+    if (level <= kLastCrudeLevel)
         return OutlineResolution::crude;
-    if (zoom < kIntermediateFromZoom)
+    if (level <= kLastLowLevel)
         return OutlineResolution::low;
     return OutlineResolution::intermediate;
 }
@@ -214,43 +205,98 @@ MapOutlines::SetPtr MapView::outlinesFor(OutlineResolution wanted)
     return nullptr;
 }
 
-void MapView::paintOutlines(QPainter& painter, const OutlineSet& set)
+int MapView::tileZoom() const
 {
-    const double s = scale();
-    const QPointF origin = worldOrigin();
-    const QRectF visible(origin / s, QSizeF(width() / s, height() / s));
+    return std::clamp(int(std::ceil(m_zoom - 1e-9)), 0, int(kMaxZoom));
+}
 
-    QPen shorePen(shoreColor(), 1);
-    shorePen.setCosmetic(true);
-    QPen borderPen(borderColor(), 1);
-    borderPen.setCosmetic(true);
+const QImage* MapView::cachedTile(const MapTileKey& key)
+{
+    return m_tiles.object(key.packed());
+}
+
+void MapView::requestTile(const MapTileKey& key, const MapOutlines::SetPtr& set)
+{
+    const std::uint64_t id = key.packed();
+    if (m_rendering.contains(id) || m_rendering.size() >= kTilesInFlight)
+        return;
+    m_rendering.insert(id);
+    const qreal dpr = devicePixelRatioF();
+    whenFinished(QtConcurrent::run([set, key, dpr] { return MapTiles::render(*set, key, dpr); }),
+                 this, [this, id](QImage tile) {
+                     m_rendering.remove(id);
+                     m_tiles.insert(id, new QImage(std::move(tile)));
+                     update();
+                 });
+}
+
+bool MapView::paintTiles(QPainter& painter, const MapOutlines::SetPtr& set)
+{
+    const int z = tileZoom();
+    const int count = 1 << z;
+    const double shown = MapTiles::kTileSize * std::exp2(m_zoom - z);
+    const QPointF origin = worldOrigin();
+    const int firstColumn = int(std::floor(origin.x() / shown));
+    const int lastColumn = int(std::floor((origin.x() + width()) / shown));
+    const int firstRow = std::max(0, int(std::floor(origin.y() / shown)));
+    const int lastRow = std::min(count - 1, int(std::floor((origin.y() + height()) / shown)));
+
+    QList<OutlineResolution> resolutions{set->resolution};
+    for (OutlineResolution other :
+         {OutlineResolution::intermediate, OutlineResolution::low, OutlineResolution::crude})
+        if (other != set->resolution)
+            resolutions.append(other);
 
     painter.save();
-    painter.translate(-origin);
-    painter.scale(s, s);
-    for (int copy = int(std::floor(visible.left())); copy <= int(std::floor(visible.right()));
-         ++copy) {
-        const QRectF inCopy = visible.translated(-copy, 0);
-        QPainterPath land;
-        land.setFillRule(Qt::OddEvenFill);
-        QPainterPath shores;
-        QPainterPath borders;
-        for (const OutlineTile& tile : set.tiles) {
-            if (!tile.bounds.intersects(inCopy))
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    bool complete = true;
+    QList<MapTileKey> missing;
+    for (int row = firstRow; row <= lastRow; ++row) {
+        for (int column = firstColumn; column <= lastColumn; ++column) {
+            const int x = ((column % count) + count) % count;
+            const QRectF target(column * shown - origin.x(), row * shown - origin.y(), shown,
+                                shown);
+            const MapTileKey key{z, x, row, set->resolution};
+            if (const QImage* tile = cachedTile(key)) {
+                painter.drawImage(target, *tile);
                 continue;
-            // One path for all tiles, so that the seams between tiles do not show.
-            land.addPath(tile.land);
-            shores.addPath(tile.shorelines);
-            borders.addPath(tile.borders);
+            }
+            complete = false;
+            missing.append(key);
+            // Meanwhile the same place at another resolution, or from a coarser tile.
+            bool drawn = false;
+            for (int up = 0; up <= 3 && up <= z && !drawn; ++up) {
+                for (OutlineResolution resolution : resolutions) {
+                    if (up == 0 && resolution == set->resolution)
+                        continue;
+                    const MapTileKey parent{z - up, x >> up, row >> up, resolution};
+                    if (const QImage* tile = cachedTile(parent)) {
+                        const double part = double(MapTiles::kTileSize) / (1 << up);
+                        const QRectF source(
+                            QPointF((x & ((1 << up) - 1)) * part, (row & ((1 << up) - 1)) * part) *
+                                tile->devicePixelRatio(),
+                            QSizeF(part, part) * tile->devicePixelRatio());
+                        painter.drawImage(target, *tile, source);
+                        drawn = true;
+                        break;
+                    }
+                }
+            }
         }
-        painter.save();
-        painter.translate(copy, 0);
-        painter.fillPath(land, landColor());
-        painter.strokePath(shores, shorePen);
-        painter.strokePath(borders, borderPen);
-        painter.restore();
     }
     painter.restore();
+    // The tiles nearest the centre first.
+    const QPointF middle(width() / 2.0, height() / 2.0);
+    std::sort(missing.begin(), missing.end(), [&](const MapTileKey& a, const MapTileKey& b) {
+        auto distance = [&](const MapTileKey& k) {
+            const QPointF c((k.x + 0.5) * shown - origin.x(), (k.y + 0.5) * shown - origin.y());
+            return std::hypot(c.x() - middle.x(), c.y() - middle.y());
+        };
+        return distance(a) < distance(b);
+    });
+    for (const MapTileKey& key : missing)
+        requestTile(key, set);
+    return complete;
 }
 
 void MapView::paintAttribution(QPainter& painter)
@@ -333,12 +379,13 @@ void MapView::paintEvent(QPaintEvent*)
         direct.begin(this);
     }
     painter->setRenderHint(QPainter::Antialiasing, true);
-    painter->fillRect(rect(), oceanColor());
+    painter->fillRect(rect(), MapTiles::ocean());
 
-    const MapOutlines::SetPtr set = outlinesFor(resolutionForZoom(m_zoom));
-    m_drawnResolution = set ? std::optional(set->resolution) : std::nullopt;
-    if (set)
-        paintOutlines(*painter, *set);
+    const OutlineResolution wanted = resolutionForZoom(m_zoom);
+    const MapOutlines::SetPtr set = outlinesFor(wanted);
+    const bool complete = set && paintTiles(*painter, set);
+    m_drawnResolution =
+        complete && set->resolution == wanted ? std::optional(wanted) : std::nullopt;
     for (const MapPin& pin : m_pins)
         paintPin(*painter, pin, positionOf(pin.latitude, pin.longitude));
     if (set)

@@ -1,6 +1,11 @@
 #pragma once
 
 #include "platform/map/map_outlines.h"
+#include "ui/kit/map_tiles.h"
+
+#include <QCache>
+#include <QImage>
+#include <QSet>
 
 #include <QList>
 #include <QPointF>
@@ -27,7 +32,8 @@ struct MapPin {
 // with pins. The user pans by dragging and zooms with the wheel, a pinch or a double-click.
 // Until the user moves it, the map frames its pins (the whole world without pins); the outlines'
 // level of detail follows the zoom, each read once per run off the GUI thread. Without the
-// outline data it shows a plain plate with the pins.
+// outline data it shows a plain plate with the pins. The outlines are drawn into tiles off the
+// GUI thread and kept; a frame only lays the tiles (or, until they are ready, coarser ones).
 //
 // Screens that need more (pin styles, groups of pins, clicks on pins) subclass it: paintPin and
 // pinRect decide a pin's look and extent, pinAt finds the pin under a point.
@@ -65,10 +71,12 @@ public:
     // The topmost pin under a point of the widget.
     std::optional<QString> pinAt(QPointF position) const;
 
-    // The level of detail for a zoom, and the one the last frame was drawn with (absent when it
-    // showed the plain plate).
+    // The level of detail for a zoom, and the one the last frame was drawn with: absent when it
+    // showed the plain plate or was still waiting for some of its tiles.
     static OutlineResolution resolutionForZoom(double zoom);
     std::optional<OutlineResolution> drawnResolution() const { return m_drawnResolution; }
+    // The whole zoom level whose tiles a frame lays (scaled down to the zoom).
+    int tileZoom() const;
 
     double minimumZoom() const;
 
@@ -99,7 +107,10 @@ private:
     void zoomAround(QPointF position, double newZoom);
     void fitCamera();
     MapOutlines::SetPtr outlinesFor(OutlineResolution resolution);
-    void paintOutlines(QPainter& painter, const OutlineSet& set);
+    // Lays the visible tiles; true when every one was ready at the set's resolution.
+    bool paintTiles(QPainter& painter, const MapOutlines::SetPtr& set);
+    const QImage* cachedTile(const MapTileKey& key);
+    void requestTile(const MapTileKey& key, const MapOutlines::SetPtr& set);
     void paintAttribution(QPainter& painter);
 
     std::shared_ptr<MapOutlines> m_outlines;
@@ -110,6 +121,8 @@ private:
     bool m_framesPins = true;
     qreal m_cornerRadius = 0;
     std::optional<OutlineResolution> m_drawnResolution;
+    QCache<std::uint64_t, QImage> m_tiles;
+    QSet<std::uint64_t> m_rendering;
     std::optional<QPointF> m_dragStart;
     QPointF m_dragLast;
     bool m_dragging = false;

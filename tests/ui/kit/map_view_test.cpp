@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QWheelEvent>
 
@@ -140,6 +141,32 @@ TEST(MapView, WithoutOutlineDataShowsAPlainPlate)
     // Pins still show.
     view.setPins({kLondon});
     EXPECT_FALSE(redArea(view.grab().toImage()).isEmpty());
+}
+
+// The map as a screen shows it, for the gallery: pins over Europe, then a city close up.
+TEST(MapView, Gallery)
+{
+    const QString dir = QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../ui-gallery");
+    QDir().mkpath(dir);
+    MapView view;
+    view.resize(1280, 900);
+    view.setPins({kLondon,
+                  {"paris", 48.8566, 2.3522, "Paris"},
+                  {"rome", 41.9028, 12.4964, "Rome"},
+                  {"reykjavik", 64.1466, -21.9426, "Reykjavík"},
+                  {"oslo", 59.9139, 10.7522, "Oslo"}});
+    view.show();
+    auto settle = [&] {
+        return test::waitUntil([&] {
+            view.grab();
+            return view.drawnResolution() == MapView::resolutionForZoom(view.zoom());
+        });
+    };
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(view.grab().save(dir + "/map-view.png"));
+    view.setCamera(WebMercator::project(59.91, 10.75), 9);
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(view.grab().save(dir + "/map-view-close.png"));
 }
 
 TEST(MapView, PicksTheLevelOfDetailByZoom)
