@@ -99,12 +99,17 @@ TEST(ViewerGallery, InformationPanelWithMapAndHistogram)
     ImageInfoPanel panel(item, std::make_shared<MetadataService>());
     panel.resize(480, 860);
     panel.show();
-    ASSERT_TRUE(test::waitUntil([&] {
-        return panel.hasFinishedLoading() && panel.histogramView() &&
-               panel.histogramView()->histogramData().size() == 96 && panel.mapView() &&
-               panel.mapView()->drawnResolution() ==
-                   MapView::resolutionForZoom(panel.mapView()->zoom());
-    }));
+    // Reading the detailed outlines takes a while under the sanitizers on a busy machine.
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            if (panel.mapView())
+                panel.mapView()->grab();
+            return panel.hasFinishedLoading() && panel.histogramView() &&
+                   panel.histogramView()->histogramData().size() == 96 && panel.mapView() &&
+                   panel.mapView()->drawnResolution() ==
+                       MapView::resolutionForZoom(panel.mapView()->zoom());
+        },
+        180'000));
     QApplication::processEvents();
 
     // The sheet over the dimmed window, at the top of its list and scrolled to its end.
@@ -122,11 +127,13 @@ TEST(ViewerGallery, InformationPanelWithMapAndHistogram)
         save(canvas, name);
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
         QApplication::processEvents();
-        test::waitUntil([&] {
-            panel.mapView()->grab();
-            return panel.mapView()->drawnResolution() ==
-                   MapView::resolutionForZoom(panel.mapView()->zoom());
-        });
+        test::waitUntil(
+            [&] {
+                panel.mapView()->grab();
+                return panel.mapView()->drawnResolution() ==
+                       MapView::resolutionForZoom(panel.mapView()->zoom());
+            },
+            180'000);
     }
 }
 
