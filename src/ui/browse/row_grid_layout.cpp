@@ -5,6 +5,31 @@
 
 namespace orvanta {
 
+namespace {
+
+struct Columns {
+    int count = 1;
+    double width = 1;
+};
+
+Columns columnsFor(double inner, const RowGridLayout::Spec& spec)
+{
+    Columns c;
+    c.count = std::max(1, int(std::floor((inner + spec.columnSpacing) /
+                                         (spec.minimumColumn + spec.columnSpacing))));
+    c.width =
+        std::clamp((inner - (c.count - 1) * spec.columnSpacing) / c.count, 1.0, spec.maximumColumn);
+    return c;
+}
+
+} // namespace
+
+double RowGridLayout::cellWidthFor(double availableWidth, const Spec& spec)
+{
+    const double inner = std::max(1.0, availableWidth - 2 * spec.padding);
+    return std::min(spec.cellWidth, columnsFor(inner, spec).width);
+}
+
 void RowGridLayout::build(const std::vector<double>& cellHeights, double availableWidth,
                           const Spec& spec)
 {

@@ -25,6 +25,8 @@ public:
     };
 
     void build(const std::vector<double>& cellHeights, double availableWidth, const Spec& spec);
+    // The width of every cell at that width, before a build.
+    static double cellWidthFor(double availableWidth, const Spec& spec);
 
     int columnCount() const { return m_columns; }
     double columnWidth() const { return m_columnWidth; }
