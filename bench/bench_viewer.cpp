@@ -6,12 +6,12 @@
 //  - a pan or zoom frame at any scale from 1 to 8 (3840-px image, 1280 × 900 view) under 8 ms;
 //  - a map frame at world view and at city zoom under 8 ms, the outlines read off the GUI thread.
 
+#include "harness/run_benchmarks.h"
 #include "platform/map/map_outlines.h"
 #include "platform/map/web_mercator.h"
 #include "sources/metadata_service.h"
 #include "state/app_state.h"
 #include "support/fixtures.h"
-#include "support/run_benchmarks.h"
 #include "ui/browse/detail_image_loader.h"
 #include "ui/browse/image_pyramid.h"
 #include "ui/browse/photo_detail_view.h"

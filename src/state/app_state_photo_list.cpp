@@ -127,7 +127,7 @@ qsizetype AppState::addPhotos(const PhotoList& items)
     const qsizetype firstNew = m_photos.size();
     m_photos.append(candidates);
     m_markIndex.photosAppended(m_photos, firstNew);
-    Q_EMIT photosChanged();
+    announcePhotos();
 
     // What was computed from the previous list no longer describes it.
     if (m_cleanupSummary)
@@ -166,7 +166,7 @@ void AppState::removePhotos(const PhotoIDSet& ids)
 
     m_photos.removeIf([&](const PhotoItem& item) { return ids.contains(item.id); });
     m_markIndex.photosReplaced();
-    Q_EMIT photosChanged();
+    announcePhotos();
 
     for (const QString& id : ids) {
         m_photoIDIndex.remove(id);
@@ -190,7 +190,7 @@ void AppState::removePhotos(const PhotoIDSet& ids)
                 group.bestPhotoID.reset();
         }
         m_markIndex.groupsReplaced();
-        Q_EMIT groupsChanged();
+        announceGroups();
     }
     pruneSmallGroups(activePosition);
 
@@ -207,7 +207,7 @@ void AppState::removePhotos(const PhotoIDSet& ids)
 void AppState::clearPhotoList()
 {
     m_photos.clear();
-    Q_EMIT photosChanged();
+    announcePhotos();
     m_photoIDIndex.clear();
     Q_EMIT photoIDIndexChanged();
     m_photoURLIndex.clear();
@@ -220,7 +220,7 @@ void AppState::clearPhotoList()
     m_rightPhotos.clear();
     Q_EMIT rightPhotosChanged();
     m_groups.clear();
-    Q_EMIT groupsChanged();
+    announceGroups();
     m_markIndex.photosReplaced();
     m_markIndex.groupsReplaced();
 

@@ -1,8 +1,8 @@
 #include "sources/thumbnail_load_limiter.h"
 #include "support/fixtures.h"
+#include "support/widget_events.h"
 #include "ui/browse/histogram_view.h"
 #include "ui/kit/activity_spinner.h"
-#include "ui/kit/kit_test_helpers.h"
 
 #include <gtest/gtest.h>
 

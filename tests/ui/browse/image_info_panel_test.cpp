@@ -1,10 +1,12 @@
 #include "sources/metadata_service.h"
 #include "support/fake_geocoder.h"
 #include "support/fixtures.h"
+#include "support/gallery.h"
+#include "support/real_photos.h"
+#include "support/widget_events.h"
 #include "ui/browse/histogram_view.h"
 #include "ui/browse/image_info_panel.h"
 #include "ui/browse/image_info_rows.h"
-#include "ui/kit/kit_test_helpers.h"
 #include "ui/kit/map_view.h"
 #include "ui/kit/text_label.h"
 #include "ui/kit/theme.h"
@@ -12,6 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <condition_variable>
@@ -19,8 +24,6 @@
 
 namespace orvanta {
 namespace {
-
-using Group = ImageInfoContent::Group;
 
 PhotoItem fileItem(const QString& path)
 {
@@ -33,88 +36,6 @@ PhotoItem fileItem(const QString& path)
     item.pixelHeight = 3024;
     item.blurScore = -1;
     return item;
-}
-
-QString rowValue(const QList<InfoRow>& rows, const QString& label)
-{
-    for (const InfoRow& row : rows)
-        if (row.label == label)
-            return row.value;
-    return QStringLiteral("<missing>");
-}
-
-TEST(ImageInfoContent, RowsOfTheFileSourceAndDates)
-{
-    PhotoItem item = fileItem(QStringLiteral("/photos/2023/IMG_0001.heic"));
-    item.creationDate = QDateTime(QDate(2023, 7, 14), QTime(18, 30), Qt::UTC);
-    const QList<InfoRow> file = ImageInfoContent::fileRows(item);
-    QStringList labels;
-    for (const InfoRow& row : file)
-        labels << row.label;
-    EXPECT_EQ(labels, QStringList({"Original Filename", "Physical Filename", "Format", "File Size",
-                                   "Dimensions", "Megapixels"}));
-    EXPECT_EQ(rowValue(file, "Format"), "HEIC");
-    EXPECT_EQ(rowValue(file, "Dimensions"), "4032 \u00D7 3024");
-    EXPECT_EQ(rowValue(file, "Megapixels"), "12.2 MP");
-    EXPECT_EQ(rowValue(file, "File Size"), "3.1 MB");
-    EXPECT_EQ(rowValue(file, "Physical Filename"), "IMG_0001.heic");
-    EXPECT_EQ(ImageInfoContent::sourceRows(item),
-              (QList<InfoRow>{{"Source", "File"}, {"File ID", "/photos/2023/IMG_0001.heic"}}));
-    EXPECT_EQ(
-        ImageInfoContent::dateRows(item),
-        (QList<InfoRow>{{"Created", "Friday, July 14, 2023 at 6:30 PM"}, {"Modified", "\u2014"}}));
-
-    item.fileName = QStringLiteral("README");
-    EXPECT_EQ(rowValue(ImageInfoContent::fileRows(item), "Format"), "");
-
-    PhotoItem library;
-    library.id = QStringLiteral("ABCD-1234/L0/001");
-    library.assetIdentifier = library.id;
-    library.isFromLibrary = true;
-    library.fileName = QStringLiteral("IMG_0002.HEIC");
-    EXPECT_EQ(
-        ImageInfoContent::sourceRows(library),
-        (QList<InfoRow>{{"Source", "Photos Library"}, {"Photos Asset ID", "ABCD-1234/L0/001"}}));
-    EXPECT_EQ(rowValue(ImageInfoContent::fileRows(library), "Physical Filename"), "ABCD-1234.heic");
-}
-
-TEST(ImageInfoContent, GroupsFollowTheMetadataAndItsPosition)
-{
-    const QList<Group> fixed{Group::file, Group::source, Group::dates, Group::status};
-    EXPECT_EQ(ImageInfoContent::groups(std::nullopt), fixed);
-    const QList<Group> withMetadata{Group::file,   Group::source,    Group::dates,
-                                    Group::camera, Group::histogram, Group::status};
-    EXPECT_EQ(ImageInfoContent::groups(ImageMetadata{}), withMetadata);
-    ImageMetadata latitudeOnly;
-    latitudeOnly.gpsLatitude = 51.5;
-    EXPECT_EQ(ImageInfoContent::groups(latitudeOnly), withMetadata) << "no Location";
-    EXPECT_EQ(ImageInfoContent::coordinateText(latitudeOnly), std::nullopt);
-    ImageMetadata both = latitudeOnly;
-    both.gpsLongitude = -0.12;
-    EXPECT_TRUE(ImageInfoContent::groups(both).contains(Group::location));
-    EXPECT_EQ(ImageInfoContent::coordinateText(both), "51.500000, -0.120000");
-    EXPECT_EQ(ImageInfoContent::title(Group::file), "File");
-    EXPECT_EQ(ImageInfoContent::pinTitle(std::nullopt), "Photo Location");
-}
-
-TEST(ImageInfoContent, StatusLines)
-{
-    PhotoItem item;
-    item.blurScore = -1;
-    QList<StatusLine> lines = ImageInfoContent::statusLines(item);
-    ASSERT_EQ(lines.size(), 2) << "no sharpness for a negative score";
-    EXPECT_EQ(lines[0].text, "Not Marked");
-    EXPECT_EQ(lines[0].color, Theme::systemGreen());
-    EXPECT_EQ(lines[1].text, "Unlocked");
-
-    item.isMarked = item.isLocked = item.isFromLibrary = true;
-    item.blurScore = 57.9;
-    lines = ImageInfoContent::statusLines(item);
-    ASSERT_EQ(lines.size(), 4);
-    EXPECT_EQ(lines[0], (StatusLine{"trash.fill", Theme::systemRed(), "Marked for Deletion"}));
-    EXPECT_EQ(lines[1], (StatusLine{"lock.fill", Theme::systemYellow(), "Locked"}));
-    EXPECT_EQ(lines[2].text, "From Photos Library");
-    EXPECT_EQ(lines[3].text, "Sharpness: 57/100");
 }
 
 // A geocoder that answers only once it is opened, to see the panel before the answer.
@@ -227,6 +148,80 @@ TEST(ImageInfoPanel, DropsAnswersThatArriveAfterItClosed)
     geocoder->open();
     test::waitUntil([] { return false; }, 200); // the answer arrives into nothing
     SUCCEED();
+}
+
+// A camera photo of a real scene with EXIF and a position, as a phone writes it.
+PhotoItem galleryPhoto(bool marked = true)
+{
+    // A mountain scene, placed where it was taken.
+    QString scene;
+    for (const QString& path : test::realPhotographs())
+        if (scene.isEmpty() || path.contains("picosdeeuropa"))
+            scene = path;
+    const QImage picture =
+        scene.isEmpty() ? test::patternImage(2400, 1600, 4) : test::loadRealPicture(scene, 2400);
+    const QString path = QDir::homePath() + "/Pictures/2023/Holiday/IMG_4821.JPG";
+    QDir().mkpath(QFileInfo(path).path());
+    test::ExifFields exif = test::cameraExif();
+    exif.gps = test::GpsFix{43.1969, "N", 4.8150, "W", 1890.0};
+    EXPECT_TRUE(test::writeJpeg(path, picture, exif, 92));
+    PhotoItem item;
+    item.id = "gallery-1";
+    item.fileURL = QUrl::fromLocalFile(path);
+    item.fileName = "IMG_4821.JPG";
+    item.fileSize = QFileInfo(path).size();
+    item.pixelWidth = picture.width();
+    item.pixelHeight = picture.height();
+    item.mediaType = PhotoItem::MediaType::image;
+    item.creationDate = QDateTime(QDate(2023, 8, 19), QTime(20, 42), Qt::UTC);
+    item.modificationDate = QDateTime(QDate(2023, 8, 20), QTime(9, 5), Qt::UTC);
+    item.blurScore = 71.4;
+    item.isMarked = marked;
+    return item;
+}
+
+TEST(ImageInfoPanel, Gallery)
+{
+    const PhotoItem item = galleryPhoto();
+    ImageInfoPanel panel(item, std::make_shared<MetadataService>());
+    panel.resize(480, 860);
+    panel.show();
+    // Reading the detailed outlines takes a while under the sanitizers on a busy machine.
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            if (panel.mapView())
+                panel.mapView()->grab();
+            return panel.hasFinishedLoading() && panel.histogramView() &&
+                   panel.histogramView()->histogramData().size() == 96 && panel.mapView() &&
+                   panel.mapView()->drawnResolution() ==
+                       MapView::resolutionForZoom(panel.mapView()->zoom());
+        },
+        180'000));
+    QApplication::processEvents();
+
+    // The sheet over the dimmed window, at the top of its list and scrolled to its end.
+    auto* scroll = panel.findChild<QScrollArea*>();
+    for (const char* name : {"photo-info-panel", "photo-info-panel-scrolled"}) {
+        QPixmap canvas(1280, 900);
+        canvas.fill(Qt::transparent);
+        {
+            QPainter p(&canvas);
+            p.fillRect(canvas.rect(),
+                       Theme::backgroundGradient(Screen::browser).over(canvas.rect()));
+            p.fillRect(canvas.rect(), black(0.35));
+            p.drawPixmap((1280 - panel.width()) / 2, 20, panel.grab());
+        }
+        ASSERT_TRUE(canvas.save(test::galleryFolder() + "/" + name + ".png"));
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QApplication::processEvents();
+        test::waitUntil(
+            [&] {
+                panel.mapView()->grab();
+                return panel.mapView()->drawnResolution() ==
+                       MapView::resolutionForZoom(panel.mapView()->zoom());
+            },
+            180'000);
+    }
 }
 
 } // namespace

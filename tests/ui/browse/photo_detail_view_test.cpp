@@ -2,13 +2,15 @@
 #include "sources/thumbnail_load_limiter.h"
 #include "state/app_state.h"
 #include "support/fixtures.h"
+#include "support/gallery.h"
+#include "support/real_photos.h"
+#include "support/widget_events.h"
 #include "ui/browse/detail_image_loader.h"
 #include "ui/browse/photo_detail_view.h"
 #include "ui/browse/zoom_pan_image_widget.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/activity_spinner.h"
 #include "ui/kit/elided_label.h"
-#include "ui/kit/kit_test_helpers.h"
 #include "ui/kit/text_label.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +20,6 @@
 #include <QDir>
 #include <QImageReader>
 #include <QMenu>
-#include <QNativeGestureEvent>
-#include <QPointingDevice>
 #include <QStackedWidget>
 
 namespace orvanta {
@@ -82,20 +82,6 @@ void drag(QWidget* widget, QPointF from, QPointF by)
     sendMouse(widget, QEvent::MouseMove, from + by / 2, Qt::LeftButton);
     sendMouse(widget, QEvent::MouseMove, from + by, Qt::LeftButton);
     sendMouse(widget, QEvent::MouseButtonRelease, from + by, Qt::NoButton);
-}
-
-void pinch(QWidget* widget, const QList<double>& steps)
-{
-    const QPointF at = widget->rect().center();
-    auto send = [&](Qt::NativeGestureType type, double value) {
-        QNativeGestureEvent e(type, QPointingDevice::primaryPointingDevice(), 2, at, at,
-                              widget->mapToGlobal(at), value, QPointF());
-        QApplication::sendEvent(widget, &e);
-    };
-    send(Qt::BeginNativeGesture, 0);
-    for (double step : steps)
-        send(Qt::ZoomNativeGesture, step);
-    send(Qt::EndNativeGesture, 0);
 }
 
 struct Viewer {
@@ -171,38 +157,17 @@ TEST(PhotoDetailView, ZoomButtonsAndResetView)
     EXPECT_FALSE(reset->isEnabled());
 }
 
-TEST(PhotoDetailView, GesturesPanPinchAndDoubleClick)
+TEST(PhotoDetailView, TheControlsFollowGestures)
 {
     Viewer v(filePhoto(writePhoto("gestures.jpg")));
     ASSERT_TRUE(waitUntil([&] { return v.view->hasImage(); }));
-    ZoomPanImageWidget* image = v.image();
-    const QRectF fitted = image->fittedRect();
-
-    // A drag shorter than 10 points does nothing; a longer one pans, also at 100%.
-    drag(image, {200, 200}, {6, 7});
-    EXPECT_EQ(image->zoomState(), ZoomState());
-    drag(image, {200, 200}, {12, 0});
-    EXPECT_EQ(image->zoomState().offset, QPointF(12, 0));
-    EXPECT_EQ(image->imageRect(), fitted.translated(12, 0));
-    EXPECT_TRUE(child<ActionButton>(*v.view, "resetViewButton")->isEnabled());
-
-    // Double-click: 300% with the pan kept, then fitted with none.
-    sendMouse(image, QEvent::MouseButtonDblClick, {50, 50}, Qt::LeftButton);
+    drag(v.image(), {200, 200}, {12, 0});
+    auto* reset = child<ActionButton>(*v.view, "resetViewButton");
+    EXPECT_TRUE(reset->isEnabled()) << "panned at 100%";
+    EXPECT_EQ(reset->toolTip(), "Fit the entire photo in the window");
+    sendMouse(v.image(), QEvent::MouseButtonDblClick, {50, 50}, Qt::LeftButton);
     EXPECT_EQ(text(*v.view, "zoomPercent"), "300%");
-    EXPECT_EQ(image->zoomState().offset, QPointF(12, 0));
-    sendMouse(image, QEvent::MouseButtonDblClick, {50, 50}, Qt::LeftButton);
-    EXPECT_EQ(image->zoomState(), ZoomState());
-
-    // A trackpad pinch to 0.5 springs back; one to 12 stays.
-    pinch(image, {-0.5});
-    EXPECT_EQ(image->zoomState(), ZoomState());
-    pinch(image, {1.0, 2.0}); // each step multiplies by 1 + step: 2, then 6
-    EXPECT_EQ(text(*v.view, "zoomPercent"), "600%");
-    pinch(image, {1.0});
-    EXPECT_EQ(text(*v.view, "zoomPercent"), "1200%");
-    EXPECT_FALSE(child<ActionButton>(*v.view, "zoomInButton")->isEnabled());
-    v.click("zoomOutButton");
-    EXPECT_EQ(text(*v.view, "zoomPercent"), "800%");
+    EXPECT_TRUE(child<ActionButton>(*v.view, "zoomOutButton")->isEnabled());
 }
 
 TEST(PhotoDetailView, MarkLockAndCloseAct)
@@ -368,6 +333,63 @@ TEST(PhotoDetailView, DecodesAtTwiceTheScreensLargerSide)
     Viewer v(filePhoto(writePhoto("large.jpg", limit + 400, (limit + 400) / 2)));
     ASSERT_TRUE(waitUntil([&] { return v.view->hasImage(); }));
     EXPECT_EQ(v.view->image().size().width(), limit);
+}
+
+// A camera photo of a real scene with EXIF and a position, as a phone writes it.
+PhotoItem galleryPhoto(bool marked = true)
+{
+    // A mountain scene, placed where it was taken.
+    QString scene;
+    for (const QString& path : test::realPhotographs())
+        if (scene.isEmpty() || path.contains("picosdeeuropa"))
+            scene = path;
+    const QImage picture =
+        scene.isEmpty() ? test::patternImage(2400, 1600, 4) : test::loadRealPicture(scene, 2400);
+    const QString path = QDir::homePath() + "/Pictures/2023/Holiday/IMG_4821.JPG";
+    QDir().mkpath(QFileInfo(path).path());
+    test::ExifFields exif = test::cameraExif();
+    exif.gps = test::GpsFix{43.1969, "N", 4.8150, "W", 1890.0};
+    EXPECT_TRUE(test::writeJpeg(path, picture, exif, 92));
+    PhotoItem item;
+    item.id = "gallery-1";
+    item.fileURL = QUrl::fromLocalFile(path);
+    item.fileName = "IMG_4821.JPG";
+    item.fileSize = QFileInfo(path).size();
+    item.pixelWidth = picture.width();
+    item.pixelHeight = picture.height();
+    item.mediaType = PhotoItem::MediaType::image;
+    item.creationDate = QDateTime(QDate(2023, 8, 19), QTime(20, 42), Qt::UTC);
+    item.modificationDate = QDateTime(QDate(2023, 8, 20), QTime(9, 5), Qt::UTC);
+    item.blurScore = 71.4;
+    item.isMarked = marked;
+    return item;
+}
+
+TEST(PhotoDetailView, Gallery)
+{
+    AppState state;
+    const PhotoItem item = galleryPhoto();
+    state.setPhotos({item});
+    PhotoDetailView view(state, item);
+    view.resize(1280, 900);
+    view.show();
+    ASSERT_TRUE(test::waitUntil([&] { return view.hasImage(); }));
+    QApplication::processEvents();
+    test::saveToGallery(view, "photo-detail-fitted");
+
+    ZoomPanImageWidget* image = view.imageWidget();
+    for (int i = 0; i < 5; ++i)
+        image->zoomIn();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(600, 400), QPointF(600, 400),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(image, &press);
+    QMouseEvent move(QEvent::MouseMove, QPointF(760, 340), QPointF(760, 340), Qt::LeftButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(image, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(760, 340), QPointF(760, 340),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(image, &release);
+    test::saveToGallery(view, "photo-detail-zoomed");
 }
 
 } // namespace

@@ -1,13 +1,13 @@
-#include "kit_test_helpers.h"
 #include "platform/map/map_outlines.h"
 #include "platform/map/web_mercator.h"
+#include "support/gallery.h"
+#include "support/widget_events.h"
 #include "ui/kit/map_view.h"
 #include "ui/kit/theme.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QTemporaryDir>
 #include <QWheelEvent>
 
@@ -142,8 +142,6 @@ TEST(MapView, WithoutOutlineDataShowsAPlainPlate)
 // The map as a screen shows it, for the gallery: pins over Europe, then a city close up.
 TEST(MapView, Gallery)
 {
-    const QString dir = QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../ui-gallery");
-    QDir().mkpath(dir);
     MapView view;
     view.resize(1280, 900);
     view.setPins({kLondon,
@@ -162,10 +160,10 @@ TEST(MapView, Gallery)
             180'000);
     };
     ASSERT_TRUE(settle());
-    ASSERT_TRUE(view.grab().save(dir + "/map-view.png"));
+    test::saveToGallery(view, "map-view");
     view.setCamera(WebMercator::project(59.91, 10.75), 9);
     ASSERT_TRUE(settle());
-    ASSERT_TRUE(view.grab().save(dir + "/map-view-close.png"));
+    test::saveToGallery(view, "map-view-close");
 }
 
 TEST(MapView, PicksTheLevelOfDetailByZoom)

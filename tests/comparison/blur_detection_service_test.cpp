@@ -3,8 +3,9 @@
 #include "common/reference_date.h"
 #include "comparison/comparison_analysis_cache.h"
 #include "fake_library.h"
-#include "library_photo.h"
+#include "support/comparison_run_fixture.h"
 #include "support/fixtures.h"
+#include "support/photo_builder.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -45,16 +46,11 @@ QImage blurred(const QImage& image, int factor)
         .scaled(image.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-PhotoItem filePhoto(const QString& id, const QString& path, std::int64_t size = 100)
+// A file image as these cases know it: the same size and date whether or not the file exists.
+PhotoItem imageFile(const QString& id, const QString& path, std::int64_t size = 100)
 {
-    PhotoItem photo;
-    photo.id = id;
-    photo.fileURL = QUrl::fromLocalFile(path);
-    photo.fileName = path.section(u'/', -1);
-    photo.fileSize = size;
-    photo.mediaType = PhotoItem::MediaType::image;
-    photo.modificationDate = dateFromReferenceSeconds(12.0);
-    return photo;
+    return photo(
+        {.id = id, .path = path, .size = size, .modified = dateFromReferenceSeconds(12.0)});
 }
 
 // File pictures by path, with a record of which loader was asked for what.
@@ -110,11 +106,8 @@ struct ProgressLog {
     }
 };
 
-class BlurDetectionTest : public ::testing::Test {
+class BlurDetectionTest : public ::testing::Test, protected ComparisonRunFixture {
 protected:
-    QTemporaryDir dir;
-    ComparisonAnalysisCache cache{ComparisonAnalysisCache::kDefaultMaxStoredBytes,
-                                  dir.filePath(QStringLiteral("cache.plist"))};
     PictureTable table;
 };
 
@@ -186,13 +179,13 @@ TEST(BlurScores, LaplacianVarianceOfSharpAndBlurredPictures)
 
 TEST(BlurScores, CacheKeysFollowWhatThePhotoHas)
 {
-    PhotoItem file = filePhoto("f", QStringLiteral("/Volumes/Archive/./raw/../IMG 1.JPG"), 4096);
+    PhotoItem file = imageFile("f", QStringLiteral("/Volumes/Archive/./raw/../IMG 1.JPG"), 4096);
     file.assetIdentifier = QStringLiteral("ignored/L0/001");
     file.modificationDate = dateFromReferenceSeconds(1.5);
     EXPECT_EQ(BlurDetectionService::blurCacheKey(file),
               QStringLiteral("blur-v2|file|/Volumes/Archive/IMG 1.JPG|4096|1.5"));
 
-    PhotoItem asset = libraryPhoto("a", QStringLiteral("AB-CD/L0/001"));
+    PhotoItem asset = photo({.id = "a", .asset = QStringLiteral("AB-CD/L0/001")});
     asset.fileSize = 77;
     EXPECT_EQ(BlurDetectionService::blurCacheKey(asset),
               QStringLiteral("blur-v2|asset|AB-CD/L0/001|0.0"));
@@ -213,17 +206,17 @@ TEST_F(BlurDetectionTest, ScansFilesMeasuresEachOnceAndAnswersTheNextScanFromThe
                       {"/p/soft.png", blurred(sharp, 6)},
                       {"/p/fav.jpg", sharp},
                       {"/p/clip.mov", sharp}};
-    PhotoItem favourite = filePhoto("fav", "/p/fav.jpg");
+    PhotoItem favourite = imageFile("fav", "/p/fav.jpg");
     favourite.isFavorite = true;
-    PhotoItem video = filePhoto("video", "/p/clip.mov");
+    PhotoItem video = imageFile("video", "/p/clip.mov");
     video.mediaType = PhotoItem::MediaType::video;
-    PhotoItem live = filePhoto("mid", "/p/mid.jpg");
+    PhotoItem live = imageFile("mid", "/p/mid.jpg");
     live.mediaType = PhotoItem::MediaType::livePhoto;
-    PhotoItem unknown = filePhoto("soft", "/p/soft.png");
+    PhotoItem unknown = imageFile("soft", "/p/soft.png");
     unknown.mediaType = PhotoItem::MediaType::unknown;
     const QList<PhotoItem> photos = {
-        filePhoto("sharp", "/p/sharp.jpg"), favourite, video, live, unknown,
-        filePhoto("gone", "/p/missing.jpg")};
+        imageFile("sharp", "/p/sharp.jpg"), favourite, video, live, unknown,
+        imageFile("gone", "/p/missing.jpg")};
 
     const BlurDetectionService service(&cache, table.sources());
     ProgressLog first;
@@ -274,8 +267,8 @@ TEST_F(BlurDetectionTest, APictureThatCannotBeMeasuredGetsNoScore)
         return path.endsWith("empty.jpg") ? QImage(0, 0, QImage::Format_RGB32) : noisy(50, 50, 2);
     };
     const BlurDetectionService service(&cache, sources);
-    const QList<PhotoItem> photos = {filePhoto("a", "/p/a.jpg"), filePhoto("b", "/p/b.jpg"),
-                                     filePhoto("empty", "/p/empty.jpg")};
+    const QList<PhotoItem> photos = {imageFile("a", "/p/a.jpg"), imageFile("b", "/p/b.jpg"),
+                                     imageFile("empty", "/p/empty.jpg")};
     const QHash<QString, double> scores = service.scanBlurScores(photos, nullptr, 8);
     EXPECT_FALSE(scores.contains("empty"));
     EXPECT_EQ(scores.size(), 2);
@@ -290,8 +283,8 @@ TEST_F(BlurDetectionTest, CameraRawFilesAreMeasuredFromTheirEmbeddedPreview)
                       {"/p/c.jpg", noisy(40, 40, 3)},
                       {"/p/d.heic", noisy(40, 40, 4)}};
     const BlurDetectionService service(&cache, table.sources());
-    service.scanBlurScores({filePhoto("a", "/p/a.NEF"), filePhoto("b", "/p/b.dng"),
-                            filePhoto("c", "/p/c.jpg"), filePhoto("d", "/p/d.heic")},
+    service.scanBlurScores({imageFile("a", "/p/a.NEF"), imageFile("b", "/p/b.dng"),
+                            imageFile("c", "/p/c.jpg"), imageFile("d", "/p/d.heic")},
                            nullptr, 1);
     EXPECT_EQ(table.calls(), (QStringList{"preview /p/a.NEF 256", "preview /p/b.dng 256",
                                           "decoded /p/c.jpg 256", "decoded /p/d.heic 256"}));
@@ -299,9 +292,9 @@ TEST_F(BlurDetectionTest, CameraRawFilesAreMeasuredFromTheirEmbeddedPreview)
 
 TEST_F(BlurDetectionTest, NothingEligibleTouchesNeitherCacheNorProgress)
 {
-    PhotoItem favourite = filePhoto("fav", "/p/fav.jpg");
+    PhotoItem favourite = imageFile("fav", "/p/fav.jpg");
     favourite.isFavorite = true;
-    PhotoItem video = filePhoto("video", "/p/clip.mov");
+    PhotoItem video = imageFile("video", "/p/clip.mov");
     video.mediaType = PhotoItem::MediaType::video;
     const BlurDetectionService service(&cache, table.sources());
     ProgressLog progress;
@@ -318,7 +311,7 @@ TEST_F(BlurDetectionTest, MeasuresAtMostTheWidthAtOnceAndNothingWithoutWidth)
     for (int i = 0; i < 24; ++i) {
         const QString path = QStringLiteral("/p/%1.jpg").arg(i);
         table.pictures.insert(path, noisy(30, 30, quint32(i)));
-        photos.append(filePhoto(QString::number(i), path));
+        photos.append(imageFile(QString::number(i), path));
     }
     table.delay = std::chrono::milliseconds(20);
     const BlurDetectionService service(&cache, table.sources());
@@ -344,7 +337,7 @@ TEST_F(BlurDetectionTest, LibraryPhotosAreFetchedInSlicesAndAskedForFinalThumbna
     QList<PhotoItem> photos;
     for (int i = 0; i < 1201; ++i) {
         const QString identifier = QStringLiteral("A%1/L0/001").arg(i);
-        photos.append(libraryPhoto(QString::number(i), identifier));
+        photos.append(photo({.id = QString::number(i), .asset = identifier}));
         if (i == 1200)
             continue; // no longer in the library
         library.library->add(identifier);
@@ -378,9 +371,9 @@ TEST_F(BlurDetectionTest, RealFilesScoreBySharpness)
     ASSERT_TRUE(writeBytes(dir.filePath("broken.jpg"), corruptJpegBytes()));
     const BlurDetectionService service(&cache);
     const QHash<QString, double> scores = service.scanBlurScores(
-        {filePhoto("sharp", dir.filePath("sharp.jpg")), filePhoto("soft", dir.filePath("soft.jpg")),
-         filePhoto("broken", dir.filePath("broken.jpg")),
-         filePhoto("none", dir.filePath("none.jpg"))},
+        {imageFile("sharp", dir.filePath("sharp.jpg")), imageFile("soft", dir.filePath("soft.jpg")),
+         imageFile("broken", dir.filePath("broken.jpg")),
+         imageFile("none", dir.filePath("none.jpg"))},
         nullptr, 8);
     EXPECT_EQ(scores, (QHash<QString, double>{{"sharp", 100.0}, {"soft", 0.0}}));
 }

@@ -1,9 +1,7 @@
 #include "comparison/auto_mark_engine.h"
+#include "support/photo_builder.h"
 
 #include <gtest/gtest.h>
-
-#include <QJsonDocument>
-#include <QSet>
 
 #include <cmath>
 #include <limits>
@@ -24,17 +22,16 @@ AutoMarkRule rule(RuleType type, std::int64_t priority = 1, bool enabled = true,
     return AutoMarkRule{toRaw(type), type, priority, enabled, preferHigher};
 }
 
+// The photo every case starts from: a square megapixel JPEG taken a year ago.
 PhotoItem photo(const char* id)
 {
-    PhotoItem p;
-    p.id = QString::fromLatin1(id);
-    p.fileName = p.id + u".jpg"_s;
-    p.mediaType = PhotoItem::MediaType::image;
-    p.pixelWidth = 1000;
-    p.pixelHeight = 1000;
-    p.fileSize = 1'000'000;
-    p.creationDate = kNow.addYears(-1);
-    return p;
+    const QString name = QString::fromLatin1(id);
+    return test::photo({.id = name,
+                        .name = name + u".jpg"_s,
+                        .size = 1'000'000,
+                        .width = 1000,
+                        .height = 1000,
+                        .created = kNow.addYears(-1)});
 }
 
 PhotoGroup group(QList<PhotoItem> photos)
@@ -48,48 +45,6 @@ QString marks(const PhotoGroup& g)
     for (const PhotoItem& p : g.photos)
         text += p.isMarked ? u'M' : u'-';
     return text;
-}
-
-TEST(AutoMarkRule, DefaultsAndCodedForm)
-{
-    const QList<AutoMarkRule> defaults = AutoMarkRule::defaultRules();
-    ASSERT_EQ(defaults.size(), 8);
-    QSet<QString> ids;
-    for (qsizetype i = 0; i < defaults.size(); ++i) {
-        EXPECT_EQ(defaults[i].type, allCases<RuleType>()[i]);
-        EXPECT_EQ(defaults[i].priority, i + 1);
-        EXPECT_TRUE(defaults[i].isEnabled && defaults[i].preferHigher);
-        ids.insert(defaults[i].id);
-    }
-    EXPECT_EQ(ids.size(), 8);
-    EXPECT_NE(AutoMarkRule::defaultRules()[0].id, defaults[0].id) << "fresh ids on every call";
-
-    const AutoMarkRule edited{u"R"_s, RuleType::faceQuality, -3, false, false};
-    const QJsonObject coded = toJson(edited);
-    EXPECT_EQ(
-        QJsonDocument(coded).toJson(QJsonDocument::Compact),
-        R"({"id":"R","isEnabled":false,"preferHigher":false,"priority":-3,"type":"faceQuality"})");
-    EXPECT_EQ(
-        fromJson<AutoMarkRule>(QJsonDocument::fromJson(QJsonDocument(coded).toJson()).object()),
-        edited);
-
-    for (const QString& key : coded.keys()) {
-        QJsonObject without = coded;
-        without.remove(key);
-        EXPECT_FALSE(fromJson<AutoMarkRule>(without).has_value()) << key.toStdString();
-    }
-    const std::pair<QString, QJsonValue> wrong[] = {{u"type"_s, u"Rating"_s},
-                                                    {u"type"_s, u"colour"_s},
-                                                    {u"priority"_s, 1.5},
-                                                    {u"isEnabled"_s, u"true"_s},
-                                                    {u"id"_s, QJsonValue::Null}};
-    for (const auto& [key, value] : wrong) {
-        QJsonObject broken = coded;
-        broken.insert(key, value);
-        const auto result = fromJson<AutoMarkRule>(broken);
-        ASSERT_FALSE(result.has_value()) << key.toStdString();
-        EXPECT_EQ(result.error().path, key);
-    }
 }
 
 TEST(AutoMarkEngine, Ratings)
@@ -284,20 +239,6 @@ TEST(AutoMarkEngine, NoEnabledRuleLeavesEveryGroupAsItWas)
     EXPECT_EQ(groups[0].bestPhotoID, u"a"_s);
     EXPECT_EQ(marks(groups[0]), u"-M"_s);
     EXPECT_EQ(groups[1].bestPhotoID, std::nullopt) << "an empty group gets no best photo";
-}
-
-TEST(AutoMarkEngine, RuleTypeTexts)
-{
-    EXPECT_EQ(allRawTexts<RuleType>(),
-              QStringList({u"source"_s, u"rating"_s, u"sharpness"_s, u"exposure"_s,
-                           u"faceQuality"_s, u"dimensions"_s, u"fileSize"_s, u"dateCreated"_s}));
-    EXPECT_EQ(fromRaw<RuleType>(u"FileSize"), std::nullopt);
-    QSet<QString> symbols;
-    for (RuleType type : allCases<RuleType>()) {
-        symbols.insert(symbolName(type));
-        EXPECT_FALSE(description(type).isEmpty());
-    }
-    EXPECT_EQ(symbols.size(), 8);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "support/run_benchmarks.h"
+#include "harness/run_benchmarks.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 namespace orvanta::bench {
 
@@ -31,7 +32,10 @@ QString scratchFolder(const char* name)
 
 int runBenchmarks(int argc, char** argv, const std::function<void()>& summary)
 {
-    QCoreApplication app(argc, argv);
+    // A program that needs widgets makes its QApplication before calling this.
+    std::optional<QCoreApplication> app;
+    if (!QCoreApplication::instance())
+        app.emplace(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

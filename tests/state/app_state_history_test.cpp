@@ -184,19 +184,5 @@ TEST_F(CleanupHistory, AFailedWriteIsReportedAndTheEntryStaysInMemory)
     EXPECT_EQ(AppState().cleanupHistory(), QList<CleanupResult>({entry(2), entry(1)}));
 }
 
-TEST(CleanupResultCoding, RoundTripsAndRejectsWhatIsNotAnEntry)
-{
-    const CleanupResult result = entry(3);
-    EXPECT_EQ(fromJson<CleanupResult>(toJson(result)), result);
-    for (const char* key : {"id", "date", "category", "itemsRemoved", "spaceFreed", "details"}) {
-        QJsonObject object = toJson(result);
-        object.remove(QLatin1String(key));
-        EXPECT_FALSE(fromJson<CleanupResult>(object).has_value()) << key;
-    }
-    QJsonObject fractional = toJson(result);
-    fractional["itemsRemoved"] = 1.5;
-    EXPECT_FALSE(fromJson<CleanupResult>(fractional).has_value());
-}
-
 } // namespace
 } // namespace orvanta

@@ -1,4 +1,4 @@
-#include "support/sha256_reference.h"
+#include "harness/sha256_reference.h"
 
 #include "common/sliding_window.h"
 #include "comparison/exact_duplicates.h"

@@ -67,7 +67,7 @@ TEST(Marks, ToggleMarkWritesTheListAndEveryGroupCopy)
 
     // Locked in the list, or only in a group: nothing happens anywhere.
     AppState locked;
-    fill(locked, {photo("a", false, true), photo("b"), photo("c")});
+    fill(locked, {photo({.id = "a", .locked = true}), photo("b"), photo("c")});
     locked.toggleMark("a");
     EXPECT_EQ(listFlags(locked, "a"), (Flags{false, true}));
     EXPECT_EQ(groupFlags(locked, "a"), QList<Flags>({{false, true}, {false, true}}));
@@ -92,7 +92,7 @@ TEST(Marks, LockingClearsTheMarkEverywhereAndUnlockingLeavesItCleared)
 TEST(Marks, MarkAllExceptSelectedSkipsLockedPhotosAndSyncsTheGroups)
 {
     AppState state;
-    fill(state, {photo("a"), photo("b", false, true), photo("c"), photo("d")});
+    fill(state, {photo("a"), photo({.id = "b", .locked = true}), photo("c"), photo("d")});
     state.setSelectedPhotoIDs({"c"});
     state.markAllExceptSelected();
     EXPECT_EQ(listFlags(state, "a"), (Flags{true, false}));
@@ -116,7 +116,8 @@ TEST(Marks, MarkAllExceptSelectedSkipsLockedPhotosAndSyncsTheGroups)
 TEST(Marks, UnmarkAllClearsLockedPhotosToo)
 {
     AppState state;
-    fill(state, {photo("a", true, true), photo("b", true), photo("c")});
+    fill(state, {photo({.id = "a", .marked = true, .locked = true}),
+                 photo({.id = "b", .marked = true}), photo("c")});
     state.modifyGroups([](GroupList& groups) { groups[0].photos[1].isMarked = true; });
     state.unmarkAll();
     EXPECT_EQ(state.markedCount(), 0);
@@ -130,16 +131,21 @@ TEST(Marks, UnmarkAllClearsLockedPhotosToo)
 TEST(Marks, MarkedPhotosComeFromTheGroupsFirstAndCountEachPhotoOnce)
 {
     AppState state;
-    state.addPhotos({photo("a", true, false, 10), photo("b", true, false, 20),
-                     photo("c", true, false, 40), photo("d", true, false, 80),
-                     photo("e", true, false, 160), photo("f", false, false, 320)});
+    state.addPhotos({photo({.id = "a", .marked = true, .size = 10}),
+                     photo({.id = "b", .marked = true, .size = 20}),
+                     photo({.id = "c", .marked = true, .size = 40}),
+                     photo({.id = "d", .marked = true, .size = 80}),
+                     photo({.id = "e", .marked = true, .size = 160}),
+                     photo({.id = "f", .size = 320})});
     EXPECT_EQ(state.markedCount(), 5);
     EXPECT_EQ(state.markedPhotosTotalSize(), 310);
 
     // The same photo marked in two groups is one photo to move and one size to free.
-    state.setGroups({groupOf("g1", {photo("f", true, false, 320), photo("a", false, false, 10)}),
-                     groupOf("g2", {photo("b", true, false, 20), photo("f", true, false, 320)}),
-                     groupOf("g3", {photo("c", true, false, 40), photo("d")})});
+    state.setGroups({groupOf("g1", {photo({.id = "f", .marked = true, .size = 320}),
+                                    photo({.id = "a", .size = 10})}),
+                     groupOf("g2", {photo({.id = "b", .marked = true, .size = 20}),
+                                    photo({.id = "f", .marked = true, .size = 320})}),
+                     groupOf("g3", {photo({.id = "c", .marked = true, .size = 40}), photo("d")})});
     EXPECT_EQ(state.markedCount(), 3);
     EXPECT_EQ(idsOf(state.markedPhotos()), QStringList({"f", "b", "c"}));
     EXPECT_EQ(state.markedPhotosTotalSize(), 380);
@@ -156,12 +162,13 @@ TEST(Marks, MarkedPhotosComeFromTheGroupsFirstAndCountEachPhotoOnce)
 TEST(Marks, SyncFromGroupsTakesTheLastCopyButNeverMarksAPhotoLockedInTheList)
 {
     AppState state;
-    fill(state, {photo("a"), photo("b"), photo("c", false, true), photo("d")});
+    fill(state, {photo("a"), photo("b"), photo({.id = "c", .locked = true}), photo("d")});
     state.modifyGroups([](GroupList& groups) {
-        groups[0].photos[0] = photo("a", true);        // g1: a marked
-        groups[1].photos[1] = photo("a", false, true); // g2: a locked, later wins
-        groups[1].photos[0] = photo("c", true, false); // stale copy of c, locked in the list
-        groups[0].photos[1] = photo("b", true);
+        groups[0].photos[0] = photo({.id = "a", .marked = true}); // g1: a marked
+        groups[1].photos[1] = photo({.id = "a", .locked = true}); // g2: a locked, later wins
+        groups[1].photos[0] =
+            photo({.id = "c", .marked = true}); // stale copy of c, locked in the list
+        groups[0].photos[1] = photo({.id = "b", .marked = true});
     });
     state.syncMarksFromGroups();
     EXPECT_EQ(listFlags(state, "a"), (Flags{false, true}));
@@ -171,7 +178,8 @@ TEST(Marks, SyncFromGroupsTakesTheLastCopyButNeverMarksAPhotoLockedInTheList)
     EXPECT_EQ(idsOf(state.markedPhotos()), QStringList({"b"}));
 
     // Groups arriving with an old copy of a photo locked since are stored with the lock.
-    state.setGroups({groupOf("g9", {photo("c", true), photo("d", true)})});
+    state.setGroups(
+        {groupOf("g9", {photo({.id = "c", .marked = true}), photo({.id = "d", .marked = true})})});
     EXPECT_EQ(groupFlags(state, "c"), QList<Flags>({{false, true}}));
     EXPECT_EQ(idsOf(state.markedPhotos()), QStringList({"d"}));
 
@@ -188,7 +196,7 @@ TEST(Marks, ALockSetInTheListAfterwardsStillKeepsThePhotoOutOfTheMarkedOnes)
     state.toggleMark("b");
     // The list is replaced by one where b became locked (as a restore would); the group copy is
     // stale.
-    state.setPhotos({photo("a"), photo("b", false, true), photo("c"), photo("d")});
+    state.setPhotos({photo("a"), photo({.id = "b", .locked = true}), photo("c"), photo("d")});
     EXPECT_EQ(state.markedCount(), 0);
     EXPECT_TRUE(state.markedPhotos().isEmpty());
 }
@@ -196,7 +204,8 @@ TEST(Marks, ALockSetInTheListAfterwardsStillKeepsThePhotoOutOfTheMarkedOnes)
 TEST(Marks, SyncToGroupsCopiesListMarksAndLocksUnlessNoneIsSet)
 {
     AppState state;
-    fill(state, {photo("a", true), photo("b", false, true), photo("c")});
+    fill(state,
+         {photo({.id = "a", .marked = true}), photo({.id = "b", .locked = true}), photo("c")});
     state.modifyGroups([](GroupList& groups) { groups[1].photos[0].isMarked = true; });
     state.syncMarksToGroups();
     EXPECT_EQ(groupFlags(state, "a"), QList<Flags>({{true, false}, {true, false}}));

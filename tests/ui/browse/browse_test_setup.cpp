@@ -7,8 +7,8 @@
 namespace orvanta {
 namespace {
 
-// The views are tested without animations and with the application's look.
-class ViewerEnvironment : public ::testing::Environment {
+// Every browse test runs without animations and with the application's look.
+class BrowseEnvironment : public ::testing::Environment {
 public:
     void SetUp() override
     {
@@ -17,7 +17,7 @@ public:
     }
 };
 
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new ViewerEnvironment);
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new BrowseEnvironment);
 
 } // namespace
 } // namespace orvanta

@@ -1,4 +1,6 @@
 #include "state/app_state.h"
+#include "support/gallery.h"
+#include "support/photo_builder.h"
 #include "ui/kit/animations.h"
 #include "ui/kit/theme.h"
 #include "ui/shell/sidebar_divider.h"
@@ -27,18 +29,6 @@ protected:
     {
         Animations::setSpeedFactor(0);
         Theme::apply(*qApp);
-    }
-
-    static PhotoItem photo(const QString& id, bool fromLibrary, bool marked = false)
-    {
-        PhotoItem item;
-        item.id = id;
-        item.fileName = id + ".jpg";
-        item.isFromLibrary = fromLibrary;
-        if (!fromLibrary)
-            item.fileURL = QUrl::fromLocalFile("/photos/" + id + ".jpg");
-        item.isMarked = marked;
-        return item;
     }
 
     static QStringList titles(const QList<SidebarItem>& items)
@@ -140,7 +130,9 @@ TEST_F(SidebarTest, FollowsTheApplicationState)
     EXPECT_EQ(sidebar.row(Screen::categoryReview), nullptr);
     EXPECT_TRUE(sidebar.row(Screen::dashboard)->isSelected());
 
-    appState.setPhotos({photo("a", true, true), photo("b", true, true), photo("c", true)});
+    appState.setPhotos({test::photo({.id = "a", .marked = true, .library = true}),
+                        test::photo({.id = "b", .marked = true, .library = true}),
+                        test::libraryPhoto("c")});
     EXPECT_EQ(sidebar.row(Screen::livePhotos), nullptr);
     EXPECT_EQ(sidebar.row(Screen::organize), nullptr);
     EXPECT_EQ(sidebar.row(Screen::videoCompression)->item().title, "Large Videos");
@@ -154,7 +146,7 @@ TEST_F(SidebarTest, FollowsTheApplicationState)
     appState.setCleanupSummary(std::nullopt);
     EXPECT_EQ(sidebar.row(Screen::categoryReview), nullptr);
 
-    appState.setPhotos({photo("d", false)});
+    appState.setPhotos({test::photo({.id = "d", .path = "/photos/d.jpg"})});
     EXPECT_NE(sidebar.row(Screen::livePhotos), nullptr);
     EXPECT_NE(sidebar.row(Screen::organizeHistory), nullptr);
     EXPECT_EQ(sidebar.row(Screen::videoCompression)->item().title, "Videos");
@@ -292,9 +284,9 @@ protected:
 
 TEST_F(SidebarTest, GalleryRendersBothLayouts)
 {
-    const QString dir = QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../ui-gallery");
-    QDir().mkpath(dir);
-    appState.setPhotos({photo("a", false, true), photo("b", false, true), photo("c", false)});
+    appState.setPhotos({test::photo({.id = "a", .marked = true, .path = "/photos/a.jpg"}),
+                        test::photo({.id = "b", .marked = true, .path = "/photos/b.jpg"}),
+                        test::photo({.id = "c", .path = "/photos/c.jpg"})});
     GroupList groups;
     for (int i = 0; i < 12; ++i)
         groups.append(PhotoGroup({}, 0, ComparisonMode::similarPhotos));
@@ -314,8 +306,7 @@ TEST_F(SidebarTest, GalleryRendersBothLayouts)
         leave(sidebar->toggle()); // wherever the offscreen pointer was left
         enter(sidebar->row(Screen::screenshots));
         QApplication::processEvents();
-        const QString path = dir + (expanded ? "/sidebar_expanded.png" : "/sidebar_collapsed.png");
-        ASSERT_TRUE(window.grab().save(path)) << path.toStdString();
+        test::saveToGallery(window, expanded ? "sidebar_expanded" : "sidebar_collapsed");
     }
 }
 

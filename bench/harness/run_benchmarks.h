@@ -6,8 +6,9 @@
 
 namespace orvanta::bench {
 
-// The body of every benchmark program: a Qt core application, the benchmarks the command line
-// selects, then `summary` (the figures printed beside their peers' and targets).
+// The body of every benchmark program: a Qt core application (unless the program made its own
+// application object), the benchmarks the command line selects, then `summary` (the figures
+// printed beside their peers' and targets).
 // Returns the program's exit code.
 // The folder is removed when runBenchmarks returns.
 int runBenchmarks(int argc, char** argv, const std::function<void()>& summary = {});
