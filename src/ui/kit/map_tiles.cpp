@@ -35,12 +35,12 @@ QImage MapTiles::render(const OutlineSet& set, const MapTileKey& key, qreal devi
     const int side = int(std::ceil(kTileSize * dpr));
     QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(dpr);
-    image.fill(ocean());
+    image.fill(Qt::transparent);
 
-    const double tiles = std::exp2(key.zoom);
-    const double span = 1.0 / tiles;
+    const double world = kTileSize * std::exp2(key.zoom()); // pixels across the world
+    const double span = kTileSize / world;                  // the tile in world units
     // A hair of overlap so that lines crossing the tile's edge are drawn on both sides of it.
-    const double margin = span * 2.0 / kTileSize;
+    const double margin = 2.0 / world;
     const QRectF area(key.x * span - margin, key.y * span - margin, span + 2 * margin,
                       span + 2 * margin);
 
@@ -65,7 +65,7 @@ QImage MapTiles::render(const OutlineSet& set, const MapTileKey& key, qreal devi
 
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.scale(kTileSize * tiles, kTileSize * tiles);
+    painter.scale(world, world);
     painter.translate(-key.x * span, -key.y * span);
     painter.fillPath(land, MapTiles::land());
     QPen shorePen(shore(), 1);

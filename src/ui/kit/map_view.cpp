@@ -92,15 +92,19 @@ QPointF MapView::worldOrigin() const
 
 double MapView::minimumZoom() const
 {
-    // The world is at least as tall as the map; across, it repeats.
-    return std::log2(std::max(1, height()) / WebMercator::kTileSize);
+    // The world is at least as tall as the map (across, it repeats), in the steps of the tiles.
+    const double least = std::log2(std::max(1, height()) / WebMercator::kTileSize);
+    return std::ceil(least * MapTileKey::kZoomSteps) / MapTileKey::kZoomSteps;
 }
 
 void MapView::applyCamera(QPointF center, double zoom, bool byUser)
 {
     if (!std::isfinite(center.x()) || !std::isfinite(center.y()) || !std::isfinite(zoom))
         return;
-    const double newZoom = std::clamp(zoom, minimumZoom(), kMaxZoom);
+    // In the steps of the tiles, so that a map at rest lays them pixel for pixel.
+    const double newZoom =
+        double(MapTileKey::zoomKeyOf(std::clamp(zoom, minimumZoom(), kMaxZoom))) /
+        MapTileKey::kZoomSteps;
     const double s = WebMercator::worldSize(newZoom);
     const double x = center.x() - std::floor(center.x());
     const double halfHeight = height() / 2.0 / s;
@@ -205,12 +209,7 @@ MapOutlines::SetPtr MapView::outlinesFor(OutlineResolution wanted)
     return nullptr;
 }
 
-int MapView::tileZoom() const
-{
-    return std::clamp(int(std::ceil(m_zoom - 1e-9)), 0, int(kMaxZoom));
-}
-
-const QImage* MapView::cachedTile(const MapTileKey& key)
+const QImage* MapView::cachedTile(const MapTileKey& key) const
 {
     return m_tiles.object(key.packed());
 }
@@ -230,73 +229,76 @@ void MapView::requestTile(const MapTileKey& key, const MapOutlines::SetPtr& set)
                  });
 }
 
+QList<MapView::PlacedTile> MapView::visibleTiles(int zoomKey, OutlineResolution resolution) const
+{
+    QList<PlacedTile> placed;
+    const double s = scale();
+    const QPointF origin = worldOrigin();
+    // The view and the tiles of that zoom, in world units.
+    const double left = origin.x() / s;
+    const double right = (origin.x() + width()) / s;
+    const double top = origin.y() / s;
+    const double bottom = (origin.y() + height()) / s;
+    const double tileWorld =
+        MapTiles::kTileSize / WebMercator::worldSize(double(zoomKey) / MapTileKey::kZoomSteps);
+    const int count = int(std::ceil(1.0 / tileWorld - 1e-9));
+    const int firstRow = std::max(0, int(std::floor(top / tileWorld)));
+    const int lastRow = std::min(count - 1, int(std::floor(bottom / tileWorld)));
+    const double shown = tileWorld * s;
+    // Each copy of the world across the view; tiles are clear where there is no land, so the
+    // last, partly empty column of one copy may overlap the next copy's first.
+    for (int copy = int(std::floor(left)); copy <= int(std::floor(right)); ++copy) {
+        const int firstColumn =
+            std::max(0, int(std::floor((std::max(left, double(copy)) - copy) / tileWorld)));
+        const int lastColumn =
+            std::min(count - 1, int(std::floor((std::min(right, copy + 1.0) - copy) / tileWorld)));
+        for (int row = firstRow; row <= lastRow; ++row)
+            for (int column = firstColumn; column <= lastColumn; ++column)
+                placed.append({{zoomKey, column, row, resolution},
+                               QRectF((copy + column * tileWorld) * s - origin.x(),
+                                      row * tileWorld * s - origin.y(), shown, shown)});
+    }
+    return placed;
+}
+
 bool MapView::paintTiles(QPainter& painter, const MapOutlines::SetPtr& set)
 {
-    const int z = tileZoom();
-    const int count = 1 << z;
-    const double shown = MapTiles::kTileSize * std::exp2(m_zoom - z);
-    const QPointF origin = worldOrigin();
-    const int firstColumn = int(std::floor(origin.x() / shown));
-    const int lastColumn = int(std::floor((origin.x() + width()) / shown));
-    const int firstRow = std::max(0, int(std::floor(origin.y() / shown)));
-    const int lastRow = std::min(count - 1, int(std::floor((origin.y() + height()) / shown)));
-
-    QList<OutlineResolution> resolutions{set->resolution};
-    for (OutlineResolution other :
-         {OutlineResolution::intermediate, OutlineResolution::low, OutlineResolution::crude})
-        if (other != set->resolution)
-            resolutions.append(other);
+    const int zoomKey = MapTileKey::zoomKeyOf(m_zoom);
+    const QList<PlacedTile> tiles = visibleTiles(zoomKey, set->resolution);
+    // What this zoom lacks, nearest the centre first.
+    const QPointF middle(width() / 2.0, height() / 2.0);
+    QList<std::pair<double, MapTileKey>> missing;
+    for (const PlacedTile& tile : tiles)
+        if (!cachedTile(tile.key)) {
+            const QPointF offset = tile.target.center() - middle;
+            missing.append({std::hypot(offset.x(), offset.y()), tile.key});
+        }
 
     painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    bool complete = true;
-    QList<MapTileKey> missing;
-    for (int row = firstRow; row <= lastRow; ++row) {
-        for (int column = firstColumn; column <= lastColumn; ++column) {
-            const int x = ((column % count) + count) % count;
-            const QRectF target(column * shown - origin.x(), row * shown - origin.y(), shown,
-                                shown);
-            const MapTileKey key{z, x, row, set->resolution};
-            if (const QImage* tile = cachedTile(key)) {
-                painter.drawImage(target, *tile);
-                continue;
-            }
-            complete = false;
-            missing.append(key);
-            // Meanwhile the same place at another resolution, or from a coarser tile.
-            bool drawn = false;
-            for (int up = 0; up <= 3 && up <= z && !drawn; ++up) {
-                for (OutlineResolution resolution : resolutions) {
-                    if (up == 0 && resolution == set->resolution)
-                        continue;
-                    const MapTileKey parent{z - up, x >> up, row >> up, resolution};
-                    if (const QImage* tile = cachedTile(parent)) {
-                        const double part = double(MapTiles::kTileSize) / (1 << up);
-                        const QRectF source(
-                            QPointF((x & ((1 << up) - 1)) * part, (row & ((1 << up) - 1)) * part) *
-                                tile->devicePixelRatio(),
-                            QSizeF(part, part) * tile->devicePixelRatio());
-                        painter.drawImage(target, *tile, source);
-                        drawn = true;
-                        break;
-                    }
-                }
-            }
-        }
+    // While this zoom lacks tiles, the last complete one lies beneath, scaled.
+    if (!missing.isEmpty() && m_lastComplete &&
+        *m_lastComplete != std::pair(zoomKey, set->resolution)) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        for (const PlacedTile& tile : visibleTiles(m_lastComplete->first, m_lastComplete->second))
+            if (const QImage* image = cachedTile(tile.key))
+                painter.drawImage(tile.target, *image);
     }
+    // This zoom's tiles pixel for pixel.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    for (const PlacedTile& tile : tiles)
+        if (const QImage* image = cachedTile(tile.key))
+            painter.drawImage(tile.target.topLeft().toPoint(), *image);
     painter.restore();
-    // The tiles nearest the centre first.
-    const QPointF middle(width() / 2.0, height() / 2.0);
-    std::sort(missing.begin(), missing.end(), [&](const MapTileKey& a, const MapTileKey& b) {
-        auto distance = [&](const MapTileKey& k) {
-            const QPointF c((k.x + 0.5) * shown - origin.x(), (k.y + 0.5) * shown - origin.y());
-            return std::hypot(c.x() - middle.x(), c.y() - middle.y());
-        };
-        return distance(a) < distance(b);
-    });
-    for (const MapTileKey& key : missing)
+
+    if (missing.isEmpty()) {
+        m_lastComplete = std::pair(zoomKey, set->resolution);
+        return true;
+    }
+    std::sort(missing.begin(), missing.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [distance, key] : missing)
         requestTile(key, set);
-    return complete;
+    return false;
 }
 
 void MapView::paintAttribution(QPainter& painter)
@@ -415,7 +417,9 @@ void MapView::resizeEvent(QResizeEvent* event)
 void MapView::zoomAround(QPointF position, double newZoom)
 {
     const QPointF world = (worldOrigin() + position) / scale();
-    const double clamped = std::clamp(newZoom, minimumZoom(), kMaxZoom);
+    const double clamped =
+        double(MapTileKey::zoomKeyOf(std::clamp(newZoom, minimumZoom(), kMaxZoom))) /
+        MapTileKey::kZoomSteps;
     const double s = WebMercator::worldSize(clamped);
     applyCamera(world - (position - QPointF(width() / 2.0, height() / 2.0)) / s, clamped, true);
 }

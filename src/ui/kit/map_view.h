@@ -75,8 +75,6 @@ public:
     // showed the plain plate or was still waiting for some of its tiles.
     static OutlineResolution resolutionForZoom(double zoom);
     std::optional<OutlineResolution> drawnResolution() const { return m_drawnResolution; }
-    // The whole zoom level whose tiles a frame lays (scaled down to the zoom).
-    int tileZoom() const;
 
     double minimumZoom() const;
 
@@ -109,7 +107,13 @@ private:
     MapOutlines::SetPtr outlinesFor(OutlineResolution resolution);
     // Lays the visible tiles; true when every one was ready at the set's resolution.
     bool paintTiles(QPainter& painter, const MapOutlines::SetPtr& set);
-    const QImage* cachedTile(const MapTileKey& key);
+    // The tiles of a zoom that the view shows, and where (scaled to the current zoom).
+    struct PlacedTile {
+        MapTileKey key;
+        QRectF target;
+    };
+    QList<PlacedTile> visibleTiles(int zoomKey, OutlineResolution resolution) const;
+    const QImage* cachedTile(const MapTileKey& key) const;
     void requestTile(const MapTileKey& key, const MapOutlines::SetPtr& set);
     void paintAttribution(QPainter& painter);
 
@@ -121,8 +125,10 @@ private:
     bool m_framesPins = true;
     qreal m_cornerRadius = 0;
     std::optional<OutlineResolution> m_drawnResolution;
-    QCache<std::uint64_t, QImage> m_tiles;
+    mutable QCache<std::uint64_t, QImage> m_tiles; // looking a tile up marks it as used
     QSet<std::uint64_t> m_rendering;
+    // The last zoom whose view was complete: laid beneath while a new zoom's tiles are drawn.
+    std::optional<std::pair<int, OutlineResolution>> m_lastComplete;
     std::optional<QPointF> m_dragStart;
     QPointF m_dragLast;
     bool m_dragging = false;
