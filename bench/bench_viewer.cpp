@@ -223,31 +223,7 @@ BENCHMARK(BM_ViewerOpenStall)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-void BM_DecodeOurs(benchmark::State& state)
-{
-    const Photo& photo = photos()[state.range(0)];
-    const int size = decodeSize();
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        const QImage image = MetadataService::decodedThumbnail(photo.path, size);
-        const double took = ms(timer);
-        if (image.isNull() || std::max(image.width(), image.height()) != size)
-            std::abort();
-        state.SetIterationTime(took / 1e3);
-        keepBest(std::string("decode/") + photo.name, took);
-    }
-}
-BENCHMARK(BM_DecodeOurs)
-    ->ArgName("photo")
-    ->Arg(0)
-    ->Arg(1)
-    ->Iterations(5)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-
-// vipsthumbnail at the same size, writing vips' own format (no encoding to speak of). The cost
-// of starting the process, measured on a 16-pixel picture, is taken off.
+// vipsthumbnail at a size, writing vips' own format (no encoding to speak of).
 double runVipsThumbnail(const QString& path, int size, const QString& out)
 {
     QProcess process;
@@ -259,29 +235,43 @@ double runVipsThumbnail(const QString& path, int size, const QString& out)
     return ms(timer);
 }
 
-void BM_VipsThumbnail(benchmark::State& state)
+// Our decode beside vipsthumbnail's at the same size, taken in turns so that both see the same
+// machine; the best of each counts. vipsthumbnail's cost of starting a process, measured on a
+// 16-pixel picture in the same turn, is taken off its figure. Size 0: the viewer's own.
+void BM_DecodeBesideVips(benchmark::State& state)
 {
     const Photo& photo = photos()[state.range(0)];
+    const int size = state.range(1) > 0 ? int(state.range(1)) : decodeSize();
+    const std::string key = std::string(photo.name) + "/" + std::to_string(size);
     const QString folder = bench::scratchFolder("viewer");
     const QString tiny = folder + "/tiny.jpg";
     if (!QFileInfo::exists(tiny) && !test::writeJpeg(tiny, test::patternImage(16, 16)))
         std::abort();
     for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        const QImage image = MetadataService::decodedThumbnail(photo.path, size);
+        const double ours = ms(timer);
+        if (image.isNull() || std::max(image.width(), image.height()) != size)
+            std::abort();
         const double start = runVipsThumbnail(tiny, 16, folder + "/tiny-out.v");
-        const double took = runVipsThumbnail(photo.path, decodeSize(), folder + "/out.v");
-        if (took < 0 || start < 0) {
+        const double vips = runVipsThumbnail(photo.path, size, folder + "/out.v");
+        if (vips < 0 || start < 0) {
             state.SkipWithError("vipsthumbnail is not installed (make bench installs it)");
             return;
         }
-        state.SetIterationTime(took / 1e3);
-        keepBest(std::string("vips/") + photo.name, took);
-        keepBest(std::string("vips-start/") + photo.name, start);
+        state.SetIterationTime(ours / 1e3);
+        keepBest("decode/" + key, ours);
+        keepBest("vips/" + key, vips);
+        keepBest("vips-start/" + key, start);
     }
 }
-BENCHMARK(BM_VipsThumbnail)
-    ->ArgName("photo")
-    ->Arg(0)
-    ->Arg(1)
+BENCHMARK(BM_DecodeBesideVips)
+    ->ArgNames({"photo", "px"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 3840})
+    ->Args({1, 3840})
     ->Iterations(5)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
@@ -398,17 +388,20 @@ void printSummary()
                     "-> %s\n",
                     photo.name, stall, stallCpu, kStallTargetMs,
                     verdict(stall >= 0 && stall < kStallTargetMs));
-        const double ours = at("decode/" + name);
-        const double vips = at("vips/" + name);
-        const double start = at("vips-start/" + name);
-        const double peer = vips - start;
-        std::printf("%-10s decode (ours): %7.1f ms   vipsthumbnail (peer): %7.1f ms "
-                    "(%.1f ms without its %.1f ms start)\n",
-                    photo.name, ours, vips, peer, start);
-        if (ours > 0 && peer > 0)
-            std::printf("%-10s ratio ours/peer: %.2f (target at most %.1f) -> %s\n", photo.name,
-                        ours / peer, kDecodeRatioTarget,
-                        verdict(ours / peer <= kDecodeRatioTarget));
+        for (int size : {decodeSize(), 3840}) {
+            const std::string key = name + "/" + std::to_string(size);
+            const double ours = at("decode/" + key);
+            const double vips = at("vips/" + key);
+            const double start = at("vips-start/" + key);
+            const double peer = vips - start;
+            std::printf("%-10s at %4d px: decode (ours) %7.1f ms, vipsthumbnail (peer) %7.1f ms "
+                        "(%.1f ms with its %.1f ms start)\n",
+                        photo.name, size, ours, peer, vips, start);
+            if (ours > 0 && peer > 0)
+                std::printf("%-10s at %4d px: ratio ours/peer %.2f (target at most %.1f) -> %s\n",
+                            photo.name, size, ours / peer, kDecodeRatioTarget,
+                            verdict(ours / peer <= kDecodeRatioTarget));
+        }
     }
     std::printf("\n== Pan and zoom frames (3840 x 2560 photo, 1280 x 900 view; target < %.0f ms)\n",
                 kFrameTargetMs);
