@@ -4,6 +4,7 @@
 #include "support/fixtures.h"
 #include "support/gallery.h"
 #include "support/real_photos.h"
+#include "support/scripted_dialogs.h"
 #include "support/widget_events.h"
 #include "ui/browse/detail_image_loader.h"
 #include "ui/browse/photo_detail_view.h"
@@ -232,26 +233,6 @@ TEST(PhotoDetailView, KeepsTheSpinnerForVideosAndUndecodableFiles)
     }
 }
 
-class ScriptedDialogs final : public DialogService {
-public:
-    QString savePath;
-    QList<QuestionRequest> asked;
-    void chooseFolders(const FolderChoiceRequest&, std::function<void(QStringList)> done) override
-    {
-        done({});
-    }
-    void ask(const QuestionRequest& request, std::function<void(int)> done) override
-    {
-        asked << request;
-        if (done)
-            done(request.cancelButton);
-    }
-    void chooseSaveFile(const SaveFileRequest&, std::function<void(QString)> done) override
-    {
-        done(savePath);
-    }
-};
-
 TEST(PhotoDetailView, SharesTheLoadedImageByCopyOrSave)
 {
     const QString original = writePhoto("share.jpg", 640, 480);
@@ -269,8 +250,7 @@ TEST(PhotoDetailView, SharesTheLoadedImageByCopyOrSave)
     view.copyImage();
     EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(640, 480));
 
-    ScriptedDialogs dialogs;
-    DialogService::setInstance(&dialogs);
+    test::ScriptedDialogs dialogs(0);
     dialogs.savePath = QDir::homePath() + "/copy.png";
     view.saveImageAs();
     ASSERT_TRUE(waitUntil([&] { return QImageReader(dialogs.savePath).canRead(); }));
@@ -284,8 +264,8 @@ TEST(PhotoDetailView, SharesTheLoadedImageByCopyOrSave)
     }();
     dialogs.savePath = original;
     view.saveImageAs();
-    ASSERT_EQ(dialogs.asked.size(), 1);
-    EXPECT_EQ(dialogs.asked.first().title, "The Image Could Not Be Saved");
+    ASSERT_EQ(dialogs.questions.size(), 1);
+    EXPECT_EQ(dialogs.questions.first().title, "The Image Could Not Be Saved");
     QFile f(original);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before);
@@ -293,8 +273,7 @@ TEST(PhotoDetailView, SharesTheLoadedImageByCopyOrSave)
     // A failed write is reported, not passed over.
     dialogs.savePath = QDir::homePath() + "/copy.png/inside.png";
     view.saveImageAs();
-    ASSERT_TRUE(waitUntil([&] { return dialogs.asked.size() == 2; }));
-    DialogService::setInstance(nullptr);
+    ASSERT_TRUE(waitUntil([&] { return dialogs.questions.size() == 2; }));
 }
 
 TEST(PhotoDetailView, ClosingWhileWaitingForAPermitLeavesTheQueueAndReleasesAGrantedOne)
