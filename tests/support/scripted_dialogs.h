@@ -9,7 +9,8 @@ namespace orvanta::test {
 
 // A dialog service that answers at once, so no test blocks on a panel or an alert: every question
 // with one button index, every folder panel with one list of paths, every save panel with one path.
-// It keeps what was asked and is the installed service for its lifetime.
+// It keeps what was asked and is the installed service for its lifetime. Like the real services,
+// it takes a request without a callback.
 class ScriptedDialogs final : public DialogService {
 public:
     explicit ScriptedDialogs(int answer = -1, QStringList folders = {})
@@ -26,17 +27,20 @@ public:
                        std::function<void(QStringList)> done) override
     {
         folderRequests.append(request);
-        done(folders);
+        if (done)
+            done(folders);
     }
     void ask(const QuestionRequest& request, std::function<void(int)> done) override
     {
         questions.append(request);
-        done(answer);
+        if (done)
+            done(answer);
     }
     void chooseSaveFile(const SaveFileRequest& request, std::function<void(QString)> done) override
     {
         saveRequests.append(request);
-        done(savePath);
+        if (done)
+            done(savePath);
     }
 
     int answer;
