@@ -23,6 +23,12 @@ CancellingDialogService g_cancelling;
 std::atomic<DialogService*> g_current = nullptr;
 } // namespace
 
+void DialogService::chooseSaveFile(const SaveFileRequest&, std::function<void(QString)> done)
+{
+    if (done)
+        done({});
+}
+
 DialogService& DialogService::instance()
 {
     DialogService* service = g_current.load();

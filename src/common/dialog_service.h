@@ -18,6 +18,15 @@ struct FolderChoiceRequest {
     QString startFolder;
 };
 
+// What a save panel shows.
+struct SaveFileRequest {
+    QString title;
+    QString prompt;        // text of the confirming button
+    QString suggestedName; // the file name offered at first
+    QString startFolder;
+    QStringList nameFilters; // "PNG Image (*.png)", …; the first is chosen at first
+};
+
 // A question with buttons (alerts, confirmations).
 struct QuestionRequest {
     QString title;
@@ -40,6 +49,9 @@ public:
                                std::function<void(QStringList)> done) = 0;
     // Index of the chosen button; the cancel button's index (or -1) when dismissed.
     virtual void ask(const QuestionRequest& request, std::function<void(int)> done) = 0;
+    // The chosen absolute path (the panel has asked before replacing a file), or an empty
+    // text when cancelled. Services that offer no save panel cancel.
+    virtual void chooseSaveFile(const SaveFileRequest& request, std::function<void(QString)> done);
 
     // The service in use. Until one is installed, a service that cancels every request.
     static DialogService& instance();

@@ -17,7 +17,10 @@ const char* __lsan_default_suppressions()
            "leak:libQt6Gui\n"
            "leak:libexiv2\n"
            "leak:libavformat\n"
-           "leak:libavcodec\n";
+           "leak:libavcodec\n"
+           // OpenSSL's per-thread state, set up through netCDF's libcurl on the thread that
+           // reads the map outlines.
+           "leak:libcrypto\n";
 }
 
 const char* __asan_default_options()

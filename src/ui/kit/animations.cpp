@@ -2,8 +2,10 @@
 
 #include <QPointF>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <numbers>
 
 namespace orvanta {
 
@@ -34,6 +36,32 @@ QEasingCurve Animations::easeInOut()
     QEasingCurve curve(QEasingCurve::BezierSpline);
     curve.addCubicBezierSegment(QPointF(0.42, 0.0), QPointF(0.58, 1.0), QPointF(1.0, 1.0));
     return curve;
+}
+
+double SpringCurve::value(double seconds) const
+{
+    if (!(seconds > 0) || !(response > 0))
+        return seconds > 0 ? 1.0 : 0.0;
+    const double omega = 2 * std::numbers::pi / response;
+    const double zeta = std::clamp(dampingFraction, 0.0, 1.0);
+    if (zeta >= 1.0)
+        return 1 - std::exp(-omega * seconds) * (1 + omega * seconds);
+    const double damped = omega * std::sqrt(1 - zeta * zeta);
+    return 1 -
+           std::exp(-zeta * omega * seconds) *
+               (std::cos(damped * seconds) + zeta * omega / damped * std::sin(damped * seconds));
+}
+
+double SpringCurve::settlingSeconds() const
+{
+    if (!(response > 0))
+        return 0;
+    const double omega = 2 * std::numbers::pi / response;
+    const double zeta = std::clamp(dampingFraction, 0.05, 1.0);
+    // The envelope of the oscillation, e^(−ζωt) / √(1 − ζ²), reaches 0.001 (with two more time
+    // constants for the critical case, whose decay has a linear factor).
+    const double amplitude = zeta >= 1.0 ? std::exp(2.0) : 1 / std::sqrt(1 - zeta * zeta);
+    return std::log(1000.0 * amplitude) / (zeta * omega);
 }
 
 } // namespace orvanta

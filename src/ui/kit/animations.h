@@ -18,4 +18,16 @@ public:
     static QEasingCurve easeInOut();
 };
 
+// A spring as the platform animates one: `response` is the period of the undamped spring in
+// seconds and `dampingFraction` its damping ratio (1: no overshoot, below: a little).
+struct SpringCurve {
+    double response = 0.55;
+    double dampingFraction = 0.825;
+
+    // Progress from 0 to 1 `seconds` after the start; may pass 1 on the way when underdamped.
+    double value(double seconds) const;
+    // Seconds until the motion stays within 0.1 % of its end.
+    double settlingSeconds() const;
+};
+
 } // namespace orvanta

@@ -92,6 +92,38 @@ void FolderChooserDialog::accept()
     QDialog::accept();
 }
 
+SaveFileDialog::SaveFileDialog(QWidget* parent, const SaveFileRequest& request)
+    : QFileDialog(parent)
+{
+    setOption(QFileDialog::DontUseNativeDialog, true);
+    setAcceptMode(QFileDialog::AcceptSave);
+    setFileMode(QFileDialog::AnyFile);
+    setWindowTitle(request.title.isEmpty() ? QStringLiteral("Save") : request.title);
+    if (!request.prompt.isEmpty())
+        setLabelText(QFileDialog::Accept, request.prompt);
+    setDirectory(request.startFolder.isEmpty() ? QDir::homePath() : request.startFolder);
+    if (!request.nameFilters.isEmpty()) {
+        setNameFilters(request.nameFilters);
+        selectNameFilter(request.nameFilters.first());
+        setDefaultSuffix(suffixOf(request.nameFilters.first()));
+        connect(this, &QFileDialog::filterSelected, this,
+                [this](const QString& filter) { setDefaultSuffix(suffixOf(filter)); });
+    }
+    if (!request.suggestedName.isEmpty())
+        selectFile(request.suggestedName);
+}
+
+QString SaveFileDialog::suffixOf(const QString& nameFilter)
+{
+    const qsizetype star = nameFilter.indexOf(QStringLiteral("*."));
+    if (star < 0)
+        return {};
+    qsizetype end = star + 2;
+    while (end < nameFilter.size() && nameFilter[end].isLetterOrNumber())
+        ++end;
+    return nameFilter.mid(star + 2, end - star - 2);
+}
+
 WidgetDialogService::WidgetDialogService(QWidget* window)
     : m_window(window)
 {
@@ -115,6 +147,24 @@ void WidgetDialogService::chooseFolders(const FolderChoiceRequest& request,
         if (*callback)
             (*callback)(result == QDialog::Accepted ? dialog->chosenPaths() : QStringList());
         *callback = nullptr; // exactly once
+    });
+    dialog->open();
+}
+
+void WidgetDialogService::chooseSaveFile(const SaveFileRequest& request,
+                                         std::function<void(QString)> done)
+{
+    auto* dialog = new SaveFileDialog(parentWindow(), request);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(dialog->parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
+    auto callback = std::make_shared<std::function<void(QString)>>(std::move(done));
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, callback](int result) {
+        QString chosen;
+        if (result == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
+            chosen = QDir::cleanPath(QFileInfo(dialog->selectedFiles().first()).absoluteFilePath());
+        if (*callback)
+            (*callback)(chosen);
+        *callback = nullptr;
     });
     dialog->open();
 }

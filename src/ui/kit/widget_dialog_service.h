@@ -27,6 +27,17 @@ private:
     QStringList m_chosen;
 };
 
+// The save panel: Qt's own (non-native) file dialog; a name typed without an extension takes
+// the one of the chosen filter.
+class SaveFileDialog : public QFileDialog {
+    Q_OBJECT
+public:
+    SaveFileDialog(QWidget* parent, const SaveFileRequest& request);
+
+    // The extension of a filter such as "JPEG Image (*.jpg *.jpeg)": "jpg".
+    static QString suffixOf(const QString& nameFilter);
+};
+
 // Shows file panels and alerts as window-modal dialogs of the main window; answers arrive
 // through the callbacks when the user closes them, so nothing blocks.
 class WidgetDialogService final : public DialogService {
@@ -39,6 +50,7 @@ public:
     void chooseFolders(const FolderChoiceRequest& request,
                        std::function<void(QStringList)> done) override;
     void ask(const QuestionRequest& request, std::function<void(int)> done) override;
+    void chooseSaveFile(const SaveFileRequest& request, std::function<void(QString)> done) override;
 
 private:
     QWidget* parentWindow() const;

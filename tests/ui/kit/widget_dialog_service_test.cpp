@@ -122,5 +122,48 @@ TEST(WidgetDialogService, ChoosesSeveralFoldersInTheNonNativeDialog)
     EXPECT_TRUE(chosen.isEmpty());
 }
 
+TEST(WidgetDialogService, ChoosesWhereToSaveAndAddsTheFiltersExtension)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    QWidget window;
+    window.show();
+    WidgetDialogService service(&window);
+    SaveFileRequest request;
+    request.title = "Save Image As";
+    request.suggestedName = "IMG_0001.png";
+    request.startFolder = root.path();
+    request.nameFilters = {"PNG Image (*.png)", "JPEG Image (*.jpg *.jpeg)"};
+
+    QString chosen = "untouched";
+    service.chooseSaveFile(request, [&](QString path) { chosen = path; });
+    auto* dialog = openDialog<SaveFileDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
+    EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(dialog->defaultSuffix(), "png");
+    dialog->selectNameFilter(request.nameFilters[1]);
+    Q_EMIT dialog->filterSelected(request.nameFilters[1]);
+    EXPECT_EQ(dialog->defaultSuffix(), "jpg");
+    dialog->selectFile(root.path() + "/copy");
+    static_cast<QDialog*>(dialog)->accept(); // as the Save button does
+    QApplication::processEvents();
+    EXPECT_EQ(chosen, QDir::cleanPath(root.path() + "/copy.jpg"));
+
+    service.chooseSaveFile(request, [&](QString path) { chosen = path; });
+    dialog = openDialog<SaveFileDialog>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->reject();
+    QApplication::processEvents();
+    EXPECT_TRUE(chosen.isEmpty());
+
+    // A service without a save panel cancels.
+    DialogService::setInstance(nullptr);
+    chosen = "untouched";
+    DialogService::instance().chooseSaveFile(request, [&](QString path) { chosen = path; });
+    EXPECT_TRUE(chosen.isEmpty());
+}
+
 } // namespace
 } // namespace orvanta

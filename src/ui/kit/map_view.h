@@ -1,0 +1,137 @@
+#pragma once
+
+#include "platform/map/map_outlines.h"
+#include "ui/kit/map_tiles.h"
+
+#include <QCache>
+#include <QImage>
+#include <QSet>
+
+#include <QList>
+#include <QPointF>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+#include <set>
+
+namespace orvanta {
+
+// A place marked on a map.
+struct MapPin {
+    QString id;
+    double latitude = 0;
+    double longitude = 0;
+    QString title;
+
+    friend bool operator==(const MapPin&, const MapPin&) = default;
+};
+
+// An offline map: the world's land, lakes and national borders in the Web-Mercator projection,
+// with pins. The user pans by dragging and zooms with the wheel, a pinch or a double-click.
+// Until the user moves it, the map frames its pins (the whole world without pins); the outlines'
+// level of detail follows the zoom, each read once per run off the GUI thread. Without the
+// outline data it shows a plain plate with the pins. The outlines are drawn into tiles off the
+// GUI thread and kept; a frame only lays the tiles (or, until they are ready, coarser ones).
+//
+// Screens that need more (pin styles, groups of pins, clicks on pins) subclass it: paintPin and
+// pinRect decide a pin's look and extent, pinAt finds the pin under a point.
+class MapView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr double kMaxZoom = 14;
+    // The zoom of a single pin framed alone: a country around it.
+    static constexpr double kSinglePinZoom = 5.5;
+
+    explicit MapView(QWidget* parent = nullptr,
+                     std::shared_ptr<MapOutlines> outlines = MapOutlines::shared());
+
+    const QList<MapPin>& pins() const { return m_pins; }
+    // Replaces the pins; a map the user has not moved frames them.
+    void setPins(QList<MapPin> pins);
+
+    // Shows every pin (the whole world without pins) and forgets the user's moves.
+    void framePins();
+    // The camera: the centre in world units (see WebMercator) and the zoom.
+    QPointF center() const { return m_center; }
+    double zoom() const { return m_zoom; }
+    void setCamera(QPointF center, double zoom);
+    // Whether the camera is the automatic one that frames the pins.
+    bool isFramingPins() const { return m_framesPins; }
+
+    // Rounds the map's corners (0: square).
+    void setCornerRadius(qreal radius);
+
+    // Where a coordinate is drawn, in widget coordinates (on the copy of the world nearest the
+    // centre).
+    QPointF positionOf(double latitude, double longitude) const;
+    // The coordinate under a point of the widget.
+    std::pair<double, double> coordinateAt(QPointF position) const;
+    // The topmost pin under a point of the widget.
+    std::optional<QString> pinAt(QPointF position) const;
+
+    // The level of detail for a zoom, and the one the last frame was drawn with: absent when it
+    // showed the plain plate or was still waiting for some of its tiles.
+    static OutlineResolution resolutionForZoom(double zoom);
+    std::optional<OutlineResolution> drawnResolution() const { return m_drawnResolution; }
+
+    double minimumZoom() const;
+
+    QSize sizeHint() const override { return {400, 300}; }
+
+Q_SIGNALS:
+    void cameraChanged();
+
+protected:
+    // Draws a pin whose point is at `tip`.
+    virtual void paintPin(QPainter& painter, const MapPin& pin, QPointF tip) const;
+    // The area a pin covers, for finding it under the pointer.
+    virtual QRectF pinRect(const MapPin& pin, QPointF tip) const;
+
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    double scale() const;
+    QPointF worldOrigin() const; // world point at the widget's top-left corner, in pixels
+    void applyCamera(QPointF center, double zoom, bool byUser);
+    void zoomAround(QPointF position, double newZoom);
+    void fitCamera();
+    MapOutlines::SetPtr outlinesFor(OutlineResolution resolution);
+    // Lays the visible tiles; true when every one was ready at the set's resolution.
+    bool paintTiles(QPainter& painter, const MapOutlines::SetPtr& set);
+    // The tiles of a zoom that the view shows, and where (scaled to the current zoom).
+    struct PlacedTile {
+        MapTileKey key;
+        QRectF target;
+    };
+    QList<PlacedTile> visibleTiles(int zoomKey, OutlineResolution resolution) const;
+    const QImage* cachedTile(const MapTileKey& key) const;
+    void requestTile(const MapTileKey& key, const MapOutlines::SetPtr& set);
+    void paintAttribution(QPainter& painter);
+
+    std::shared_ptr<MapOutlines> m_outlines;
+    std::set<OutlineResolution> m_requested;
+    QList<MapPin> m_pins;
+    QPointF m_center{0.5, 0.5};
+    double m_zoom = 0;
+    bool m_framesPins = true;
+    qreal m_cornerRadius = 0;
+    std::optional<OutlineResolution> m_drawnResolution;
+    mutable QCache<std::uint64_t, QImage> m_tiles; // looking a tile up marks it as used
+    QSet<std::uint64_t> m_rendering;
+    // The last zoom whose view was complete: laid beneath while a new zoom's tiles are drawn.
+    std::optional<std::pair<int, OutlineResolution>> m_lastComplete;
+    std::optional<QPointF> m_dragStart;
+    QPointF m_dragLast;
+    bool m_dragging = false;
+};
+
+} // namespace orvanta

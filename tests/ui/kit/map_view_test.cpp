@@ -1,0 +1,179 @@
+#include "platform/map/map_outlines.h"
+#include "platform/map/web_mercator.h"
+#include "support/gallery.h"
+#include "support/widget_events.h"
+#include "ui/kit/map_view.h"
+#include "ui/kit/theme.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QWheelEvent>
+
+#include <cmath>
+
+namespace orvanta {
+namespace {
+
+const MapPin kLondon{"london", 51.5, -0.12, "London"};
+const MapPin kSydney{"sydney", -33.86, 151.21, "Sydney"};
+
+// The bounding box of the pin's red head in a picture of the map.
+QRect redArea(const QImage& image)
+{
+    const QColor red = Theme::systemRed();
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - red.red()) < 8 && std::abs(c.green() - red.green()) < 8 &&
+                std::abs(c.blue() - red.blue()) < 8)
+                box = box.united(QRect(x, y, 1, 1));
+        }
+    return box;
+}
+
+void drag(QWidget* widget, QPoint from, QPoint to)
+{
+    auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::LeftButton, buttons,
+                      Qt::NoModifier);
+        QApplication::sendEvent(widget, &e);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    send(QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
+    send(QEvent::MouseMove, to, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+}
+
+TEST(MapView, FramesItsPinAndDrawsItAtItsCoordinate)
+{
+    MapView view;
+    view.resize(400, 150);
+    view.setPins({kLondon});
+    view.show();
+    EXPECT_TRUE(view.isFramingPins());
+    EXPECT_DOUBLE_EQ(view.zoom(), MapView::kSinglePinZoom);
+
+    const QPointF tip = view.positionOf(kLondon.latitude, kLondon.longitude);
+    EXPECT_NEAR(tip.x(), 200, 1);
+    EXPECT_GT(tip.y(), 75) << "lowered so the pin's head stays in view";
+    const QRect red = redArea(view.grab().toImage());
+    ASSERT_FALSE(red.isEmpty());
+    EXPECT_NEAR(red.center().x(), tip.x(), 2);
+    EXPECT_NEAR(red.bottom(), tip.y(), 5) << "the pin points at the place";
+    EXPECT_GT(red.top(), 0);
+
+    EXPECT_EQ(view.pinAt(tip - QPointF(0, 15)), std::optional<QString>("london"));
+    EXPECT_EQ(view.pinAt(QPointF(10, 10)), std::nullopt);
+    const auto [lat, lon] = view.coordinateAt(tip);
+    EXPECT_NEAR(lat, kLondon.latitude, 0.05);
+    EXPECT_NEAR(lon, kLondon.longitude, 0.05);
+
+    // Several pins are framed together.
+    view.setPins({kLondon, kSydney});
+    for (const MapPin& pin : view.pins())
+        EXPECT_TRUE(QRectF(view.rect()).contains(view.positionOf(pin.latitude, pin.longitude)))
+            << pin.id.toStdString();
+}
+
+TEST(MapView, PansByDragAndZoomsAroundThePointer)
+{
+    MapView view;
+    view.resize(600, 400);
+    view.setPins({kLondon});
+    view.show();
+    const double zoom = view.zoom();
+    const QPointF before = view.positionOf(kLondon.latitude, kLondon.longitude);
+
+    drag(&view, QPoint(300, 200), QPoint(340, 180));
+    EXPECT_FALSE(view.isFramingPins());
+    const QPointF after = view.positionOf(kLondon.latitude, kLondon.longitude);
+    EXPECT_NEAR(after.x() - before.x(), 40, 0.5);
+    EXPECT_NEAR(after.y() - before.y(), -20, 0.5);
+
+    // The wheel zooms in around the pointer: the place under it stays put.
+    const QPointF pointer(100, 120);
+    const auto [lat, lon] = view.coordinateAt(pointer);
+    QWheelEvent wheel(pointer, view.mapToGlobal(pointer), QPoint(), QPoint(0, 240), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&view, &wheel);
+    EXPECT_DOUBLE_EQ(view.zoom(), zoom + 1);
+    const QPointF stays = view.positionOf(lat, lon);
+    EXPECT_NEAR(stays.x(), pointer.x(), 0.5);
+    EXPECT_NEAR(stays.y(), pointer.y(), 0.5);
+
+    // Moved by the user, the map keeps its camera when the pins change; framing brings it back.
+    const QPointF center = view.center();
+    view.setPins({kSydney});
+    EXPECT_EQ(view.center(), center);
+    view.framePins();
+    EXPECT_NEAR(view.positionOf(kSydney.latitude, kSydney.longitude).x(), 300, 1);
+
+    view.setCamera(view.center(), 40);
+    EXPECT_DOUBLE_EQ(view.zoom(), MapView::kMaxZoom);
+    view.setCamera(view.center(), -10);
+    EXPECT_DOUBLE_EQ(view.zoom(), view.minimumZoom());
+}
+
+TEST(MapView, WithoutOutlineDataShowsAPlainPlate)
+{
+    QTemporaryDir empty;
+    auto outlines = std::make_shared<MapOutlines>(empty.path());
+    MapView view(nullptr, outlines);
+    view.resize(300, 150);
+    view.show();
+    view.grab();
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return outlines->isUnavailable(MapView::resolutionForZoom(view.zoom())); }));
+    const QImage plate = view.grab().toImage();
+    EXPECT_EQ(view.drawnResolution(), std::nullopt);
+    const QColor sea = plate.pixelColor(0, 0);
+    for (int y = 0; y < plate.height(); y += 7)
+        for (int x = 0; x < plate.width(); x += 7)
+            ASSERT_EQ(plate.pixelColor(x, y), sea) << x << "," << y;
+
+    // Pins still show.
+    view.setPins({kLondon});
+    EXPECT_FALSE(redArea(view.grab().toImage()).isEmpty());
+}
+
+// The map as a screen shows it, for the gallery: pins over Europe, then a city close up.
+TEST(MapView, Gallery)
+{
+    MapView view;
+    view.resize(1280, 900);
+    view.setPins({kLondon,
+                  {"paris", 48.8566, 2.3522, "Paris"},
+                  {"rome", 41.9028, 12.4964, "Rome"},
+                  {"reykjavik", 64.1466, -21.9426, "Reykjavík"},
+                  {"oslo", 59.9139, 10.7522, "Oslo"}});
+    view.show();
+    // Reading the detailed outlines takes a while under the sanitizers on a busy machine.
+    auto settle = [&] {
+        return test::waitUntil(
+            [&] {
+                view.grab();
+                return view.drawnResolution() == MapView::resolutionForZoom(view.zoom());
+            },
+            180'000);
+    };
+    ASSERT_TRUE(settle());
+    test::saveToGallery(view, "map-view");
+    view.setCamera(WebMercator::project(59.91, 10.75), 9);
+    ASSERT_TRUE(settle());
+    test::saveToGallery(view, "map-view-close");
+}
+
+TEST(MapView, PicksTheLevelOfDetailByZoom)
+{
+    EXPECT_EQ(MapView::resolutionForZoom(0), OutlineResolution::crude);
+    EXPECT_EQ(MapView::resolutionForZoom(2.9), OutlineResolution::crude);
+    EXPECT_EQ(MapView::resolutionForZoom(4), OutlineResolution::low);
+    EXPECT_EQ(MapView::resolutionForZoom(MapView::kSinglePinZoom), OutlineResolution::intermediate);
+    EXPECT_EQ(MapView::resolutionForZoom(12), OutlineResolution::intermediate);
+}
+
+} // namespace
+} // namespace orvanta
