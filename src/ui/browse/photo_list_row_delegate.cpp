@@ -101,7 +101,9 @@ void PhotoListRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     const QFontMetricsF statusMetrics(statusFont);
     const QStringList marks = statusMarks(item->isMarked, item->isLocked, item->isFromLibrary);
     const qreal statusHeight = marks.isEmpty() ? 0 : statusMetrics.height();
-    const qreal blockHeight = nameMetrics.height() + kLineSpacing + statusMetrics.height();
+    // An empty status line takes no room: the name alone is centred then.
+    const qreal blockHeight =
+        nameMetrics.height() + (marks.isEmpty() ? 0 : kLineSpacing + statusHeight);
     qreal y = option.rect.top() + (option.rect.height() - blockHeight) / 2;
 
     // File names are drawn as plain text, cut to one line.
@@ -115,7 +117,7 @@ void PhotoListRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     y += nameMetrics.height() + kLineSpacing;
 
     qreal x = textLeft;
-    const qreal symbolSize = TextStyles::metrics(TextStyle::caption2).size;
+    const qreal symbolSize = TextStyles::metrics(TextStyle::caption2).size * 1.25;
     for (const QString& mark : marks) {
         if (mark == QLatin1String("Library")) {
             painter->setFont(statusFont);
