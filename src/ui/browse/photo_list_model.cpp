@@ -70,9 +70,14 @@ void PhotoListModel::listChanged()
     const QList<PhotoItem>& photos = list();
     const qsizetype before = m_ids.size();
     const qsizetype now = photos.size();
+    // The ids the snapshot copied share their text with the list's: comparing where the text
+    // lives settles almost every row without reading it.
+    const auto sameID = [](const QString& a, const QString& b) {
+        return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+    };
     bool keptOrder = now >= before;
     for (qsizetype i = 0; keptOrder && i < before; ++i)
-        keptOrder = photos[i].id == m_ids[i];
+        keptOrder = sameID(photos[i].id, m_ids[i]);
     if (!keptOrder) {
         beginResetModel();
         takeSnapshot();
