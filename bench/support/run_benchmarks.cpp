@@ -32,6 +32,11 @@ QString scratchFolder(const char* name)
 int runBenchmarks(int argc, char** argv, const std::function<void()>& summary)
 {
     QCoreApplication app(argc, argv);
+    return runBenchmarksIn(argc, argv, summary);
+}
+
+int runBenchmarksIn(int& argc, char** argv, const std::function<void()>& summary)
+{
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

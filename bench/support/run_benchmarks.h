@@ -12,6 +12,9 @@ namespace orvanta::bench {
 // The folder is removed when runBenchmarks returns.
 int runBenchmarks(int argc, char** argv, const std::function<void()>& summary = {});
 
+// The same with the application object the caller made (a GUI application for screens).
+int runBenchmarksIn(int& argc, char** argv, const std::function<void()>& summary = {});
+
 // The program's scratch folder, "orvanta-bench-<name>-…" in the temporary folder, made at the
 // first call; the program exits when it cannot be made.
 QString scratchFolder(const char* name);
