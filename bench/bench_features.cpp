@@ -8,7 +8,7 @@
 #include "support/fixtures.h"
 #include "support/real_photos.h"
 
-#include "support/run_benchmarks.h"
+#include "harness/run_benchmarks.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,8 +5,8 @@
 
 #include "support/noise_files.h"
 
-#include "support/run_benchmarks.h"
-#include "support/sha256_reference.h"
+#include "harness/run_benchmarks.h"
+#include "harness/sha256_reference.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 #include "sources/file_importer.h"
 #include "support/file_tree.h"
 
-#include "support/run_benchmarks.h"
+#include "harness/run_benchmarks.h"
 
 #include <benchmark/benchmark.h>
 

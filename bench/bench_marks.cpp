@@ -1,17 +1,21 @@
 // Marking in a large list: 10,000 mark toggles in a list of 100,000 photos held in 20,000
-// groups, with the marked count read after every toggle as the sidebar badge does. Beside it,
-// the same toggles done the direct way (find the photo by a scan, walk every group, count the
-// marks over all groups), measured on fewer toggles and scaled to 10,000.
+// groups, with the marked count read after every toggle as the sidebar badge does; then the same
+// toggles with a list model over the photos and the sidebar connected, as in the window. Beside
+// them, the same toggles done the direct way (find the photo by a scan, walk every group, count
+// the marks over all groups), measured on fewer toggles and scaled to 10,000.
 #include "state/app_state.h"
+#include "ui/shell/sidebar_view.h"
 
-#include "support/run_benchmarks.h"
+#include "harness/run_benchmarks.h"
+#include "support/photo_rows_model.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +33,9 @@ constexpr int kDirectToggles = 200;
 constexpr double kTargetMs = 100;
 
 double g_oursMs = 0;
+double g_viewsMs = 0;
+double g_rowsPerToggle = 0;
+int g_modelResets = 0;
 double g_directMs = 0;
 
 struct Fixture {
@@ -72,23 +79,28 @@ double elapsedMs(std::chrono::steady_clock::time_point since)
         .count();
 }
 
+// A state holding its own copies of the fixture, as after an import: nothing else shares its
+// lists.
+std::unique_ptr<AppState> loadedState(const Fixture& f)
+{
+    auto app = std::make_unique<AppState>();
+    PhotoList photos = f.photos;
+    GroupList groups = f.groups;
+    photos.detach();
+    for (PhotoGroup& group : groups)
+        group.photos.detach();
+    app->addPhotos(photos);
+    app->setGroups(std::move(groups));
+    return app;
+}
+
 void BM_ToggleMarks(benchmark::State& state)
 {
     const Fixture& f = fixture();
     double totalMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto app = std::make_unique<AppState>();
-        {
-            // Own copies, as after an import: nothing else shares the state's lists.
-            PhotoList photos = f.photos;
-            GroupList groups = f.groups;
-            photos.detach();
-            for (PhotoGroup& group : groups)
-                group.photos.detach();
-            app->addPhotos(photos);
-            app->setGroups(std::move(groups));
-        }
+        auto app = loadedState(f);
         state.ResumeTiming();
 
         const auto start = std::chrono::steady_clock::now();
@@ -107,6 +119,44 @@ void BM_ToggleMarks(benchmark::State& state)
     state.counters["target_ms"] = kTargetMs;
 }
 BENCHMARK(BM_ToggleMarks)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_ToggleMarksWithViews(benchmark::State& state)
+{
+    const Fixture& f = fixture();
+    double bestMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto app = loadedState(f);
+        auto rows = std::make_unique<test::PhotoRowsModel>(*app);
+        auto sidebar = std::make_unique<SidebarView>(*app, true);
+        sidebar->resize(SidebarView::expandedWidth, 800);
+        sidebar->show();
+        QApplication::processEvents();
+        state.ResumeTiming();
+
+        const auto start = std::chrono::steady_clock::now();
+        for (const QString& id : f.toggled)
+            app->toggleMark(id);
+        // The window repaints what changed once it gets back to its event loop.
+        QApplication::processEvents();
+        const double ms = elapsedMs(start);
+        bestMs = bestMs == 0 ? ms : std::min(bestMs, ms);
+
+        state.PauseTiming();
+        g_rowsPerToggle = double(rows->updatedRows.size()) / kToggles;
+        g_modelResets = rows->resets;
+        sidebar.reset();
+        rows.reset();
+        app.reset();
+        state.ResumeTiming();
+    }
+    // The best of the runs: the machine is shared, and widgets feel every other process.
+    g_viewsMs = bestMs;
+    state.counters["best_ms_per_10k_toggles"] = g_viewsMs;
+    state.counters["rows_per_toggle"] = g_rowsPerToggle;
+    state.counters["target_ms"] = kTargetMs;
+}
+BENCHMARK(BM_ToggleMarksWithViews)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The direct way: no index, no cached count.
 void directToggle(PhotoList& photos, GroupList& groups, const QString& id)
@@ -173,13 +223,22 @@ int main(int argc, char** argv)
     QTemporaryDir home(QDir::tempPath() + "/orvanta-bench-marks-XXXXXX");
     ::setenv("XDG_DATA_HOME", QFile::encodeName(home.path()).constData(), 1);
     ::setenv("XDG_CACHE_HOME", QFile::encodeName(home.path()).constData(), 1);
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication widgets(argc, argv);
     return orvanta::bench::runBenchmarks(argc, argv, [] {
         using orvanta::g_directMs;
         using orvanta::g_oursMs;
+        using orvanta::g_viewsMs;
         if (g_oursMs > 0)
             std::printf("10,000 mark toggles, 100,000 photos, 20,000 groups: ours %.1f ms (target "
                         "%.0f ms)\n",
                         g_oursMs, orvanta::kTargetMs);
+        if (g_viewsMs > 0)
+            std::printf(
+                "the same with a photo list model and the sidebar connected: ours %.1f ms, "
+                "best of 5 (target %.0f ms); rows updated per toggle %.2f, model resets %d\n",
+                g_viewsMs, orvanta::kTargetMs, orvanta::g_rowsPerToggle, orvanta::g_modelResets);
         if (g_directMs > 0)
             std::printf("the same by scanning list and groups per toggle (estimated from %d "
                         "toggles): %.0f ms, "

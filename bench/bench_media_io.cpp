@@ -10,7 +10,7 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
-#include "support/run_benchmarks.h"
+#include "harness/run_benchmarks.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,11 +5,11 @@
 set -euo pipefail
 
 build_pkgs=(
-    g++ cmake ninja-build ccache pkg-config make
+    g++ cmake ninja-build ccache pkg-config make clang-format
     qt6-base-dev libqt6opengl6-dev qt6-svg-dev qt6-charts-dev qt6-multimedia-dev
     libvips-dev libheif-dev libraw-dev libexiv2-dev
     libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
-    libssl-dev libplist-dev libgeonames-dev
+    libssl-dev libplist-dev libgeonames-dev libicu-dev
     fonts-material-design-icons-iconfont fonts-dejavu-core
     libgtest-dev libgmock-dev libbenchmark-dev
 )

@@ -1,10 +1,11 @@
 #include "comparison/comparison_analysis_cache.h"
 
 #include "common/app_paths.h"
+#include "common/atomic_file.h"
 #include "platform/property_list.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <QtGlobal>
 
 #include <cmath>
 
@@ -126,7 +127,7 @@ void ComparisonAnalysisCache::storeImageFeatures(const QHash<QString, QByteArray
     loadIfNeeded();
     merge(m_storage.imageFeatures, features);
     trimIfNeeded();
-    save();
+    saveOrWarn();
 }
 
 void ComparisonAnalysisCache::storeFileHashes(const QHash<QString, QString>& hashes)
@@ -137,7 +138,7 @@ void ComparisonAnalysisCache::storeFileHashes(const QHash<QString, QString>& has
     loadIfNeeded();
     merge(m_storage.fileHashes, hashes);
     trimIfNeeded();
-    save();
+    saveOrWarn();
 }
 
 void ComparisonAnalysisCache::storeBlurVariances(const QHash<QString, double>& variances)
@@ -150,7 +151,7 @@ void ComparisonAnalysisCache::storeBlurVariances(const QHash<QString, double>& v
         m_storage.blurVariances.emplace();
     merge(*m_storage.blurVariances, variances);
     trimIfNeeded();
-    save();
+    saveOrWarn();
 }
 
 QString ComparisonAnalysisCache::cacheFileURL()
@@ -208,22 +209,26 @@ void ComparisonAnalysisCache::trimIfNeeded()
         m_storage = Storage{};
 }
 
-void ComparisonAnalysisCache::save()
+std::expected<void, QString> ComparisonAnalysisCache::save()
 {
     const QString path = filePath();
     if (path.isEmpty())
-        return;
+        return std::unexpected(
+            QStringLiteral("The application's data folder could not be created."));
     const auto bytes = encode(m_storage);
     if (!bytes)
-        return;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    if (file.write(*bytes) != bytes->size()) {
-        file.cancelWriting();
-        return;
-    }
-    file.commit();
+        return std::unexpected(QStringLiteral("The tables could not be encoded."));
+    if (const auto written = writeFileAtomically(path, *bytes); !written)
+        return std::unexpected(QStringLiteral("“%1”: %2").arg(path, written.error()));
+    return {};
+}
+
+void ComparisonAnalysisCache::saveOrWarn()
+{
+    // The tables in memory stay valid either way; the next store tries the file again.
+    if (const auto saved = save(); !saved)
+        qWarning("The comparison analysis cache was not written. %s",
+                 qUtf8Printable(saved.error()));
 }
 
 std::optional<QByteArray> ComparisonAnalysisCache::encode(const Storage& storage)

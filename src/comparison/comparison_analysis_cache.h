@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <expected>
 #include <mutex>
 #include <optional>
 
@@ -19,8 +20,8 @@ namespace orvanta {
 //
 // Thread-safe: operations run one at a time, so a lookup never sees a half-merged table.
 // They block while the file is read or written; call them from worker threads. No operation
-// reports an error: an unreadable file means empty tables, an unwritable one a cache that lives
-// in memory only.
+// reports an error to its caller: an unreadable file means empty tables, an unwritable one a
+// cache that lives in memory only, and the reason it could not be written is logged.
 class ComparisonAnalysisCache {
 public:
     static constexpr std::int64_t kDefaultMaxStoredBytes = 230'686'720; // 220 MiB
@@ -80,7 +81,9 @@ private:
     QString filePath() const;
     void loadIfNeeded();
     void trimIfNeeded();
-    void save();
+    // Writes the tables to the file atomically; the error says why it could not.
+    std::expected<void, QString> save();
+    void saveOrWarn();
 
     const std::int64_t m_maxStoredBytes;
     const QString m_filePathOverride;

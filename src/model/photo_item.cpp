@@ -38,7 +38,7 @@ bool PhotoItem::listsEqual(const QList<PhotoItem>& a, const QList<PhotoItem>& b)
         return false;
     if (a.constData() == b.constData())
         return true;
-    return std::equal(a.cbegin(), a.cend(), b.cbegin());
+    return std::equal(a.cbegin(), a.cend(), b.cbegin(), &sameIdentityAndFlags);
 }
 
 bool PhotoItem::isLivePhoto() const

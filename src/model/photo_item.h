@@ -51,15 +51,7 @@ struct PhotoItem {
     QList<QUrl> sidecarFileURLs;
     SourceSide sourceSide = SourceSide::none;
 
-    // Equality is the one the photo lists are observed by: a mark, lock or sensitivity change
-    // makes two copies unequal, while sizes, dates and scores are ignored.
-    friend bool operator==(const PhotoItem& a, const PhotoItem& b)
-    {
-        return a.id == b.id && a.isMarked == b.isMarked && a.isLocked == b.isLocked &&
-               a.isSensitive == b.isSensitive;
-    }
-
-    // Same length and pairwise equal items.
+    // Same length and, position by position, items alike by sameIdentityAndFlags.
     static bool listsEqual(const QList<PhotoItem>& a, const QList<PhotoItem>& b);
 
     // Derived on every access, never stored or coded.
@@ -70,7 +62,16 @@ struct PhotoItem {
     QString physicalFileName() const; // the name of the file as stored on disk
 };
 
-// Consistent with equality: equal items have equal ids.
+// The equality photo lists are observed by: the same id, mark, lock and sensitivity. Sizes,
+// dates, scores and every other field are ignored, which is why it is not operator== (there is
+// none: two photos must not compare equal while their sizes and dates differ).
+inline bool sameIdentityAndFlags(const PhotoItem& a, const PhotoItem& b)
+{
+    return a.id == b.id && a.isMarked == b.isMarked && a.isLocked == b.isLocked &&
+           a.isSensitive == b.isSensitive;
+}
+
+// By id alone, so consistent with sameIdentityAndFlags: items it finds alike have equal ids.
 inline size_t qHash(const PhotoItem& item, size_t seed = 0) noexcept
 {
     return qHash(item.id, seed);

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+#include <chrono>
 #include <expected>
 #include <memory>
 #include <optional>
@@ -22,10 +23,19 @@ struct Placemark {
     bool operator==(const Placemark&) const = default;
 };
 
+// The spacing an online reverse-geocoding service asks of its callers between two lookups.
+inline constexpr std::chrono::milliseconds kOnlineGeocoderSpacing{1300};
+
 // Turns coordinates into places. Implementations are safe to call from any thread.
 class ReverseGeocoder {
 public:
     virtual ~ReverseGeocoder() = default;
+    // The least time callers leave between two lookups: an online service's rate limit
+    // (kOnlineGeocoderSpacing); nothing for a lookup that never leaves the machine.
+    virtual std::chrono::milliseconds minimumLookupSpacing() const
+    {
+        return std::chrono::milliseconds{0};
+    }
     // Placemarks for a coordinate in degrees, best first (an empty list when no place is known
     // there), or an error text.
     virtual std::expected<QList<Placemark>, QString> reverseGeocode(double latitude,

@@ -418,7 +418,11 @@ void addHeaderFacts(const Source& s, QVariantMap& values)
     }
 }
 
-std::optional<ImageProperties> propertiesOf(const Source& s)
+// Which facts a caller needs: all of them, or only what the metadata states, with the
+// decoder's header read only when the metadata gives no pixel size.
+enum class Facts { all, metadata };
+
+std::optional<ImageProperties> propertiesOf(const Source& s, Facts facts = Facts::all)
 {
     using namespace ImagePropertyKey;
     if (s.head.isEmpty() || s.kind == ImageKind::unknown)
@@ -474,6 +478,11 @@ std::optional<ImageProperties> propertiesOf(const Source& s)
         break;
     }
     default:
+        if (facts == Facts::metadata && exif && !exif->pixelSize.isEmpty()) {
+            values.insert(pixelWidth, qint64(exif->pixelSize.width()));
+            values.insert(pixelHeight, qint64(exif->pixelSize.height()));
+            break;
+        }
         addHeaderFacts(s, values);
         if (!values.contains(pixelWidth) && !exif)
             return std::nullopt;
@@ -525,6 +534,11 @@ std::optional<ImageProperties> ImageIo::properties(const QString& path)
 std::optional<ImageProperties> ImageIo::properties(const QByteArray& data)
 {
     return propertiesOf(describe(data));
+}
+
+std::optional<ImageProperties> ImageIo::metadataProperties(const QString& path)
+{
+    return propertiesOf(describe(path), Facts::metadata);
 }
 
 QImage ImageIo::thumbnail(const QString& path, int maxPixelSize)

@@ -47,6 +47,11 @@ public:
     // content is not an image this platform can read.
     static std::optional<ImageProperties> properties(const QString& path);
     static std::optional<ImageProperties> properties(const QByteArray& data);
+    // The same facts of a file as far as its metadata states them: the EXIF, TIFF and GPS blocks,
+    // the orientation and the pixel size, without the colour facts of the decoder's header
+    // (depth, alpha, colour model, resolution, profile), which is read only when the metadata
+    // gives no pixel size. For readers of many files that need no more.
+    static std::optional<ImageProperties> metadataProperties(const QString& path);
 
     // An upright image whose longer side is at most maxPixelSize, from the file's embedded
     // preview when it has one (EXIF thumbnail, HEIF thumbnail, camera-raw preview), else

@@ -12,6 +12,7 @@ extern "C" {
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace orvanta {
@@ -118,6 +119,13 @@ std::optional<VideoInfo> VideoIo::probe(const QString& path)
     if (const auto text = tag(raw->metadata, {"com.apple.quicktime.creationdate", "creation_time"}))
         info.creationDate = parseDate(*text);
     info.location = tag(raw->metadata, {"com.apple.quicktime.location.ISO6709", "location"});
+    for (const AVDictionaryEntry* e = nullptr;
+         (e = av_dict_get(raw->metadata, "", e, AV_DICT_IGNORE_SUFFIX));) {
+        if (e->key && e->value && std::strstr(e->key, "location"))
+            info.locationItems.append({QString::fromUtf8(e->key), QString::fromUtf8(e->value)});
+    }
+    if (const auto text = tag(raw->metadata, {"date"}))
+        info.dateItem = parseDate(*text);
     info.make = tag(raw->metadata, {"com.apple.quicktime.make", "make"});
     info.model = tag(raw->metadata, {"com.apple.quicktime.model", "model"});
     return info;

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QDateTime>
+#include <QList>
 #include <QSize>
 #include <QSizeF>
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 namespace orvanta {
 
@@ -18,6 +20,11 @@ struct VideoInfo {
     int rotationDegrees = 0; // clockwise display rotation of that track: 0, 90, 180, 270
     std::optional<QDateTime> creationDate; // UTC
     std::optional<QString> location;       // ISO 6709 text, e.g. "+48.8584+002.2945/"
+    // Every metadata item of the container whose key contains "location", as (key, text), in
+    // the order the file holds them. Phones write the position and then its accuracy.
+    QList<std::pair<QString, QString>> locationItems;
+    // The movie's "date" item (the user data's ©day), when its text reads as a date; UTC.
+    std::optional<QDateTime> dateItem;
     std::optional<QString> make;
     std::optional<QString> model;
 

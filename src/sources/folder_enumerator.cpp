@@ -45,8 +45,9 @@ struct FolderEnumerator::Level {
     }
 };
 
-FolderEnumerator::FolderEnumerator(const QString& root, FolderFilter mayOpen)
+FolderEnumerator::FolderEnumerator(const QString& root, FolderFilter mayOpen, Links links)
     : m_mayOpen(std::move(mayOpen))
+    , m_links(links)
 {
     if (root.isEmpty())
         return;
@@ -106,13 +107,18 @@ std::optional<FolderEnumerator::Entry> FolderEnumerator::next()
             return Entry{path, true,
                          FileInode{level->device, static_cast<std::uint64_t>(entry->d_ino)}};
         }
-        // Links are followed; an entry that cannot be examined (a dangling link) is skipped.
-        if (::fstatat(parentFd, name, &info, 0) != 0)
+        if (m_links == Links::skip && entry->d_type == DT_LNK)
+            continue;
+        // Links are followed unless skipped; an entry that cannot be examined (a dangling
+        // link) is skipped.
+        const int statFlags = m_links == Links::skip ? AT_SYMLINK_NOFOLLOW : 0;
+        if (::fstatat(parentFd, name, &info, statFlags) != 0 || S_ISLNK(info.st_mode))
             continue;
         if (S_ISDIR(info.st_mode)) {
             if (FolderEnumerator::isPackageName(QFile::decodeName(name)))
                 continue;
-            const int fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            const int noFollow = m_links == Links::skip ? O_NOFOLLOW : 0;
+            const int fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | noFollow);
             if (fd >= 0)
                 enter(fd, path); // an unreadable or already visited folder contributes nothing
             continue;

@@ -16,9 +16,12 @@ namespace orvanta {
 // Walks a folder and its subfolders depth first, in the file system's order. Hidden files and
 // folders (names starting with ".") are not visited, packages (folders that stand for one
 // document, such as "Photos.photoslibrary") are not entered, and linked folders are followed
-// but never twice into the same folder, so a link loop ends.
+// but never twice into the same folder, so a link loop ends. Told to skip links, it reports
+// and enters only what lies in the tree itself.
 class FolderEnumerator {
 public:
+    enum class Links { follow, skip };
+
     struct Entry {
         QString path;               // under the root folder, as reached
         bool isRegularFile = false; // after following a link
@@ -27,7 +30,8 @@ public:
     // Decides which folders may be opened; tests use it to make a folder unreadable.
     using FolderFilter = std::function<bool(const QString& path)>;
 
-    explicit FolderEnumerator(const QString& root, FolderFilter mayOpen = {});
+    explicit FolderEnumerator(const QString& root, FolderFilter mayOpen = {},
+                              Links links = Links::follow);
     ~FolderEnumerator();
     FolderEnumerator(const FolderEnumerator&) = delete;
     FolderEnumerator& operator=(const FolderEnumerator&) = delete;
@@ -47,6 +51,7 @@ private:
     std::vector<Level*> m_stack;
     QSet<FileInode> m_visitedFolders;
     FolderFilter m_mayOpen;
+    Links m_links = Links::follow;
     bool m_rootOpened = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include "common/observable.h"
 
+#include <optional>
 #include <utility>
 
 namespace orvanta {
@@ -53,6 +54,44 @@ bool sameIds(const QList<QString>& ids, const QList<PhotoItem>& photos)
     return true;
 }
 
+// With the same ids in the same places, the ids of the photos whose flags differ.
+QList<QString> flagChanges(const QList<PhotoItem>& before, const QList<PhotoItem>& after)
+{
+    QList<QString> ids;
+    if (before.constData() == after.constData())
+        return ids;
+    for (qsizetype i = 0; i < before.size(); ++i)
+        if (!sameIdentityAndFlags(before[i], after[i]))
+            ids.append(after[i].id);
+    return ids;
+}
+
+// A group's own fields, without its photos.
+bool sameGroupFields(const PhotoGroup& a, const PhotoGroup& b)
+{
+    return a.id == b.id && a.similarityScore == b.similarityScore &&
+           a.comparisonMode == b.comparisonMode && a.bestPhotoID == b.bestPhotoID;
+}
+
+// With the same shape, the ids whose flags differ in some group; none when a group's own
+// fields differ, which is more than a change of flags.
+std::optional<QList<QString>> flagChanges(const QList<PhotoGroup>& before,
+                                          const QList<PhotoGroup>& after)
+{
+    QList<QString> ids;
+    QSet<QString> named;
+    for (qsizetype g = 0; g < before.size(); ++g) {
+        if (!sameGroupFields(before[g], after[g]))
+            return std::nullopt;
+        for (const QString& id : flagChanges(before[g].photos, after[g].photos))
+            if (!named.contains(id)) {
+                named.insert(id);
+                ids.append(id);
+            }
+    }
+    return ids;
+}
+
 // Same groups holding the same ids in the same places: where each photo sits still holds.
 bool sameShape(const QList<PhotoGroup>& a, const QList<PhotoGroup>& b)
 {
@@ -78,7 +117,11 @@ AppState::~AppState() = default;
 void AppState::setPhotos(PhotoList photos)
 {
     const bool idsKept = sameIds(m_photos, photos);
-    const bool changed = setObservable(m_photos, std::move(photos), &PhotoItem::listsEqual);
+    // With the ids in place, the lists are unequal exactly where some photo's flags differ.
+    const QList<QString> flagged = idsKept ? flagChanges(m_photos, photos) : QList<QString>();
+    const bool changed = setObservable(m_photos, std::move(photos), [&](auto& a, auto& b) {
+        return idsKept ? flagged.isEmpty() : PhotoItem::listsEqual(a, b);
+    });
     if (idsKept) {
         m_markIndex.marksChanged();
     } else {
@@ -86,8 +129,12 @@ void AppState::setPhotos(PhotoList photos)
         m_markIndex.prepare(m_photos, m_groups);
         m_dedupIndexesStale = true;
     }
-    if (changed)
-        Q_EMIT photosChanged();
+    if (!changed)
+        return;
+    if (idsKept)
+        announceFlags(flagged, true, false);
+    else
+        announcePhotos();
 }
 
 void AppState::setLeftPhotos(PhotoList photos)
@@ -106,6 +153,7 @@ void AppState::setGroups(GroupList groups)
 {
     protectGroups(groups);
     const bool shapeKept = sameShape(m_groups, groups);
+    const auto flagged = shapeKept ? flagChanges(m_groups, groups) : std::nullopt;
     const bool changed = setObservable(m_groups, std::move(groups));
     if (shapeKept) {
         m_markIndex.marksChanged();
@@ -115,8 +163,12 @@ void AppState::setGroups(GroupList groups)
         m_markIndex.groupsReplaced();
         m_markIndex.prepare(m_photos, m_groups);
     }
-    if (changed)
-        Q_EMIT groupsChanged();
+    if (!changed)
+        return;
+    if (flagged)
+        announceFlags(*flagged, false, true);
+    else
+        announceGroups();
 }
 
 bool AppState::protectGroups(GroupList& groups)
@@ -237,7 +289,19 @@ void AppState::setCurrentScreen(Screen screen)
 
 void AppState::setSelectedPhotoIDs(PhotoIDSet ids)
 {
-    assign(this, m_selectedPhotoIDs, std::move(ids), &AppState::selectedPhotoIDsChanged);
+    // The ids that entered or left; none exactly when the sets are equal.
+    QList<QString> toggled;
+    for (const QString& id : std::as_const(m_selectedPhotoIDs))
+        if (!ids.contains(id))
+            toggled.append(id);
+    for (const QString& id : std::as_const(ids))
+        if (!m_selectedPhotoIDs.contains(id))
+            toggled.append(id);
+    m_selectedPhotoIDs = std::move(ids);
+    if (toggled.isEmpty())
+        return;
+    Q_EMIT photoSelectionChanged(toggled);
+    Q_EMIT selectedPhotoIDsChanged();
 }
 
 void AppState::setPendingOrganizeSystem(OptionalOrganizationSystem system)
@@ -373,7 +437,7 @@ void AppState::modifyPhotos(const std::function<void(PhotoList&)>& change)
         m_markIndex.photosReplaced();
         m_dedupIndexesStale = true;
     }
-    Q_EMIT photosChanged();
+    announcePhotos();
 }
 
 void AppState::modifyPhotoAt(qsizetype index, const std::function<void(PhotoItem&)>& change)
@@ -385,31 +449,73 @@ void AppState::modifyPhotoAt(qsizetype index, const std::function<void(PhotoItem
     change(m_photos[index]);
     if (m_photos[index].id == id) {
         m_markIndex.endToggle(m_photos, m_groups, id);
-    } else {
-        m_markIndex.photosReplaced();
-        m_dedupIndexesStale = true;
+        // One photo changed in place: its row is all a view needs to read again.
+        announceFlags({id}, true, false);
+        return;
     }
-    Q_EMIT photosChanged();
+    m_markIndex.photosReplaced();
+    m_dedupIndexesStale = true;
+    announcePhotos();
 }
 
 void AppState::modifyGroups(const std::function<void(GroupList&)>& change)
 {
     change(m_groups);
     m_markIndex.groupsReplaced();
-    Q_EMIT groupsChanged();
+    announceGroups();
 }
 
 void AppState::modifyGroupAt(qsizetype index, const std::function<void(PhotoGroup&)>& change)
 {
     if (index < 0 || index >= m_groups.size())
         return;
-    const QList<QString> idsBefore = idsOf(m_groups[index].photos);
+    const PhotoGroup before = m_groups[index];
     change(m_groups[index]);
-    if (sameIds(idsBefore, m_groups[index].photos))
+    const PhotoGroup& after = m_groups.at(index);
+    if (sameIds(before.photos, after.photos)) {
         m_markIndex.marksChanged();
-    else
+        // The group kept its photos and its own fields: its photos' rows are all a view needs
+        // to read again.
+        if (sameGroupFields(before, after)) {
+            announceFlags(idsOf(after.photos), false, true);
+            return;
+        }
+    } else {
         m_markIndex.groupsReplaced();
+    }
+    announceGroups();
+}
+
+std::optional<qsizetype> AppState::photoPosition(const QString& id) const
+{
+    return m_markIndex.photoPosition(m_photos, id);
+}
+
+void AppState::announcePhotos()
+{
+    const bool outer = std::exchange(m_flagsOnlyChange, false);
+    Q_EMIT photosChanged();
+    m_flagsOnlyChange = outer;
+}
+
+void AppState::announceGroups()
+{
+    const bool outer = std::exchange(m_flagsOnlyChange, false);
     Q_EMIT groupsChanged();
+    m_flagsOnlyChange = outer;
+}
+
+void AppState::announceFlags(const QList<QString>& ids, bool photos, bool groups)
+{
+    if (!ids.isEmpty())
+        Q_EMIT photoFlagsChanged(ids);
+    // A structural change made by a receiver in between announces itself as such.
+    const bool outer = std::exchange(m_flagsOnlyChange, true);
+    if (photos)
+        Q_EMIT photosChanged();
+    if (groups)
+        Q_EMIT groupsChanged();
+    m_flagsOnlyChange = outer;
 }
 
 } // namespace orvanta

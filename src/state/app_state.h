@@ -305,7 +305,41 @@ public:
     // The refusal text of the single-source rule.
     static QString sourceMismatchText(PhotoSource sourceInForce, qsizetype refusedCount);
 
+    // ---- Per-photo change notification ----
+    // For views that show one row or tile per photo (list models over `photos` or `groups`).
+    // A mark, lock or selection change then costs such a view O(photos changed), not a rebuild:
+    //
+    //   photoFlagsChanged(ids)       the mark, lock or sensitive flag of these photos changed in
+    //                                place, in `photos` and/or in the groups' copies, while the
+    //                                list and the groups kept their shape (same ids in the same
+    //                                places, same groups). Emitted just before the photosChanged
+    //                                and/or groupsChanged of that change.
+    //   isFlagsOnlyChange()          true exactly while those photosChanged/groupsChanged run.
+    //   photoSelectionChanged(ids)   these ids entered or left selectedPhotoIDs; emitted just
+    //                                before selectedPhotoIDsChanged.
+    //
+    // So a list model connects:
+    //   photoFlagsChanged, photoSelectionChanged -> dataChanged for the rows of those ids
+    //       (find rows in O(1): photoPosition() for a model in list order, else its own id → row
+    //       map, rebuilt on reset; ids it does not show are skipped);
+    //   photosChanged (or groupsChanged)         -> return if isFlagsOnlyChange(), else reset.
+    // Views that show totals (counts, badges) keep listening to photosChanged/groupsChanged
+    // alone; those signals keep their meaning and still come with every change.
+    //
+    // Flags-only: toggleMark, toggleLock, markAllExceptSelected, unmarkAll, the two mark syncs
+    // (but for syncMarksFromGroups locking group copies again, which is structural), and
+    // setPhotos/setGroups when only flags differ. modifyPhotoAt (id kept) and modifyGroupAt
+    // (same photos, same group fields) are flags-only too and name every photo they were given,
+    // whatever field changed: a view reads those rows again in full. Everything else (adding,
+    // removing, clearing, reordering, modifyPhotos, modifyGroups) is structural.
+    bool isFlagsOnlyChange() const { return m_flagsOnlyChange; }
+    // The first position of `id` in `photos`: O(1), after one O(n) pass following a structural
+    // change.
+    std::optional<qsizetype> photoPosition(const QString& id) const;
+
 Q_SIGNALS:
+    void photoFlagsChanged(const QList<QString>& ids);
+    void photoSelectionChanged(const QList<QString>& ids);
     void photosChanged();
     void leftPhotosChanged();
     void rightPhotosChanged();
@@ -365,6 +399,11 @@ private:
     // photos that left their group are dropped. Returns true when something changed.
     bool protectGroups(GroupList& groups);
     void thumbnailsNoLongerNeeded(const PhotoIDSet& ids);
+    // Every photosChanged and groupsChanged goes out through these: a change of any kind, or
+    // one of flags only (photoFlagsChanged first, then the field signals as flags-only).
+    void announcePhotos();
+    void announceGroups();
+    void announceFlags(const QList<QString>& ids, bool photos, bool groups);
 
     PhotoList m_photos;
     PhotoList m_leftPhotos;
@@ -428,6 +467,8 @@ private:
     mutable MarkIndex m_markIndex;
     // The history file on disk could not be read; it is kept aside before the next write.
     bool m_cleanupHistoryNeedsSetAside = false;
+    // Set while the field signals of a flags-only change are emitted.
+    bool m_flagsOnlyChange = false;
 };
 
 } // namespace orvanta

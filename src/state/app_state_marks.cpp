@@ -2,6 +2,7 @@
 #include "state/app_state.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace orvanta {
 
@@ -18,9 +19,7 @@ void AppState::toggleMark(const QString& photoID)
     for (const auto& [g, p] : copies)
         m_groups[g].photos[p].isMarked = marked;
     m_markIndex.endToggle(m_photos, m_groups, photoID);
-    Q_EMIT photosChanged();
-    if (!copies.empty())
-        Q_EMIT groupsChanged();
+    announceFlags({photoID}, true, !copies.empty());
 }
 
 void AppState::toggleLock(const QString& photoID)
@@ -42,31 +41,43 @@ void AppState::toggleLock(const QString& photoID)
         copy.isMarked = marked;
     }
     m_markIndex.endToggle(m_photos, m_groups, photoID);
-    Q_EMIT photosChanged();
-    if (!copies.empty())
-        Q_EMIT groupsChanged();
+    announceFlags({photoID}, true, !copies.empty());
 }
 
 void AppState::markAllExceptSelected()
 {
-    for (PhotoItem& item : m_photos)
-        if (!item.isLocked)
-            item.isMarked = !m_selectedPhotoIDs.contains(item.id);
+    QList<QString> flipped;
+    for (PhotoItem& item : m_photos) {
+        if (item.isLocked)
+            continue;
+        const bool marked = !m_selectedPhotoIDs.contains(item.id);
+        if (item.isMarked != marked) {
+            item.isMarked = marked;
+            flipped.append(item.id);
+        }
+    }
     m_markIndex.marksChanged();
-    Q_EMIT photosChanged();
+    announceFlags(flipped, true, false);
     syncMarksToGroups();
 }
 
 void AppState::unmarkAll()
 {
+    QList<QString> unmarked;
     for (PhotoItem& item : m_photos)
-        item.isMarked = false;
-    Q_EMIT photosChanged();
+        if (std::exchange(item.isMarked, false))
+            unmarked.append(item.id);
+    announceFlags(unmarked, true, false);
+    unmarked.clear();
+    QSet<QString> named;
     for (PhotoGroup& group : m_groups)
         for (PhotoItem& copy : group.photos)
-            copy.isMarked = false;
+            if (std::exchange(copy.isMarked, false) && !named.contains(copy.id)) {
+                named.insert(copy.id);
+                unmarked.append(copy.id);
+            }
     m_markIndex.marksCleared();
-    Q_EMIT groupsChanged();
+    announceFlags(unmarked, false, true);
 }
 
 void AppState::syncMarksFromGroups()
@@ -96,7 +107,7 @@ void AppState::syncMarksFromGroups()
 
     if (keptLocked && protectGroups(m_groups)) {
         m_markIndex.marksChanged();
-        Q_EMIT groupsChanged();
+        announceGroups();
     }
 }
 
@@ -135,9 +146,15 @@ void AppState::selectInSameFolder()
             folders.insert(folderOf(*item.fileURL));
     if (folders.isEmpty())
         return;
+    QList<QString> added;
     for (const PhotoItem& item : std::as_const(m_photos))
-        if (item.fileURL && folders.contains(folderOf(*item.fileURL)))
+        if (item.fileURL && folders.contains(folderOf(*item.fileURL)) &&
+            !m_selectedPhotoIDs.contains(item.id)) {
             m_selectedPhotoIDs.insert(item.id);
+            added.append(item.id);
+        }
+    if (!added.isEmpty())
+        Q_EMIT photoSelectionChanged(added);
     Q_EMIT selectedPhotoIDsChanged();
 }
 
@@ -145,7 +162,7 @@ void AppState::pruneSmallGroups(std::optional<qsizetype> previousActivePosition)
 {
     if (m_groups.removeIf([](const PhotoGroup& group) { return group.photos.size() < 2; }) > 0)
         m_markIndex.groupsReplaced();
-    Q_EMIT groupsChanged();
+    announceGroups();
 
     if (m_groups.isEmpty()) {
         setActiveResultGroupID(std::nullopt);

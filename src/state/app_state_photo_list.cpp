@@ -17,7 +17,7 @@ PhotoSource sourceOf(const PhotoItem& item)
 
 const PhotoItem* AppState::photoWithID(const QString& id) const
 {
-    const auto position = m_markIndex.photoPosition(m_photos, id);
+    const auto position = photoPosition(id);
     return position ? &m_photos.at(*position) : nullptr;
 }
 
@@ -133,7 +133,7 @@ qsizetype AppState::addPhotos(const PhotoList& items)
     const qsizetype firstNew = m_photos.size();
     m_photos.append(candidates);
     m_markIndex.photosAppended(m_photos, firstNew);
-    Q_EMIT photosChanged();
+    announcePhotos();
 
     // What was computed from the previous list no longer describes it.
     if (m_cleanupSummary)
@@ -172,7 +172,7 @@ void AppState::removePhotos(const PhotoIDSet& ids)
 
     m_photos.removeIf([&](const PhotoItem& item) { return ids.contains(item.id); });
     m_markIndex.photosReplaced();
-    Q_EMIT photosChanged();
+    announcePhotos();
 
     for (const QString& id : ids) {
         m_photoIDIndex.remove(id);
@@ -196,7 +196,7 @@ void AppState::removePhotos(const PhotoIDSet& ids)
                 group.bestPhotoID.reset();
         }
         m_markIndex.groupsReplaced();
-        Q_EMIT groupsChanged();
+        announceGroups();
     }
     pruneSmallGroups(activePosition);
 
@@ -213,7 +213,7 @@ void AppState::removePhotos(const PhotoIDSet& ids)
 void AppState::clearPhotoList()
 {
     m_photos.clear();
-    Q_EMIT photosChanged();
+    announcePhotos();
     m_photoIDIndex.clear();
     Q_EMIT photoIDIndexChanged();
     m_photoURLIndex.clear();
@@ -226,7 +226,7 @@ void AppState::clearPhotoList()
     m_rightPhotos.clear();
     Q_EMIT rightPhotosChanged();
     m_groups.clear();
-    Q_EMIT groupsChanged();
+    announceGroups();
     m_markIndex.photosReplaced();
     m_markIndex.groupsReplaced();
 

@@ -1,12 +1,12 @@
 #include "state/cleanup_history_store.h"
 
 #include "common/app_paths.h"
+#include "common/atomic_file.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 namespace orvanta {
 
@@ -50,17 +50,7 @@ std::expected<void, QString> CleanupHistoryStore::save(const QList<CleanupResult
     if (path.isEmpty())
         return std::unexpected(
             QStringLiteral("The application's data folder could not be created."));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return std::unexpected(file.errorString());
-    if (file.write(data) != data.size()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        return std::unexpected(error);
-    }
-    if (!file.commit())
-        return std::unexpected(file.errorString());
-    return {};
+    return writeFileAtomically(path, data);
 }
 
 std::expected<QString, QString> CleanupHistoryStore::setAside(const QString& path)

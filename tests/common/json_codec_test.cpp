@@ -1,11 +1,8 @@
 #include "common/json_codec.h"
-#include "common/uuid_text.h"
 
 #include <gtest/gtest.h>
 
 #include <QJsonDocument>
-#include <QRegularExpression>
-#include <QSet>
 
 #include <cstdint>
 #include <limits>
@@ -197,19 +194,6 @@ TEST(JsonCodec, OptionalKeysMayBeMissingOrNullButNotWrong)
     EXPECT_EQ(in.optional(u"wrong"_s, json::readString), std::nullopt);
     ASSERT_FALSE(in.ok());
     EXPECT_EQ(in.error().path, u"wrong"_s);
-}
-
-TEST(UuidText, IsUpperCaseStandardFormAndFresh)
-{
-    const QRegularExpression form(
-        u"^[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}$"_s);
-    QSet<QString> seen;
-    for (int i = 0; i < 100; ++i) {
-        const QString id = newUuidText();
-        EXPECT_TRUE(form.match(id).hasMatch()) << id.toStdString();
-        seen.insert(id);
-    }
-    EXPECT_EQ(seen.size(), 100);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "comparison/comparison_analysis_cache.h"
 
 #include "platform/property_list.h"
+#include "support/console_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -279,10 +280,19 @@ TEST(ComparisonAnalysisCache, ParallelCallersNeverLoseAStore)
 TEST(ComparisonAnalysisCache, AnUnwritableFileLeavesAWorkingCacheInMemory)
 {
     QDir().mkpath(cachePath()); // a folder where the file should be
+    test::ConsoleCapture console;
     Cache cache;
     cache.storeFileHashes({{"k", kHashA}});
     EXPECT_EQ(cache.fileHashes({"k"}).value("k"), kHashA);
     EXPECT_TRUE(QFileInfo(cachePath()).isDir());
+
+    // The failure is not passed to the caller, but it is logged with the file and the reason.
+    const QStringList lines = console.lines();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].startsWith("The comparison analysis cache was not written. “" +
+                                    cachePath() + "”: "))
+        << lines[0].toStdString();
+    EXPECT_GT(lines[0].size(), lines[0].indexOf("”: ") + 3) << "a reason follows";
 }
 
 } // namespace

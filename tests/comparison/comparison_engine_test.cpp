@@ -2,6 +2,7 @@
 
 #include "comparison/comparison_analysis_cache.h"
 #include "support/file_tree.h"
+#include "support/photo_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -83,15 +84,14 @@ T await(const QFuture<T>& future)
     return future.isFinished() && !future.isCanceled() ? future.result() : T{};
 }
 
+// Taken at noon on New Year's Day 2024, plus the given seconds.
 PhotoItem photo(const QString& id, PhotoItem::MediaType type = PhotoItem::MediaType::image,
                 qint64 secondsAfterNoon = 0)
 {
-    PhotoItem item;
-    item.id = id;
-    item.mediaType = type;
-    item.creationDate =
-        QDateTime(QDate(2024, 1, 1), QTime(12, 0), Qt::UTC).addSecs(secondsAfterNoon);
-    return item;
+    return test::photo(
+        {.id = id,
+         .mediaType = type,
+         .created = QDateTime(QDate(2024, 1, 1), QTime(12, 0), Qt::UTC).addSecs(secondsAfterNoon)});
 }
 
 QList<QStringList> members(const QList<PhotoGroup>& groups)

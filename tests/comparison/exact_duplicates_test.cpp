@@ -1,8 +1,9 @@
 #include "comparison/exact_duplicates.h"
 
 #include "common/reference_date.h"
-#include "recording_progress.h"
 #include "support/file_tree.h"
+#include "support/photo_builder.h"
+#include "support/recording_progress.h"
 
 #include <gtest/gtest.h>
 
@@ -46,31 +47,25 @@ private:
     mutable QStringList m_hashed;
 };
 
-PhotoItem filePhoto(const QString& path, const QString& id = {})
+// A file photo as the import makes it, known by its file name unless given an id.
+PhotoItem fileAt(const QString& path, const QString& id = {})
 {
-    const QFileInfo info(path);
-    PhotoItem photo;
-    photo.id = id.isEmpty() ? info.fileName() : id;
-    photo.fileURL = QUrl::fromLocalFile(path);
-    photo.fileName = info.fileName();
-    photo.fileSize = info.size();
-    photo.modificationDate = info.lastModified().toUTC();
-    return photo;
+    return test::filePhoto(id.isEmpty() ? QFileInfo(path).fileName() : id, path);
 }
 
-PhotoItem libraryPhoto(const QString& id, const QString& name, qint64 size,
+// A Photos library photo with what its duplicate key is made of.
+PhotoItem libraryAsset(const QString& id, const QString& name, qint64 size,
                        std::optional<qint64> createdMsecs)
 {
-    PhotoItem photo;
-    photo.id = id;
-    photo.assetIdentifier = id + "/L0/001";
-    photo.fileName = name;
-    photo.pixelWidth = 4032;
-    photo.pixelHeight = 3024;
-    photo.fileSize = size;
+    test::PhotoSpec spec{.id = id,
+                         .name = name,
+                         .asset = id + "/L0/001",
+                         .size = size,
+                         .width = 4032,
+                         .height = 3024};
     if (createdMsecs)
-        photo.creationDate = QDateTime::fromMSecsSinceEpoch(*createdMsecs, Qt::UTC);
-    return photo;
+        spec.created = QDateTime::fromMSecsSinceEpoch(*createdMsecs, Qt::UTC);
+    return test::photo(spec);
 }
 
 QList<QStringList> idGroups(const QList<PhotoGroup>& groups)
@@ -133,7 +128,7 @@ TEST_F(ExactDuplicates, GroupsAGeneratedTreeAsSha256sumDoes)
     }
     QList<PhotoItem> photos;
     for (const QString& path : paths)
-        photos << filePhoto(path, path);
+        photos << fileAt(path, path);
 
     const QList<PhotoGroup> groups = find(photos);
 
@@ -172,21 +167,21 @@ TEST_F(ExactDuplicates, GroupsAGeneratedTreeAsSha256sumDoes)
 
 TEST_F(ExactDuplicates, MatchesLibraryPhotosByMetadataAndNeverWithFiles)
 {
-    EXPECT_EQ(libraryMetadataKey(libraryPhoto("x", "IMG_0001.HEIC", 2'345'678, 1'700'000'000'900)),
+    EXPECT_EQ(libraryMetadataKey(libraryAsset("x", "IMG_0001.HEIC", 2'345'678, 1'700'000'000'900)),
               "IMG_0001.HEIC_4032x3024_1700000000_2345678");
-    EXPECT_EQ(libraryMetadataKey(libraryPhoto("x", "A.JPG", 0, std::nullopt)),
+    EXPECT_EQ(libraryMetadataKey(libraryAsset("x", "A.JPG", 0, std::nullopt)),
               "A.JPG_4032x3024_none_na");
-    EXPECT_EQ(libraryMetadataKey(libraryPhoto("x", "A.JPG", 5, -1'500)), "A.JPG_4032x3024_-1_5");
+    EXPECT_EQ(libraryMetadataKey(libraryAsset("x", "A.JPG", 5, -1'500)), "A.JPG_4032x3024_-1_5");
 
     const QString file = tree.file("IMG_0001.HEIC", "same bytes");
     const QList<PhotoItem> photos = {
-        libraryPhoto("a", "IMG_0001.HEIC", 10, 1'700'000'000'100),
-        libraryPhoto("b", "IMG_0001.HEIC", 10, 1'700'000'000'900), // same second
-        libraryPhoto("c", "IMG_0001.HEIC", 10, 1'700'000'001'000), // a second later
-        libraryPhoto("d", "IMG_0002.HEIC", 0, std::nullopt),
-        libraryPhoto("e", "IMG_0002.HEIC", -1, std::nullopt),      // "na" and "none" both
-        libraryPhoto("a", "IMG_0001.HEIC", 10, 1'700'000'000'100), // the same asset again
-        filePhoto(file, "f"),
+        libraryAsset("a", "IMG_0001.HEIC", 10, 1'700'000'000'100),
+        libraryAsset("b", "IMG_0001.HEIC", 10, 1'700'000'000'900), // same second
+        libraryAsset("c", "IMG_0001.HEIC", 10, 1'700'000'001'000), // a second later
+        libraryAsset("d", "IMG_0002.HEIC", 0, std::nullopt),
+        libraryAsset("e", "IMG_0002.HEIC", -1, std::nullopt),      // "na" and "none" both
+        libraryAsset("a", "IMG_0001.HEIC", 10, 1'700'000'000'100), // the same asset again
+        fileAt(file, "f"),
     };
     PhotoItem neither;
     neither.id = "nothing";
@@ -206,7 +201,7 @@ TEST_F(ExactDuplicates, ReusesAStoredHashOnlyWhileTheFileIsUnchanged)
     const QString fake = QString(64, 'a');
     const QString a = tree.file("a.jpg", "first content");
     const QString b = tree.file("b.jpg", "other content");
-    PhotoItem first = filePhoto(a), second = filePhoto(b);
+    PhotoItem first = fileAt(a), second = fileAt(b);
     first.sha256 = second.sha256 = fake;
 
     // Unchanged files: the stored hashes are trusted and nothing is read.
@@ -248,7 +243,7 @@ TEST_F(ExactDuplicates, ReusesACachedHashOnlyWhileTheFileHasItsRecordedSize)
     const QString b = tree.file("b.jpg", "twin");
     setModified(a);
     setModified(b);
-    const QList<PhotoItem> photos = {filePhoto(a), filePhoto(b)};
+    const QList<PhotoItem> photos = {fileAt(a), fileAt(b)};
     EXPECT_EQ(find(photos).size(), 1);
     EXPECT_EQ(hashing->hashed().size(), 2);
     const QString key = fileHashCacheKey(photos[0]);
@@ -274,12 +269,12 @@ TEST_F(ExactDuplicates, NeverGroupsAFileWithItself)
     const QString hardLink = tree.hardLink("linked/IMG_1.JPG", "photos/IMG_1.JPG");
     const QString symlink = tree.symlink("alias.JPG", original);
     const QString dotted = tree.path("photos/./IMG_1.JPG");
-    const QList<PhotoItem> photos = {filePhoto(original, "original"), filePhoto(hardLink, "hard"),
-                                     filePhoto(symlink, "symlink"), filePhoto(dotted, "dotted")};
+    const QList<PhotoItem> photos = {fileAt(original, "original"), fileAt(hardLink, "hard"),
+                                     fileAt(symlink, "symlink"), fileAt(dotted, "dotted")};
     EXPECT_TRUE(find(photos).isEmpty());
     EXPECT_EQ(hashing->hashed().size(), 1);
 
-    const QList<PhotoGroup> withCopy = find(photos + QList<PhotoItem>{filePhoto(copy, "copy")});
+    const QList<PhotoGroup> withCopy = find(photos + QList<PhotoItem>{fileAt(copy, "copy")});
     EXPECT_EQ(idGroups(withCopy), (QList<QStringList>{{"copy", "original"}}));
 }
 
@@ -287,7 +282,7 @@ TEST_F(ExactDuplicates, SkipsFilesWithoutAHashAndPublishesEveryTenFiles)
 {
     QList<PhotoItem> photos;
     for (int i = 0; i < 25; ++i)
-        photos << filePhoto(
+        photos << fileAt(
             tree.file(QStringLiteral("f%1.jpg").arg(i), i < 3 ? "same" : QByteArray::number(i)));
     hashing->failing = {"f1.jpg"};
     const QList<PhotoGroup> groups = find(photos);
@@ -304,11 +299,11 @@ TEST_F(ExactDuplicates, AStoppedRunHashesNothingMoreAndReturnsWhatItHas)
 {
     const QString a = tree.file("a.jpg", "x");
     const QString b = tree.file("b.jpg", "x");
-    PhotoItem known = filePhoto(a);
+    PhotoItem known = fileAt(a);
     known.sha256 = QString(64, 'b');
     std::stop_source stop;
     stop.request_stop();
-    EXPECT_TRUE(find({known, filePhoto(b)}, stop.get_token()).isEmpty());
+    EXPECT_TRUE(find({known, fileAt(b)}, stop.get_token()).isEmpty());
     EXPECT_TRUE(hashing->hashed().isEmpty());
     EXPECT_EQ(progress.computedHashes.keys(), QStringList{"a.jpg"});
     EXPECT_EQ(progress.progressValues.back(), 1.0);
@@ -317,7 +312,7 @@ TEST_F(ExactDuplicates, AStoppedRunHashesNothingMoreAndReturnsWhatItHas)
 TEST_F(ExactDuplicates, CacheKeyNamesPathTimeAndRecordedSize)
 {
     const QString path = tree.file("dir/IMG.JPG", "12345");
-    PhotoItem photo = filePhoto(tree.path("dir/../dir/./IMG.JPG"), "id-1");
+    PhotoItem photo = fileAt(tree.path("dir/../dir/./IMG.JPG"), "id-1");
     photo.fileSize = 99; // the recorded size, whatever the file holds now
     const std::optional<FileStatus> status = readFileStatus(*photo.fileURL);
     ASSERT_TRUE(status);
@@ -339,9 +334,9 @@ TEST_F(ExactDuplicates, ContentKeysForTheTwoSides)
     const QString a = tree.file("left/a.jpg", "shared");
     const QString b = tree.file("right/b.jpg", "shared");
     const QString link = tree.hardLink("right/a-again.jpg", "left/a.jpg");
-    PhotoItem undated = libraryPhoto("lib", "IMG_9.HEIC", 0, std::nullopt);
-    const QList<PhotoItem> photos = {filePhoto(a, "a"), undated, filePhoto(b, "b"),
-                                     filePhoto(link, "a-again")};
+    PhotoItem undated = libraryAsset("lib", "IMG_9.HEIC", 0, std::nullopt);
+    const QList<PhotoItem> photos = {fileAt(a, "a"), undated, fileAt(b, "b"),
+                                     fileAt(link, "a-again")};
     ComparisonRunContext run{
         .progress = progress, .hashingService = hashing, .analysisCache = &cache};
     const QHash<QString, QString> keys = computeContentKeys(photos, run);

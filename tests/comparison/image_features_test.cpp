@@ -4,9 +4,9 @@
 #include "comparison/comparison_analysis_cache.h"
 #include "comparison/comparison_engine.h"
 #include "fake_library.h"
-#include "library_photo.h"
-#include "recording_progress.h"
+#include "support/comparison_run_fixture.h"
 #include "support/fixtures.h"
+#include "support/photo_builder.h"
 #include "support/real_photos.h"
 
 #include <QCoreApplication>
@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 
 using namespace orvanta;
@@ -23,17 +24,15 @@ using namespace orvanta::test;
 
 namespace {
 
-PhotoItem filePhoto(const QString& id, const QString& path)
+// A file image as these cases know it: the same size and date whether or not the file exists.
+PhotoItem imageFile(const QString& id, const QString& path)
 {
-    PhotoItem photo;
-    photo.id = id;
-    photo.fileURL = QUrl::fromLocalFile(path);
-    photo.mediaType = PhotoItem::MediaType::image;
-    photo.fileSize = 1000;
-    photo.pixelWidth = 640;
-    photo.pixelHeight = 480;
-    photo.modificationDate = dateFromReferenceSeconds(12.0);
-    return photo;
+    return photo({.id = id,
+                  .path = path,
+                  .size = 1000,
+                  .width = 640,
+                  .height = 480,
+                  .modified = dateFromReferenceSeconds(12.0)});
 }
 
 // Thumbnails of file photos drawn from their path, with a count of the calls.
@@ -68,17 +67,12 @@ QList<PhotoItem> filePhotos(int count)
 {
     QList<PhotoItem> photos;
     for (int i = 0; i < count; ++i)
-        photos.append(filePhoto(QString::number(i), QStringLiteral("/p/%1.jpg").arg(i)));
+        photos.append(imageFile(QString::number(i), QStringLiteral("/p/%1.jpg").arg(i)));
     return photos;
 }
 
-class ImageFeaturesTest : public ::testing::Test {
+class ImageFeaturesTest : public ::testing::Test, protected ComparisonRunFixture {
 protected:
-    QTemporaryDir dir;
-    ComparisonAnalysisCache cache{ComparisonAnalysisCache::kDefaultMaxStoredBytes,
-                                  dir.filePath(QStringLiteral("cache.plist"))};
-    RecordingProgress progress;
-    ComparisonRunContext run{.progress = progress, .analysisCache = &cache};
     ThumbnailCounter thumbnails;
 
     // The photosProcessed values that came with a progress value, and the progress values.
@@ -101,7 +95,7 @@ protected:
 
 TEST(ImageFeatureKeys, DescribeThePhotoTheMethodAndTheSize)
 {
-    PhotoItem photo = filePhoto("x", "/Volumes/Archive/IMG_0001.JPG");
+    PhotoItem photo = imageFile("x", "/Volumes/Archive/IMG_0001.JPG");
     photo.modificationDate = dateFromReferenceSeconds(1.5);
     photo.fileSize = 4096;
     ComparisonSettings settings;
@@ -264,12 +258,15 @@ TEST_F(ImageFeaturesTest, LibraryPhotosComeInBatchesWithPreCachingAtTheRunsSize)
         const QString identifier = QStringLiteral("A%1/L0/001").arg(i);
         library.library->add(identifier);
         library.images->setImage(identifier, patternImage(48, 48, i));
-        photos.append(libraryPhoto(QString::number(i), identifier));
+        photos.append(photo({.id = QString::number(i), .asset = identifier}));
     }
     ComparisonSettings settings;
     settings.bitmapSize = BitmapSize::size48;
-    const FeatureMap features =
-        findSimilarPhotoFeatures(photos, settings, run, thumbnails.sources(8));
+    // Batching is what this case looks at: on a busy machine a thumbnail may take longer than
+    // the usual wait, which would leave its photo out.
+    FeatureSources sources = thumbnails.sources(8);
+    sources.libraryThumbnailTimeout = std::chrono::minutes(1);
+    const FeatureMap features = findSimilarPhotoFeatures(photos, settings, run, sources);
 
     EXPECT_EQ(features.size(), 1025);
     EXPECT_EQ(progress.phases,
@@ -305,13 +302,14 @@ TEST_F(ImageFeaturesTest, LibraryPhotosWithoutAThumbnailHaveNoFeature)
     library.library->add("failing"); // the library has no image for it
     library.library->add("slow");
     library.images->setSilent("slow");
-    PhotoItem failing = libraryPhoto("failing", "failing");
+    PhotoItem failing = photo({.id = "failing", .asset = "failing"});
     failing.fileURL = QUrl::fromLocalFile("/p/failing.jpg"); // not tried: the library has the photo
-    PhotoItem goneWithFile = libraryPhoto("goneWithFile", "gone-1");
+    PhotoItem goneWithFile = photo({.id = "goneWithFile", .asset = "gone-1"});
     goneWithFile.fileURL = QUrl::fromLocalFile("/p/gone.jpg");
-    const QList<PhotoItem> photos = {libraryPhoto("fine", "fine"),   failing,
-                                     libraryPhoto("slow", "slow"),   goneWithFile,
-                                     libraryPhoto("gone", "gone-2"), PhotoItem{.id = "bare"}};
+    const QList<PhotoItem> photos = {
+        photo({.id = "fine", .asset = "fine"}),   failing,
+        photo({.id = "slow", .asset = "slow"}),   goneWithFile,
+        photo({.id = "gone", .asset = "gone-2"}), PhotoItem{.id = "bare"}};
 
     const FeatureMap features =
         findSimilarPhotoFeatures(photos, ComparisonSettings{}, run, thumbnails.sources());
@@ -360,9 +358,9 @@ TEST_F(ImageFeaturesTest, RealFilesUseTheirEmbeddedThumbnails)
     exif.thumbnail = ExifThumbnail{QSize(160, 120), QColor(200, 40, 40)};
     ASSERT_TRUE(writeJpeg(dir.filePath("camera.jpg"), patternImage(800, 600, 2), exif));
     ASSERT_TRUE(writeJpeg(dir.filePath("plain.jpg"), patternImage(800, 600, 2)));
-    const QList<PhotoItem> photos = {filePhoto("camera", dir.filePath("camera.jpg")),
-                                     filePhoto("plain", dir.filePath("plain.jpg")),
-                                     filePhoto("missing", dir.filePath("missing.jpg"))};
+    const QList<PhotoItem> photos = {imageFile("camera", dir.filePath("camera.jpg")),
+                                     imageFile("plain", dir.filePath("plain.jpg")),
+                                     imageFile("missing", dir.filePath("missing.jpg"))};
     const FeatureMap features = computeFeatures(photos, ComparisonSettings{}, run, {});
     ASSERT_EQ(features.size(), 2);
     const QByteArray camera = std::get<QByteArray>(features.value("camera"));
@@ -381,9 +379,9 @@ TEST_F(ImageFeaturesTest, TheEngineGroupsCopiesOfAPhotographBySubjects)
     ASSERT_TRUE(writeJpeg(dir.filePath("a.jpg"), first, {}, 92));
     ASSERT_TRUE(writeJpeg(dir.filePath("a-copy.jpg"), first, {}, 40));
     ASSERT_TRUE(writeJpeg(dir.filePath("b.jpg"), second, {}, 92));
-    QList<PhotoItem> photos = {filePhoto("a", dir.filePath("a.jpg")),
-                               filePhoto("b", dir.filePath("b.jpg")),
-                               filePhoto("a-copy", dir.filePath("a-copy.jpg"))};
+    QList<PhotoItem> photos = {imageFile("a", dir.filePath("a.jpg")),
+                               imageFile("b", dir.filePath("b.jpg")),
+                               imageFile("a-copy", dir.filePath("a-copy.jpg"))};
     photos[2].fileSize = 999; // another file
     for (PhotoItem& photo : photos)
         photo.creationDate = QDateTime(QDate(2024, 5, 1), QTime(10, 0), Qt::UTC);

@@ -2,9 +2,10 @@
 
 #include "comparison/comparison_analysis_cache.h"
 #include "comparison/comparison_engine.h"
-#include "recording_progress.h"
 #include "sources/hashing_service.h"
+#include "support/comparison_run_fixture.h"
 #include "support/fixtures.h"
+#include "support/photo_builder.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -17,23 +18,6 @@ using namespace orvanta;
 using namespace orvanta::test;
 
 namespace {
-
-PhotoItem photo(const QString& id)
-{
-    PhotoItem item;
-    item.id = id;
-    item.mediaType = PhotoItem::MediaType::image;
-    return item;
-}
-
-PhotoItem filePhoto(const QString& id, const QString& path)
-{
-    PhotoItem item = photo(id);
-    item.fileURL = QUrl::fromLocalFile(path);
-    item.fileName = path.section(u'/', -1);
-    item.fileSize = QFileInfo(path).size();
-    return item;
-}
 
 QList<PhotoItem> photos(const QString& prefix, int count)
 {
@@ -76,13 +60,8 @@ private:
     std::int64_t m_at;
 };
 
-class LeftVsRight : public ::testing::Test {
+class LeftVsRight : public ::testing::Test, protected ComparisonRunFixture {
 protected:
-    QTemporaryDir dir;
-    ComparisonAnalysisCache cache{ComparisonAnalysisCache::kDefaultMaxStoredBytes,
-                                  dir.filePath(QStringLiteral("cache.plist"))};
-    RecordingProgress progress;
-    ComparisonRunContext run{.progress = progress, .analysisCache = &cache};
     ComparisonSettings settings;
 
     QString write(const QString& name, const QByteArray& bytes)
@@ -165,14 +144,13 @@ TEST_F(LeftVsRight, DuplicateKeysCompareUnderCanonicalEquivalence)
 {
     settings.mode = ComparisonMode::duplicateFiles;
     const auto libraryPhoto = [](const QString& id, const QString& name) {
-        PhotoItem item = photo(id);
-        item.assetIdentifier = id + QStringLiteral("/L0/001");
-        item.fileName = name;
-        item.pixelWidth = 40;
-        item.pixelHeight = 30;
-        item.fileSize = 1234;
-        item.creationDate = QDateTime(QDate(2024, 3, 1), QTime(9, 0), Qt::UTC);
-        return item;
+        return photo({.id = id,
+                      .name = name,
+                      .asset = id + QStringLiteral("/L0/001"),
+                      .size = 1234,
+                      .width = 40,
+                      .height = 30,
+                      .created = QDateTime(QDate(2024, 3, 1), QTime(9, 0), Qt::UTC)});
     };
     const QList<PhotoGroup> groups = compareLeftVsRightBody(
         {libraryPhoto("left", QString::fromUtf8("Caf\u00e9.HEIC"))},

@@ -1,6 +1,7 @@
 #include "comparison/series_of_shots.h"
 
-#include "recording_progress.h"
+#include "support/photo_builder.h"
+#include "support/recording_progress.h"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +12,14 @@ namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
+// Taken `seconds` after a fixed moment, or undated.
 PhotoItem shot(const QString& id, std::optional<double> seconds)
 {
-    PhotoItem photo;
-    photo.id = id;
+    test::PhotoSpec spec{.id = id};
     if (seconds)
-        photo.creationDate =
+        spec.created =
             QDateTime::fromMSecsSinceEpoch(1'700'000'000'000 + qint64(*seconds * 1000), Qt::UTC);
-    return photo;
+    return test::photo(spec);
 }
 
 QList<QStringList> ids(const QList<PhotoGroup>& groups)

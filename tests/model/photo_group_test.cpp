@@ -1,4 +1,5 @@
 #include "model/photo_group.h"
+#include "support/photo_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -24,16 +25,12 @@ struct Spec {
 
 PhotoItem make(const Spec& s)
 {
-    PhotoItem p;
-    p.id = QString::fromLatin1(s.id);
-    p.fileName = p.id + u".jpg"_s;
-    p.mediaType = PhotoItem::MediaType::image;
-    p.pixelWidth = s.width;
-    p.pixelHeight = s.height;
-    p.fileSize = s.size;
-    p.isFavorite = s.favorite;
-    p.compositeScore = s.composite;
-    return p;
+    return test::photo({.id = QString::fromLatin1(s.id),
+                        .size = s.size,
+                        .width = s.width,
+                        .height = s.height,
+                        .favorite = s.favorite,
+                        .composite = s.composite});
 }
 
 QList<PhotoItem> photos(std::initializer_list<Spec> specs)

@@ -1,5 +1,6 @@
 #include "model/operating_mode.h"
 #include "model/photo_item.h"
+#include "support/photo_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 #include <QJsonDocument>
 
 #include <cmath>
+#include <concepts>
 #include <limits>
 #include <unordered_set>
 
@@ -19,14 +21,7 @@ using MediaType = PhotoItem::MediaType;
 using MediaSubtype = PhotoItem::MediaSubtype;
 using SourceSide = PhotoItem::SourceSide;
 
-PhotoItem photo(const QString& id)
-{
-    PhotoItem item;
-    item.id = id;
-    item.fileName = u"IMG_0001.JPG"_s;
-    item.mediaType = MediaType::image;
-    return item;
-}
+using test::photo;
 
 // Every field set to something other than its initial value.
 PhotoItem fullItem()
@@ -101,6 +96,10 @@ QJsonObject throughText(const QJsonObject& object)
     return QJsonDocument::fromJson(QJsonDocument(object).toJson(QJsonDocument::Indented)).object();
 }
 
+// The partial equality has a name of its own; == would let two photos of different sizes and
+// dates pass as equal.
+static_assert(!std::equality_comparable<PhotoItem>);
+
 TEST(PhotoItem, EqualityLooksAtIdAndTheThreeFlagsOnly)
 {
     const PhotoItem base = fullItem();
@@ -123,12 +122,14 @@ TEST(PhotoItem, EqualityLooksAtIdAndTheThreeFlagsOnly)
     for (const Case& c : cases) {
         PhotoItem changed = base;
         c.apply(changed);
-        EXPECT_EQ(changed == base, c.equal) << c.change;
+        EXPECT_EQ(sameIdentityAndFlags(changed, base), c.equal) << c.change;
         if (changed.id == base.id) {
             EXPECT_EQ(qHash(changed), qHash(base)) << c.change;
         }
     }
-    std::unordered_set<PhotoItem> set{base};
+    using Alike =
+        decltype([](const PhotoItem& a, const PhotoItem& b) { return sameIdentityAndFlags(a, b); });
+    std::unordered_set<PhotoItem, std::hash<PhotoItem>, Alike> set{base};
     PhotoItem unmarked = base;
     unmarked.isMarked = false;
     EXPECT_FALSE(set.contains(unmarked)) << "unequal although the hash is shared";

@@ -418,8 +418,8 @@ TEST_F(FileImporterTest, EveryChosenURLIsRegisteredBeforeAnyIsRead)
 
 TEST_F(FileImporterTest, ABigFolderImportsOffTheGuiThreadWithProgress)
 {
-    int argc = 0;
-    QCoreApplication app(argc, nullptr);
+    // The test program's application object runs the event loop; a second one would take the
+    // global thread pool down with it and break the tests that follow in the same process.
     constexpr int count = 100'000;
     const QString big = tree.folder("big");
     for (int i = 0; i < count; ++i) {

@@ -2,8 +2,12 @@
 #include "state/screen.h"
 
 #include "state_fixtures.h"
+#include "support/photo_rows_model.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
 
 namespace orvanta {
 namespace {
@@ -88,6 +92,147 @@ TEST(AppState, ValuesWithoutEqualityAndInPlaceChangesAlwaysNotify)
     state.setCurrentComparisonTask(handle);
     state.setCurrentComparisonTask(std::make_shared<TaskHandle>());
     EXPECT_EQ(task.count(), 2);
+}
+
+// A state of five photos, "c" locked and "d" marked, two groups holding copies, and a list
+// model connected, with a log of the per-photo signals in the order they came.
+struct Notified {
+    AppState state;
+    test::PhotoRowsModel model{state};
+    QStringList log;
+
+    Notified()
+    {
+        state.setPhotos({photo("a"), photo("b"), photo({.id = "c", .locked = true}),
+                         photo({.id = "d", .marked = true}), photo("e")});
+        state.setGroups({test::group("g1", {"a", "b"}), test::group("g2", {"b", "d", "e"})});
+        model.resets = 0;
+        const auto named = [this](const char* what) {
+            return [this, what](const QList<QString>& ids) {
+                QStringList sorted = ids;
+                sorted.sort();
+                log << what + (":" + sorted.join(','));
+            };
+        };
+        QObject::connect(&state, &AppState::photoFlagsChanged, named("flags"));
+        QObject::connect(&state, &AppState::photoSelectionChanged, named("selection"));
+        QObject::connect(&state, &AppState::photosChanged, [this] {
+            log << (state.isFlagsOnlyChange() ? "photos(flags)" : "photos");
+        });
+        QObject::connect(&state, &AppState::groupsChanged, [this] {
+            log << (state.isFlagsOnlyChange() ? "groups(flags)" : "groups");
+        });
+        QObject::connect(&state, &AppState::selectedPhotoIDsChanged, [this] { log << "selected"; });
+    }
+    QStringList take() { return std::exchange(log, {}); }
+};
+
+TEST(PhotoNotification, AToggleUpdatesOneRowOfAConnectedListModel)
+{
+    Notified n;
+    n.state.toggleMark("e");
+    EXPECT_EQ(n.take(), QStringList({"flags:e", "photos(flags)", "groups(flags)"}));
+    EXPECT_EQ(n.model.updatedRows, QList<int>({4}));
+    EXPECT_EQ(n.model.index(4).data(Qt::CheckStateRole), Qt::Checked);
+    EXPECT_FALSE(n.state.isFlagsOnlyChange()) << "only while the signals run";
+
+    n.state.toggleLock("a");
+    EXPECT_EQ(n.take(), QStringList({"flags:a", "photos(flags)", "groups(flags)"}));
+    n.state.toggleMark("c"); // locked: nothing happens
+    n.state.toggleMark("zz");
+    EXPECT_EQ(n.take(), QStringList());
+    EXPECT_EQ(n.model.updatedRows, QList<int>({4, 0}));
+    EXPECT_EQ(n.model.resets, 0);
+    EXPECT_EQ(n.state.photoPosition("e"), 4);
+    EXPECT_EQ(n.state.photoPosition("zz"), std::nullopt);
+}
+
+TEST(PhotoNotification, BulkChangesNameExactlyThePhotosWhoseFlagsChanged)
+{
+    Notified n;
+    n.state.setSelectedPhotoIDs({"b"});
+    n.take();
+    // "c" is locked, "d" already marked: a, e get marked, and the group copies follow the list.
+    n.state.markAllExceptSelected();
+    EXPECT_EQ(n.take(),
+              QStringList({"flags:a,e", "photos(flags)", "flags:a,d,e", "groups(flags)"}));
+
+    n.state.unmarkAll();
+    EXPECT_EQ(n.take(),
+              QStringList({"flags:a,d,e", "photos(flags)", "flags:a,d,e", "groups(flags)"}));
+    n.state.unmarkAll(); // an in-place change always notifies, here naming nobody
+    EXPECT_EQ(n.take(), QStringList({"photos(flags)", "groups(flags)"}));
+
+    n.state.modifyGroupAt(1, [](PhotoGroup& g) { g.photos[0].isMarked = true; });
+    EXPECT_EQ(n.take(), QStringList({"flags:b,d,e", "groups(flags)"}));
+    n.state.syncMarksFromGroups();
+    EXPECT_EQ(n.take(), QStringList({"flags:b", "photos(flags)"}));
+
+    // Assignments: flags that differ are named; other fields alone announce nothing.
+    PhotoList list = n.state.photos();
+    list[1].fileSize = 999;
+    n.state.setPhotos(list);
+    list[3].isSensitive = true;
+    n.state.setPhotos(list);
+    EXPECT_EQ(n.take(), QStringList({"flags:d", "photos(flags)"}));
+    EXPECT_EQ(n.model.resets, 0);
+    EXPECT_EQ(n.state.photos()[1].fileSize, 999);
+}
+
+TEST(PhotoNotification, StructuralChangesResetTheModel)
+{
+    Notified n;
+    const auto check = [&](const char* what, const std::function<void()>& change,
+                           const QStringList& expected) {
+        const int resets = n.model.resets;
+        change();
+        EXPECT_EQ(n.take(), expected) << what;
+        EXPECT_EQ(n.model.resets, resets + 1) << what;
+        EXPECT_EQ(n.model.rowCount(), n.state.photos().size()) << what;
+    };
+    check("add", [&] { n.state.addPhotos({photo("f")}); }, {"photos", "groups"});
+    check("reorder",
+          [&] {
+              n.state.setPhotos(photos({"f", "e", "d", "c", "b", "a"}));
+          },
+          {"photos"});
+    check("edit in bulk", [&] { n.state.modifyPhotos([](PhotoList&) {}); }, {"photos"});
+    check("remove", [&] { n.state.removePhotos({"a"}); }, {"photos", "selected", "groups"});
+    EXPECT_EQ(n.state.photoPosition("b"), 4);
+
+    // A receiver that changes the list's shape while a toggle is announced: the shape change
+    // announces itself as such, and the model ends in step with the list.
+    bool once = true;
+    QObject::connect(&n.state, &AppState::photoFlagsChanged, [&] {
+        if (std::exchange(once, false))
+            n.state.removePhotos({"f"});
+    });
+    const int resets = n.model.resets;
+    n.state.toggleMark("b");
+    EXPECT_EQ(n.take(), QStringList({"flags:b", "photos", "selected", "groups", "photos(flags)"}));
+    EXPECT_EQ(n.model.resets, resets + 1);
+    EXPECT_EQ(n.model.rowCount(), 4);
+    EXPECT_EQ(n.state.photoPosition("b"), 3);
+}
+
+TEST(PhotoNotification, SelectionChangesNameTheIdsThatEnteredOrLeft)
+{
+    Notified n;
+    n.state.setPhotos({test::photo({.id = "x", .path = "/p/one/x.jpg"}),
+                       test::photo({.id = "y", .path = "/p/one/y.jpg"}),
+                       test::photo({.id = "z", .path = "/p/two/z.jpg"})});
+    n.take();
+    n.state.setSelectedPhotoIDs({"x", "z"});
+    EXPECT_EQ(n.take(), QStringList({"selection:x,z", "selected"}));
+    n.state.setSelectedPhotoIDs({"x", "z"});
+    EXPECT_EQ(n.take(), QStringList());
+    n.state.setSelectedPhotoIDs({"z"});
+    EXPECT_EQ(n.take(), QStringList({"selection:x", "selected"}));
+    n.model.updatedRows.clear();
+    n.state.setSelectedPhotoIDs({"x"});
+    n.state.selectInSameFolder();
+    EXPECT_EQ(n.take(), QStringList({"selection:x,z", "selected", "selection:y", "selected"}));
+    EXPECT_EQ(n.model.updatedRows, QList<int>({2, 0, 1}));
 }
 
 TEST(Screens, RawTextsAndTitles)

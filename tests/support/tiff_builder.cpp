@@ -8,17 +8,6 @@ namespace orvanta::test {
 
 namespace {
 
-void putU16(QByteArray& out, std::uint32_t v)
-{
-    out.append(char((v >> 8) & 0xFF)).append(char(v & 0xFF));
-}
-
-void putU32(QByteArray& out, std::uint32_t v)
-{
-    out.append(char((v >> 24) & 0xFF)).append(char((v >> 16) & 0xFF));
-    out.append(char((v >> 8) & 0xFF)).append(char(v & 0xFF));
-}
-
 // A fraction close to `value` with a denominator that keeps both parts in 32 bits.
 std::pair<std::int64_t, std::int64_t> fraction(double value, bool isSigned)
 {

@@ -6,12 +6,28 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QtEndian>
 
 #include <cstdint>
 #include <memory>
 #include <utility>
 
 namespace orvanta::test {
+
+// Appends a 16- or 32-bit value, big-endian unless told otherwise: for structures written by hand.
+inline void putU16(QByteArray& bytes, quint16 value, bool bigEndian = true)
+{
+    char raw[2];
+    bigEndian ? qToBigEndian(value, raw) : qToLittleEndian(value, raw);
+    bytes.append(raw, 2);
+}
+
+inline void putU32(QByteArray& bytes, quint32 value, bool bigEndian = true)
+{
+    char raw[4];
+    bigEndian ? qToBigEndian(value, raw) : qToLittleEndian(value, raw);
+    bytes.append(raw, 4);
+}
 
 class TiffIfd {
 public:

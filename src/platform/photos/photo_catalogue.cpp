@@ -1,5 +1,6 @@
 #include "platform/photos/photo_catalogue.h"
 
+#include "common/atomic_file.h"
 #include "common/sliding_window.h"
 #include "platform/photos/photo_identifier.h"
 
@@ -7,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 #include <QThread>
 
@@ -226,23 +226,31 @@ PhotoCatalogue::PhotoCatalogue(QString libraryRoot, QString storePath, PhotoFile
 
 PhotoCatalogue::~PhotoCatalogue()
 {
-    flush();
+    flushOrWarn();
 }
 
-bool PhotoCatalogue::flush()
+std::expected<void, QString> PhotoCatalogue::flush()
 {
     if (!m_dirty)
-        return true;
+        return {};
     m_dirty = false;
     m_lastSave = steadyMs();
     return save();
+}
+
+void PhotoCatalogue::flushOrWarn()
+{
+    // A lost update only means files are read again on the next walk.
+    if (const auto flushed = flush(); !flushed)
+        qWarning("The photo catalogue was not written to \"%s\": %s", qUtf8Printable(m_storePath),
+                 qUtf8Printable(flushed.error()));
 }
 
 void PhotoCatalogue::changed(bool walked)
 {
     m_dirty = true;
     if (walked || steadyMs() - m_lastSave >= kSaveDelayMs)
-        flush();
+        flushOrWarn();
 }
 
 bool PhotoCatalogue::isImageFileName(const QString& name)
@@ -298,20 +306,17 @@ void PhotoCatalogue::load()
     m_entries = std::move(loaded);
 }
 
-bool PhotoCatalogue::save() const
+std::expected<void, QString> PhotoCatalogue::save() const
 {
-    if (m_storePath.isEmpty())
-        return false;
-    QDir().mkpath(QFileInfo(m_storePath).absolutePath());
-    QSaveFile file(m_storePath);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QDataStream out(&file);
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
     out.setVersion(QDataStream::Qt_6_4);
     out << kStoreMagic << kStoreVersion << m_root << quint64(m_entries.size());
     for (const PhotoCatalogueEntry& entry : m_entries)
         out << entry;
-    return out.status() == QDataStream::Ok && file.commit();
+    if (out.status() != QDataStream::Ok)
+        return std::unexpected(QStringLiteral("The catalogue could not be encoded."));
+    return writeFileAtomically(m_storePath, bytes);
 }
 
 void PhotoCatalogue::probe(QList<PhotoCatalogueEntry>& entries)

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <expected>
 #include <optional>
 
 namespace orvanta {
@@ -53,8 +54,8 @@ public:
     bool refreshFolder(const QString& relativeFolder); // that folder only, not its subfolders
     bool refreshFiles(const QStringList& relativePaths);
     bool remove(const QStringList& relativePaths);
-    // Writes pending changes now.
-    bool flush();
+    // Writes pending changes now; the error says why the file could not be written.
+    std::expected<void, QString> flush();
 
     static bool isImageFileName(const QString& name);
     static bool isVideoFileName(const QString& name);
@@ -65,7 +66,8 @@ public:
 private:
     bool applyScan(const QHash<QString, PhotoCatalogueEntry>& seen, const QStringList& scope);
     void probe(QList<PhotoCatalogueEntry>& entries);
-    bool save() const;
+    std::expected<void, QString> save() const;
+    void flushOrWarn();
     void changed(bool walked);
 
     QString m_root;

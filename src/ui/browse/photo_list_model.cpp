@@ -23,7 +23,13 @@ PhotoListModel::PhotoListModel(AppState& appState, QObject* parent)
     , m_followsAppState(true)
 {
     takeSnapshot();
-    connect(&m_appState, &AppState::photosChanged, this, &PhotoListModel::listChanged);
+    // A change of flags in place names its photos first; the photosChanged after it then has
+    // nothing left to do.
+    connect(&m_appState, &AppState::photoFlagsChanged, this, &PhotoListModel::photosFlagsChanged);
+    connect(&m_appState, &AppState::photosChanged, this, [this] {
+        if (!m_appState.isFlagsOnlyChange())
+            listChanged();
+    });
 }
 
 PhotoListModel::PhotoListModel(AppState& appState, OwnList, QObject* parent)

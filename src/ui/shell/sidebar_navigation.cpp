@@ -3,6 +3,8 @@
 #include "state/app_state.h"
 #include "ui/kit/theme.h"
 
+using namespace Qt::StringLiterals;
+
 namespace orvanta {
 
 SidebarNavigation::Inputs SidebarNavigation::inputsFrom(const AppState& appState)
@@ -19,40 +21,41 @@ QList<SidebarItem> SidebarNavigation::items(const Inputs& inputs)
 {
     // An empty list has no source, which counts as files.
     const bool fromLibrary = inputs.currentSource == PhotoSource::photosLibrary;
-    auto row = [](Screen screen, const char* title, const char* symbol, qsizetype badge = 0) {
-        return SidebarItem{SidebarRowItem{screen, QString::fromUtf8(title),
-                                          QString::fromLatin1(symbol), Theme::accentColor(screen),
-                                          badge}};
+    // Literal texts share their static data: no row costs an allocation for its words.
+    auto row = [](Screen screen, const QString& title, const QString& symbol, qsizetype badge = 0) {
+        return SidebarItem{
+            SidebarRowItem{screen, title, symbol, Theme::accentColor(screen), badge}};
     };
     const SidebarItem separator{};
 
     QList<SidebarItem> list;
     list << separator;
-    list << row(Screen::dashboard, "Dashboard", "house.fill");
-    list << row(Screen::browser, "Photo List", "photo.on.rectangle");
+    list << row(Screen::dashboard, u"Dashboard"_s, u"house.fill"_s);
+    list << row(Screen::browser, u"Photo List"_s, u"photo.on.rectangle"_s);
     list << separator;
-    list << row(Screen::smartCleanup, "Smart Cleanup", "sparkles");
-    list << row(Screen::duplicates, "Duplicates", "rectangle.on.rectangle");
-    list << row(Screen::blurry, "Blurry Photos", "camera.metering.spot");
-    list << row(Screen::screenshots, "Screenshots", "camera.viewfinder");
+    list << row(Screen::smartCleanup, u"Smart Cleanup"_s, u"sparkles"_s);
+    list << row(Screen::duplicates, u"Duplicates"_s, u"rectangle.on.rectangle"_s);
+    list << row(Screen::blurry, u"Blurry Photos"_s, u"camera.metering.spot"_s);
+    list << row(Screen::screenshots, u"Screenshots"_s, u"camera.viewfinder"_s);
     if (!fromLibrary) {
-        list << row(Screen::livePhotos, "Live Photos", "livephoto.play");
-        list << row(Screen::photoCompression, "Photos", "photo");
+        list << row(Screen::livePhotos, u"Live Photos"_s, u"livephoto.play"_s);
+        list << row(Screen::photoCompression, u"Photos"_s, u"photo"_s);
     }
-    list << row(Screen::videoCompression, fromLibrary ? "Large Videos" : "Videos", "video");
-    list << row(Screen::locationCleanup, "Locations", "map");
+    list << row(Screen::videoCompression, fromLibrary ? u"Large Videos"_s : u"Videos"_s,
+                u"video"_s);
+    list << row(Screen::locationCleanup, u"Locations"_s, u"map"_s);
     list << separator;
-    list << row(Screen::results, "Results", "square.grid.3x3", inputs.groupCount);
+    list << row(Screen::results, u"Results"_s, u"square.grid.3x3"_s, inputs.groupCount);
     if (inputs.hasCleanupSummary)
-        list << row(Screen::categoryReview, "Categories", "list.bullet.rectangle");
+        list << row(Screen::categoryReview, u"Categories"_s, u"list.bullet.rectangle"_s);
     list << separator;
     if (!fromLibrary) {
-        list << row(Screen::organize, "Organize", "arrow.up.arrow.down.square");
-        list << row(Screen::organizeHistory, "History", "clock.arrow.circlepath");
+        list << row(Screen::organize, u"Organize"_s, u"arrow.up.arrow.down.square"_s);
+        list << row(Screen::organizeHistory, u"History"_s, u"clock.arrow.circlepath"_s);
     }
     list << separator;
-    list << row(Screen::markedPhotos, "Marked", "trash", inputs.markedCount);
-    list << row(Screen::memories, "Memories", "clock.arrow.circlepath");
+    list << row(Screen::markedPhotos, u"Marked"_s, u"trash"_s, inputs.markedCount);
+    list << row(Screen::memories, u"Memories"_s, u"clock.arrow.circlepath"_s);
     return list;
 }
 

@@ -20,6 +20,8 @@ struct SidebarRowItem {
     QString symbol;
     QColor color;
     qsizetype badgeCount = 0; // 0: no badge
+
+    friend bool operator==(const SidebarRowItem&, const SidebarRowItem&) = default;
 };
 
 // A row or a section separator, top to bottom.
@@ -37,6 +39,8 @@ public:
         bool hasCleanupSummary = false;
         qsizetype groupCount = 0;
         qsizetype markedCount = 0;
+
+        friend bool operator==(const Inputs&, const Inputs&) = default;
     };
 
     static Inputs inputsFrom(const AppState& appState);

@@ -51,6 +51,8 @@ SidebarRow::SidebarRow(const SidebarRowItem& item, bool expanded, QWidget* paren
 
 void SidebarRow::setItem(const SidebarRowItem& item)
 {
+    if (item == m_item)
+        return;
     m_item = item;
     update();
 }

@@ -140,8 +140,15 @@ SidebarRow* SidebarView::row(Screen screen) const
 
 void SidebarView::refresh()
 {
-    const QList<SidebarItem> items =
-        SidebarNavigation::items(SidebarNavigation::inputsFrom(m_appState));
+    // The list follows from the inputs alone; a mark toggle leaves them unchanged but for the
+    // marked count, and the second signal of a toggle leaves them unchanged altogether.
+    const SidebarNavigation::Inputs inputs = SidebarNavigation::inputsFrom(m_appState);
+    if (inputs == m_inputs) {
+        applyRowStates();
+        return;
+    }
+    m_inputs = inputs;
+    const QList<SidebarItem> items = SidebarNavigation::items(inputs);
     const bool sameShape = shapeOf(items) == shapeOf(m_items);
     m_items = items;
     if (sameShape && m_itemWidgets.size() == items.size()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/shell/sidebar_navigation.h"
+#include "ui/shell/sidebar_tooltip_bubble.h" // the bubble accessors convert QPointers
 
 #include <QPointer>
 #include <QWidget>
@@ -16,7 +17,6 @@ namespace orvanta {
 class AppState;
 class SidebarRow;
 class SidebarToggle;
-class SidebarTooltipBubble;
 
 // The navigation column on the left of the main window. A click on a row makes its screen
 // current; the toggle at the top switches between the icon column and the expanded list. Rows,
@@ -76,6 +76,7 @@ private:
     QPointF m_tooltipAnchor{0, 0};
     qreal m_toggleTooltipY = 0;
 
+    std::optional<SidebarNavigation::Inputs> m_inputs; // those m_items were made from
     QList<SidebarItem> m_items;
     QList<QWidget*> m_itemWidgets;
     SidebarToggle* m_toggle;

@@ -1,4 +1,5 @@
 // Renders every kit view into PNG files under <build>/ui-gallery/ for visual review.
+#include "support/gallery.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/empty_state_view.h"
 #include "ui/kit/glass_card.h"
@@ -28,13 +29,6 @@
 namespace orvanta {
 namespace {
 
-QString galleryDir()
-{
-    const QString dir = QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../ui-gallery");
-    QDir().mkpath(dir);
-    return dir;
-}
-
 // A backdrop in a screen's background gradient, as the views sit on in the window.
 class Backdrop : public QWidget {
 public:
@@ -54,15 +48,7 @@ private:
     Screen m_screen;
 };
 
-void save(QWidget& widget, const QString& name)
-{
-    widget.show();
-    QApplication::processEvents();
-    const QPixmap shot = widget.grab();
-    ASSERT_FALSE(shot.isNull());
-    const QString path = galleryDir() + "/" + name + ".png";
-    ASSERT_TRUE(shot.save(path)) << path.toStdString();
-}
+using test::saveToGallery;
 
 TEST(Gallery, GlassCardsAndButtons)
 {
@@ -116,7 +102,7 @@ TEST(Gallery, GlassCardsAndButtons)
     tiles->addStretch();
     column->addLayout(tiles);
     backdrop.resize(820, 330);
-    save(backdrop, "glass_card_and_buttons");
+    saveToGallery(backdrop, "glass_card_and_buttons");
 }
 
 TEST(Gallery, EmptyStates)
@@ -132,7 +118,7 @@ TEST(Gallery, EmptyStates)
         [] {}, QString("Photos Library"), [] {}));
     row->addWidget(new EmptyStateView("checkmark.circle", "All Clear", ""));
     backdrop.resize(1300, 420);
-    save(backdrop, "empty_states");
+    saveToGallery(backdrop, "empty_states");
 }
 
 TEST(Gallery, ProgressRingsOrbAndInfoTip)
@@ -158,12 +144,12 @@ TEST(Gallery, ProgressRingsOrbAndInfoTip)
     row->addLayout(tipRow);
     row->addStretch();
     backdrop.resize(760, 200);
-    save(backdrop, "progress_orb_infotip");
+    saveToGallery(backdrop, "progress_orb_infotip");
 
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
     QApplication::sendEvent(tip, &enter);
     ASSERT_NE(tip->popover(), nullptr);
-    save(*tip->popover(), "infotip_popover");
+    saveToGallery(*tip->popover(), "infotip_popover");
 }
 
 TEST(Gallery, SymbolsAndTextStyles)
@@ -186,7 +172,7 @@ TEST(Gallery, SymbolsAndTextStyles)
         grid->addLayout(cell, i / columns, i % columns);
     }
     backdrop.resize(1300, 28 * (int(names.size()) / columns + 1) + 32);
-    save(backdrop, "symbols");
+    saveToGallery(backdrop, "symbols");
 
     Backdrop styles(Screen::dashboard);
     auto* column = new QVBoxLayout(&styles);
@@ -203,7 +189,7 @@ TEST(Gallery, SymbolsAndTextStyles)
         column->addWidget(new TextLabel(QString("%1 — The quick brown fox, 12.3 MB").arg(name),
                                         TextStyles::font(style), Theme::textPrimary()));
     styles.resize(520, 380);
-    save(styles, "text_styles");
+    saveToGallery(styles, "text_styles");
 }
 
 TEST(Gallery, StorageChartsAndBar)
@@ -252,7 +238,7 @@ TEST(Gallery, StorageChartsAndBar)
                        28'800'001'000, 14));
     column->addWidget(barCard);
     backdrop.resize(880, 330);
-    save(backdrop, "storage_charts_and_bar");
+    saveToGallery(backdrop, "storage_charts_and_bar");
 }
 
 TEST(Gallery, TrashConfirmation)
@@ -270,7 +256,7 @@ TEST(Gallery, TrashConfirmation)
         if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible())
             box = b;
     ASSERT_NE(box, nullptr);
-    save(*box, "trash_confirmation");
+    saveToGallery(*box, "trash_confirmation");
     box->reject();
     DialogService::setInstance(nullptr);
 }

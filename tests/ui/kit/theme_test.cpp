@@ -1,5 +1,3 @@
-#include "ui/kit/glass_card.h"
-#include "ui/kit/shapes.h"
 #include "ui/kit/theme.h"
 
 #include <gtest/gtest.h>
@@ -106,55 +104,6 @@ TEST(Theme, EveryScreenHasItsBackgroundAndAccent)
     EXPECT_EQ(vertical.finalStop(), QPointF(0, 300));
     ASSERT_EQ(vertical.stops().size(), 3);
     EXPECT_DOUBLE_EQ(vertical.stops()[1].first, 0.5);
-}
-
-QImage paintCard(GlassCardModifier card, QSize size)
-{
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::black);
-    QPainter painter(&image);
-    card.paint(painter, QRectF(QPointF(0, 0), QSizeF(size)));
-    return image;
-}
-
-TEST(GlassCard, LayersStayOnTheContentBoundsWithTheBorderInside)
-{
-    const QImage rounded = paintCard({16, 0}, QSize(120, 80));
-    // The border is drawn on the outermost pixel row and column, not outside them.
-    const QColor edge = rounded.pixelColor(60, 0);
-    const QColor inside = rounded.pixelColor(60, 40);
-    EXPECT_GT(edge.red(), inside.red()) << "border on the edge pixels";
-    EXPECT_GT(inside.red(), 0) << "white 0.07 fill over the material";
-    EXPECT_LT(inside.red(), 40);
-    EXPECT_EQ(rounded.pixelColor(0, 0), QColor(Qt::black))
-        << "rounded corner leaves the corner pixel";
-
-    const QImage square = paintCard({0, 0}, QSize(120, 80));
-    EXPECT_NE(square.pixelColor(0, 0), QColor(Qt::black)) << "radius 0 gives square corners";
-    EXPECT_NEAR(square.pixelColor(0, 0).red(), square.pixelColor(60, 0).red(), 2);
-}
-
-TEST(GlassCard, PaddingBecomesTheContentMargins)
-{
-    GlassCard card(GlassCardModifier{20, 28});
-    int l = 0, t = 0, r = 0, b = 0;
-    card.contentLayout()->getContentsMargins(&l, &t, &r, &b);
-    EXPECT_EQ(QMargins(l, t, r, b), QMargins(28, 28, 28, 28));
-}
-
-TEST(Shapes, ContinuousCornersStayInsideTheRectAndFallBackWhenTooLarge)
-{
-    const QRectF rect(0, 0, 100, 60);
-    const QPainterPath path = Shapes::continuousRoundedRect(rect, 10);
-    EXPECT_TRUE(rect.adjusted(-0.01, -0.01, 0.01, 0.01).contains(path.boundingRect()));
-    EXPECT_TRUE(path.contains(QPointF(50, 30)));
-    EXPECT_FALSE(path.contains(QPointF(1, 1)));
-    EXPECT_TRUE(path.contains(QPointF(50, 0.5)));
-
-    const QPainterPath capsuleLike = Shapes::continuousRoundedRect(rect, 30);
-    EXPECT_TRUE(capsuleLike.contains(QPointF(50, 1)));
-    EXPECT_FALSE(capsuleLike.contains(QPointF(2, 2)));
-    EXPECT_EQ(Shapes::continuousRoundedRect(rect, 0).boundingRect(), rect);
 }
 
 } // namespace

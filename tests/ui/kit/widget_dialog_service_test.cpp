@@ -1,4 +1,4 @@
-#include "kit_test_helpers.h"
+#include "support/widget_events.h"
 #include "ui/kit/widget_dialog_service.h"
 
 #include <gtest/gtest.h>

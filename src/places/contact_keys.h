@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/contacts/contact.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+namespace orvanta {
+
+// The key of the same-name rule: the full name in lower case (Unicode's default mapping, not the
+// locale's), trimmed at both ends of space separators and tabs only (line breaks stay).
+QString contactNameKey(const Contact& contact);
+
+// The key of the same-phone rule: every numeric code point of the text (digits of any script,
+// fractions, numerals), without the leading "1" of an 11-digit result.
+QString contactPhoneKey(QStringView phone);
+
+// Case-insensitive edit distance over user-perceived characters (canonically equivalent ones
+// are equal): insertions, deletions and substitutions cost 1.
+int contactNameDistance(const QString& a, const QString& b);
+
+// Grapheme clusters as numbers, equal for equal clusters; one table serves many names.
+class GraphemeTable {
+public:
+    // The lower-case text's clusters after canonical composition.
+    std::vector<std::uint32_t> clusters(const QString& lowerCaseText);
+
+private:
+    QHash<QString, std::uint32_t> m_ids;
+};
+
+// Levenshtein distance of two cluster sequences when it is at most `limit`, else limit + 1.
+int boundedDistance(const std::uint32_t* a, std::size_t aLength, const std::uint32_t* b,
+                    std::size_t bLength, int limit);
+
+} // namespace orvanta

@@ -1,0 +1,22 @@
+#include "platform/contacts/contact.h"
+
+namespace orvanta {
+
+std::optional<QString> contactFullName(const Contact& contact)
+{
+    QString name;
+    for (const QString* part : {&contact.givenName, &contact.middleName, &contact.familyName}) {
+        if (part->isEmpty())
+            continue;
+        if (!name.isEmpty())
+            name += u' ';
+        name += *part;
+    }
+    if (name.isEmpty() && contact.formattedName)
+        name = *contact.formattedName;
+    if (name.isEmpty())
+        return std::nullopt;
+    return name;
+}
+
+} // namespace orvanta

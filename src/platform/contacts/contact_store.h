@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/contacts/contact.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <expected>
+#include <optional>
+
+namespace orvanta {
+
+struct ContactStoreError {
+    QString message;
+    QString userMessage() const { return message; }
+};
+
+struct ContactFetchResult {
+    QList<Contact> contacts;
+    // Cards and files that could not be read, each naming the file, card and line.
+    QStringList problems;
+};
+
+// A contact to rewrite with new values. For a merge, `mergedFrom` lists the contacts whose
+// values it took (each value's origin names its card) and whose other properties it gains.
+struct ContactUpdate {
+    Contact contact;
+    QList<Contact> mergedFrom;
+};
+
+// What one save does: first the update, then the deletions in order.
+struct ContactSaveRequest {
+    std::optional<ContactUpdate> update;
+    QList<Contact> deletions;
+};
+
+// The user's address book. Calls may come from any thread; a save runs alone.
+class ContactStore {
+public:
+    virtual ~ContactStore() = default;
+
+    // Whether the book can be read now. Never asks the user.
+    virtual bool requestAccess() = 0;
+    // Every contact that could be read, in the book's own order.
+    virtual ContactFetchResult fetchAll() = 0;
+    // Carries out the request; the first failure ends it and is returned. What was done before
+    // it stays done (the update is written before any deletion).
+    virtual std::expected<void, ContactStoreError> execute(const ContactSaveRequest& request) = 0;
+};
+
+} // namespace orvanta

@@ -1,0 +1,348 @@
+#include "ui/places/contact_cleanup_view.h"
+
+#include "ui/kit/action_button.h"
+#include "ui/kit/empty_state_view.h"
+#include "ui/kit/symbol_view.h"
+#include "ui/kit/text_label.h"
+#include "ui/kit/theme.h"
+#include "ui/places/busy_indicator.h"
+#include "ui/places/contact_group_delegate.h"
+#include "ui/places/contact_group_list_model.h"
+
+#include <QFutureWatcher>
+#include <QHBoxLayout>
+#include <QListView>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <QtConcurrent>
+
+namespace orvanta {
+
+namespace {
+
+constexpr int kPadding = 16;
+constexpr int kShownProblems = 3;
+
+// A one-pixel line across the screen.
+class Divider : public QWidget {
+public:
+    explicit Divider(QWidget* parent)
+        : QWidget(parent)
+    {
+        setFixedHeight(1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), white(0.1)); }
+};
+
+// The yellow strip below the content.
+class Banner : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter(this).fillRect(rect(), withOpacity(Theme::systemYellow(), 0.1));
+    }
+};
+
+// Runs `work` on the shared pool and hands its result to `done` on the owner's thread, through
+// the event loop. A watcher owned by `owner` carries it, so that a result arriving after the
+// owner is gone goes nowhere.
+template <class Work, class Done>
+void runInBackground(QObject* owner, Work work, Done done)
+{
+    using Result = std::invoke_result_t<Work>;
+    auto* watcher = new QFutureWatcher<Result>(owner);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, owner,
+                     [watcher, done = std::move(done)]() mutable {
+                         done(watcher->result());
+                         watcher->deleteLater();
+                     });
+    watcher->setFuture(QtConcurrent::run(std::move(work)));
+}
+
+QString problemsText(const QStringList& problems)
+{
+    if (problems.size() == 1)
+        return QStringLiteral("A card could not be read: ") + problems.front();
+    QStringList lines{QStringLiteral("%1 cards could not be read:").arg(problems.size())};
+    lines += problems.first(std::min<qsizetype>(problems.size(), kShownProblems));
+    if (problems.size() > kShownProblems)
+        lines.append(QStringLiteral("…and %1 more.").arg(problems.size() - kShownProblems));
+    return lines.join(u'\n');
+}
+
+} // namespace
+
+ContactCleanupView::ContactCleanupView(std::shared_ptr<ContactCleanupService> service,
+                                       QWidget* parent)
+    : QWidget(parent)
+    , m_service(service ? std::move(service) : std::make_shared<ContactCleanupService>())
+    , m_model(new ContactGroupListModel(this))
+{
+    // The screen takes the focus itself, so that no button shows a focus ring on arrival.
+    setFocusPolicy(Qt::StrongFocus);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+    header->setSpacing(8);
+    header->addWidget(new SymbolView(QStringLiteral("person.2.circle"), 22,
+                                     Theme::accentColor(Screen::contacts), this));
+    header->addWidget(new TextLabel(QStringLiteral("Contact Cleanup"),
+                                    TextStyles::font(TextStyle::title2, QFont::DemiBold),
+                                    Theme::textPrimary(), this));
+    header->addStretch();
+    m_rescan = new ActionButton(QStringLiteral("Rescan"), ActionButton::Style::bordered,
+                                ActionButton::ControlSize::regular, this);
+    connect(m_rescan, &QAbstractButton::clicked, this, &ContactCleanupView::scanContacts);
+    // The header keeps its height while the button is hidden.
+    QSizePolicy rescanPolicy = m_rescan->sizePolicy();
+    rescanPolicy.setRetainSizeWhenHidden(true);
+    m_rescan->setSizePolicy(rescanPolicy);
+    header->addWidget(m_rescan);
+    column->addLayout(header);
+    column->addWidget(new Divider(this));
+
+    m_stack = new QStackedWidget(this);
+    m_access = new EmptyStateView(
+        QStringLiteral("person.crop.circle.badge.questionmark"),
+        QStringLiteral("Contacts Access Required"),
+        QStringLiteral("Grant access to your contacts to find and merge duplicates."),
+        QStringLiteral("Grant Access"), [this] { requestAccessAndScan(); }, std::nullopt, {},
+        m_stack);
+    m_stack->addWidget(m_access);
+
+    m_loading = new QWidget(m_stack);
+    auto* loading = new QVBoxLayout(m_loading);
+    loading->setSpacing(12);
+    loading->addStretch();
+    m_spinner = new BusyIndicator(28, m_loading);
+    loading->addWidget(m_spinner, 0, Qt::AlignHCenter);
+    loading->addWidget(new TextLabel(QStringLiteral("Scanning contacts…"),
+                                     TextStyles::font(TextStyle::body), Theme::textSecondary(),
+                                     m_loading),
+                       0, Qt::AlignHCenter);
+    loading->addStretch();
+    m_stack->addWidget(m_loading);
+
+    m_list = new QListView(m_stack);
+    m_list->setModel(m_model);
+    m_delegate = new ContactGroupDelegate(m_list);
+    m_list->setItemDelegate(m_delegate);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setFocusPolicy(Qt::NoFocus);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setResizeMode(QListView::Adjust);
+    m_list->setUniformItemSizes(false);
+    m_list->viewport()->setAutoFillBackground(false);
+    m_list->setAutoFillBackground(false);
+    QPalette transparent = m_list->palette();
+    transparent.setColor(QPalette::Base, Qt::transparent);
+    m_list->setPalette(transparent);
+    connect(m_delegate, &ContactGroupDelegate::buttonClicked, this,
+            [this](int row, ContactGroupDelegate::Button button) {
+                const int group = row - 1;
+                if (button == ContactGroupDelegate::Button::merge)
+                    mergeGroup(group);
+                else
+                    deleteDuplicates(group);
+            });
+    m_stack->addWidget(m_list);
+
+    m_noDuplicates = new EmptyStateView(
+        QStringLiteral("checkmark.circle"), QStringLiteral("No Duplicate Contacts"),
+        QStringLiteral("Your contacts look clean! No duplicates were found."), std::nullopt, {},
+        std::nullopt, {}, m_stack);
+    m_stack->addWidget(m_noDuplicates);
+    column->addWidget(m_stack, 1);
+
+    m_banner = new Banner(this);
+    auto* bannerRow = new QHBoxLayout(m_banner);
+    bannerRow->setContentsMargins(8, 8, 8, 8);
+    bannerRow->setSpacing(8);
+    bannerRow->addWidget(new SymbolView(QStringLiteral("exclamationmark.triangle"), 14,
+                                        Theme::systemYellow(), m_banner),
+                         0, Qt::AlignTop);
+    m_bannerText = new TextLabel(QString(), TextStyles::font(TextStyle::caption),
+                                 Theme::textPrimary(), m_banner);
+    m_bannerText->setWordWrap(true);
+    bannerRow->addWidget(m_bannerText, 1);
+    column->addWidget(m_banner);
+
+    refresh();
+}
+
+ContactCleanupView::~ContactCleanupView() = default;
+
+const QList<ContactDuplicateGroup>& ContactCleanupView::duplicateGroups() const
+{
+    return m_model->groups();
+}
+
+bool ContactCleanupView::actionsEnabled() const
+{
+    return m_model->actionsEnabled();
+}
+
+ContactCleanupView::Content ContactCleanupView::content() const
+{
+    if (!m_hasAccess)
+        return Content::access;
+    if (m_isLoading)
+        return Content::loading;
+    return m_model->groups().isEmpty() ? Content::noDuplicates : Content::groups;
+}
+
+void ContactCleanupView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_appeared) {
+        m_appeared = true;
+        setFocus(Qt::OtherFocusReason);
+        requestAccessAndScan();
+    }
+}
+
+void ContactCleanupView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Theme::backgroundGradient(Screen::contacts).over(QRectF(rect())));
+}
+
+void ContactCleanupView::requestAccessAndScan()
+{
+    const int request = ++m_accessRequests;
+    const auto service = m_service;
+    runInBackground(
+        this, [service] { return service->requestAccess(); },
+        [this, request](bool granted) {
+            if (request != m_accessRequests)
+                return; // a later request decides
+            setHasAccess(granted);
+            if (granted)
+                scanContacts();
+        });
+}
+
+void ContactCleanupView::scanContacts()
+{
+    const int search = ++m_searches;
+    setErrorMessage(std::nullopt);
+    setLoading(true);
+    const auto service = m_service;
+    runInBackground(
+        this, [service] { return service->searchDuplicates(); },
+        [this, search](const ContactDuplicateSearch& result) { searchFinished(search, result); });
+}
+
+void ContactCleanupView::searchFinished(int search, const ContactDuplicateSearch& result)
+{
+    if (search != m_searches)
+        return; // a later search began: its result is the one to show
+    m_model->setGroups(result.groups);
+    m_model->setActionsEnabled(m_runningActions == 0);
+    QStringList message;
+    if (m_actionFailure)
+        message.append(*std::exchange(m_actionFailure, std::nullopt));
+    if (!result.problems.isEmpty())
+        message.append(problemsText(result.problems));
+    setErrorMessage(message.isEmpty() ? std::nullopt : std::optional(message.join(u'\n')));
+    Q_EMIT duplicateGroupsChanged();
+    setLoading(false);
+}
+
+void ContactCleanupView::mergeGroup(int groupIndex)
+{
+    if (!m_model->actionsEnabled() || groupIndex < 0 || groupIndex >= m_model->groups().size())
+        return;
+    const QList<Contact> contacts = m_model->groups()[groupIndex].contacts;
+    const auto service = m_service;
+    runAction(QStringLiteral("The merge failed: "),
+              [service, contacts] { return service->merge(contacts); });
+}
+
+void ContactCleanupView::deleteDuplicates(int groupIndex)
+{
+    if (!m_model->actionsEnabled() || groupIndex < 0 || groupIndex >= m_model->groups().size())
+        return;
+    // The first contact of the group is kept.
+    const QList<Contact> others = m_model->groups()[groupIndex].contacts.sliced(1);
+    const auto service = m_service;
+    runAction(QStringLiteral("Deleting the duplicates failed: "),
+              [service, others] { return service->deleteContacts(others); });
+}
+
+void ContactCleanupView::runAction(const QString& failure,
+                                   std::function<std::expected<void, ContactStoreError>()> action)
+{
+    // The buttons stay off until the search that follows this action ends.
+    m_model->setActionsEnabled(false);
+    ++m_runningActions;
+    runInBackground(this, std::move(action),
+                    [this, failure](const std::expected<void, ContactStoreError>& result) {
+                        --m_runningActions;
+                        if (!result)
+                            m_actionFailure = failure + result.error().userMessage();
+                        scanContacts();
+                    });
+}
+
+void ContactCleanupView::setLoading(bool loading)
+{
+    if (m_isLoading != loading) {
+        m_isLoading = loading;
+        Q_EMIT isLoadingChanged();
+    }
+    refresh();
+}
+
+void ContactCleanupView::setHasAccess(bool hasAccess)
+{
+    if (m_hasAccess != hasAccess) {
+        m_hasAccess = hasAccess;
+        Q_EMIT hasAccessChanged();
+    }
+    refresh();
+}
+
+void ContactCleanupView::setErrorMessage(std::optional<QString> message)
+{
+    if (m_errorMessage != message) {
+        m_errorMessage = std::move(message);
+        Q_EMIT errorMessageChanged();
+    }
+    refresh();
+}
+
+void ContactCleanupView::refresh()
+{
+    m_rescan->setVisible(m_hasAccess);
+    switch (content()) {
+    case Content::access:
+        m_stack->setCurrentWidget(m_access);
+        break;
+    case Content::loading:
+        m_stack->setCurrentWidget(m_loading);
+        break;
+    case Content::groups:
+        m_stack->setCurrentWidget(m_list);
+        break;
+    case Content::noDuplicates:
+        m_stack->setCurrentWidget(m_noDuplicates);
+        break;
+    }
+    m_banner->setVisible(m_errorMessage.has_value());
+    m_bannerText->setText(m_errorMessage.value_or(QString()));
+}
+
+} // namespace orvanta

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "places/contact_cleanup_service.h"
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class QListView;
+class QStackedWidget;
+
+namespace orvanta {
+
+class ActionButton;
+class BusyIndicator;
+class ContactGroupDelegate;
+class ContactGroupListModel;
+class EmptyStateView;
+class TextLabel;
+
+// The screen of Screen::contacts: asks for access to the address book, searches it for
+// duplicates, lists the groups with their reasons, and merges a group or deletes its
+// duplicates.
+//
+// The main window builds it each time it shows the screen, with a new service:
+//   new ContactCleanupView(std::make_shared<ContactCleanupService>())
+// The screen reads nothing of AppState and asks nothing through the dialog service: actions run
+// at once, without confirmation. Access is asked when it is first shown; "Rescan" and the
+// buttons of the cards start their work on a worker thread. A search's result is kept only when
+// no later search began, and the progress ends with the newest search. After a merge or a
+// deletion the buttons stay off until the next search ends; a failed action and the cards that
+// could not be read are then shown in the banner.
+class ContactCleanupView : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    Q_PROPERTY(bool hasAccess READ hasAccess NOTIFY hasAccessChanged)
+public:
+    enum class Content { access, loading, groups, noDuplicates };
+
+    explicit ContactCleanupView(std::shared_ptr<ContactCleanupService> service,
+                                QWidget* parent = nullptr);
+    ~ContactCleanupView() override;
+
+    const QList<ContactDuplicateGroup>& duplicateGroups() const;
+    bool isLoading() const { return m_isLoading; }
+    bool hasAccess() const { return m_hasAccess; }
+    std::optional<QString> errorMessage() const { return m_errorMessage; }
+    bool actionsEnabled() const;
+    Content content() const;
+
+    void requestAccessAndScan();
+    void scanContacts();
+    // The actions of the card of group `groupIndex`.
+    void mergeGroup(int groupIndex);
+    void deleteDuplicates(int groupIndex);
+
+    // The parts, for tests and the gallery.
+    ActionButton* rescanButton() const { return m_rescan; }
+    EmptyStateView* accessView() const { return m_access; }
+    EmptyStateView* noDuplicatesView() const { return m_noDuplicates; }
+    QListView* groupList() const { return m_list; }
+    ContactGroupDelegate* groupDelegate() const { return m_delegate; }
+    QWidget* banner() const { return m_banner; }
+    TextLabel* bannerText() const { return m_bannerText; }
+
+Q_SIGNALS:
+    void isLoadingChanged();
+    void hasAccessChanged();
+    void duplicateGroupsChanged();
+    void errorMessageChanged();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void setLoading(bool loading);
+    void setHasAccess(bool hasAccess);
+    void setErrorMessage(std::optional<QString> message);
+    void searchFinished(int search, const ContactDuplicateSearch& result);
+    void runAction(const QString& failure,
+                   std::function<std::expected<void, ContactStoreError>()> action);
+    void refresh();
+
+    std::shared_ptr<ContactCleanupService> m_service;
+    bool m_isLoading = false;
+    bool m_hasAccess = false;
+    std::optional<QString> m_errorMessage;
+    std::optional<QString> m_actionFailure;
+    bool m_appeared = false;
+    int m_accessRequests = 0;
+    int m_searches = 0;
+    int m_runningActions = 0;
+
+    ContactGroupListModel* m_model;
+    ActionButton* m_rescan;
+    QStackedWidget* m_stack;
+    EmptyStateView* m_access;
+    QWidget* m_loading;
+    BusyIndicator* m_spinner;
+    QListView* m_list;
+    ContactGroupDelegate* m_delegate;
+    EmptyStateView* m_noDuplicates;
+    QWidget* m_banner;
+    TextLabel* m_bannerText;
+};
+
+} // namespace orvanta

@@ -1,0 +1,379 @@
+#include "comparison/blur_detection_service.h"
+
+#include "common/reference_date.h"
+#include "comparison/comparison_analysis_cache.h"
+#include "fake_library.h"
+#include "support/comparison_run_fixture.h"
+#include "support/fixtures.h"
+#include "support/photo_builder.h"
+
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <mutex>
+#include <thread>
+
+using namespace orvanta;
+using namespace orvanta::test;
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// A picture full of fine detail, and the same picture blurred.
+QImage noisy(int w, int h, quint32 seed)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    QRandomGenerator random(seed);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int v = int(random.bounded(256));
+            image.setPixel(x, y, qRgb(v, (v + 40) % 256, 255 - v));
+        }
+    return image;
+}
+
+QImage blurred(const QImage& image, int factor)
+{
+    return image
+        .scaled(image.width() / factor, image.height() / factor, Qt::IgnoreAspectRatio,
+                Qt::SmoothTransformation)
+        .scaled(image.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+// A file image as these cases know it: the same size and date whether or not the file exists.
+PhotoItem imageFile(const QString& id, const QString& path, std::int64_t size = 100)
+{
+    return photo(
+        {.id = id, .path = path, .size = size, .modified = dateFromReferenceSeconds(12.0)});
+}
+
+// File pictures by path, with a record of which loader was asked for what.
+class PictureTable {
+public:
+    QHash<QString, QImage> pictures;
+
+    BlurDetectionService::ImageSources sources()
+    {
+        return {[this](const QString& path, int size) { return load(path, size, true); },
+                [this](const QString& path, int size) { return load(path, size, false); }};
+    }
+    QStringList calls() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_calls;
+    }
+    int mostAtOnce() const { return m_mostAtOnce; }
+    // Every load waits this long, so that loads overlap.
+    std::chrono::milliseconds delay{0};
+
+private:
+    QImage load(const QString& path, int size, bool preview)
+    {
+        const int now = ++m_running;
+        int seen = m_mostAtOnce.load();
+        while (now > seen && !m_mostAtOnce.compare_exchange_weak(seen, now)) {
+        }
+        {
+            std::lock_guard lock(m_mutex);
+            m_calls.append(
+                QStringLiteral("%1 %2 %3").arg(preview ? "preview" : "decoded", path).arg(size));
+        }
+        if (delay.count() > 0)
+            std::this_thread::sleep_for(delay);
+        --m_running;
+        return pictures.value(path);
+    }
+
+    mutable std::mutex m_mutex;
+    QStringList m_calls;
+    std::atomic<int> m_running = 0;
+    std::atomic<int> m_mostAtOnce = 0;
+};
+
+struct ProgressLog {
+    QList<QPair<std::int64_t, std::int64_t>> calls;
+    BlurDetectionService::ProgressCallback callback()
+    {
+        return [this](std::int64_t processed, std::int64_t total) {
+            calls.append({processed, total});
+        };
+    }
+};
+
+class BlurDetectionTest : public ::testing::Test, protected ComparisonRunFixture {
+protected:
+    PictureTable table;
+};
+
+} // namespace
+
+TEST(BlurScores, NormaliseOnALogScaleBetweenTheExtremes)
+{
+    const struct {
+        const char* what;
+        QHash<QString, double> variances;
+        QHash<QString, double> scores;
+    } cases[] = {
+        {"three decades", {{"a", 10}, {"b", 100}, {"c", 1000}}, {{"a", 0}, {"b", 50}, {"c", 100}}},
+        {"with a zero",
+         {{"a", 10}, {"b", 100}, {"c", 1000}, {"z", 0}},
+         {{"a", 0}, {"b", 50}, {"c", 100}, {"z", 0}}},
+        {"one positive", {{"a", 7}}, {{"a", 50}}},
+        {"one zero", {{"a", 0}}, {{"a", 0}}},
+        {"one positive and a zero", {{"a", 7}, {"z", 0}}, {{"a", 50}, {"z", 0}}},
+        {"within a factor of 1.0023",
+         {{"a", 100}, {"b", 100.2}, {"z", 0}},
+         {{"a", 50}, {"b", 50}, {"z", 0}}},
+        {"not numbers get no score",
+         {{"a", 10}, {"b", 1000}, {"n", kNaN}, {"i", std::numeric_limits<double>::infinity()}},
+         {{"a", 0}, {"b", 100}}},
+        {"nothing", {}, {}},
+    };
+    for (const auto& c : cases) {
+        const QHash<QString, double> scores = BlurDetectionService::normalizeScores(c.variances);
+        EXPECT_EQ(scores.keys().size(), c.scores.size()) << c.what;
+        for (auto it = c.scores.cbegin(); it != c.scores.cend(); ++it) {
+            ASSERT_TRUE(scores.contains(it.key())) << c.what << ' ' << qPrintable(it.key());
+            EXPECT_NEAR(scores.value(it.key()), *it, 1e-9) << c.what << ' ' << qPrintable(it.key());
+        }
+    }
+}
+
+TEST(BlurScores, LaplacianVarianceOfSharpAndBlurredPictures)
+{
+    const QImage sharp = noisy(300, 200, 7);
+    const auto sharpVariance = BlurDetectionService::laplacianVariance(sharp);
+    const auto softVariance = BlurDetectionService::laplacianVariance(blurred(sharp, 4));
+    ASSERT_TRUE(sharpVariance && softVariance);
+    EXPECT_GT(*sharpVariance, 10 * *softVariance);
+    EXPECT_GT(*softVariance, 0);
+
+    // A flat picture is measured (as the blurriest possible), an image that is no image is not.
+    QImage flat(40, 30, QImage::Format_ARGB32);
+    flat.fill(QColor(10, 200, 30, 128));
+    EXPECT_EQ(BlurDetectionService::laplacianVariance(flat), 0.0);
+    EXPECT_EQ(BlurDetectionService::laplacianVariance(QImage(1, 1, QImage::Format_Grayscale8)),
+              0.0);
+    EXPECT_FALSE(BlurDetectionService::laplacianVariance(QImage()));
+
+    // The frame is no edge: a vertical split gives the same variance however wide the picture.
+    QImage split(20, 10, QImage::Format_RGB32);
+    split.fill(Qt::black);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 10; x < 20; ++x)
+            split.setPixel(x, y, qRgb(255, 255, 255));
+    // Columns 9 and 10 respond with +1 and −1: mean 0, mean of squares 2 / 20.
+    EXPECT_NEAR(*BlurDetectionService::laplacianVariance(split), 0.1, 1e-12);
+
+    // A large picture is measured at 256 pixels on its longer side: not enlarged, not skipped.
+    const auto large = BlurDetectionService::laplacianVariance(noisy(1024, 512, 3));
+    ASSERT_TRUE(large);
+    EXPECT_GT(*large, 0);
+}
+
+TEST(BlurScores, CacheKeysFollowWhatThePhotoHas)
+{
+    PhotoItem file = imageFile("f", QStringLiteral("/Volumes/Archive/./raw/../IMG 1.JPG"), 4096);
+    file.assetIdentifier = QStringLiteral("ignored/L0/001");
+    file.modificationDate = dateFromReferenceSeconds(1.5);
+    EXPECT_EQ(BlurDetectionService::blurCacheKey(file),
+              QStringLiteral("blur-v2|file|/Volumes/Archive/IMG 1.JPG|4096|1.5"));
+
+    PhotoItem asset = photo({.id = "a", .asset = QStringLiteral("AB-CD/L0/001")});
+    asset.fileSize = 77;
+    EXPECT_EQ(BlurDetectionService::blurCacheKey(asset),
+              QStringLiteral("blur-v2|asset|AB-CD/L0/001|0.0"));
+
+    PhotoItem neither;
+    neither.id = QStringLiteral("id-9");
+    neither.fileSize = 5;
+    neither.modificationDate = dateFromReferenceSeconds(-3.5);
+    EXPECT_EQ(BlurDetectionService::blurCacheKey(neither),
+              QStringLiteral("blur-v2|photo|id-9|5|-3.5"));
+}
+
+TEST_F(BlurDetectionTest, ScansFilesMeasuresEachOnceAndAnswersTheNextScanFromTheCache)
+{
+    const QImage sharp = noisy(120, 80, 1);
+    table.pictures = {{"/p/sharp.jpg", sharp},
+                      {"/p/mid.jpg", blurred(sharp, 2)},
+                      {"/p/soft.png", blurred(sharp, 6)},
+                      {"/p/fav.jpg", sharp},
+                      {"/p/clip.mov", sharp}};
+    PhotoItem favourite = imageFile("fav", "/p/fav.jpg");
+    favourite.isFavorite = true;
+    PhotoItem video = imageFile("video", "/p/clip.mov");
+    video.mediaType = PhotoItem::MediaType::video;
+    PhotoItem live = imageFile("mid", "/p/mid.jpg");
+    live.mediaType = PhotoItem::MediaType::livePhoto;
+    PhotoItem unknown = imageFile("soft", "/p/soft.png");
+    unknown.mediaType = PhotoItem::MediaType::unknown;
+    const QList<PhotoItem> photos = {
+        imageFile("sharp", "/p/sharp.jpg"), favourite, video, live, unknown,
+        imageFile("gone", "/p/missing.jpg")};
+
+    const BlurDetectionService service(&cache, table.sources());
+    ProgressLog first;
+    const QHash<QString, double> scores =
+        service.scanBlurScores(photos, nullptr, 8, first.callback());
+
+    EXPECT_EQ(QSet<QString>(scores.keyBegin(), scores.keyEnd()),
+              (QSet<QString>{"sharp", "mid", "soft"}));
+    EXPECT_EQ(scores.value("sharp"), 100.0);
+    EXPECT_EQ(scores.value("soft"), 0.0);
+    EXPECT_GT(scores.value("mid"), 0.0);
+    EXPECT_LT(scores.value("mid"), 100.0);
+    ASSERT_EQ(first.calls.size(), 5);
+    EXPECT_EQ(first.calls.first(), (QPair<std::int64_t, std::int64_t>{0, 4}));
+    for (int i = 1; i < 5; ++i)
+        EXPECT_EQ(first.calls[i], (QPair<std::int64_t, std::int64_t>{i, 4}));
+    EXPECT_EQ(table.calls().size(), 4); // every file decoded, at 256 pixels
+    for (const QString& call : table.calls())
+        EXPECT_TRUE(call.startsWith("decoded ") && call.endsWith(" 256")) << qPrintable(call);
+
+    // Raw variances are stored, the photo that could not be loaded is not.
+    const QHash<QString, double> stored =
+        cache.blurVariances({BlurDetectionService::blurCacheKey(photos[0]),
+                             BlurDetectionService::blurCacheKey(photos[5])});
+    EXPECT_EQ(stored.size(), 1);
+    EXPECT_GT(stored.value(BlurDetectionService::blurCacheKey(photos[0])), 0);
+
+    // The second scan answers the measured photos from the cache and tries the missing one again.
+    ProgressLog second;
+    EXPECT_EQ(service.scanBlurScores(photos, nullptr, 8, second.callback()), scores);
+    EXPECT_EQ(second.calls, (QList<QPair<std::int64_t, std::int64_t>>{{3, 4}, {4, 4}}));
+    EXPECT_EQ(table.calls().size(), 5);
+    EXPECT_TRUE(table.calls().last().contains("/p/missing.jpg"));
+
+    // A file that changed (new size) is measured again under its new key.
+    QList<PhotoItem> changed = photos;
+    changed[0].fileSize = 101;
+    service.scanBlurScores(changed, nullptr, 8);
+    EXPECT_EQ(table.calls().size(), 7);
+}
+
+TEST_F(BlurDetectionTest, APictureThatCannotBeMeasuredGetsNoScore)
+{
+    // An image without pixels must not pass for the blurriest photo of the scan (which the
+    // cleanup would offer for the Trash), nor be remembered as such.
+    BlurDetectionService::ImageSources sources;
+    sources.decodedThumbnail = [](const QString& path, int) {
+        return path.endsWith("empty.jpg") ? QImage(0, 0, QImage::Format_RGB32) : noisy(50, 50, 2);
+    };
+    const BlurDetectionService service(&cache, sources);
+    const QList<PhotoItem> photos = {imageFile("a", "/p/a.jpg"), imageFile("b", "/p/b.jpg"),
+                                     imageFile("empty", "/p/empty.jpg")};
+    const QHash<QString, double> scores = service.scanBlurScores(photos, nullptr, 8);
+    EXPECT_FALSE(scores.contains("empty"));
+    EXPECT_EQ(scores.size(), 2);
+    EXPECT_TRUE(cache.blurVariances({BlurDetectionService::blurCacheKey(photos[2])}).isEmpty());
+}
+
+TEST_F(BlurDetectionTest, CameraRawFilesAreMeasuredFromTheirEmbeddedPreview)
+{
+    EXPECT_EQ(BlurDetectionService::rawImageExtensions().size(), 11);
+    table.pictures = {{"/p/a.NEF", noisy(40, 40, 1)},
+                      {"/p/b.dng", noisy(40, 40, 2)},
+                      {"/p/c.jpg", noisy(40, 40, 3)},
+                      {"/p/d.heic", noisy(40, 40, 4)}};
+    const BlurDetectionService service(&cache, table.sources());
+    service.scanBlurScores({imageFile("a", "/p/a.NEF"), imageFile("b", "/p/b.dng"),
+                            imageFile("c", "/p/c.jpg"), imageFile("d", "/p/d.heic")},
+                           nullptr, 1);
+    EXPECT_EQ(table.calls(), (QStringList{"preview /p/a.NEF 256", "preview /p/b.dng 256",
+                                          "decoded /p/c.jpg 256", "decoded /p/d.heic 256"}));
+}
+
+TEST_F(BlurDetectionTest, NothingEligibleTouchesNeitherCacheNorProgress)
+{
+    PhotoItem favourite = imageFile("fav", "/p/fav.jpg");
+    favourite.isFavorite = true;
+    PhotoItem video = imageFile("video", "/p/clip.mov");
+    video.mediaType = PhotoItem::MediaType::video;
+    const BlurDetectionService service(&cache, table.sources());
+    ProgressLog progress;
+    for (const QList<PhotoItem>& photos : {QList<PhotoItem>{}, QList<PhotoItem>{favourite, video}})
+        EXPECT_TRUE(service.scanBlurScores(photos, nullptr, 8, progress.callback()).isEmpty());
+    EXPECT_TRUE(progress.calls.isEmpty());
+    EXPECT_FALSE(cache.isLoaded());
+    EXPECT_TRUE(table.calls().isEmpty());
+}
+
+TEST_F(BlurDetectionTest, MeasuresAtMostTheWidthAtOnceAndNothingWithoutWidth)
+{
+    QList<PhotoItem> photos;
+    for (int i = 0; i < 24; ++i) {
+        const QString path = QStringLiteral("/p/%1.jpg").arg(i);
+        table.pictures.insert(path, noisy(30, 30, quint32(i)));
+        photos.append(imageFile(QString::number(i), path));
+    }
+    table.delay = std::chrono::milliseconds(20);
+    const BlurDetectionService service(&cache, table.sources());
+
+    // With no width only what the cache holds is answered.
+    cache.storeBlurVariances({{BlurDetectionService::blurCacheKey(photos[0]), 5.0}});
+    ProgressLog none;
+    EXPECT_EQ(service.scanBlurScores(photos, nullptr, 0, none.callback()),
+              (QHash<QString, double>{{"0", 50.0}}));
+    EXPECT_EQ(none.calls, (QList<QPair<std::int64_t, std::int64_t>>{{1, 24}}));
+    EXPECT_TRUE(table.calls().isEmpty());
+
+    ProgressLog progress;
+    EXPECT_EQ(service.scanBlurScores(photos, nullptr, 3, progress.callback()).size(), 24);
+    EXPECT_LE(table.mostAtOnce(), 3);
+    EXPECT_EQ(table.calls().size(), 23);
+    EXPECT_EQ(progress.calls.last(), (QPair<std::int64_t, std::int64_t>{24, 24}));
+}
+
+TEST_F(BlurDetectionTest, LibraryPhotosAreFetchedInSlicesAndAskedForFinalThumbnails)
+{
+    FakeLibrarySetup library;
+    QList<PhotoItem> photos;
+    for (int i = 0; i < 1201; ++i) {
+        const QString identifier = QStringLiteral("A%1/L0/001").arg(i);
+        photos.append(photo({.id = QString::number(i), .asset = identifier}));
+        if (i == 1200)
+            continue; // no longer in the library
+        library.library->add(identifier);
+        if (i % 100 == 0)
+            library.images->setImage(identifier, noisy(64, 48, quint32(i)));
+    }
+    const BlurDetectionService service(&cache, table.sources());
+    ProgressLog progress;
+    const QHash<QString, double> scores =
+        service.scanBlurScores(photos, library.service.get(), 8, progress.callback());
+
+    // Missing assets and failed requests give no score; everything is counted.
+    EXPECT_EQ(scores.size(), 12);
+    EXPECT_EQ(progress.calls.last(), (QPair<std::int64_t, std::int64_t>{1201, 1201}));
+    // Slices of 500, then the one asset that was not found is looked up alone once more.
+    EXPECT_EQ(library.library->identifierFetchSizes(), (QList<qsizetype>{500, 500, 201, 1}));
+    const auto requests = library.images->requests();
+    ASSERT_EQ(requests.size(), 1200);
+    for (const auto& request : requests) {
+        EXPECT_EQ(request.targetSize, QSizeF(256, 256));
+        EXPECT_EQ(request.options.deliveryMode, ImageDeliveryMode::highQualityFormat);
+        EXPECT_TRUE(request.options.networkAccessAllowed);
+    }
+}
+
+TEST_F(BlurDetectionTest, RealFilesScoreBySharpness)
+{
+    const QImage sharp = patternImage(640, 480, 3);
+    ASSERT_TRUE(writeJpeg(dir.filePath("sharp.jpg"), sharp, {}, 95));
+    ASSERT_TRUE(writeJpeg(dir.filePath("soft.jpg"), blurred(sharp, 8), {}, 95));
+    ASSERT_TRUE(writeBytes(dir.filePath("broken.jpg"), corruptJpegBytes()));
+    const BlurDetectionService service(&cache);
+    const QHash<QString, double> scores = service.scanBlurScores(
+        {imageFile("sharp", dir.filePath("sharp.jpg")), imageFile("soft", dir.filePath("soft.jpg")),
+         imageFile("broken", dir.filePath("broken.jpg")),
+         imageFile("none", dir.filePath("none.jpg"))},
+        nullptr, 8);
+    EXPECT_EQ(scores, (QHash<QString, double>{{"sharp", 100.0}, {"soft", 0.0}}));
+}

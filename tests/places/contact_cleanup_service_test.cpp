@@ -1,0 +1,180 @@
+#include "places/contact_cleanup_service.h"
+
+#include "support/contact_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <QLocale>
+
+using namespace orvanta;
+using namespace orvanta::test;
+
+namespace {
+
+struct Found {
+    QString reason;
+    QStringList ids;
+    friend bool operator==(const Found&, const Found&) = default;
+    friend void PrintTo(const Found& f, std::ostream* os)
+    {
+        *os << f.reason.toStdString() << " [" << f.ids.join(",").toStdString() << "]";
+    }
+};
+
+QList<Found> search(const QList<Contact>& contacts)
+{
+    auto store = std::make_shared<FakeContactStore>();
+    store->contacts = contacts;
+    QList<Found> found;
+    for (const ContactDuplicateGroup& group : ContactCleanupService(store).findDuplicates()) {
+        Found f{group.reason, {}};
+        for (const Contact& contact : group.contacts)
+            f.ids.append(contact.identifier);
+        found.append(f);
+    }
+    return found;
+}
+
+} // namespace
+
+TEST(ContactCleanupService, FindsSameNamesSamePhonesAndSimilarNamesInTheirOrder)
+{
+    using C = QList<Contact>;
+    const struct {
+        const char* what;
+        C contacts;
+        QList<Found> groups;
+    } cases[] = {
+        {"empty", C{}, {}},
+        {"one", C{makeContact("a", "John", "Smith", {"555-0100"})}, {}},
+        {"name key trimmed, its similar candidate dropped",
+         C{makeContact("a", "John", "Smith"), makeContact("b", "john", "smith  ")},
+         {{"Same name: john smith", {"a", "b"}}}},
+        {"country code and dots",
+         C{makeContact("a", "Ann", "One", {"+1 (555) 123-4567"}),
+           makeContact("b", "Bea", "Two", {"555.123.4567"})},
+         {{"Same phone: 5551234567", {"a", "b"}}}},
+        {"two numbers of one contact, one key",
+         C{makeContact("a", "Ann", "One", {"555 123 4567", "(555) 1234567"}),
+           makeContact("b", "Bea", "Two", {"555 999 0000"})},
+         {}},
+        {"same name and number: only the name",
+         C{makeContact("a", "Ann", "One", {"5551234567"}),
+           makeContact("b", "Ann", "One", {"5551234567"})},
+         {{"Same name: ann one", {"a", "b"}}}},
+        {"a phone bucket left with one contact",
+         C{makeContact("a", "Ann", "One", {"5551234567"}),
+           makeContact("b", "Ann", "One", {"5551234567"}),
+           makeContact("c", "Cid", "Three", {"5551234567"})},
+         {{"Same name: ann one", {"a", "b"}}}},
+        {"similar names; short names never compared",
+         C{makeContact("a", "Jon", "Smith"), makeContact("b", "John", "Smith"),
+           makeContact("c", "Al", ""), makeContact("d", "Ali", "")},
+         {{"Similar names: John Smith / Jon Smith", {"b", "a"}}}},
+        {"compared with the first member only",
+         C{makeContact("a", "Ann", "Lee"), makeContact("b", "Anne", "Lee"),
+           makeContact("c", "Annie", "Lee")},
+         {{"Similar names: Ann Lee / Anne Lee", {"a", "b", "c"}}}},
+        {"a candidate with one new contact stands whole; larger groups first",
+         C{makeContact("a", "Bob", "Stone", {"555 0001"}),
+           makeContact("b", "Bob", "Stones", {"555 0001"}), makeContact("c", "Bob", "Stoner"),
+           makeContact("d", "Zed", "Q", {"1"}), makeContact("e", "Zed", "Q", {"1"})},
+         {{"Similar names: Bob Stone / Bob Stoner", {"a", "c", "b"}},
+          {"Same name: zed q", {"d", "e"}},
+          {"Same phone: 5550001", {"a", "b"}}}},
+        {"a candidate already grouped is dropped",
+         C{makeContact("a", "Eve", "Adams", {"555 0002"}),
+           makeContact("b", "Eva", "Adams", {"555 0002"})},
+         {{"Same phone: 5550002", {"b", "a"}}}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(search(c.contacts), c.groups) << c.what;
+}
+
+TEST(ContactCleanupService, SortsByGivenThenFamilyNameThenIdentifierAndKeepsTheFormattersCase)
+{
+    Contact nameless = makeContact("z", "", "", {"555 1000"});
+    Contact company = makeContact("c", "", "");
+    company.formattedName = QStringLiteral("ACME Corp ");
+    auto store = std::make_shared<FakeContactStore>();
+    store->contacts = {makeContact("3", "Bob", "b"),
+                       makeContact("2", "Bob", "A"),
+                       makeContact("1", "Bob", "A"),
+                       makeContact("4", "alice", "Z"),
+                       company,
+                       makeContact("k", "", "", {"555 1000"}),
+                       nameless,
+                       makeContact("d", "", "", {}, {}),
+                       [] {
+                           Contact c = makeContact("e", "", "");
+                           c.formattedName = QStringLiteral("acme corp");
+                           return c;
+                       }()};
+    const ContactCleanupService service(store);
+    // The collation is the locale's: in English "alice" comes before "Bob".
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QStringList order;
+    for (const Contact& contact : service.fetchAllContacts())
+        order.append(contact.identifier);
+    QLocale::setDefault(saved);
+    EXPECT_EQ(order, QStringList({"c", "d", "e", "k", "z", "4", "1", "2", "3"}));
+
+    QList<Found> found;
+    for (const ContactDuplicateGroup& group : service.findDuplicates()) {
+        EXPECT_EQ(group.id.size(), 36);
+        Found f{group.reason, {}};
+        for (const Contact& contact : group.contacts)
+            f.ids.append(contact.identifier);
+        found.append(f);
+    }
+    // Nameless contacts meet only by phone; "Bob b" is new to the similar-names candidate.
+    EXPECT_EQ(found, QList<Found>({{"Similar names: Bob A / Bob A", {"1", "2", "3"}},
+                                   {"Same name: acme corp", {"c", "e"}},
+                                   {"Same name: bob a", {"1", "2"}},
+                                   {"Same phone: 5551000", {"k", "z"}}}));
+}
+
+TEST(ContactCleanupService, MergeKeepsTheFirstFillsItsEmptyNamesAndAddsMissingValuesExactly)
+{
+    auto store = std::make_shared<FakeContactStore>();
+    const ContactCleanupService service(store);
+    Contact kept = makeContact("a", "Ann", "", {"555-0100"}, {"ann@example.com"});
+    Contact second = makeContact("b", "Annie", "Lee", {"5550100", "555-0100"},
+                                 {"ANN@example.com", "ann@example.com"});
+    second.organizationName = QStringLiteral("Acme");
+    const Contact third = makeContact("c", "", "Leigh", {}, {"lee@example.org"});
+    store->contacts = {kept, second, third};
+
+    ASSERT_TRUE(service.merge({kept, second, third}));
+    ASSERT_EQ(store->requests().size(), 1);
+    const ContactSaveRequest request = store->requests().front();
+    ASSERT_TRUE(request.update);
+    const Contact& merged = request.update->contact;
+    EXPECT_EQ(merged.identifier, "a");
+    EXPECT_EQ(merged.givenName, "Ann");
+    EXPECT_EQ(merged.familyName, "Lee");
+    EXPECT_EQ(merged.organizationName, "Acme");
+    QStringList phones, emails;
+    for (const auto& v : merged.phoneNumbers)
+        phones.append(v.value + "@" + v.origin.contactIdentifier);
+    for (const auto& v : merged.emailAddresses)
+        emails.append(v.value);
+    EXPECT_EQ(phones, QStringList({"555-0100@a", "5550100@b"}));
+    EXPECT_EQ(emails, QStringList({"ann@example.com", "ANN@example.com", "lee@example.org"}));
+    EXPECT_EQ(request.update->mergedFrom.size(), 2);
+    ASSERT_EQ(request.deletions.size(), 2);
+    EXPECT_EQ(request.deletions[0].identifier, "b");
+    EXPECT_EQ(request.deletions[1].identifier, "c");
+
+    // One contact: no save at all. A failing store's error reaches the caller.
+    EXPECT_TRUE(service.merge({kept}));
+    EXPECT_EQ(store->requests().size(), 1);
+    store->saveError = QStringLiteral("read-only");
+    const auto failed = service.deleteContacts({third});
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error().userMessage(), "read-only");
+    store->saveError.reset();
+    EXPECT_TRUE(service.deleteContacts({}));
+    EXPECT_EQ(store->requests().size(), 3); // an empty delete is still a save
+}

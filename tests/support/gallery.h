@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace orvanta::test {
+
+// The folder every gallery picture goes to: <build>/ui-gallery, made on first use.
+QString galleryFolder();
+
+// Shows `widget` at its present size, lets it lay out and paint, and saves what it shows as
+// <build>/ui-gallery/<name>.png, for looking at a screen without a display. A failure to grab
+// or to write fails the current test.
+void saveToGallery(QWidget& widget, const QString& name);
+
+} // namespace orvanta::test

@@ -1,0 +1,196 @@
+#include "ui/kit/action_button.h"
+#include "ui/kit/empty_state_view.h"
+#include "ui/kit/text_label.h"
+#include "ui/places/contact_cleanup_view.h"
+#include "ui/places/contact_group_delegate.h"
+#include "ui/places/contact_group_list_model.h"
+
+#include "support/contact_fixtures.h"
+#include "support/widget_events.h"
+
+#include <gtest/gtest.h>
+
+#include <QListView>
+#include <QSemaphore>
+#include <QThreadPool>
+
+using namespace orvanta;
+using namespace orvanta::test;
+
+namespace {
+
+using Content = ContactCleanupView::Content;
+
+class ContactCleanupViewTest : public ::testing::Test {
+protected:
+    std::unique_ptr<ContactCleanupView> show()
+    {
+        auto view =
+            std::make_unique<ContactCleanupView>(std::make_shared<ContactCleanupService>(store));
+        view->resize(1000, 700);
+        view->show();
+        return view;
+    }
+
+    static bool settled(const ContactCleanupView& view, Content content)
+    {
+        return waitUntil([&] { return view.content() == content; });
+    }
+
+    static void clickCardButton(ContactCleanupView& view, int group,
+                                ContactGroupDelegate::Button button)
+    {
+        QListView* list = view.groupList();
+        const QModelIndex index = list->model()->index(ContactGroupListModel::rowOfGroup(group), 0);
+        list->scrollTo(index);
+        const QRect box = view.groupDelegate()->buttonRect(list->visualRect(index), button);
+        ASSERT_TRUE(list->viewport()->rect().contains(box));
+        click(list->viewport(), box.center());
+    }
+
+    std::shared_ptr<FakeContactStore> store = std::make_shared<FakeContactStore>();
+};
+
+} // namespace
+
+TEST_F(ContactCleanupViewTest, RefusedAccessShowsTheAccessViewUntilGrantAccessSucceeds)
+{
+    store->accessGranted = false;
+    auto view = show();
+    ASSERT_TRUE(
+        waitUntil([&] { return store->fetchCount() == 0 && view->content() == Content::access; }));
+    QApplication::processEvents();
+    EXPECT_FALSE(view->hasAccess());
+    EXPECT_FALSE(view->rescanButton()->isVisible());
+    ASSERT_TRUE(view->accessView()->actionButton());
+    EXPECT_EQ(view->accessView()->actionButton()->text(), "Grant Access");
+    EXPECT_EQ(store->fetchCount(), 0);
+
+    store->accessGranted = true;
+    click(view->accessView()->actionButton());
+    ASSERT_TRUE(settled(*view, Content::noDuplicates));
+    EXPECT_TRUE(view->rescanButton()->isVisible());
+    EXPECT_EQ(store->fetchCount(), 1);
+}
+
+TEST_F(ContactCleanupViewTest, ListsGroupsWithTheCountLineAndEachContactsFirstValues)
+{
+    Contact nameless = makeContact("n", "", "", {"(555) 0100"});
+    store->contacts = {makeContact("a", "Ann", "Lee"), makeContact("b", "ann", "lee"), nameless,
+                       makeContact("c", "Cid", "Moe", {"555-0100", "555-0199"},
+                                   {"cid@example.com", "moe@example.com"})};
+    auto view = show();
+    ASSERT_TRUE(settled(*view, Content::groups));
+    const QAbstractItemModel* model = view->groupList()->model();
+    ASSERT_EQ(model->rowCount(), 3);
+    EXPECT_EQ(model->index(0, 0).data().toString(), "2 duplicate groups found");
+    EXPECT_EQ(ContactGroupListModel::countLine(1), "1 duplicate groups found");
+    EXPECT_EQ(view->duplicateGroups()[1].reason, "Same phone: 5550100");
+    EXPECT_EQ(contactNameLine(nameless), " ");
+    EXPECT_EQ(contactNameLine(store->contacts[0]), "Ann Lee");
+
+    // A card grows by a line for a contact's phone number and one for its e-mail address.
+    auto* delegate = view->groupDelegate();
+    const QStyleOptionViewItem option;
+    const int names = delegate->sizeHint(option, model->index(1, 0)).height();
+    const int withValues = delegate->sizeHint(option, model->index(2, 0)).height();
+    EXPECT_GT(withValues, names);
+    EXPECT_FALSE(view->grab().isNull());
+}
+
+TEST_F(ContactCleanupViewTest, DeleteDuplicatesKeepsTheFirstContactAndSearchesAgain)
+{
+    store->contacts = {makeContact("a", "Bo", "Ek"), makeContact("b", "Bo", "Ek"),
+                       makeContact("c", "Bo", "Ek")};
+    auto view = show();
+    ASSERT_TRUE(settled(*view, Content::groups));
+    QSemaphore release;
+    store->setFetchHook([&](int fetch) {
+        if (fetch == 2)
+            release.acquire();
+    });
+    clickCardButton(*view, 0, ContactGroupDelegate::Button::deleteDuplicates);
+    ASSERT_TRUE(waitUntil([&] { return store->fetchCount() == 2; }));
+    // Until the search after the action ends, the buttons do nothing.
+    EXPECT_FALSE(view->actionsEnabled());
+    view->deleteDuplicates(0);
+    view->mergeGroup(0);
+    release.release();
+    ASSERT_TRUE(settled(*view, Content::noDuplicates));
+    store->setFetchHook({});
+    ASSERT_EQ(store->requests().size(), 1);
+    const ContactSaveRequest request = store->requests().front();
+    EXPECT_FALSE(request.update);
+    ASSERT_EQ(request.deletions.size(), 2);
+    EXPECT_EQ(request.deletions[0].identifier, "b");
+    EXPECT_EQ(request.deletions[1].identifier, "c");
+    EXPECT_TRUE(view->actionsEnabled());
+}
+
+TEST_F(ContactCleanupViewTest, AFailedMergeAndUnreadableCardsShowInTheBannerAfterTheSearch)
+{
+    store->contacts = {makeContact("a", "Bo", "Ek"), makeContact("b", "Bo", "Ek")};
+    store->saveError = QStringLiteral("“book.vcf” was changed after the contacts were read.");
+    auto view = show();
+    ASSERT_TRUE(settled(*view, Content::groups));
+    EXPECT_FALSE(view->banner()->isVisible());
+
+    store->problems = {"book.vcf, card 2, line 9: a line without “:”"};
+    clickCardButton(*view, 0, ContactGroupDelegate::Button::merge);
+    ASSERT_TRUE(waitUntil([&] { return store->fetchCount() == 2 && !view->isLoading(); }));
+    EXPECT_EQ(view->content(), Content::groups); // the group is still there
+    ASSERT_TRUE(view->errorMessage());
+    EXPECT_EQ(*view->errorMessage(),
+              "The merge failed: “book.vcf” was changed after the contacts were read.\n"
+              "A card could not be read: book.vcf, card 2, line 9: a line without “:”");
+    EXPECT_TRUE(view->banner()->isVisible());
+    EXPECT_EQ(view->bannerText()->text(), *view->errorMessage());
+    EXPECT_TRUE(view->actionsEnabled());
+
+    // The next search clears the failure; the unreadable card stays reported.
+    click(view->rescanButton());
+    ASSERT_TRUE(waitUntil([&] { return store->fetchCount() == 3 && !view->isLoading(); }));
+    EXPECT_EQ(view->errorMessage(), "A card could not be read: book.vcf, card 2, line 9: a line "
+                                    "without “:”");
+}
+
+TEST_F(ContactCleanupViewTest, OverlappingRescansKeepTheNewestSearchsResult)
+{
+    store->contacts = {makeContact("a", "Bo", "Ek"), makeContact("b", "Bo", "Ek")};
+    auto view = show();
+    ASSERT_TRUE(settled(*view, Content::groups));
+
+    QSemaphore release;
+    store->setFetchHook([&](int fetch) {
+        if (fetch == 2)
+            release.acquire(); // the first rescan finishes last
+    });
+    click(view->rescanButton());
+    ASSERT_TRUE(waitUntil([&] { return store->fetchCount() == 2; }));
+    store->setContacts({makeContact("a", "Bo", "Ek")});
+    click(view->rescanButton());
+    ASSERT_TRUE(waitUntil([&] { return !view->isLoading(); }));
+    EXPECT_EQ(view->content(), Content::noDuplicates);
+
+    release.release();
+    QThreadPool::globalInstance()->waitForDone();
+    QApplication::processEvents();
+    EXPECT_EQ(view->content(), Content::noDuplicates);
+    EXPECT_TRUE(view->duplicateGroups().isEmpty());
+    store->setFetchHook({});
+}
+
+TEST_F(ContactCleanupViewTest, AResultArrivingAfterTheScreenIsGoneIsDropped)
+{
+    QSemaphore release;
+    store->contacts = {makeContact("a", "Bo", "Ek"), makeContact("b", "Bo", "Ek")};
+    store->setFetchHook([&](int) { release.acquire(); });
+    auto view = show();
+    ASSERT_TRUE(waitUntil([&] { return store->fetchCount() == 1; }));
+    EXPECT_EQ(view->content(), Content::loading);
+    view.reset();
+    release.release();
+    QThreadPool::globalInstance()->waitForDone();
+    QApplication::processEvents();
+    store->setFetchHook({});
+}
