@@ -3,12 +3,12 @@
 // page while the whole list scrolls by, half a page per 16 ms frame; the longest time the GUI
 // thread spent on one event meanwhile; decodes made on the GUI thread; the memory the scroll
 // left behind; and filter keystrokes over the 100,000 names.
+#include "harness/run_benchmarks.h"
+#include "harness/run_gui_benchmarks.h"
 #include "platform/image_io.h"
 #include "sources/thumbnail_cache.h"
 #include "state/app_state.h"
 #include "support/fixtures.h"
-#include "harness/run_benchmarks.h"
-#include "harness/run_gui_benchmarks.h"
 #include "ui/browse/masonry_photo_view.h"
 #include "ui/browse/photo_browser_view.h"
 #include "ui/browse/photo_filter_proxy.h"
@@ -20,10 +20,12 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QScrollBar>
 #include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -195,13 +197,13 @@ struct BrowserUnderTest {
         QApplication::processEvents();
     }
 
+    // Lets the event loop run for `ms`, sleeping while there is nothing to do (a loop of
+    // processEvents would spin and take a core from the decoders).
     void runFor(double ms)
     {
-        QDeadlineTimer deadline(static_cast<qint64>(ms));
-        do
-            QApplication::processEvents(QEventLoop::AllEvents, static_cast<int>(std::max<qint64>(
-                                                                   deadline.remainingTime(), 1)));
-        while (!deadline.hasExpired());
+        QEventLoop loop;
+        QTimer::singleShot(static_cast<int>(ms), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+        loop.exec();
     }
 
     // Until every tile in view shows its thumbnail (30 s at most).

@@ -2,6 +2,7 @@
 
 #include "ui/kit/shapes.h"
 
+#include <QElapsedTimer>
 #include <QPainter>
 
 #include <cmath>
@@ -67,6 +68,12 @@ QImage FittedImageCache::fitted(const QImage& source, QSize size, qreal radius, 
                   hundredths(dpr)};
     if (QImage held = find(key); !held.isNull())
         return held;
+    if (m_budget && m_spent >= *m_budget) {
+        m_deferred = true;
+        return {};
+    }
+    QElapsedTimer timer;
+    timer.start();
 
     QImage image = blank(size, dpr);
     {
@@ -87,7 +94,15 @@ QImage FittedImageCache::fitted(const QImage& source, QSize size, qreal radius, 
         painter.fillPath(Shapes::continuousRoundedRect(frame, radius), brush);
     }
     insert(key, image);
+    m_spent += std::chrono::nanoseconds(timer.nsecsElapsed());
     return image;
+}
+
+void FittedImageCache::setBudget(std::optional<std::chrono::microseconds> budget)
+{
+    m_budget = budget;
+    m_spent = std::chrono::nanoseconds(0);
+    m_deferred = false;
 }
 
 QImage FittedImageCache::drawn(int name, QSize size, qreal dpr,

@@ -4,9 +4,11 @@
 #include <QImage>
 #include <QSize>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <optional>
 
 namespace orvanta {
 
@@ -25,6 +27,13 @@ public:
     QImage fitted(const QImage& source, QSize size, qreal radius, qreal dpr);
     // Something drawn once per size under `name` (a placeholder), by `draw` on a clear image.
     QImage drawn(int name, QSize size, qreal dpr, const std::function<void(QPainter&)>& draw);
+
+    // While a budget is set (a view paints as it scrolls), fitting images not held yet stops once
+    // the budget is spent: fitted() then returns a null image, the tile shows its placeholder for
+    // a frame longer, and deferred() says so, for the view to paint again. Setting a budget, or
+    // none, starts the count afresh.
+    void setBudget(std::optional<std::chrono::microseconds> budget);
+    bool deferred() const { return m_deferred; }
 
     int count() const { return static_cast<int>(m_order.size()); }
     std::int64_t totalBytes() const { return m_totalBytes; }
@@ -53,6 +62,9 @@ private:
 
     std::int64_t m_maxBytes;
     std::int64_t m_totalBytes = 0;
+    std::optional<std::chrono::microseconds> m_budget;
+    std::chrono::nanoseconds m_spent{0};
+    bool m_deferred = false;
     std::list<Entry> m_order; // most recent first
     QHash<Key, std::list<Entry>::iterator> m_index;
 };

@@ -1,6 +1,7 @@
 #include "ui/browse/masonry_photo_view.h"
 
 #include "model/photo_item.h"
+#include "ui/browse/fitted_image_cache.h"
 #include "ui/browse/photo_row_source.h"
 #include "ui/browse/photo_tile_geometry.h"
 #include "ui/browse/photo_tile_painter.h"
@@ -38,6 +39,9 @@ MasonryPhotoView::MasonryPhotoView(QWidget* parent)
             scheduleWanted();
         }
     });
+    m_deferredPaintTimer.setSingleShot(true);
+    m_deferredPaintTimer.setInterval(frameInterval);
+    connect(&m_deferredPaintTimer, &QTimer::timeout, viewport(), qOverload<>(&QWidget::update));
     m_wantTimer.setSingleShot(true);
     m_wantTimer.setInterval(0);
     connect(&m_wantTimer, &QTimer::timeout, this, &MasonryPhotoView::updateWanted);
@@ -270,6 +274,11 @@ void MasonryPhotoView::paintEvent(QPaintEvent* event)
     m_layout.itemsIn(top + area.top() - PhotoTilePainter::ringWidth,
                      top + area.bottom() + 1 + PhotoTilePainter::ringWidth, rows);
 
+    FittedImageCache& fitted = FittedImageCache::shared();
+    const bool scrolling =
+        m_sinceScroll.isValid() && m_sinceScroll.elapsed() < scrollingFor.count();
+    fitted.setBudget(scrolling ? std::optional(fitBudget) : std::nullopt);
+
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     const QStyle::State base =
@@ -285,6 +294,9 @@ void MasonryPhotoView::paintEvent(QPaintEvent* event)
             option.state |= QStyle::State_MouseOver;
         itemDelegate()->paint(&painter, option, index);
     }
+    if (fitted.deferred())
+        m_deferredPaintTimer.start();
+    fitted.setBudget(std::nullopt);
 }
 
 void MasonryPhotoView::resizeEvent(QResizeEvent* event)
@@ -300,6 +312,7 @@ void MasonryPhotoView::resizeEvent(QResizeEvent* event)
 void MasonryPhotoView::scrollContentsBy(int dx, int dy)
 {
     viewport()->scroll(dx, dy);
+    m_sinceScroll.start();
     if (m_hoveredRow)
         setHoveredRow(std::nullopt);
     scheduleWanted();

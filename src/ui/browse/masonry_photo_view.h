@@ -3,6 +3,7 @@
 #include "ui/browse/masonry_layout.h"
 
 #include <QAbstractItemView>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QPointer>
 #include <QSet>
@@ -30,6 +31,11 @@ class MasonryPhotoView : public QAbstractItemView {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds resizeRest{150};
+    // A paint within this time of a scroll step counts as scrolling; it spends at most fitBudget
+    // fitting thumbnails, and tiles left over are painted again a frame later.
+    static constexpr std::chrono::milliseconds scrollingFor{150};
+    static constexpr std::chrono::microseconds fitBudget{6000};
+    static constexpr std::chrono::milliseconds frameInterval{16};
     // Tiles this far (as a share of the view's height) above and below the view load too.
     static constexpr double loadMargin = 0.25;
 
@@ -111,6 +117,8 @@ private:
     int m_requestPixels = 0;
     QTimer m_restTimer;
     QTimer m_wantTimer;
+    QElapsedTimer m_sinceScroll;
+    QTimer m_deferredPaintTimer;
     QHash<QString, int> m_requestedRows; // id → row of the tiles that asked last
     std::optional<int> m_hoveredRow;
     // The press that a release on the same tile completes into a click.

@@ -85,11 +85,10 @@ void PhotoListRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF thumb = thumbnailRect(option.rect);
     const QImage image = m_requester ? m_requester->image(item->id) : QImage();
-    if (image.isNull())
+    if (image.isNull() ||
+        !PhotoTilePainter::paintImage(*painter, thumb, image, PhotoTilePainter::cornerRadius))
         painter->fillPath(Shapes::continuousRoundedRect(thumb, PhotoTilePainter::cornerRadius),
                           white(0.07));
-    else
-        PhotoTilePainter::paintImage(*painter, thumb, image, PhotoTilePainter::cornerRadius);
     // The badges keep their size in this small thumbnail and cover its corners.
     PhotoBadgesModifier::paint(*painter, thumb, *item, false);
 

@@ -115,12 +115,15 @@ void paintDuration(QPainter& painter, const QRectF& tile, const QString& text)
 
 } // namespace
 
-void PhotoTilePainter::paintImage(QPainter& painter, const QRectF& frame, const QImage& image,
+bool PhotoTilePainter::paintImage(QPainter& painter, const QRectF& frame, const QImage& image,
                                   qreal radius)
 {
     const QImage fitted = FittedImageCache::shared().fitted(image, frame.toAlignedRect().size(),
                                                             radius, ratioOf(painter));
+    if (fitted.isNull())
+        return false;
     painter.drawImage(frame.topLeft(), fitted);
+    return true;
 }
 
 void PhotoTilePainter::paint(QPainter& painter, const PhotoTileLook& look)
@@ -135,9 +138,7 @@ void PhotoTilePainter::paint(QPainter& painter, const PhotoTileLook& look)
     const PhotoItem& item = look.item;
     const bool isVideo = item.mediaType == PhotoItem::MediaType::video;
 
-    if (!look.thumbnail.isNull()) {
-        paintImage(painter, tile, look.thumbnail, cornerRadius);
-    } else {
+    if (look.thumbnail.isNull() || !paintImage(painter, tile, look.thumbnail, cornerRadius)) {
         // The placeholder of a size is drawn once and copied from then on.
         const QSize size = tile.toAlignedRect().size();
         const QImage placeholder =

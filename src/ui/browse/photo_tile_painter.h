@@ -35,8 +35,9 @@ public:
     static QRectF previewButtonRect(const QRectF& tile);
 
     // The image filling `frame` (centred and cropped) inside a rounded rectangle of `radius`,
-    // scaled once per size and copied from then on.
-    static void paintImage(QPainter& painter, const QRectF& frame, const QImage& image,
+    // scaled once per size and copied from then on. False, drawing nothing, when the image could
+    // not be fitted in this frame (see FittedImageCache::setBudget).
+    static bool paintImage(QPainter& painter, const QRectF& frame, const QImage& image,
                            qreal radius);
 };
 

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -275,9 +276,13 @@ TEST_F(BrowserTest, OnlyTilesInViewAndItsMarginAskForThumbnails)
     EXPECT_LE(requester->loadsStarted() - loads, (requester->wantedIDs() - before).size());
 
     // A new bucket is asked for only once the resize has rested.
+    QElapsedTimer clock;
+    clock.start();
     browser->setGridSize(240);
     QApplication::processEvents();
-    EXPECT_EQ(grid->requestPixels(), bucket) << "the held images are drawn scaled meanwhile";
+    // (On a machine too busy to get here within the rest, the new size may already be asked.)
+    if (clock.elapsed() < MasonryPhotoView::resizeRest.count())
+        EXPECT_EQ(grid->requestPixels(), bucket) << "the held images are drawn scaled meanwhile";
     const int newBucket = PhotoTileGeometry::requestPixels(grid->masonry().columnInfo().width);
     EXPECT_NE(newBucket, bucket);
     ASSERT_TRUE(test::waitUntil([&] { return grid->requestPixels() == newBucket; }));
