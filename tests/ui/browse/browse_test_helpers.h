@@ -1,8 +1,8 @@
 #pragma once
 
-#include "common/dialog_service.h"
 #include "sources/thumbnail_cache.h"
 #include "sources/thumbnail_load_limiter.h"
+#include "support/scripted_dialogs.h"
 #include "ui/browse/fake_thumbnail_source.h"
 #include "ui/browse/photo_browser_view.h"
 
@@ -14,31 +14,6 @@
 #include <memory>
 
 namespace orvanta::test {
-
-// Answers folder choosers with fixed paths and questions with a fixed button, and keeps what
-// was asked.
-class ScriptedDialogs final : public DialogService {
-public:
-    ScriptedDialogs() { DialogService::setInstance(this); }
-    ~ScriptedDialogs() override { DialogService::setInstance(nullptr); }
-
-    QStringList folders;
-    int answer = -1;
-    QList<FolderChoiceRequest> folderRequests;
-    QList<QuestionRequest> questions;
-
-    void chooseFolders(const FolderChoiceRequest& request,
-                       std::function<void(QStringList)> done) override
-    {
-        folderRequests.append(request);
-        done(folders);
-    }
-    void ask(const QuestionRequest& request, std::function<void(int)> done) override
-    {
-        questions.append(request);
-        done(answer);
-    }
-};
 
 // The thumbnails of a browser under test: flat colours from a fake source, through a cache,
 // limiter and pool of its own.
