@@ -2,7 +2,6 @@
 
 #include "common/post_to.h"
 #include "platform/heap_trim.h"
-#include "platform/thread_priority.h"
 #include "sources/thumbnail_cache.h"
 #include "sources/thumbnail_load_limiter.h"
 
@@ -176,8 +175,6 @@ void whenPermitted(const std::shared_ptr<Shared>& shared, std::stop_token stop, 
         if (!granted)
             return;
         shared->pool->start([shared, job] {
-            // Decodes yield to the GUI thread, which paints the tiles they are for.
-            lowerCurrentThreadPriority();
             Permit permit(*shared->limiter);
             job(permit);
         });
