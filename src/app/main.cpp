@@ -1,4 +1,5 @@
 #include "common/dialog_service.h"
+#include "platform/image_io.h"
 #include "sources/thumbnail_cache.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widget_dialog_service.h"
@@ -19,6 +20,9 @@ public:
         QApplication::setApplicationName("Orvanta");
         QApplication::setOrganizationName("Orvanta");
         Theme::apply(m_app);
+        // Decodes run side by side on pools of their own (thumbnails, imports, comparisons):
+        // one thread each leaves the other cores, the GUI thread's among them, free.
+        ImageIo::setThreadsPerDecode(1);
 
         m_window.setWindowTitle("Orvanta");
         m_window.setMinimumSize(900, 600);
