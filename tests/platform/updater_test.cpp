@@ -1,7 +1,7 @@
 #include "common/atomic_file.h"
-#include "common/dialog_service.h"
 #include "common/user_defaults.h"
 #include "platform/updater.h"
+#include "support/scripted_dialogs.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -21,29 +21,6 @@ struct RecordingDelegate final : UpdaterDelegate {
         reports.append("found " + item.displayVersionString);
     }
     void updaterDidNotFindUpdate(Updater&, const QString&) override { reports.append("none"); }
-};
-
-class AnsweringDialogs final : public DialogService {
-public:
-    explicit AnsweringDialogs(int answer)
-        : m_answer(answer)
-    {
-        DialogService::setInstance(this);
-    }
-    ~AnsweringDialogs() override { DialogService::setInstance(nullptr); }
-    void chooseFolders(const FolderChoiceRequest&, std::function<void(QStringList)> done) override
-    {
-        done({});
-    }
-    void ask(const QuestionRequest& request, std::function<void(int)> done) override
-    {
-        questions.append(request);
-        done(m_answer);
-    }
-    QList<QuestionRequest> questions;
-
-private:
-    int m_answer;
 };
 
 class UpdaterFeed : public ::testing::Test {
@@ -119,7 +96,7 @@ TEST_F(UpdaterFeed, AUserStartedCheckEndsInAnAlertThatCanOpenTheDownloadPage)
         return true;
     };
 
-    AnsweringDialogs accept(0);
+    test::ScriptedDialogs accept(0);
     useFeed(R"({"version": "2.0", "url": "https://example.com/download"})");
     EXPECT_EQ(check(updater, false), Updater::Outcome::found);
     EXPECT_TRUE(accept.questions.isEmpty()) << "a background check is silent";

@@ -1,9 +1,9 @@
-#include "common/dialog_service.h"
 #include "platform/bookmarks.h"
 #include "sources/file_importer.h"
 #include "sources/folder_enumerator.h"
 #include "sources/security_scoped_access_manager.h"
 #include "support/file_tree.h"
+#include "support/scripted_dialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -458,44 +458,29 @@ TEST_F(FileImporterTest, ABigFolderImportsOffTheGuiThreadWithProgress)
     EXPECT_EQ(result.size(), count);
 }
 
-class RecordingDialogs : public DialogService {
-public:
-    void chooseFolders(const FolderChoiceRequest& request,
-                       std::function<void(QStringList)> done) override
-    {
-        requests.append(request);
-        done(answer);
-    }
-    void ask(const QuestionRequest&, std::function<void(int)> done) override { done(-1); }
-    QList<FolderChoiceRequest> requests;
-    QStringList answer;
-};
-
 TEST(FileImporterChooser, AsksForSeveralFoldersAndTreatsAnEmptyChoiceAsCancel)
 {
-    RecordingDialogs dialogs;
-    DialogService::setInstance(&dialogs);
+    test::ScriptedDialogs dialogs;
     std::optional<std::optional<QList<QUrl>>> outcome;
-    dialogs.answer = {"/photos/a", "/photos/b"};
+    dialogs.folders = {"/photos/a", "/photos/b"};
     FileImporter::chooseFolders("Import Photos", "Select folders containing photos to scan",
                                 "Import", [&](std::optional<QList<QUrl>> urls) { outcome = urls; });
     ASSERT_TRUE(outcome && *outcome);
     EXPECT_EQ(**outcome, (QList<QUrl>{url("/photos/a"), url("/photos/b")}));
-    ASSERT_EQ(dialogs.requests.size(), 1);
-    const FolderChoiceRequest& request = dialogs.requests.first();
+    ASSERT_EQ(dialogs.folderRequests.size(), 1);
+    const FolderChoiceRequest& request = dialogs.folderRequests.first();
     EXPECT_EQ(request.title, "Import Photos");
     EXPECT_EQ(request.message, "Select folders containing photos to scan");
     EXPECT_EQ(request.prompt, "Import");
     EXPECT_TRUE(request.allowsMultiple);
     EXPECT_FALSE(request.canChooseFiles);
 
-    dialogs.answer = {};
+    dialogs.folders = {};
     outcome.reset();
     FileImporter::chooseFolders("Restore Orvanta Library", "m", "Restore",
                                 [&](std::optional<QList<QUrl>> urls) { outcome = urls; });
     ASSERT_TRUE(outcome);
     EXPECT_FALSE(*outcome);
-    DialogService::setInstance(nullptr);
 }
 
 } // namespace

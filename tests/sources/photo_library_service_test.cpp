@@ -1,5 +1,6 @@
 #include "sources/photo_library_service.h"
 #include "support/photo_library_fixture.h"
+#include "support/scripted_dialogs.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -323,7 +324,7 @@ TEST(PhotoLibraryService, TheLibraryRoadOnARealFolder)
     folder.bytes("2024/IMG_2.mov", "movie");
     PhotoLibraryService service;
 
-    test::PhotoPromptDialogService dialogs(1);
+    test::ScriptedDialogs dialogs(1);
     QFuture<PhotoAuthorizationStatus> access = service.requestAuthorization();
     ASSERT_TRUE(access.isFinished());
     EXPECT_EQ(access.result(), PhotoAuthorizationStatus::authorized);

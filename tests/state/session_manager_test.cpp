@@ -1,5 +1,4 @@
 #include "common/atomic_file.h"
-#include "common/dialog_service.h"
 #include "platform/bookmarks.h"
 #include "platform/photos/photo_library.h"
 #include "sources/security_scoped_access_manager.h"
@@ -10,6 +9,7 @@
 
 #include "state_fixtures.h"
 #include "support/console_capture.h"
+#include "support/scripted_dialogs.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -77,22 +77,6 @@ public:
 };
 
 // Answers the folder chooser with fixed folders and counts the questions.
-class ChoosingDialogs final : public DialogService {
-public:
-    ChoosingDialogs() { DialogService::setInstance(this); }
-    ~ChoosingDialogs() override { DialogService::setInstance(nullptr); }
-    void chooseFolders(const FolderChoiceRequest& request,
-                       std::function<void(QStringList)> done) override
-    {
-        requests.append(request);
-        done(answer);
-    }
-    void ask(const QuestionRequest&, std::function<void(int)> done) override { done(-1); }
-
-    QList<FolderChoiceRequest> requests;
-    QStringList answer;
-};
-
 class Sessions : public ::testing::Test {
 protected:
     Sessions()
@@ -472,7 +456,7 @@ TEST_F(Sessions, TheSummaryCountsReferencesAndAsksForAccessOnlyWithoutAReachable
 
 TEST_F(Sessions, WinningBackFolderAccessAsksOnlyWhenNeeded)
 {
-    ChoosingDialogs dialogs;
+    test::ScriptedDialogs dialogs;
     std::optional<bool> result;
     auto ensure = [&] {
         result.reset();
@@ -480,19 +464,19 @@ TEST_F(Sessions, WinningBackFolderAccessAsksOnlyWhenNeeded)
         return result;
     };
     EXPECT_EQ(ensure(), true) << "no saved file at all";
-    EXPECT_TRUE(dialogs.requests.isEmpty());
+    EXPECT_TRUE(dialogs.folderRequests.isEmpty());
 
     SessionData d = emptySession();
     d.photoFileURLs = {urlOf("/nowhere/a.jpg")};
     writeSession(d);
     EXPECT_EQ(ensure(), false) << "cancelled";
-    ASSERT_EQ(dialogs.requests.size(), 1);
-    EXPECT_EQ(dialogs.requests[0].title, "Restore Orvanta Library");
-    EXPECT_EQ(dialogs.requests[0].message,
+    ASSERT_EQ(dialogs.folderRequests.size(), 1);
+    EXPECT_EQ(dialogs.folderRequests[0].title, "Restore Orvanta Library");
+    EXPECT_EQ(dialogs.folderRequests[0].message,
               "Select the original folder containing your saved photos.");
-    EXPECT_EQ(dialogs.requests[0].prompt, "Restore");
+    EXPECT_EQ(dialogs.folderRequests[0].prompt, "Restore");
 
-    dialogs.answer = {QDir::homePath()};
+    dialogs.folders = {QDir::homePath()};
     EXPECT_EQ(ensure(), true);
     EXPECT_EQ(access.allBookmarks().size(), 1) << "the chosen folder is registered";
 

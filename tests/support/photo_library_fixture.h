@@ -3,7 +3,6 @@
 // A photo library folder written by the test, and scripted stand-ins for the dialog service,
 // the image manager and the library, for tests of the library layer and its gateway.
 
-#include "common/dialog_service.h"
 #include "platform/photos/folder_photo_library.h"
 #include "platform/photos/image_manager.h"
 #include "platform/photos/photo_library.h"
@@ -66,32 +65,6 @@ private:
 QString relativePathOf(const PhotoAsset& asset, const QString& root);
 // Identifier of the asset whose primary file is `relative`; empty when none.
 QString identifierOf(const QList<PhotoAsset>& assets, const QString& root, const QString& relative);
-
-// Answers every question with a fixed button and keeps what was asked.
-class PhotoPromptDialogService final : public DialogService {
-public:
-    explicit PhotoPromptDialogService(int answer)
-        : m_answer(answer)
-    {
-        DialogService::setInstance(this);
-    }
-    ~PhotoPromptDialogService() override { DialogService::setInstance(nullptr); }
-
-    void chooseFolders(const FolderChoiceRequest&, std::function<void(QStringList)> done) override
-    {
-        done({});
-    }
-    void ask(const QuestionRequest& request, std::function<void(int)> done) override
-    {
-        questions.append(request);
-        done(m_answer);
-    }
-
-    QList<QuestionRequest> questions;
-
-private:
-    int m_answer;
-};
 
 // An image manager that answers only when the test tells it to.
 class ScriptedImageManager final : public ImageManager {

@@ -1,6 +1,7 @@
 #include "platform/photos/folder_photo_library.h"
 #include "platform/photos/photo_authorization.h"
 #include "support/photo_library_fixture.h"
+#include "support/scripted_dialogs.h"
 
 #include <QDir>
 #include <QFile>
@@ -299,7 +300,7 @@ TEST(PhotosFolderLibrary, AccessIsAskedOnceAndRemembered)
     EXPECT_TRUE(library->fetchAssets(PhotoAssetMediaType::image, kLibraryOrder).isEmpty());
 
     {
-        test::PhotoPromptDialogService dialogs(0); // "Don't Allow"
+        test::ScriptedDialogs dialogs(0); // "Don't Allow"
         std::optional<PhotoAuthorizationStatus> answer;
         library->requestAuthorization([&](PhotoAuthorizationStatus s) { answer = s; });
         EXPECT_EQ(answer, PhotoAuthorizationStatus::denied);
@@ -319,7 +320,7 @@ TEST(PhotosFolderLibrary, AccessIsAskedOnceAndRemembered)
     other.jpeg("two.jpg");
     auto otherLibrary = other.open();
     EXPECT_EQ(otherLibrary->authorizationStatus(), PhotoAuthorizationStatus::notDetermined);
-    test::PhotoPromptDialogService allow(1);
+    test::ScriptedDialogs allow(1);
     std::optional<PhotoAuthorizationStatus> answer;
     otherLibrary->requestAuthorization([&](PhotoAuthorizationStatus s) { answer = s; });
     EXPECT_EQ(answer, PhotoAuthorizationStatus::authorized);

@@ -1,38 +1,11 @@
 #include "ui/kit/trash_confirmation_alert.h"
 
-#include "common/dialog_service.h"
+#include "support/scripted_dialogs.h"
 
 #include <gtest/gtest.h>
 
 namespace orvanta {
 namespace {
-
-// Answers every question with a fixed button and records what was asked.
-class AnsweringDialogService final : public DialogService {
-public:
-    explicit AnsweringDialogService(int answer)
-        : m_answer(answer)
-    {
-    }
-    void chooseFolders(const FolderChoiceRequest&, std::function<void(QStringList)> done) override
-    {
-        done({});
-    }
-    void ask(const QuestionRequest& request, std::function<void(int)> done) override
-    {
-        asked.append(request);
-        done(m_answer);
-    }
-    QList<QuestionRequest> asked;
-
-private:
-    int m_answer;
-};
-
-struct ServiceGuard {
-    explicit ServiceGuard(DialogService* s) { DialogService::setInstance(s); }
-    ~ServiceGuard() { DialogService::setInstance(nullptr); }
-};
 
 TEST(TrashConfirmationAlert, MessageTexts)
 {
@@ -66,8 +39,7 @@ TEST(TrashConfirmationAlert, MessageTexts)
 TEST(TrashConfirmationAlert, ConfirmsOnlyThroughMoveToTrashAndClosesItself)
 {
     for (int answer : {0, -1, 1}) {
-        AnsweringDialogService service(answer);
-        ServiceGuard guard(&service);
+        test::ScriptedDialogs service(answer);
         TrashConfirmationAlert alert;
         alert.setFigures(2, 3'000'000, 0, 2);
         int confirmed = 0;
@@ -81,8 +53,8 @@ TEST(TrashConfirmationAlert, ConfirmsOnlyThroughMoveToTrashAndClosesItself)
         EXPECT_FALSE(alert.isPresented()) << answer;
         EXPECT_EQ(confirmed, answer == 1 ? 1 : 0) << answer;
         EXPECT_EQ(changes, 2);
-        ASSERT_EQ(service.asked.size(), 1);
-        EXPECT_TRUE(service.asked[0].text.contains("move 2 photos"));
+        ASSERT_EQ(service.questions.size(), 1);
+        EXPECT_TRUE(service.questions[0].text.contains("move 2 photos"));
     }
 }
 
