@@ -37,6 +37,11 @@ PhotoItem photo(const QString& id)
     return photo(PhotoSpec{.id = id});
 }
 
+PhotoItem photo(const QString& id, bool marked)
+{
+    return photo(PhotoSpec{.id = id, .marked = marked});
+}
+
 PhotoItem filePhoto(const QString& id, const QString& path)
 {
     const QFileInfo info(path);

@@ -38,6 +38,8 @@ struct PhotoSpec {
 PhotoItem photo(const PhotoSpec& spec);
 // An image known by its id only.
 PhotoItem photo(const QString& id);
+// An image known by its id, marked or not.
+PhotoItem photo(const QString& id, bool marked);
 // A file photo whose size and modification date are those of the file at `path`, if any.
 PhotoItem filePhoto(const QString& id, const QString& path);
 // A Photos library image whose asset identifier is its id.
