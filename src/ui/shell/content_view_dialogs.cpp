@@ -124,7 +124,7 @@ void ContentView::showTrashConfirmation()
 
 void ContentView::showCompareSettings()
 {
-    if (m_compareSheet)
+    if (m_compareSheet && m_compareSheet->isVisible())
         return;
     QPointer<ContentView> self(this);
     auto dismiss = [self] {
@@ -141,7 +141,7 @@ void ContentView::showCompareSettings()
 
 void ContentView::showWelcome()
 {
-    if (m_welcomeSheet)
+    if (m_welcomeSheet && m_welcomeSheet->isVisible())
         return;
     auto* welcome = new WelcomeView(m_appState, m_context.restores);
     m_welcomeSheet = openSheet(welcome);
@@ -171,8 +171,8 @@ void ContentView::updateInfoSheet()
             m_infoSheet->close();
         return;
     }
-    if (m_infoSheet)
-        return;
+    if (m_infoSheet && m_infoSheet->isVisible())
+        return; // a closed sheet is on its way out
     QWidget* content = nullptr;
     if (const auto photo = infoPhoto(m_appState)) {
         content = ScreenFactory::makeInfoPanel(m_context, *photo);
