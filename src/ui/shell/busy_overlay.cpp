@@ -132,9 +132,8 @@ BusyOverlay::BusyOverlay(AppState& appState, QWidget* parent)
     for (auto signal : {&AppState::scanPhaseChanged, &AppState::scanDiscoveredCountChanged,
                         &AppState::scanLoadedCountChanged})
         connect(&appState, signal, this, &BusyOverlay::refreshTexts);
-    connect(&appState, &AppState::currentScreenChanged, this, [this] {
-        static_cast<Spinner*>(m_spinner)->setColor(Theme::accentColor(m_appState.currentScreen()));
-    });
+    connect(&appState, &AppState::currentScreenChanged, this, &BusyOverlay::applyAccent);
+    applyAccent();
     refreshShown();
 }
 
@@ -167,6 +166,16 @@ QString BusyOverlay::countText() const
     if (loaded >= 1)
         return QLocale().toString(loaded) + QStringLiteral(" photos");
     return QString();
+}
+
+void BusyOverlay::applyAccent()
+{
+    const QColor accent = Theme::accentColor(m_appState.currentScreen());
+    static_cast<Spinner*>(m_spinner)->setColor(accent);
+    QPalette palette = m_bar->palette();
+    palette.setColor(QPalette::Highlight, accent);
+    palette.setColor(QPalette::Base, white(0.12));
+    m_bar->setPalette(palette);
 }
 
 void BusyOverlay::refreshShown()

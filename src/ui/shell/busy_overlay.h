@@ -40,6 +40,7 @@ protected:
 
 private:
     void refreshShown();
+    void applyAccent();
     void refreshTexts();
     QRect cardRect() const;
 

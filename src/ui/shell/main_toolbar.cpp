@@ -52,6 +52,11 @@ MainToolbar::MainToolbar(AppState& appState, QWidget* parent)
     column->addWidget(m_count);
 
     // The title stands in the middle between two equal spacers; the buttons end the row.
+    // As wide as the buttons, so that the title stands over the middle of the window.
+    auto* balance = new QWidget(this);
+    balance->setFixedWidth(5 * ToolbarButton(QString(), QString(), QString()).sizeHint().width() +
+                           4 * 2);
+    addWidget(balance);
     addWidget(spacer(this));
     addWidget(principal);
     m_accessorySlot = addWidget(spacer(this));

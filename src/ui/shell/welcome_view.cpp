@@ -39,6 +39,31 @@ protected:
     }
 };
 
+// A symbol on a rounded tile of its colour.
+class IconTile : public QWidget {
+public:
+    IconTile(const QString& symbol, const QColor& color, QWidget* parent)
+        : QWidget(parent)
+        , m_symbol(symbol)
+        , m_color(color)
+    {
+        setFixedSize(44, 44);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillPath(Shapes::continuousRoundedRect(rect(), 10), withOpacity(m_color, 0.15));
+        Symbols::paint(p, rect(), m_symbol, m_color, TextStyles::metrics(TextStyle::title).size);
+    }
+
+private:
+    QString m_symbol;
+    QColor m_color;
+};
+
 QFrame* divider(QWidget* parent)
 {
     auto* line = new QFrame(parent);
@@ -142,6 +167,7 @@ WelcomeView::WelcomeView(AppState& appState, RestoreRoutine& restores, QWidget* 
     m_description->setWordWrap(true);
     m_description->setAlignment(Qt::AlignCenter);
     m_description->setFixedWidth(400);
+    m_description->setMinimumHeight(QFontMetrics(m_description->font()).lineSpacing() * 2 + 2);
     column->addWidget(m_description, 0, Qt::AlignHCenter);
     m_single->setChecked(true);
     connect(m_single, &QRadioButton::toggled, this, [this](bool on) {
@@ -210,15 +236,7 @@ QWidget* WelcomeView::featureCard(const QString& symbol, const QColor& color, co
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(10);
-    auto* icon = new SymbolView(symbol, TextStyles::metrics(TextStyle::title).size, color, card);
-    icon->setFrameWidth(44);
-    icon->setFrameHeight(44);
-    icon->setAutoFillBackground(false);
-    icon->setStyleSheet(QStringLiteral("background: rgba(%1,%2,%3,38); border-radius: 10px;")
-                            .arg(color.red())
-                            .arg(color.green())
-                            .arg(color.blue()));
-    icon->setAttribute(Qt::WA_StyledBackground);
+    auto* icon = new IconTile(symbol, color, card);
     column->addWidget(icon, 0, Qt::AlignHCenter);
     auto* heading =
         new TextLabel(title, TextStyles::font(TextStyle::headline), Theme::textPrimary(), card);
