@@ -8,7 +8,6 @@
 #include "ui/kit/theme.h"
 
 #include <QEvent>
-#include <QGraphicsDropShadowEffect>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
@@ -103,12 +102,6 @@ BusyOverlay::BusyOverlay(AppState& appState, QWidget* parent)
     setAttribute(Qt::WA_NoMousePropagation);
     setFocusPolicy(Qt::StrongFocus);
     m_card->setFixedWidth(300);
-    auto* shadow = new QGraphicsDropShadowEffect(m_card);
-    shadow->setColor(black(0.28));
-    shadow->setBlurRadius(36);
-    shadow->setOffset(0, 8);
-    m_card->setGraphicsEffect(shadow);
-
     auto* column = new QVBoxLayout(m_card);
     column->setContentsMargins(32, 32, 32, 32);
     column->setSpacing(16);
@@ -207,8 +200,10 @@ void BusyOverlay::refreshTexts()
     const QString count = countText();
     m_count->setText(count);
     m_count->setVisible(!count.isEmpty());
-    m_card->adjustSize();
-    m_card->move(cardRect().topLeft());
+    // Only a change of the card's size moves it; a new count repaints just its own text.
+    const QRect card = cardRect();
+    if (card != m_card->geometry())
+        m_card->setGeometry(card);
 }
 
 QRect BusyOverlay::cardRect() const
@@ -222,13 +217,24 @@ void BusyOverlay::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.fillRect(rect(), black(0.5));
+    // The card's soft shadow, painted here rather than by a graphics effect, which would render
+    // the whole card again for every new count.
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF card = QRectF(m_card->geometry()).translated(0, 8);
+    constexpr int kSteps = 9;
+    for (int i = kSteps; i >= 1; --i) {
+        const qreal spread = i * 2.0;
+        p.fillPath(Shapes::continuousRoundedRect(card.adjusted(-spread, -spread, spread, spread),
+                                                 20 + spread),
+                   black(0.28 / kSteps));
+    }
 }
 
 bool BusyOverlay::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == parentWidget() && event->type() == QEvent::Resize) {
         setGeometry(parentWidget()->rect());
-        m_card->move(cardRect().topLeft());
+        m_card->setGeometry(cardRect());
     }
     return QWidget::eventFilter(watched, event);
 }
