@@ -42,6 +42,12 @@ ContentView::ContentView(const ScreenContext& context, QWidget* parent)
     , m_backgroundFrom(context.appState.currentScreen())
 {
     setObjectName(QStringLiteral("contentView"));
+    m_context.placeInToolbar = [this](QWidget* widget) {
+        if (m_toolbar)
+            m_toolbar->setAccessory(widget);
+        else
+            delete widget;
+    };
     setMinimumSize(900, 600);
 
     auto* stack = new QVBoxLayout(this);
@@ -105,16 +111,17 @@ void ContentView::showScreen()
         m_screen->deleteLater();
     }
     m_shownScreen = m_appState.currentScreen();
+    // The old screen's toolbar widget goes with it; the new one may place its own while built.
+    if (m_toolbar)
+        m_toolbar->setAccessory(nullptr);
     m_screen = ScreenFactory::make(m_shownScreen, m_context, m_detail);
     m_screen->setObjectName(m_screen->objectName().isEmpty() ? toRaw(m_shownScreen)
                                                              : m_screen->objectName());
     m_screen->setProperty("screen", toRaw(m_shownScreen));
     m_detailLayout->addWidget(m_screen, 1);
     m_screen->show();
-    if (m_toolbar) {
-        auto* provider = dynamic_cast<ToolbarAccessoryProvider*>(m_screen.data());
-        m_toolbar->setAccessory(provider ? provider->createToolbarAccessory() : nullptr);
-    }
+    if (auto* provider = dynamic_cast<ToolbarAccessoryProvider*>(m_screen.data()))
+        m_context.placeInToolbar(provider->createToolbarAccessory());
 }
 
 void ContentView::updateBusy()

@@ -91,7 +91,10 @@ struct Entry {
 
 // Every screen and what builds it. A screen's own task replaces its line here, e.g.
 //   {Screen::browser, [](const ScreenContext& c, QWidget* p) -> QWidget* {
-//        return new PhotoBrowserView(c.appState, p); }, false},
+//        auto* view = new PhotoBrowserView(c.appState, {}, p);
+//        if (c.placeInToolbar)
+//            c.placeInToolbar(view->createFilterField());
+//        return view; }, false},
 constexpr Entry kScreens[] = {
     {Screen::welcome, welcome, false},
     {Screen::dashboard, dashboard, true},

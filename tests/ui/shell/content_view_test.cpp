@@ -121,6 +121,21 @@ TEST(ContentView, ToolbarEnablesItsActionsByTheState)
     EXPECT_EQ(MainToolbar::screenTitle(Screen::videoCompression, true), "Large Videos");
 }
 
+TEST(ContentView, AScreensToolbarWidgetGoesWithTheScreen)
+{
+    ShellFixture f;
+    MainToolbar& toolbar = *f.window().toolbar();
+    QPointer<QWidget> field = new QLabel(QStringLiteral("Filter"));
+    toolbar.setAccessory(field);
+    EXPECT_EQ(toolbar.accessory(), field);
+    EXPECT_TRUE(toolbar.isAncestorOf(field));
+
+    f.state.setCurrentScreen(Screen::contacts);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(toolbar.accessory(), nullptr);
+    EXPECT_FALSE(field);
+}
+
 TEST(ContentView, ClicksUnderTheOverlayDoNothingWhileTheToolbarActs)
 {
     ShellFixture f;
