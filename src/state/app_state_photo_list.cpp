@@ -222,6 +222,17 @@ void AppState::removePhotos(const PhotoIDSet& ids)
     }
     pruneSmallGroups(activePosition);
 
+    // A photo of the two-list way of working leaves its side with it.
+    const auto listed = [&](const PhotoItem& item) { return ids.contains(item.id); };
+    if (std::any_of(m_leftPhotos.cbegin(), m_leftPhotos.cend(), listed)) {
+        m_leftPhotos.removeIf(listed);
+        Q_EMIT leftPhotosChanged();
+    }
+    if (std::any_of(m_rightPhotos.cbegin(), m_rightPhotos.cend(), listed)) {
+        m_rightPhotos.removeIf(listed);
+        Q_EMIT rightPhotosChanged();
+    }
+
     setCleanupSummary(std::nullopt);
     if (!ids.isEmpty()) {
         for (const QString& id : ids)

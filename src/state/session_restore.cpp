@@ -213,17 +213,6 @@ void applyMarks(QList<PhotoItem>& photos, const SessionData& data)
     }
 }
 
-// Until the comparison runs offer their own stop, a forced restore stops one through its
-// task handles: a cancelled comparison writes no result over the new list.
-void stopRunningComparison(AppState& state)
-{
-    if (const TaskHandlePtr& task = state.currentComparisonTask())
-        task->cancel();
-    if (const TaskHandlePtr& task = state.currentProgressTask())
-        task->cancel();
-    state.setIsComparing(false);
-}
-
 bool RestoreRun::run(const QString& path, bool force, const std::function<void()>& done)
 {
     // 1. Reading.
@@ -316,7 +305,7 @@ bool SessionManager::applyRestoredSession(AppState& state, RestoredSession&& res
     if (!welcome)
         return false;
     if (force)
-        stopRunningComparison(state);
+        state.stopComparison(); // a stopped run writes no groups over the new list
     state.setPhotos(std::move(restored.photos));
     state.setLeftPhotos(std::move(restored.leftPhotos));
     state.setRightPhotos(std::move(restored.rightPhotos));

@@ -179,8 +179,9 @@ TEST(PhotoList, RemovingTakesPhotosOutOfListGroupsSelectionAndScores)
     EXPECT_FALSE(state.groups()[0].bestPhotoID) << "the best photo is gone";
     EXPECT_EQ(state.activeResultGroupID(), QStringLiteral("g2"));
     EXPECT_EQ(state.photoIDIndex(), PhotoIDSet({"b", "d", "e"}));
-    EXPECT_EQ(state.leftPhotos().size(), 1);
-    EXPECT_EQ(state.rightPhotos().size(), 1);
+    // A removed photo leaves its side of the two-list way of working too.
+    EXPECT_TRUE(state.leftPhotos().isEmpty());
+    EXPECT_EQ(idsOf(state.rightPhotos()), QStringList({"b"}));
     // Marking afterwards finds each photo where it now stands.
     state.toggleMark("e");
     EXPECT_TRUE(state.photos()[2].isMarked);

@@ -1,0 +1,124 @@
+#include "app/orvanta_app.h"
+
+#include "common/dialog_service.h"
+#include "common/notification_center.h"
+#include "platform/photos/photo_library.h"
+#include "platform/updater.h"
+#include "sources/photo_library_service.h"
+#include "sources/thumbnail_cache.h"
+#include "state/app_state.h"
+#include "state/import_routine.h"
+#include "state/restore_routine.h"
+#include "state/session_manager.h"
+#include "state/update_manager.h"
+#include "ui/kit/widget_dialog_service.h"
+#include "ui/shell/main_window.h"
+#include "ui/shell/settings_window.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QKeySequence>
+#include <QTimer>
+
+namespace orvanta {
+
+OrvantaApp::OrvantaApp(QObject* parent)
+    : QObject(parent)
+    , m_updateManager(std::make_unique<UpdateManager>())
+    , m_save([](const AppState& state) { SessionManager::saveSession(state); })
+    , m_finalSave([](const AppState& state) { SessionManager::saveSessionAndWait(state); })
+{
+    // The updater checks at once, telling the update wrapper what it found.
+    m_updater = std::make_unique<Updater>(m_updateManager.get());
+    m_updater->startUpdater();
+    // Thumbnails of older versions on disk are of no use to this one.
+    QTimer::singleShot(0, this, [] { ThumbnailCache::clearDiskCacheOfOlderVersion(); });
+
+    m_appState = std::make_unique<AppState>();
+    m_dialogs = std::make_unique<WidgetDialogService>();
+    DialogService::setInstance(m_dialogs.get());
+    m_imports = new ImportRoutine(*m_appState, this);
+    m_restores = new RestoreRoutine(*m_appState, this);
+
+    const ScreenContext context{*m_appState, *m_imports, *m_restores, *m_updateManager, *m_dialogs};
+    m_window = std::make_unique<MainWindow>(context);
+    m_dialogs->setWindow(m_window.get());
+
+    auto* settings = new QAction(QStringLiteral("Settings…"), m_window.get());
+    settings->setShortcut(QKeySequence::Preferences);
+    settings->setShortcutContext(Qt::ApplicationShortcut);
+    connect(settings, &QAction::triggered, this, &OrvantaApp::showSettings);
+    m_window->addAction(settings);
+
+    // "Update Now" in the banner, from any sender.
+    connect(&NotificationCenter::defaultCenter(), &NotificationCenter::posted, this,
+            [this](const QString& name, QObject*) {
+                if (name == QLatin1String(NotificationCenter::checkForUpdate))
+                    m_updater->checkForUpdates();
+            });
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            &OrvantaApp::applicationStateChanged);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &OrvantaApp::prepareToQuit);
+}
+
+OrvantaApp::~OrvantaApp()
+{
+    if (m_settings)
+        delete m_settings.data();
+    m_window.reset();
+    if (&DialogService::instance() == m_dialogs.get())
+        DialogService::setInstance(nullptr);
+}
+
+void OrvantaApp::show()
+{
+    m_window->show();
+    requestPhotoAccessIfUndecided();
+}
+
+void OrvantaApp::requestPhotoAccessIfUndecided()
+{
+    if (m_askedPhotoAccess)
+        return;
+    m_askedPhotoAccess = true;
+    if (PhotoLibrary::shared()->authorizationStatus() != PhotoAuthorizationStatus::notDetermined)
+        return;
+    // The answer is not used here; the library remembers it.
+    auto service = std::make_shared<PhotoLibraryService>();
+    service->requestAuthorization().then(this, [service](PhotoAuthorizationStatus) {});
+}
+
+void OrvantaApp::showSettings()
+{
+    if (!m_settings) {
+        const ScreenContext context{*m_appState, *m_imports, *m_restores, *m_updateManager,
+                                    *m_dialogs};
+        m_settings = new SettingsWindow(context);
+        m_settings->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_settings->show();
+    m_settings->raise();
+    m_settings->activateWindow();
+}
+
+void OrvantaApp::applicationStateChanged(Qt::ApplicationState state)
+{
+    if (m_quitting)
+        return;
+    if (state == Qt::ApplicationInactive || state == Qt::ApplicationHidden ||
+        state == Qt::ApplicationSuspended)
+        m_save(*m_appState);
+}
+
+void OrvantaApp::prepareToQuit()
+{
+    if (m_quitting)
+        return;
+    m_quitting = true;
+    // What a stopped restore or import loaded is not applied; the list as it is gets saved.
+    m_restores->cancel();
+    m_imports->cancel();
+    m_finalSave(*m_appState);
+}
+
+} // namespace orvanta

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include "ui/shell/settings_window.h" // the accessor converts a QPointer
+
+#include <functional>
+#include <memory>
+
+namespace orvanta {
+
+class AppState;
+class ImportRoutine;
+class MainWindow;
+class RestoreRoutine;
+class UpdateManager;
+class Updater;
+class WidgetDialogService;
+
+// The application itself, over an existing QApplication: the one AppState, the update wrapper
+// and its updater (started at once), the main window and the settings window. Saves the session
+// whenever the application stops being active, and once more, waiting for it, when it quits.
+class OrvantaApp : public QObject {
+    Q_OBJECT
+public:
+    explicit OrvantaApp(QObject* parent = nullptr);
+    ~OrvantaApp() override;
+
+    AppState& appState() const { return *m_appState; }
+    UpdateManager& updateManager() const { return *m_updateManager; }
+    Updater& updater() const { return *m_updater; }
+    ImportRoutine& imports() const { return *m_imports; }
+    RestoreRoutine& restores() const { return *m_restores; }
+    MainWindow& mainWindow() const { return *m_window; }
+    // Null until first opened.
+    SettingsWindow* settingsWindow() const { return m_settings; }
+
+    // Shows the main window; the first time also asks for photo library access when that was
+    // never decided.
+    void show();
+    void showSettings();
+
+    // What each save does; tests count saves.
+    void setSessionSaver(std::function<void(const AppState&)> save) { m_save = std::move(save); }
+    void setFinalSessionSaver(std::function<void(const AppState&)> save)
+    {
+        m_finalSave = std::move(save);
+    }
+
+    // A change of the application's state: inactive, hidden and suspended save the session.
+    void applicationStateChanged(Qt::ApplicationState state);
+    // Quitting: a running restore or import stops, and the session is saved and written.
+    void prepareToQuit();
+
+private:
+    void requestPhotoAccessIfUndecided();
+
+    std::unique_ptr<UpdateManager> m_updateManager;
+    std::unique_ptr<Updater> m_updater;
+    std::unique_ptr<AppState> m_appState;
+    std::unique_ptr<WidgetDialogService> m_dialogs;
+    ImportRoutine* m_imports = nullptr;
+    RestoreRoutine* m_restores = nullptr;
+    std::unique_ptr<MainWindow> m_window;
+    QPointer<SettingsWindow> m_settings;
+    std::function<void(const AppState&)> m_save;
+    std::function<void(const AppState&)> m_finalSave;
+    bool m_askedPhotoAccess = false;
+    bool m_quitting = false;
+};
+
+} // namespace orvanta

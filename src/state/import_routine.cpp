@@ -1,0 +1,240 @@
+#include "state/import_routine.h"
+
+#include "common/dialog_service.h"
+#include "common/post_to.h"
+#include "state/app_state.h"
+
+#include <QLocale>
+#include <QPointer>
+#include <QTimer>
+
+#include <atomic>
+#include <stop_token>
+
+namespace orvanta {
+
+namespace {
+std::chrono::milliseconds scaled(std::chrono::milliseconds pause, double scale)
+{
+    return std::chrono::milliseconds(
+        static_cast<std::int64_t>(static_cast<double>(pause.count()) * std::max(0.0, scale)));
+}
+} // namespace
+
+ImportFinish ImportFinish::panel(double pauseScale)
+{
+    return {.startPhase = QString(),
+            .openBrowserBeforePause = true,
+            .pause = scaled(std::chrono::milliseconds(1500), pauseScale)};
+}
+
+ImportFinish ImportFinish::drop(double pauseScale)
+{
+    return {.startPhase = QStringLiteral("Discovering files…"),
+            .openBrowserBeforePause = false,
+            .pause = scaled(std::chrono::milliseconds(1000), pauseScale)};
+}
+
+struct ImportRoutine::Run {
+    enum class Stage { importing, pausing, done };
+    ImportFinish finish;
+    PhotoItem::SourceSide side = PhotoItem::SourceSide::none;
+    std::function<void(qsizetype)> done;
+    std::stop_source stop;
+    Stage stage = Stage::importing;
+    bool cancelled = false;
+    qsizetype added = 0;
+    // Written by the batch callback only, which the importer never calls twice at once.
+    std::int64_t loaded = 0;
+};
+
+ImportRoutine::ImportRoutine(AppState& state, QObject* parent)
+    : QObject(parent)
+    , m_state(state)
+{
+}
+
+ImportRoutine::~ImportRoutine()
+{
+    for (const auto& run : m_runs)
+        run->stop.request_stop();
+}
+
+QuestionRequest ImportRoutine::sideQuestion(qsizetype itemCount)
+{
+    QuestionRequest request;
+    request.title = QStringLiteral("Add to Which List?");
+    request.text = itemCount == 1 ? QStringLiteral("Choose the list the chosen item joins.")
+                                  : QStringLiteral("Choose the list the %1 chosen items join.")
+                                        .arg(QLocale().toString(itemCount));
+    request.buttons = {QStringLiteral("Add to the Left List"),
+                       QStringLiteral("Add to the Right List"), QStringLiteral("Cancel")};
+    request.defaultButton = 0;
+    request.cancelButton = 2;
+    return request;
+}
+
+void ImportRoutine::addPhotosFromPanel(const ImportFinish& finish)
+{
+    FolderChoiceRequest request;
+    request.title = QStringLiteral("Add Photos");
+    request.message = QStringLiteral("Select photos, videos, or folders to scan");
+    request.prompt = QStringLiteral("Scan");
+    request.allowsMultiple = true;
+    request.canChooseFiles = true;
+    QPointer<ImportRoutine> self(this);
+    DialogService::instance().chooseFolders(request, [self, finish](QStringList paths) {
+        if (!self || paths.isEmpty())
+            return;
+        QList<QUrl> urls;
+        for (const QString& path : paths)
+            urls.append(QUrl::fromLocalFile(path));
+        self->importAndAdd(urls, finish);
+    });
+}
+
+void ImportRoutine::importAndAdd(const QList<QUrl>& urls, const ImportFinish& finish,
+                                 std::function<void(qsizetype)> done)
+{
+    if (urls.isEmpty()) {
+        if (done)
+            done(0);
+        return;
+    }
+    if (m_state.operatingMode() != OperatingMode::sideToSide) {
+        importToSide(urls, PhotoItem::SourceSide::none, finish, std::move(done));
+        return;
+    }
+    // Both lists fill only from what the user adds, so each add says which one it joins.
+    QPointer<ImportRoutine> self(this);
+    DialogService::instance().ask(sideQuestion(urls.size()), [self, urls, finish,
+                                                              done = std::move(done)](int answer) {
+        if (!self)
+            return;
+        if (answer != 0 && answer != 1) {
+            if (done)
+                done(0);
+            return;
+        }
+        self->importToSide(urls,
+                           answer == 0 ? PhotoItem::SourceSide::left : PhotoItem::SourceSide::right,
+                           finish, done);
+    });
+}
+
+void ImportRoutine::importToSide(const QList<QUrl>& urls, PhotoItem::SourceSide side,
+                                 const ImportFinish& finish, std::function<void(qsizetype)> done)
+{
+    auto run = std::make_shared<Run>();
+    run->finish = finish;
+    run->side = side;
+    run->done = std::move(done);
+    m_runs.append(run);
+
+    m_state.setIsScanning(true);
+    m_state.setScanPhase(finish.startPhase);
+    m_state.setScanDiscoveredCount(0);
+    m_state.setScanLoadedCount(0);
+
+    QPointer<ImportRoutine> self(this);
+    // Each report carries an absolute count and is applied on the GUI thread in order.
+    auto onFound = [self, run](std::int64_t count) {
+        postTo(self.data(), [self, run, count] {
+            if (!self || run->cancelled)
+                return;
+            self->m_state.setScanDiscoveredCount(static_cast<int>(count));
+            if (self->m_state.scanPhase().isEmpty())
+                self->m_state.setScanPhase(QStringLiteral("Discovering files…"));
+        });
+    };
+    auto onBatch = [self, run](QList<PhotoItem> batch) {
+        run->loaded += batch.size();
+        const std::int64_t total = run->loaded;
+        postTo(self.data(), [self, run, total] {
+            if (!self || run->cancelled)
+                return;
+            self->m_state.setScanLoadedCount(static_cast<int>(total));
+            self->m_state.setScanPhase(QStringLiteral("Scanning photos…"));
+        });
+    };
+    FileImporter::importInBackground(urls, m_state.filterSettings(), onFound, onBatch,
+                                     run->stop.get_token(), m_importEnv)
+        .then(this, [this, run](QList<PhotoItem> items) { imported(run, items); });
+}
+
+void ImportRoutine::imported(const std::shared_ptr<Run>& run, const QList<PhotoItem>& items)
+{
+    if (run->cancelled)
+        return;
+    m_state.setScanPhase(QStringLiteral("Loading images…"));
+
+    PhotoList tagged = items;
+    if (run->side != PhotoItem::SourceSide::none)
+        for (PhotoItem& item : tagged)
+            item.sourceSide = run->side;
+    const qsizetype before = m_state.photos().size();
+    run->added = m_state.addPhotos(tagged);
+    if (run->side != PhotoItem::SourceSide::none && run->added > 0) {
+        // What was appended joins its side as well.
+        const PhotoList appended = m_state.photos().mid(before);
+        if (run->side == PhotoItem::SourceSide::left)
+            m_state.setLeftPhotos(m_state.leftPhotos() + appended);
+        else
+            m_state.setRightPhotos(m_state.rightPhotos() + appended);
+    }
+    m_state.refreshStorageInfo();
+    SessionManager::saveSession(m_state, m_sessionEnv);
+
+    if (run->finish.opensBrowser && run->finish.openBrowserBeforePause)
+        openBrowserIfOnDashboard();
+    run->stage = Run::Stage::pausing;
+    QTimer::singleShot(run->finish.pause, this, [this, run] {
+        if (run->stage == Run::Stage::pausing)
+            finishRun(run);
+    });
+}
+
+void ImportRoutine::finishRun(const std::shared_ptr<Run>& run)
+{
+    run->stage = Run::Stage::done;
+    m_runs.removeOne(run);
+    leaveScanningIfIdle();
+    if (!run->cancelled && run->finish.opensBrowser && !run->finish.openBrowserBeforePause)
+        openBrowserIfOnDashboard();
+    if (run->done)
+        run->done(run->added);
+    Q_EMIT importFinished(run->added);
+}
+
+void ImportRoutine::cancel()
+{
+    const auto runs = m_runs;
+    for (const auto& run : runs) {
+        if (run->stage == Run::Stage::importing) {
+            // Whatever the importer still delivers is dropped.
+            run->cancelled = true;
+            run->stop.request_stop();
+        }
+        finishRun(run);
+    }
+    leaveScanningIfIdle();
+}
+
+void ImportRoutine::openBrowserIfOnDashboard()
+{
+    if (m_state.currentScreen() == Screen::dashboard)
+        m_state.setCurrentScreen(Screen::browser);
+}
+
+void ImportRoutine::leaveScanningIfIdle()
+{
+    // A second import still running keeps its overlay.
+    if (!m_runs.isEmpty())
+        return;
+    m_state.setIsScanning(false);
+    m_state.setScanPhase(QString());
+    m_state.setScanDiscoveredCount(0);
+    m_state.setScanLoadedCount(0);
+}
+
+} // namespace orvanta

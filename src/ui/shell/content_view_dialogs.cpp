@@ -1,0 +1,244 @@
+// The sheets, alerts and the launch check of ContentView.
+
+#include "common/dialog_service.h"
+#include "common/user_defaults.h"
+#include "state/app_state.h"
+#include "state/restore_routine.h"
+#include "state/session_manager.h"
+#include "ui/kit/empty_state_view.h"
+#include "ui/kit/trash_confirmation_alert.h"
+#include "ui/shell/content_view.h"
+#include "ui/shell/screen_factory.h"
+#include "ui/shell/sheet_dialog.h"
+#include "ui/shell/welcome_view.h"
+
+#include <QFile>
+#include <QLocale>
+
+namespace orvanta {
+
+namespace {
+QuestionRequest okAlert(const QString& title, const std::optional<QString>& message)
+{
+    QuestionRequest request;
+    request.title = title;
+    request.text = message.value_or(QString());
+    request.buttons = {QStringLiteral("OK")};
+    request.defaultButton = 0;
+    request.cancelButton = 0;
+    return request;
+}
+} // namespace
+
+void ContentView::connectAlerts()
+{
+    connect(&m_appState, &AppState::sourceMismatchMessageChanged, this,
+            &ContentView::raiseSourceMismatch);
+    connect(&m_appState, &AppState::sessionRestoreErrorChanged, this,
+            &ContentView::raiseSessionRestoreError);
+    connect(&m_appState, &AppState::showInfoPanelChanged, this, &ContentView::updateInfoSheet);
+    raiseSourceMismatch();
+    raiseSessionRestoreError();
+}
+
+// ---- Alerts ----
+
+void ContentView::raiseTrashError()
+{
+    if (m_trashErrorShown || !m_appState.lastTrashError())
+        return;
+    m_trashErrorShown = true;
+    QPointer<ContentView> self(this);
+    m_context.dialogs.ask(
+        okAlert(QStringLiteral("Some Items Could Not Be Deleted"), m_appState.lastTrashError()),
+        [self](int) {
+            if (!self)
+                return;
+            self->m_trashErrorShown = false;
+            self->m_appState.setLastTrashError(std::nullopt);
+        });
+}
+
+void ContentView::raiseSourceMismatch()
+{
+    if (m_sourceMismatchShown || !m_appState.sourceMismatchMessage())
+        return;
+    m_sourceMismatchShown = true;
+    QPointer<ContentView> self(this);
+    m_context.dialogs.ask(
+        okAlert(QStringLiteral("Clear Current Scan First"), m_appState.sourceMismatchMessage()),
+        [self](int) {
+            if (!self)
+                return;
+            self->m_sourceMismatchShown = false;
+            self->m_appState.setSourceMismatchMessage(std::nullopt);
+        });
+}
+
+void ContentView::raiseSessionRestoreError()
+{
+    if (m_restoreErrorShown || !m_appState.sessionRestoreError())
+        return;
+    m_restoreErrorShown = true;
+    QPointer<ContentView> self(this);
+    m_context.dialogs.ask(okAlert(QStringLiteral("Saved Library Could Not Be Restored"),
+                                  m_appState.sessionRestoreError()),
+                          [self](int) {
+                              if (!self)
+                                  return;
+                              self->m_restoreErrorShown = false;
+                              self->m_appState.setSessionRestoreError(std::nullopt);
+                          });
+}
+
+// ---- Move to the Trash ----
+
+void ContentView::showTrashConfirmation()
+{
+    if (m_trashConfirmation->isPresented())
+        return;
+    // The move takes exactly the photos the confirmation counted.
+    const PhotoList& marked = m_appState.markedPhotos();
+    PhotoIDSet ids;
+    int libraryCount = 0;
+    int fileCount = 0;
+    for (const PhotoItem& item : marked) {
+        ids.insert(item.id);
+        ++(item.isFromLibrary ? libraryCount : fileCount);
+    }
+    m_trashConfirmation->setFigures(static_cast<int>(m_appState.markedCount()),
+                                    m_appState.markedPhotosTotalSize(), libraryCount, fileCount);
+    QPointer<ContentView> self(this);
+    m_trashConfirmation->setOnConfirm([self, ids] {
+        if (!self || self->m_appState.isTrashing())
+            return;
+        self->m_appState.trashMarked(ids).then(self.data(), [self](int) {
+            if (self && self->m_appState.lastTrashError())
+                self->raiseTrashError();
+        });
+    });
+    m_trashConfirmation->setPresented(true);
+}
+
+// ---- Sheets ----
+
+void ContentView::showCompareSettings()
+{
+    if (m_compareSheet && m_compareSheet->isVisible())
+        return;
+    QPointer<ContentView> self(this);
+    auto dismiss = [self] {
+        if (self && self->m_compareSheet)
+            self->m_compareSheet->close();
+    };
+    auto onCompare = [self] {
+        if (self)
+            self->m_appState.compareFromSheet();
+    };
+    m_compareSheet =
+        openSheet(ScreenFactory::makeCompareSettingsSheet(m_context, dismiss, onCompare, nullptr));
+}
+
+void ContentView::showWelcome()
+{
+    if (m_welcomeSheet && m_welcomeSheet->isVisible())
+        return;
+    auto* welcome = new WelcomeView(m_appState, m_context.restores);
+    m_welcomeSheet = openSheet(welcome);
+    m_welcomeSheet->setFixedSize(WelcomeView::pageWidth, WelcomeView::pageHeight);
+    QPointer<SheetDialog> sheet = m_welcomeSheet;
+    connect(welcome, &WelcomeView::dismissed, this, [sheet] {
+        if (sheet)
+            sheet->close();
+    });
+}
+
+std::optional<PhotoItem> ContentView::infoPhoto(const AppState& appState)
+{
+    const PhotoIDSet& selected = appState.selectedPhotoIDs();
+    if (selected.isEmpty())
+        return std::nullopt;
+    const QString& id = *selected.cbegin();
+    if (const auto position = appState.photoPosition(id))
+        return appState.photos().at(*position);
+    return std::nullopt;
+}
+
+void ContentView::updateInfoSheet()
+{
+    if (!m_appState.showInfoPanel()) {
+        if (m_infoSheet)
+            m_infoSheet->close();
+        return;
+    }
+    if (m_infoSheet && m_infoSheet->isVisible())
+        return; // a closed sheet is on its way out
+    QWidget* content = nullptr;
+    if (const auto photo = infoPhoto(m_appState)) {
+        content = ScreenFactory::makeInfoPanel(m_context, *photo);
+    } else {
+        content = new EmptyStateView(QStringLiteral("photo.badge.exclamationmark"),
+                                     QStringLiteral("No Photo Selected"),
+                                     QStringLiteral("Select a photo to view its information."));
+        content->setObjectName(QStringLiteral("noPhotoSelected"));
+    }
+    m_infoSheet = openSheet(content, QSize(420, 320));
+    QPointer<ContentView> self(this);
+    connect(m_infoSheet, &QDialog::finished, this, [self] {
+        if (self)
+            self->m_appState.setShowInfoPanel(false);
+    });
+}
+
+// ---- The launch check and the restore prompt ----
+
+bool ContentView::restoreSessionOnLaunchEnabled()
+{
+    const QString key = QStringLiteral("restoreSessionOnLaunch");
+    return !UserDefaults::contains(key) || UserDefaults::boolValue(key, true);
+}
+
+QString ContentView::restorePromptText(int itemCount)
+{
+    if (itemCount < 1)
+        return QStringLiteral("A saved photo library is available to restore.");
+    return QStringLiteral("Your saved session contains ") + QLocale().toString(itemCount) +
+           QStringLiteral(" photos. Restoring it may take a little while.");
+}
+
+void ContentView::checkForSavedSession()
+{
+    if (!UserDefaults::boolValue(QStringLiteral("hasLaunchedBefore"), false)) {
+        showWelcome();
+        return;
+    }
+    if (m_didAttemptSessionRestore || !restoreSessionOnLaunchEnabled())
+        return;
+    if (!QFile::exists(SessionManager::sessionFilePath()))
+        return;
+    m_didAttemptSessionRestore = true;
+    const auto summary = SessionManager::savedSessionSummary();
+    m_savedSessionItemCount = summary ? static_cast<int>(summary->itemCount) : 0;
+    m_savedSessionNeedsFileSourceAccess = summary && summary->needsFileSourceAccess;
+    showSessionRestorePrompt();
+}
+
+void ContentView::showSessionRestorePrompt()
+{
+    QuestionRequest request;
+    request.title = QStringLiteral("Restore your previous library?");
+    request.text = restorePromptText(m_savedSessionItemCount);
+    request.buttons = {m_savedSessionNeedsFileSourceAccess
+                           ? QStringLiteral("Choose Folder & Restore")
+                           : QStringLiteral("Restore Library"),
+                       QStringLiteral("Open Dashboard")};
+    request.defaultButton = 0;
+    request.cancelButton = 1;
+    QPointer<ContentView> self(this);
+    m_context.dialogs.ask(request, [self](int chosen) {
+        if (self && chosen == 0)
+            self->m_context.restores.restoreSavedSession();
+    });
+}
+
+} // namespace orvanta

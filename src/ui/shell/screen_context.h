@@ -1,0 +1,28 @@
+#pragma once
+
+#include <functional>
+
+class QWidget;
+
+namespace orvanta {
+
+class AppState;
+class DialogService;
+class ImportRoutine;
+class RestoreRoutine;
+class UpdateManager;
+
+// What a screen may be built with: the one state, the import and restore routines the window
+// shares with its screens, the update wrapper, the window's dialog service and its toolbar.
+struct ScreenContext {
+    AppState& appState;
+    ImportRoutine& imports;
+    RestoreRoutine& restores;
+    UpdateManager& updateManager;
+    DialogService& dialogs;
+    // Puts a widget of the screen being built into the main toolbar (the window owns it and
+    // deletes it when the screen goes); empty where there is no toolbar.
+    std::function<void(QWidget*)> placeInToolbar = {};
+};
+
+} // namespace orvanta

@@ -1,0 +1,315 @@
+#include "common/user_defaults.h"
+#include "state/session_manager.h"
+#include "support/file_tree.h"
+#include "support/photo_builder.h"
+#include "support/widget_events.h"
+#include "ui/kit/action_button.h"
+#include "ui/kit/empty_state_view.h"
+#include "ui/shell/busy_overlay.h"
+#include "ui/shell/content_view.h"
+#include "ui/shell/main_toolbar.h"
+#include "ui/shell/screen_factory.h"
+#include "ui/shell/shell_fixture.h"
+#include "ui/shell/sidebar_row.h"
+#include "ui/shell/sidebar_view.h"
+#include "ui/shell/toolbar_button.h"
+#include "ui/shell/update_banner.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QFile>
+#include <QLabel>
+#include <QPointer>
+
+namespace orvanta {
+namespace {
+
+using test::ShellFixture;
+
+TEST(ContentView, LaunchCheckShowsWelcomeOrOffersTheSavedSession)
+{
+    enum class Shown { welcome, prompt, nothing };
+    struct Case {
+        std::optional<bool> hasLaunchedBefore;
+        std::optional<bool> restoreOnLaunch;
+        bool sessionFile;
+        Shown shown;
+    };
+    const Case cases[] = {
+        {std::nullopt, std::nullopt, true, Shown::welcome},
+        {false, true, true, Shown::welcome},
+        {true, std::nullopt, true, Shown::prompt},
+        {true, true, true, Shown::prompt},
+        {true, false, true, Shown::nothing},
+        {true, std::nullopt, false, Shown::nothing},
+        {true, true, false, Shown::nothing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.hasLaunchedBefore.value_or(-1) << " "
+                                        << c.restoreOnLaunch.value_or(-1) << " " << c.sessionFile);
+        UserDefaults::remove(QStringLiteral("hasLaunchedBefore"));
+        UserDefaults::remove(QStringLiteral("restoreSessionOnLaunch"));
+        if (c.hasLaunchedBefore)
+            UserDefaults::setValue(QStringLiteral("hasLaunchedBefore"), *c.hasLaunchedBefore);
+        if (c.restoreOnLaunch)
+            UserDefaults::setValue(QStringLiteral("restoreSessionOnLaunch"), *c.restoreOnLaunch);
+        QFile::remove(SessionManager::sessionFilePath());
+        if (c.sessionFile) {
+            // Unreadable: still offered, with the plain text.
+            QFile file(SessionManager::sessionFilePath());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("{");
+        }
+        ShellFixture f(/*answer=*/1); // "Open Dashboard"
+        ContentView& view = *f.window().contentView();
+        view.checkForSavedSession();
+        view.checkForSavedSession(); // offered once per window
+
+        EXPECT_EQ(view.welcomeSheet() != nullptr, c.shown == Shown::welcome);
+        const qsizetype prompts = f.dialogs.questions.size();
+        EXPECT_EQ(prompts, c.shown == Shown::prompt ? 1 : 0);
+        if (prompts == 1) {
+            const QuestionRequest& q = f.dialogs.questions.first();
+            EXPECT_EQ(q.title, "Restore your previous library?");
+            EXPECT_EQ(q.text, "A saved photo library is available to restore.");
+            EXPECT_EQ(q.buttons, (QStringList{"Restore Library", "Open Dashboard"}));
+            EXPECT_FALSE(f.state.isRestoringSession());
+        }
+        if (view.welcomeSheet())
+            view.welcomeSheet()->close();
+    }
+    EXPECT_EQ(ContentView::restorePromptText(1234),
+              "Your saved session contains 1,234 photos. Restoring it may take a little while.");
+}
+
+TEST(ContentView, ToolbarEnablesItsActionsByTheState)
+{
+    ShellFixture f;
+    MainToolbar& toolbar = *f.window().toolbar();
+    auto enabled = [&](const char* id) {
+        return toolbar.button(QString::fromLatin1(id))->isEnabled();
+    };
+    EXPECT_TRUE(enabled("add"));
+    EXPECT_FALSE(enabled("compare"));
+    EXPECT_FALSE(enabled("automark"));
+    EXPECT_FALSE(enabled("trash"));
+    EXPECT_FALSE(enabled("clear"));
+    EXPECT_EQ(toolbar.countText(), "0 Photos");
+    EXPECT_EQ(toolbar.button("add")->tooltipText(), "Add Photos (Ctrl+O)");
+    EXPECT_EQ(toolbar.button("automark")->tooltipText(), "Auto Mark (Ctrl+Shift+A)");
+
+    f.state.addPhotos({test::photo("a"), test::photo("b")});
+    EXPECT_TRUE(enabled("compare"));
+    EXPECT_TRUE(enabled("clear"));
+    EXPECT_FALSE(enabled("automark"));
+    EXPECT_EQ(toolbar.countText(), "2 Photos");
+
+    f.state.setGroups({test::group("g", {"a", "b"})});
+    EXPECT_TRUE(enabled("automark"));
+    f.state.toggleMark("a");
+    EXPECT_TRUE(enabled("trash"));
+
+    // Clear acts at once, without asking.
+    test::click(toolbar.button("clear"));
+    EXPECT_TRUE(f.state.photos().isEmpty());
+    EXPECT_TRUE(f.dialogs.questions.isEmpty());
+    EXPECT_FALSE(enabled("clear"));
+
+    f.state.setCurrentScreen(Screen::videoCompression);
+    EXPECT_EQ(toolbar.titleText(), "Video Compression");
+    EXPECT_EQ(MainToolbar::screenTitle(Screen::videoCompression, true), "Large Videos");
+}
+
+TEST(ContentView, AScreensToolbarWidgetGoesWithTheScreen)
+{
+    ShellFixture f;
+    MainToolbar& toolbar = *f.window().toolbar();
+    QPointer<QWidget> field = new QLabel(QStringLiteral("Filter"));
+    toolbar.setAccessory(field);
+    EXPECT_EQ(toolbar.accessory(), field);
+    EXPECT_TRUE(toolbar.isAncestorOf(field));
+
+    f.state.setCurrentScreen(Screen::contacts);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(toolbar.accessory(), nullptr);
+    EXPECT_FALSE(field);
+}
+
+TEST(ContentView, ClicksUnderTheOverlayDoNothingWhileTheToolbarActs)
+{
+    ShellFixture f;
+    MainWindow& window = f.window();
+    window.show();
+    f.state.addPhotos({test::photo("a")});
+    f.state.setIsScanning(true);
+    ContentView& view = *window.contentView();
+    EXPECT_TRUE(view.overlay()->isVisible());
+
+    SidebarRow* browserRow = view.sidebar()->row(Screen::browser);
+    ASSERT_NE(browserRow, nullptr);
+    test::click(browserRow);
+    EXPECT_EQ(f.state.currentScreen(), Screen::dashboard);
+
+    test::click(window.toolbar()->button("clear"));
+    EXPECT_TRUE(f.state.photos().isEmpty());
+
+    f.state.setIsScanning(false);
+    EXPECT_FALSE(view.overlay()->isVisible());
+    test::click(browserRow);
+    EXPECT_EQ(f.state.currentScreen(), Screen::browser);
+}
+
+TEST(ContentView, OverlayCountLineFollowsTheWork)
+{
+    ShellFixture f;
+    BusyOverlay& overlay = *f.window().contentView()->overlay();
+    f.state.setIsScanning(true);
+    EXPECT_EQ(overlay.phaseText(), "Discovering files…");
+    EXPECT_EQ(overlay.countText(), QString());
+    EXPECT_FALSE(overlay.showsProgressBar());
+
+    f.state.setScanDiscoveredCount(1200);
+    f.state.setScanLoadedCount(480);
+    EXPECT_TRUE(overlay.showsProgressBar());
+    EXPECT_EQ(overlay.countText(), "480 of 1,200 photos scanned");
+    f.state.setScanLoadedCount(1200);
+    EXPECT_EQ(overlay.countText(), "1,200 photos");
+
+    f.state.setIsScanning(false);
+    f.state.setIsRestoringSession(true);
+    f.state.setScanLoadedCount(50);
+    EXPECT_EQ(overlay.countText(), "50 of 1,200 saved items restored");
+}
+
+TEST(ContentView, CancelOnTheOverlayStopsTheImport)
+{
+    ShellFixture f;
+    f.window().show();
+    test::FileTree tree;
+    const QString folder = tree.folder("camera");
+    ASSERT_EQ(test::writeCameraTree(folder, 30), 30);
+    f.imports.importAndAdd({QUrl::fromLocalFile(folder)}, ImportFinish::drop(0));
+    test::click(f.window().contentView()->overlay()->cancelButton());
+    EXPECT_FALSE(f.state.isScanning());
+    test::waitUntil([] { return false; }, 300);
+    EXPECT_TRUE(f.state.photos().isEmpty());
+}
+
+TEST(ContentView, EveryEntryBuildsTheScreenAnew)
+{
+    ShellFixture f;
+    ContentView& view = *f.window().contentView();
+    f.state.setCurrentScreen(Screen::contacts);
+    QPointer<QWidget> first = view.currentScreenWidget();
+    ASSERT_TRUE(first);
+    f.state.setCurrentScreen(Screen::dashboard);
+    f.state.setCurrentScreen(Screen::contacts);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(first);
+    EXPECT_TRUE(view.currentScreenWidget());
+
+    // The vault shows the dashboard; a screen not built yet says which it is.
+    f.state.setCurrentScreen(Screen::vault);
+    EXPECT_EQ(view.currentScreenWidget()->property("screen").toString(), "vault");
+    EXPECT_TRUE(ScreenFactory::isPlaceholder(Screen::vault));
+    bool dashboardTitle = false;
+    for (auto* label : view.currentScreenWidget()->findChildren<QLabel*>())
+        dashboardTitle |= label->text() == "Dashboard";
+    EXPECT_TRUE(dashboardTitle);
+}
+
+TEST(ContentView, InformationSheetWithoutASelectedListedPhotoSaysSo)
+{
+    ShellFixture f;
+    ContentView& view = *f.window().contentView();
+    f.state.addPhotos({test::photo("a")});
+    struct Case {
+        PhotoIDSet selected;
+        bool noPhoto;
+    };
+    for (const Case& c : {Case{{}, true}, Case{{"gone"}, true}, Case{{"a"}, false}}) {
+        f.state.setSelectedPhotoIDs(c.selected);
+        f.state.setShowInfoPanel(true);
+        ASSERT_TRUE(view.infoSheet());
+        EXPECT_EQ(view.infoSheet()->content()->objectName() == "noPhotoSelected", c.noPhoto);
+        // Closing the sheet clears the flag.
+        view.infoSheet()->reject();
+        EXPECT_FALSE(f.state.showInfoPanel());
+    }
+}
+
+TEST(ContentView, AlertsClearTheirMessageWhenAcknowledged)
+{
+    ShellFixture f(/*answer=*/0);
+    f.window();
+    f.state.setSourceMismatchMessage(QStringLiteral("Photos from another source."));
+    f.state.setSessionRestoreError(QStringLiteral("None of the saved items were found."));
+    ASSERT_EQ(f.dialogs.questions.size(), 2);
+    EXPECT_EQ(f.dialogs.questions[0].title, "Clear Current Scan First");
+    EXPECT_EQ(f.dialogs.questions[0].text, "Photos from another source.");
+    EXPECT_EQ(f.dialogs.questions[1].title, "Saved Library Could Not Be Restored");
+    EXPECT_EQ(f.dialogs.questions[1].buttons, QStringList{"OK"});
+    EXPECT_FALSE(f.state.sourceMismatchMessage());
+    EXPECT_FALSE(f.state.sessionRestoreError());
+}
+
+TEST(ContentView, CompareSheetRefusesAnEmptySideAndSaysWhich)
+{
+    ShellFixture f;
+    ContentView& view = *f.window().contentView();
+    f.state.setOperatingMode(OperatingMode::sideToSide);
+    f.state.addPhotos({test::photo("a")});
+    PhotoItem left = test::photo("a");
+    left.sourceSide = PhotoItem::SourceSide::left;
+    f.state.setLeftPhotos({left});
+    view.showCompareSettings();
+    ASSERT_TRUE(view.compareSheet());
+    const auto buttons = view.compareSheet()->findChildren<QAbstractButton*>();
+    QAbstractButton* compare = nullptr;
+    for (auto* b : buttons)
+        if (b->text() == "Compare")
+            compare = b;
+    ASSERT_NE(compare, nullptr);
+    EXPECT_FALSE(compare->isEnabled());
+    bool saysRight = false;
+    for (auto* label : view.compareSheet()->findChildren<QLabel*>())
+        saysRight |= label->text().startsWith("The right list is empty");
+    EXPECT_TRUE(saysRight);
+    view.compareSheet()->close();
+}
+
+TEST(ContentView, DropTakesOnlyLocalFilesAndOpensTheBrowserAfterThePause)
+{
+    ShellFixture f;
+    ContentView& view = *f.window().contentView();
+    EXPECT_FALSE(ContentView::acceptsDrop({QUrl("https://example.com/a.jpg")}));
+    view.handleDrop({QUrl("https://example.com/a.jpg")});
+    EXPECT_FALSE(f.state.isScanning());
+
+    test::FileTree tree;
+    const QString a = tree.file("a.jpg", test::cameraJpegBytes(QDateTime::currentDateTimeUtc()));
+    const QString b = tree.file("b.jpg", test::cameraJpegBytes(QDateTime::currentDateTimeUtc(), 1));
+    view.handleDrop(
+        {QUrl::fromLocalFile(b), QUrl("https://example.com/x"), QUrl::fromLocalFile(a)});
+    EXPECT_TRUE(f.state.isScanning());
+    EXPECT_EQ(f.state.scanPhase(), "Discovering files…");
+    ASSERT_TRUE(test::waitUntil([&] { return !f.state.isScanning(); }));
+    ASSERT_EQ(f.state.photos().size(), 2);
+    // Single files are loaded in drop order.
+    EXPECT_EQ(f.state.photos()[0].fileName, "b.jpg");
+    EXPECT_EQ(f.state.photos()[1].fileName, "a.jpg");
+    EXPECT_EQ(f.state.currentScreen(), Screen::browser);
+}
+
+TEST(ContentView, BannerFollowsTheUpdateWrapper)
+{
+    ShellFixture f;
+    ContentView& view = *f.window().contentView();
+    EXPECT_TRUE(view.banner()->isHidden());
+    EXPECT_EQ(UpdateBanner::text(std::nullopt), "Orvanta update is available");
+    EXPECT_EQ(UpdateBanner::text(QStringLiteral("2.1")), "Orvanta 2.1 is available");
+}
+
+} // namespace
+} // namespace orvanta
