@@ -17,7 +17,7 @@ build_pkgs=(
 # (lomiri-wallpapers-16.04) and rendered artwork (ukui-wallpapers) for the image-feature
 # calibration.
 test_pkgs=(ffmpeg ukui-wallpapers lomiri-wallpapers-16.04)
-bench_pkgs=(libimage-exiftool-perl jdupes rmlint libvips-tools openssl)
+bench_pkgs=(libimage-exiftool-perl jdupes rmlint libvips-tools openssl libglib2.0-bin)
 
 want=("${build_pkgs[@]}" "${test_pkgs[@]}")
 if [[ "${1:-}" == "--bench" ]]; then

@@ -1,6 +1,8 @@
 #include "state/app_state.h"
 
 #include "common/observable.h"
+#include "platform/trash/trash_service.h"
+#include "platform/volumes/volume_monitor.h"
 
 #include <optional>
 #include <utility>
@@ -106,13 +108,38 @@ bool sameShape(const QList<PhotoGroup>& a, const QList<PhotoGroup>& b)
 } // namespace
 
 AppState::AppState(QObject* parent)
-    : QObject(parent)
-    , m_autoMarkRules(AutoMarkRule::defaultRules())
+    : AppState(MountTable::system(), parent)
 {
-    loadCleanupHistory();
 }
 
-AppState::~AppState() = default;
+AppState::AppState(std::shared_ptr<MountTable> mountTable, QObject* parent)
+    : QObject(parent)
+    , m_autoMarkRules(AutoMarkRule::defaultRules())
+    , m_trashService(TrashService::system())
+    , m_mountTable(mountTable ? std::move(mountTable) : MountTable::system())
+{
+    loadCleanupHistory();
+    const StorageInfo home = StorageInfo::forVolume();
+    setStorageInfo(home);
+    setBootStorageInfo(home);
+    StorageInfoList external;
+    for (const ExternalVolume& volume : externalVolumeList()) {
+        m_externalVolumeRoots.append(volume.root);
+        external.append(volume.info);
+    }
+    setExternalVolumes(external);
+    m_volumeMonitor = new VolumeMonitor(m_mountTable, this);
+    startVolumeMonitoring();
+}
+
+AppState::~AppState()
+{
+    // Nobody is told any more; the runs only stop.
+    if (m_currentProgressTask)
+        m_currentProgressTask->cancel();
+    if (m_currentComparisonTask)
+        m_currentComparisonTask->cancel();
+}
 
 void AppState::setPhotos(PhotoList photos)
 {
@@ -152,6 +179,11 @@ void AppState::setRightPhotos(PhotoList photos)
 void AppState::setGroups(GroupList groups)
 {
     protectGroups(groups);
+    storeGroups(std::move(groups));
+}
+
+void AppState::storeGroups(GroupList groups)
+{
     const bool shapeKept = sameShape(m_groups, groups);
     const auto flagged = shapeKept ? flagChanges(m_groups, groups) : std::nullopt;
     const bool changed = setObservable(m_groups, std::move(groups));

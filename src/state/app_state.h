@@ -8,6 +8,7 @@
 #include "model/operating_mode.h"
 #include "model/photo_group.h"
 #include "model/photo_item.h"
+#include "platform/volumes/mount_table.h"
 #include "state/cleanup_result.h"
 #include "state/cleanup_summary.h"
 #include "state/mark_index.h"
@@ -17,6 +18,7 @@
 #include "state/storage_info.h"
 #include "state/task_handle.h"
 
+#include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -32,6 +34,10 @@
 namespace orvanta {
 
 class ComparisonEngine;
+class PhotoLibraryService;
+class ThumbnailCache;
+class TrashService;
+class VolumeMonitor;
 
 using PhotoList = QList<PhotoItem>;
 using GroupList = QList<PhotoGroup>;
@@ -148,10 +154,16 @@ class AppState : public QObject {
     Q_PROPERTY(orvanta::FileURLSet photoURLIndex READ photoURLIndex NOTIFY photoURLIndexChanged)
     Q_PROPERTY(orvanta::OptionalText lastTrashError READ lastTrashError WRITE setLastTrashError
                    NOTIFY lastTrashErrorChanged)
+    Q_PROPERTY(bool isTrashing READ isTrashing NOTIFY isTrashingChanged)
 
 public:
-    // Sets every default, then loads the cleanup history.
+    // Sets every default, loads the cleanup history, stores the storage figures of the home
+    // folder's volume and of the mounted external volumes, and starts the volume monitor over
+    // this process's mount table.
     explicit AppState(QObject* parent = nullptr);
+    // The same over another mount table (tests).
+    AppState(std::shared_ptr<MountTable> mountTable, QObject* parent);
+    // Cancels a running comparison; a move to the Trash goes on to its end but reports nothing.
     ~AppState() override;
 
     // ---- Fields ----
@@ -294,6 +306,75 @@ public:
     const PhotoList& markedPhotos() const;
     std::int64_t markedPhotosTotalSize() const;
 
+    // ---- Comparison runs ----
+    // Starts a run of `mode` over the photo list as it is now (videos left out of similar-photo
+    // runs) and switches to the results screen; a running comparison is cancelled first and
+    // writes nothing. The progress fields follow the engine at most every 100 ms, and only
+    // values that changed are written. At the end the computed hashes go into the listed
+    // photos and the groups are stored, without the photos that left the list meanwhile.
+    void startComparison(ComparisonMode mode);
+    // Cancels the running comparison (it writes nothing) and zeroes the progress fields.
+    void stopComparison();
+    // The comparison the comparison settings sheet starts: left against right in the two-list
+    // way of working, else the photo list, with the settings as they are; no progress is
+    // copied and no hash stored. It replaces a running comparison like startComparison does,
+    // and stopComparison stops it.
+    void compareFromSheet();
+    // The last steps of a run, on the GUI thread: `hashes` (photo id → SHA-256 text) go into
+    // the listed photos in one change, and `groups` are stored without photos no longer
+    // listed and without groups left with fewer than two. `alsoListed` are further lists whose
+    // photos count as listed (the two lists of a left-against-right run).
+    void finishComparison(GroupList groups, const QHash<QString, QString>& hashes,
+                          const QList<const PhotoList*>& alsoListed = {});
+    // Makes the engine of each run; tests give engines with scripted phases.
+    using ComparisonEngineFactory = std::function<ComparisonEnginePtr()>;
+    void setComparisonEngineFactory(ComparisonEngineFactory factory);
+
+    // ---- Moving marked items to the Trash ----
+    // Moves to the Trash those of `ids` (the photos the confirmation showed) that are still
+    // marked as markedPhotos() counts them: each photo once, a photo locked in the list never.
+    // Photos-library items are deleted through PhotoLibraryService::deleteAssets, files go to
+    // the desktop's Trash; both on a worker thread. A file is moved only while it still has
+    // the size and modification time it was listed with, and never when it is the same file
+    // (device and inode, or canonical path) as a listed photo that stays. What was removed
+    // leaves the list and the groups and is recorded in the cleanup history; lastTrashError
+    // says what failed. Nothing is ever deleted instead of trashed.
+    //
+    // Returns at once; the future gives the number of photos removed and finishes on the GUI
+    // thread once the list, the groups and lastTrashError are up to date. While a move runs,
+    // isTrashing is true and a further call returns a finished future of 0 without touching
+    // anything. When the state is destroyed first, the future is cancelled.
+    QFuture<int> trashMarked(const PhotoIDSet& ids);
+    // The same for every photo marked now.
+    QFuture<int> trashMarked();
+    // True from the start of a move to the Trash until its future finishes; views disable
+    // their trash actions meanwhile.
+    bool isTrashing() const { return m_isTrashing; }
+    // The Trash the files go to; the desktop's by default.
+    void setTrashService(std::shared_ptr<TrashService> service);
+    // Makes the Photos-library gateway of each move to the Trash and each comparison run.
+    using PhotoLibraryServiceFactory = std::function<std::shared_ptr<PhotoLibraryService>()>;
+    void setPhotoLibraryServiceFactory(PhotoLibraryServiceFactory factory);
+
+    // ---- Volumes and storage figures ----
+    // One entry per mounted external volume, in the mount table's order: its capacity, named
+    // by its label or else the last component of its mount root, with category sizes 0.
+    StorageInfoList mountedExternalVolumes() const;
+    // The mount roots of externalVolumes, position by position.
+    const QStringList& externalVolumeRoots() const { return m_externalVolumeRoots; }
+    // Recomputes storageInfo, bootStorageInfo and externalVolumes from the photo list and a
+    // fresh look at the mounted volumes.
+    void refreshStorageInfo();
+    // Connects the volume monitor to the two handlers below (done by the constructor).
+    void startVolumeMonitoring();
+    // Logs the mount and refreshes the figures. Absent: a mount of unknown place.
+    void handleVolumeMounted(const std::optional<MountedVolume>& volume);
+    // Takes the photos on the ejected volume out of the list (a photo on a volume mounted
+    // deeper inside it stays), tells the user through the dialog service when there were any,
+    // and refreshes the figures once the alert is dismissed. Absent: does nothing.
+    void handleVolumeUnmounted(const std::optional<MountedVolume>& volume);
+    VolumeMonitor* volumeMonitor() const { return m_volumeMonitor; }
+
     // ---- Cleanup history ----
     QUrl cleanupHistoryURL() const;
     void loadCleanupHistory();
@@ -387,8 +468,30 @@ Q_SIGNALS:
     void photoIDIndexChanged();
     void photoURLIndexChanged();
     void lastTrashErrorChanged();
+    void isTrashingChanged();
 
 private:
+    struct ComparisonRun;
+    struct TrashRun;
+
+    void setIsTrashing(bool value);
+    // Cancels the tasks of the running comparison and forgets their handles.
+    void cancelComparisonTasks();
+    // Makes the run current, copies its input lists on a worker, then starts the engine on
+    // the GUI thread (unless the run was cancelled meanwhile) and finishes the run there while
+    // it is still the current one.
+    void launchComparison(std::shared_ptr<ComparisonRun> run);
+    void startEngine(const std::shared_ptr<ComparisonRun>& run);
+    void finishRun(const std::shared_ptr<ComparisonRun>& run, const GroupList& groups);
+    void copyProgress(const ComparisonEngine& engine);
+    std::shared_ptr<PhotoLibraryService> makePhotoLibraryService() const;
+    int applyTrashOutcome(const TrashRun& run);
+    struct ExternalVolume {
+        QString root;
+        StorageInfo info;
+    };
+    QList<ExternalVolume> externalVolumeList() const;
+
     // The key under which photoURLIndex and the identity table know a file item.
     static FileIdentity identityOf(const PhotoItem& item);
     static QUrl indexURL(const PhotoItem& item, const FileIdentity& identity);
@@ -396,6 +499,8 @@ private:
     // Copies in the groups of photos locked in the list become locked and unmarked, and best
     // photos that left their group are dropped. Returns true when something changed.
     bool protectGroups(GroupList& groups);
+    // setGroups for groups that are protected already.
+    void storeGroups(GroupList groups);
     void thumbnailsNoLongerNeeded(const PhotoIDSet& ids);
     // Every photosChanged and groupsChanged goes out through these: a change of any kind, or
     // one of flags only (photoFlagsChanged first, then the field signals as flags-only).
@@ -453,10 +558,23 @@ private:
     PhotoIDSet m_photoIDIndex;
     FileURLSet m_photoURLIndex;
     OptionalText m_lastTrashError;
+    bool m_isTrashing = false;
 
-    // Beside photoURLIndex: the identity each listed file was indexed under, and the inodes,
+    ComparisonEngineFactory m_comparisonEngineFactory;
+    PhotoLibraryServiceFactory m_photoLibraryServiceFactory;
+    std::shared_ptr<TrashService> m_trashService;
+    std::shared_ptr<MountTable> m_mountTable;
+    VolumeMonitor* m_volumeMonitor = nullptr;
+    QStringList m_externalVolumeRoots;
+
+    // Beside photoURLIndex: what each listed file was indexed under (its identity then, and its
+    // key in photoURLIndex, kept since making a file URL from a path is slow), and the inodes,
     // so that a second path to a listed file is recognised and removal finds what to forget.
-    QHash<QString, FileIdentity> m_fileIdentities;
+    struct ListedFile {
+        FileIdentity identity;
+        QUrl indexURL;
+    };
+    QHash<QString, ListedFile> m_listedFiles;
     QSet<FileInode> m_photoInodeIndex;
     // Set when the list was replaced by one with other ids, so the next add rebuilds the
     // indexes even when the length happens to match.

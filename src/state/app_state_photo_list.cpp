@@ -6,6 +6,9 @@
 
 #include <QThreadPool>
 
+#include <algorithm>
+#include <vector>
+
 namespace orvanta {
 
 namespace {
@@ -52,7 +55,7 @@ void AppState::rebuildDedupIndexes()
 {
     PhotoIDSet ids;
     FileURLSet urls;
-    m_fileIdentities.clear();
+    m_listedFiles.clear();
     m_photoInodeIndex.clear();
     ids.reserve(m_photos.size());
     for (const PhotoItem& item : std::as_const(m_photos)) {
@@ -60,10 +63,11 @@ void AppState::rebuildDedupIndexes()
         if (!item.fileURL)
             continue;
         const FileIdentity identity = identityOf(item);
-        urls.insert(indexURL(item, identity));
+        const QUrl url = indexURL(item, identity);
+        urls.insert(url);
         if (identity.inode)
             m_photoInodeIndex.insert(*identity.inode);
-        m_fileIdentities.insert(item.id, identity);
+        m_listedFiles.insert(item.id, {identity, url});
     }
     m_dedupIndexesStale = false;
     if (setObservable(m_photoIDIndex, std::move(ids)))
@@ -112,7 +116,7 @@ qsizetype AppState::addPhotos(const PhotoList& items)
             m_photoURLIndex.insert(url);
             if (identity.inode)
                 m_photoInodeIndex.insert(*identity.inode);
-            m_fileIdentities.insert(item.id, identity);
+            m_listedFiles.insert(item.id, {identity, url});
             urlsAdded = true;
         }
         m_photoIDIndex.insert(item.id);
@@ -146,14 +150,27 @@ qsizetype AppState::addPhotos(const PhotoList& items)
 void AppState::removePhotos(const PhotoIDSet& ids)
 {
     // The keys the removed files were indexed under; the files themselves may be gone by now.
+    // Looked up by id: a few photos often leave a long list.
     QList<std::pair<QUrl, std::optional<FileInode>>> fileKeys;
-    for (const PhotoItem& item : std::as_const(m_photos)) {
-        if (!ids.contains(item.id) || !item.fileURL)
+    std::vector<qsizetype> removedPositions;
+    removedPositions.reserve(static_cast<std::size_t>(ids.size()));
+    for (const QString& id : ids) {
+        const auto position = m_markIndex.photoPosition(m_photos, id);
+        if (!position)
             continue;
-        const auto known = m_fileIdentities.constFind(item.id);
-        const FileIdentity identity = known != m_fileIdentities.cend() ? *known : identityOf(item);
-        fileKeys.append({indexURL(item, identity), identity.inode});
+        removedPositions.push_back(*position);
+        const PhotoItem& item = m_photos.at(*position);
+        if (!item.fileURL)
+            continue;
+        const auto known = m_listedFiles.constFind(item.id);
+        if (known != m_listedFiles.cend()) {
+            fileKeys.append({known->indexURL, known->identity.inode});
+        } else {
+            const FileIdentity identity = identityOf(item);
+            fileKeys.append({indexURL(item, identity), identity.inode});
+        }
     }
+    std::sort(removedPositions.begin(), removedPositions.end());
 
     std::optional<qsizetype> activePosition;
     if (m_activeResultGroupID) {
@@ -164,13 +181,18 @@ void AppState::removePhotos(const PhotoIDSet& ids)
             }
     }
 
-    m_photos.removeIf([&](const PhotoItem& item) { return ids.contains(item.id); });
-    m_markIndex.photosReplaced();
+    const qsizetype removedCount =
+        m_photos.removeIf([&](const PhotoItem& item) { return ids.contains(item.id); });
+    // The positions of the others move up; an id listed twice makes the index start over.
+    if (removedCount == static_cast<qsizetype>(removedPositions.size()))
+        m_markIndex.photosRemoved(removedPositions, ids);
+    else
+        m_markIndex.photosReplaced();
     announcePhotos();
 
     for (const QString& id : ids) {
         m_photoIDIndex.remove(id);
-        m_fileIdentities.remove(id);
+        m_listedFiles.remove(id);
     }
     Q_EMIT photoIDIndexChanged();
     for (const auto& [url, inode] : std::as_const(fileKeys)) {
@@ -200,19 +222,21 @@ void AppState::removePhotos(const PhotoIDSet& ids)
             m_blurScores.remove(id);
         Q_EMIT blurScoresChanged();
     }
-    m_markIndex.prepare(m_photos, m_groups);
+    // The group lookups are rebuilt when marking next needs them.
     thumbnailsNoLongerNeeded(ids);
 }
 
 void AppState::clearPhotoList()
 {
+    // A run over the old list must not bring its groups back.
+    cancelComparisonTasks();
     m_photos.clear();
     announcePhotos();
     m_photoIDIndex.clear();
     Q_EMIT photoIDIndexChanged();
     m_photoURLIndex.clear();
     Q_EMIT photoURLIndexChanged();
-    m_fileIdentities.clear();
+    m_listedFiles.clear();
     m_photoInodeIndex.clear();
     m_dedupIndexesStale = false;
     m_leftPhotos.clear();

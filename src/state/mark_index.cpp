@@ -2,12 +2,25 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace orvanta {
 
 void MarkIndex::photosReplaced()
 {
     m_positionsValid = false;
     marksChanged();
+}
+
+void MarkIndex::photosRemoved(const std::vector<qsizetype>& positions, const QSet<QString>& ids)
+{
+    marksChanged();
+    if (!m_positionsValid)
+        return;
+    for (const QString& id : ids)
+        m_positions.remove(id);
+    for (auto it = m_positions.begin(); it != m_positions.end(); ++it)
+        *it -= std::lower_bound(positions.cbegin(), positions.cend(), *it) - positions.cbegin();
 }
 
 void MarkIndex::photosAppended(const QList<PhotoItem>& photos, qsizetype firstNew)
@@ -93,6 +106,12 @@ std::optional<qsizetype> MarkIndex::photoPosition(const QList<PhotoItem>& photos
     if (it == m_positions.cend())
         return std::nullopt;
     return *it;
+}
+
+const QHash<QString, qsizetype>& MarkIndex::photoPositions(const QList<PhotoItem>& photos)
+{
+    ensurePositions(photos);
+    return m_positions;
 }
 
 bool MarkIndex::isLockedInList(const QList<PhotoItem>& photos, const QString& id)

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <cstdint>
@@ -25,6 +26,9 @@ class MarkIndex {
 public:
     // Membership or order of the list changed.
     void photosReplaced();
+    // The photos at `positions` (ascending, one per removed photo) left the list and the
+    // others kept their order; the positions of the others move up instead of being rebuilt.
+    void photosRemoved(const std::vector<qsizetype>& positions, const QSet<QString>& ids);
     // The list grew at its end; positions of the earlier items still hold.
     void photosAppended(const QList<PhotoItem>& photos, qsizetype firstNew);
     // Membership or order of the groups changed.
@@ -38,6 +42,9 @@ public:
 
     // The first position of `id` in the list.
     std::optional<qsizetype> photoPosition(const QList<PhotoItem>& photos, const QString& id);
+    // Id → first position, for every id of the list; valid until the list changes. Reading it
+    // from several threads at once is safe.
+    const QHash<QString, qsizetype>& photoPositions(const QList<PhotoItem>& photos);
     // True when the first list copy of `id` is locked.
     bool isLockedInList(const QList<PhotoItem>& photos, const QString& id);
 

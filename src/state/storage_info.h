@@ -1,5 +1,8 @@
 #pragma once
 
+#include "common/json_codec.h"
+
+#include <QJsonObject>
 #include <QString>
 
 #include <cstdint>
@@ -23,7 +26,16 @@ struct StorageInfo {
     // Identifies the entry in lists: the volume's name, or "boot" when it has none.
     QString identifier() const { return volumeName.value_or(QStringLiteral("boot")); }
 
+    // The capacity of the volume that holds `path` (the home folder when absent), with every
+    // category size 0. A volume that cannot be asked gets zeros and no name.
+    static StorageInfo forVolume(const std::optional<QString>& path = std::nullopt);
+
     friend bool operator==(const StorageInfo&, const StorageInfo&) = default;
 };
+
+// Keys are the field names; "volumeName" is left out when absent.
+QJsonObject toJson(const StorageInfo& info);
+template <>
+Decoded<StorageInfo> fromJson<StorageInfo>(const QJsonObject& object);
 
 } // namespace orvanta

@@ -181,6 +181,11 @@ TEST(PhotoList, RemovingTakesPhotosOutOfListGroupsSelectionAndScores)
     EXPECT_EQ(state.photoIDIndex(), PhotoIDSet({"b", "d", "e"}));
     EXPECT_EQ(state.leftPhotos().size(), 1);
     EXPECT_EQ(state.rightPhotos().size(), 1);
+    // Marking afterwards finds each photo where it now stands.
+    state.toggleMark("e");
+    EXPECT_TRUE(state.photos()[2].isMarked);
+    EXPECT_EQ(idsOf(state.markedPhotos()), QStringList({"e"}));
+    state.toggleMark("e");
 
     // Nothing given: the summary still goes, and so do groups already too small.
     state.setGroups({test::group("g3", {"b"}), test::group("g4", {"d", "e"})});
@@ -225,7 +230,7 @@ TEST(PhotoList, RemovingFromTheActiveGroupMovesTheReviewToTheGroupInItsPlace)
     EXPECT_FALSE(last.activeResultGroupID());
 }
 
-TEST(PhotoList, ClearingResetsListsAndResultsButNotTheRunningTask)
+TEST(PhotoList, ClearingResetsListsAndResultsAndStopsTheRunningComparison)
 {
     AppState state;
     state.addPhotos(test::photos({"a", "b"}));
@@ -255,8 +260,9 @@ TEST(PhotoList, ClearingResetsListsAndResultsButNotTheRunningTask)
     EXPECT_TRUE(state.comparisonPhase().isEmpty());
     EXPECT_FALSE(state.sourceMismatchMessage());
     EXPECT_FALSE(state.requiresFileSourceAccess());
-    EXPECT_EQ(state.currentComparisonTask(), task);
-    EXPECT_FALSE(task->isCancelled());
+    // A run over the old list must not bring its groups back.
+    EXPECT_FALSE(state.currentComparisonTask());
+    EXPECT_TRUE(task->isCancelled());
     EXPECT_EQ(state.currentScreen(), Screen::results);
 
     // Emptying what is already empty still notifies.

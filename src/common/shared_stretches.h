@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <functional>
+
+namespace orvanta {
+
+// Runs work(index, begin, end) over [0, count) in stretches of `stretch` items, on the calling
+// thread and on up to `helpers` threads of their own, and returns once every stretch is done.
+// The calling thread takes stretches itself, so on a busy machine it does nearly all the work
+// rather than wait for helpers the machine does not run. Stretch `index` covers
+// [index × stretch, min(count, (index + 1) × stretch)). Different stretches may run at the
+// same time; each runs exactly once.
+void forEachStretch(
+    qsizetype count, qsizetype stretch, int helpers,
+    const std::function<void(qsizetype index, qsizetype begin, qsizetype end)>& work);
+
+// The number of stretches forEachStretch makes.
+constexpr qsizetype stretchCount(qsizetype count, qsizetype stretch)
+{
+    return count <= 0 ? 0 : (count + stretch - 1) / stretch;
+}
+
+} // namespace orvanta

@@ -1,0 +1,297 @@
+// Moving the marked photos to the Trash: library items through the Photos gateway, files
+// through the desktop's Trash, then the list, the groups and the cleanup history.
+#include "state/app_state.h"
+
+#include "common/sliding_window.h"
+#include "common/uuid_text.h"
+#include "platform/trash/trash_service.h"
+#include "sources/photo_library_service.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QPromise>
+
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <vector>
+
+#include <sys/stat.h>
+
+namespace orvanta {
+
+namespace {
+
+// What stat tells of a file about to be moved.
+struct FileFacts {
+    FileInode inode;
+    std::int64_t size = 0;
+    std::int64_t modifiedMs = 0;
+};
+
+std::optional<FileFacts> regularFileFacts(const QString& path)
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    return FileFacts{
+        {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)},
+        static_cast<std::int64_t>(status.st_size),
+        static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000 +
+            status.st_mtim.tv_nsec / 1'000'000};
+}
+
+// The file is still the one that was listed: a regular file of the listed size and
+// modification time.
+bool asListed(const FileFacts& facts, const PhotoItem& item)
+{
+    return facts.size == item.fileSize &&
+           (!item.modificationDate ||
+            facts.modifiedMs == item.modificationDate->toMSecsSinceEpoch());
+}
+
+} // namespace
+
+// One move to the Trash. The worker fills the outcome; the GUI thread reads it once the worker
+// has finished.
+struct AppState::TrashRun {
+    PhotoList marked; // the marked list as taken at the start
+    QList<qsizetype> libraryItems;
+    QList<qsizetype> fileItems;
+    std::shared_ptr<PhotoLibraryService> library;
+    std::shared_ptr<TrashService> trash;
+    // The listed photos and the identities their files were listed under (empty when those
+    // may be out of date); released by the worker once read.
+    PhotoList listed;
+    QHash<QString, ListedFile> identities;
+
+    std::optional<PhotoLibraryDeletionResult> libraryResult;
+    std::optional<PhotoLibraryError> libraryError;
+    QSet<QString> removedLibraryIDs;
+    QSet<QString> movedFileIDs;
+
+    void work();
+    void moveFiles();
+};
+
+void AppState::TrashRun::work()
+{
+    if (!libraryItems.isEmpty()) {
+        QStringList identifiers;
+        for (qsizetype index : std::as_const(libraryItems))
+            identifiers.append(*marked[index].assetIdentifier);
+        auto result = library->deleteAssets(identifiers);
+        if (result) {
+            for (qsizetype index : std::as_const(libraryItems)) {
+                const PhotoItem& item = marked[index];
+                if (result->deletedIDs.contains(*item.assetIdentifier) ||
+                    result->missingIDs.contains(*item.assetIdentifier))
+                    removedLibraryIDs.insert(item.id);
+            }
+            libraryResult = std::move(*result);
+        } else {
+            libraryError = result.error();
+        }
+    }
+
+    if (!fileItems.isEmpty())
+        moveFiles();
+    listed = {};
+    identities = {};
+}
+
+void AppState::TrashRun::moveFiles()
+{
+    QStringList paths;
+    paths.reserve(fileItems.size());
+    for (qsizetype index : std::as_const(fileItems))
+        paths.append(marked[index].fileURL->toLocalFile());
+
+    // Where each file is now, found a few at a time: only files still as they were listed
+    // go on.
+    const auto width = static_cast<std::size_t>(std::max(1, trash->concurrentMoves()));
+    std::vector<std::optional<FileIdentity>> found(static_cast<std::size_t>(paths.size()));
+    runSlidingWindow(
+        found.size(), width,
+        [&](std::size_t i) {
+            const PhotoItem& item = marked[fileItems[static_cast<qsizetype>(i)]];
+            const QString& path = paths[static_cast<qsizetype>(i)];
+            const auto facts = regularFileFacts(path);
+            if (item.fileURL->isLocalFile() && facts && asListed(*facts, item))
+                found[i] = FileIdentity{QFileInfo(path).canonicalFilePath(), facts->inode};
+        },
+        [](std::size_t) {});
+
+    // A marked path that reaches the file of a photo that stays (a link, a bind mount, another
+    // spelling of its path) is left alone: it is a file the user keeps.
+    QSet<QString> goingPaths;
+    QSet<FileInode> goingInodes;
+    for (const auto& identity : found)
+        if (identity) {
+            goingPaths.insert(identity->path);
+            goingInodes.insert(*identity->inode);
+        }
+    QSet<QString> going = removedLibraryIDs;
+    for (qsizetype index : std::as_const(fileItems))
+        going.insert(marked[index].id);
+    QSet<QString> sharedPaths;
+    QSet<FileInode> sharedInodes;
+    for (const PhotoItem& item : std::as_const(listed)) {
+        if (!item.fileURL || going.contains(item.id))
+            continue;
+        const auto known = identities.constFind(item.id);
+        const FileIdentity identity =
+            known != identities.cend() ? known->identity : FileIdentity::of(*item.fileURL);
+        if (goingPaths.contains(identity.path))
+            sharedPaths.insert(identity.path);
+        if (identity.inode && goingInodes.contains(*identity.inode))
+            sharedInodes.insert(*identity.inode);
+    }
+    listed = {};
+    identities = {};
+
+    // Right before each move the file is looked at once more.
+    const TrashedPaths moved = trash->recycleNow(paths, [&](qsizetype i) {
+        const auto& identity = found[static_cast<std::size_t>(i)];
+        if (!identity || sharedPaths.contains(identity->path) ||
+            sharedInodes.contains(*identity->inode))
+            return false;
+        const auto facts = regularFileFacts(paths[i]);
+        return facts && facts->inode == *identity->inode && asListed(*facts, marked[fileItems[i]]);
+    });
+    for (qsizetype i = 0; i < paths.size(); ++i)
+        if (moved.contains(paths[i]))
+            movedFileIDs.insert(marked[fileItems[i]].id);
+}
+
+void AppState::setIsTrashing(bool value)
+{
+    if (m_isTrashing == value)
+        return;
+    m_isTrashing = value;
+    Q_EMIT isTrashingChanged();
+}
+
+void AppState::setTrashService(std::shared_ptr<TrashService> service)
+{
+    m_trashService = service ? std::move(service) : TrashService::system();
+}
+
+void AppState::setPhotoLibraryServiceFactory(PhotoLibraryServiceFactory factory)
+{
+    m_photoLibraryServiceFactory = std::move(factory);
+}
+
+std::shared_ptr<PhotoLibraryService> AppState::makePhotoLibraryService() const
+{
+    return m_photoLibraryServiceFactory ? m_photoLibraryServiceFactory()
+                                        : std::make_shared<PhotoLibraryService>();
+}
+
+QFuture<int> AppState::trashMarked()
+{
+    PhotoIDSet ids;
+    for (const PhotoItem& item : markedPhotos())
+        ids.insert(item.id);
+    return trashMarked(ids);
+}
+
+QFuture<int> AppState::trashMarked(const PhotoIDSet& ids)
+{
+    if (m_isTrashing)
+        return QtFuture::makeReadyFuture(0);
+    setLastTrashError(std::nullopt);
+
+    auto run = std::make_shared<TrashRun>();
+    for (const PhotoItem& item : markedPhotos())
+        if (ids.contains(item.id))
+            run->marked.append(item);
+    if (run->marked.isEmpty())
+        return QtFuture::makeReadyFuture(0);
+
+    for (qsizetype i = 0; i < run->marked.size(); ++i) {
+        const PhotoItem& item = run->marked.at(i);
+        if (item.assetIdentifier)
+            run->libraryItems.append(i);
+        else if (item.fileURL)
+            run->fileItems.append(i);
+    }
+    if (!run->libraryItems.isEmpty())
+        run->library = makePhotoLibraryService();
+    if (!run->fileItems.isEmpty()) {
+        run->trash = m_trashService;
+        run->listed = m_photos;
+        if (!m_dedupIndexesStale)
+            run->identities = m_listedFiles;
+    }
+    setIsTrashing(true);
+
+    auto promise = std::make_shared<QPromise<int>>();
+    promise->start();
+    // The watcher dies with the state: the outcome of a move that ends after the state is gone
+    // is dropped, and the promise cancels the caller's future.
+    auto* watcher = new QFutureWatcher<void>(this);
+    connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher, run, promise] {
+        watcher->deleteLater();
+        const int removed = applyTrashOutcome(*run);
+        setIsTrashing(false);
+        promise->addResult(removed);
+        promise->finish();
+    });
+    watcher->setFuture(QtConcurrent::run([run] { run->work(); }));
+    return promise->future();
+}
+
+int AppState::applyTrashOutcome(const TrashRun& run)
+{
+    qsizetype libraryFailures = 0;
+    if (run.libraryError) {
+        setLastTrashError(run.libraryError->localizedDescription);
+        libraryFailures = run.libraryItems.size();
+    } else if (run.libraryResult) {
+        if (auto message = deletionFailureMessage(run.libraryResult->failedIDs,
+                                                  run.libraryResult->errorMessages))
+            setLastTrashError(*message);
+        libraryFailures = run.libraryResult->failedIDs.size();
+    }
+    qsizetype fileFailures = 0;
+    for (qsizetype index : run.fileItems)
+        if (!run.movedFileIDs.contains(run.marked[index].id))
+            ++fileFailures;
+
+    if (libraryFailures > 0) {
+        if (!m_lastTrashError)
+            setLastTrashError(QString::number(libraryFailures) +
+                              QStringLiteral(" Photos Library item") +
+                              (libraryFailures == 1 ? QString() : QStringLiteral("s")) +
+                              QStringLiteral(" could not be deleted. These items may be in a "
+                                             "shared/synced library or restricted by Photos."));
+    } else if (fileFailures > 0) {
+        setLastTrashError(QString::number(fileFailures) + QStringLiteral(" file") +
+                          (fileFailures == 1 ? QString() : QStringLiteral("s")) +
+                          QStringLiteral(" could not be moved to Trash."));
+    }
+
+    const PhotoIDSet removed = run.removedLibraryIDs + run.movedFileIDs;
+    if (removed.isEmpty())
+        return 0;
+    std::int64_t spaceFreed = 0;
+    for (const PhotoItem& item : run.marked)
+        if (removed.contains(item.id))
+            spaceFreed += item.fileSize;
+    removePhotos(removed);
+
+    CleanupResult result;
+    result.id = newUuidText();
+    result.date = QDateTime::currentDateTimeUtc();
+    result.category = CleanupCategory::duplicates;
+    result.itemsRemoved = removed.size();
+    result.spaceFreed = spaceFreed;
+    result.details =
+        QStringLiteral("Trashed ") + QString::number(removed.size()) + QStringLiteral(" photos");
+    appendCleanupResult(result);
+    return static_cast<int>(removed.size());
+}
+
+} // namespace orvanta
