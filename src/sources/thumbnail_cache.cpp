@@ -149,8 +149,8 @@ std::optional<QImage> ThumbnailCache::cachedImage(const QString& id, double widt
     return std::nullopt;
 }
 
-void ThumbnailCache::store(const QImage& image, const QString& id, double width, double height,
-                           bool highQuality)
+QImage ThumbnailCache::store(const QImage& image, const QString& id, double width, double height,
+                             bool highQuality)
 {
     const QString key = cacheKey(id, width, height);
     const std::int64_t cost = memoryCost(image);
@@ -158,11 +158,13 @@ void ThumbnailCache::store(const QImage& image, const QString& id, double width,
     if (highQuality) {
         m_memoryCache.insert(key, image, cost);
         m_highQualityMarkers.insert(key, true, 0);
-        return;
+        return image;
     }
-    if (m_highQualityMarkers.contains(key) && m_memoryCache.contains(key))
-        return;
+    if (m_highQualityMarkers.contains(key))
+        if (QImage* held = m_memoryCache.find(key))
+            return *held;
     m_memoryCache.insert(key, image, cost);
+    return image;
 }
 
 bool ThumbnailCache::hasHighQuality(const QString& id, double width, double height)

@@ -35,9 +35,10 @@ public:
     static void clearDiskCacheOfOlderVersion();
 
     std::optional<QImage> cachedImage(const QString& id, double width, double height);
-    // A quick image never replaces a high-quality one that is still held.
-    void store(const QImage& image, const QString& id, double width, double height,
-               bool highQuality);
+    // A quick image never replaces a high-quality one that is still held. Returns the image held
+    // for the key afterwards: the stored one, or the high-quality one that kept its place.
+    QImage store(const QImage& image, const QString& id, double width, double height,
+                 bool highQuality);
     // Whether the image held for the key is the high-quality one; a marker whose image was
     // evicted is dropped here.
     bool hasHighQuality(const QString& id, double width, double height);

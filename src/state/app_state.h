@@ -279,6 +279,8 @@ public:
     void modifyGroupAt(qsizetype index, const std::function<void(PhotoGroup&)>& change);
 
     // ---- Photo list ----
+    // The listed photo with this id (its first copy), or null. Valid until the list changes.
+    const PhotoItem* photoWithID(const QString& id) const;
     // Absent while the list is empty, else the source of the first photo.
     std::optional<PhotoSource> currentSource() const;
     // Appends the items of the source in force that are not yet listed (by id, or as the same

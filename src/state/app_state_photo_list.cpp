@@ -18,6 +18,12 @@ PhotoSource sourceOf(const PhotoItem& item)
 }
 } // namespace
 
+const PhotoItem* AppState::photoWithID(const QString& id) const
+{
+    const auto position = m_markIndex.photoPosition(m_photos, id);
+    return position ? &m_photos.at(*position) : nullptr;
+}
+
 std::optional<PhotoSource> AppState::currentSource() const
 {
     if (m_photos.isEmpty())

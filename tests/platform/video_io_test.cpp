@@ -1,3 +1,4 @@
+#include "platform/photos/video_poster_frame.h"
 #include "platform/video_io.h"
 #include "support/fixtures.h"
 
@@ -112,4 +113,26 @@ TEST_F(VideoIoTest, PlaylistsAndOtherUrlsAreNotFollowed)
     ASSERT_TRUE(QDir().mkpath(path("http:")));
     ASSERT_TRUE(writeVideo(path("http:/clip.mp4"), VideoFields{}));
     EXPECT_TRUE(VideoIo::probe(path("http:/clip.mp4")));
+}
+
+TEST_F(VideoIoTest, AVideoThumbnailShowsThePictureAtOneSecondElseTheFirst)
+{
+    ASSERT_TRUE(writeVideo(path("long.mov"), phoneVideo()));
+    const QImage first = videoPosterFrame(path("long.mov"), 0);
+    const QImage atOne = videoFrameAt(path("long.mov"), 1.0, 0);
+    ASSERT_FALSE(first.isNull());
+    ASSERT_FALSE(atOne.isNull());
+    EXPECT_EQ(atOne.size(), QSize(48, 64)) << "turned as the video is shown";
+    EXPECT_NE(atOne, first) << "the test pattern moves between 0 s and 1 s";
+    EXPECT_EQ(videoThumbnailFrame(path("long.mov"), 0), atOne);
+    EXPECT_EQ(videoThumbnailFrame(path("long.mov"), 32).size(), QSize(24, 32));
+
+    VideoFields brief = phoneVideo();
+    brief.seconds = 0.5;
+    ASSERT_TRUE(writeVideo(path("brief.mov"), brief));
+    EXPECT_TRUE(videoFrameAt(path("brief.mov"), 1.0, 0).isNull());
+    EXPECT_EQ(videoThumbnailFrame(path("brief.mov"), 0), videoPosterFrame(path("brief.mov"), 0));
+
+    ASSERT_TRUE(writeBytes(path("broken.mov"), QByteArray(4096, '\x11')));
+    EXPECT_TRUE(videoThumbnailFrame(path("broken.mov"), 64).isNull());
 }

@@ -71,7 +71,8 @@ TEST(ThumbnailCache, QuickImagesNeverReplaceAHighQualityOne)
     EXPECT_EQ(cache.cachedImage("p", 96, 96)->pixel(0, 0), 0xff000002);
 
     cache.store(image(4, 4, 0xff000003), "p", 96, 96, true);
-    cache.store(image(4, 4, 0xff000004), "p", 96, 96, false);
+    EXPECT_EQ(cache.store(image(4, 4, 0xff000004), "p", 96, 96, false).pixel(0, 0), 0xff000003)
+        << "the store answers with the high-quality image that kept its place";
     EXPECT_TRUE(cache.hasHighQuality("p", 96, 96));
     EXPECT_EQ(cache.cachedImage("p", 96.5, 96.9)->pixel(0, 0), 0xff000003);
     EXPECT_FALSE(cache.cachedImage("p", 240, 240)) << "another size is another entry";

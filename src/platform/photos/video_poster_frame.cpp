@@ -16,6 +16,7 @@ extern "C" {
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 
 namespace orvanta {
@@ -65,9 +66,8 @@ QImage toImage(const AVFrame* frame, int maxPixelSize)
     return image;
 }
 
-} // namespace
-
-QImage videoPosterFrame(const QString& path, int maxPixelSize)
+// Decodes the first picture whose time is at least `seconds` (0: the very first picture).
+QImage decodeFrame(const QString& path, double seconds, int maxPixelSize)
 {
     const VideoInput input = VideoInput::open(path, kTimeLimit);
     if (!input)
@@ -80,28 +80,55 @@ QImage videoPosterFrame(const QString& path, int maxPixelSize)
     const int index = av_find_best_stream(raw, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
     if (index < 0 || !codec)
         return {};
+    AVStream* stream = raw->streams[index];
     std::unique_ptr<AVCodecContext, CodecFreer> decoder(avcodec_alloc_context3(codec));
-    if (!decoder || avcodec_parameters_to_context(decoder.get(), raw->streams[index]->codecpar) < 0)
+    if (!decoder || avcodec_parameters_to_context(decoder.get(), stream->codecpar) < 0)
         return {};
     decoder->thread_count = 1;
     if (avcodec_open2(decoder.get(), codec, nullptr) < 0)
         return {};
+
+    // A later picture: jump to the key frame before it, then decode up to it.
+    std::int64_t target = AV_NOPTS_VALUE;
+    if (seconds > 0) {
+        const double timeBase = av_q2d(stream->time_base);
+        if (timeBase <= 0)
+            return {};
+        const std::int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+        target = start + static_cast<std::int64_t>(std::llround(seconds / timeBase));
+        if (av_seek_frame(raw, index, target, AVSEEK_FLAG_BACKWARD) < 0)
+            return {};
+    }
+    const auto reached = [&](const AVFrame* f) {
+        if (target == AV_NOPTS_VALUE)
+            return true;
+        const std::int64_t pts = f->best_effort_timestamp;
+        return pts != AV_NOPTS_VALUE && pts >= target;
+    };
 
     std::unique_ptr<AVPacket, PacketFreer> packet(av_packet_alloc());
     std::unique_ptr<AVFrame, FrameFreer> frame(av_frame_alloc());
     if (!packet || !frame)
         return {};
     bool got = false;
+    bool draining = false;
     for (int n = 0; n < kMaxPackets && !got; ++n) {
-        const int read = av_read_frame(raw, packet.get());
-        if (read < 0) {
-            avcodec_send_packet(decoder.get(), nullptr); // drain what the decoder holds
-            got = avcodec_receive_frame(decoder.get(), frame.get()) == 0;
-            break;
+        if (!draining) {
+            const int read = av_read_frame(raw, packet.get());
+            if (read < 0) {
+                avcodec_send_packet(decoder.get(), nullptr); // drain what the decoder holds
+                draining = true;
+            } else {
+                if (packet->stream_index == index)
+                    avcodec_send_packet(decoder.get(), packet.get());
+                av_packet_unref(packet.get());
+            }
         }
-        if (packet->stream_index == index && avcodec_send_packet(decoder.get(), packet.get()) >= 0)
-            got = avcodec_receive_frame(decoder.get(), frame.get()) == 0;
-        av_packet_unref(packet.get());
+        int received = 0;
+        while (!got && (received = avcodec_receive_frame(decoder.get(), frame.get())) == 0)
+            got = reached(frame.get());
+        if (draining && received != 0)
+            break;
     }
     if (!got)
         return {};
@@ -113,6 +140,28 @@ QImage videoPosterFrame(const QString& path, int maxPixelSize)
     if (rotation != 0)
         image = image.transformed(QTransform().rotate(rotation));
     return image;
+}
+
+} // namespace
+
+QImage videoPosterFrame(const QString& path, int maxPixelSize)
+{
+    return decodeFrame(path, 0, maxPixelSize);
+}
+
+QImage videoFrameAt(const QString& path, double seconds, int maxPixelSize)
+{
+    if (!(seconds >= 0))
+        return {};
+    return decodeFrame(path, seconds, maxPixelSize);
+}
+
+QImage videoThumbnailFrame(const QString& path, int maxPixelSize)
+{
+    QImage frame = videoFrameAt(path, 1.0, maxPixelSize);
+    if (frame.isNull())
+        frame = videoPosterFrame(path, maxPixelSize);
+    return frame;
 }
 
 } // namespace orvanta

@@ -10,4 +10,11 @@ namespace orvanta {
 // gives up after a bounded time on a broken file.
 QImage videoPosterFrame(const QString& path, int maxPixelSize);
 
+// The picture shown at `seconds` into the video (the first one at or after that time), turned
+// and scaled as above. Null when the video is shorter or no picture there can be decoded.
+QImage videoFrameAt(const QString& path, double seconds, int maxPixelSize);
+
+// What a thumbnail of a video shows: the picture at 1 s, else the first picture.
+QImage videoThumbnailFrame(const QString& path, int maxPixelSize);
+
 } // namespace orvanta

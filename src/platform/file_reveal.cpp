@@ -1,0 +1,66 @@
+#include "platform/file_reveal.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace orvanta {
+
+namespace {
+
+FileReveal::Handler& handler()
+{
+    static FileReveal::Handler instance;
+    return instance;
+}
+
+void openFolderOf(const QString& path)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+}
+
+void showItems(const QString& path)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        openFolderOf(path);
+        return;
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.FileManager1"),
+        QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+    call << QStringList{QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)} << QString();
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                     [path](QDBusPendingCallWatcher* finished) {
+                         // No file manager answers on the bus: the folder is the next best thing.
+                         if (finished->isError())
+                             openFolderOf(path);
+                         finished->deleteLater();
+                     });
+}
+
+} // namespace
+
+void FileReveal::reveal(const QString& path)
+{
+    if (path.isEmpty())
+        return;
+    if (handler()) {
+        handler()(path);
+        return;
+    }
+    showItems(path);
+}
+
+void FileReveal::setHandler(Handler replacement)
+{
+    handler() = std::move(replacement);
+}
+
+} // namespace orvanta

@@ -1,0 +1,187 @@
+#include "ui/browse/photo_tile_painter.h"
+
+#include "ui/browse/photo_badges_modifier.h"
+#include "ui/kit/glow.h"
+#include "ui/kit/shapes.h"
+#include "ui/kit/symbols.h"
+#include "ui/kit/text_styles.h"
+#include "ui/kit/theme.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmapCache>
+
+#include <algorithm>
+#include <cmath>
+
+namespace orvanta {
+
+namespace {
+
+constexpr qreal kPlaceholderSymbolSize = 18;
+constexpr qreal kCheckSize = 22;
+constexpr qreal kCheckInset = 6;
+constexpr qreal kCheckShadowRadius = 2;
+constexpr qreal kButtonSymbolSize = 12;
+constexpr qreal kButtonPadding = 5;
+constexpr qreal kButtonInset = 5;
+constexpr qreal kButtonRadius = 5;
+constexpr qreal kDurationInset = 4;
+
+QColor tertiary()
+{
+    return Theme::textTertiary();
+}
+
+qreal ratioOf(const QPainter& painter)
+{
+    return painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+}
+
+// A pixmap of `side` points with room for a shadow, drawn once per pixel ratio.
+template <class Draw>
+QPixmap cachedPixmap(const QString& name, qreal side, qreal dpr, Draw draw)
+{
+    const QString key = QStringLiteral("orvanta-tile-%1-%2").arg(name).arg(dpr);
+    QPixmap cached;
+    if (QPixmapCache::find(key, &cached))
+        return cached;
+    const int pixels = static_cast<int>(std::ceil(side * dpr));
+    QPixmap pixmap(pixels, pixels);
+    pixmap.setDevicePixelRatio(dpr);
+    pixmap.fill(Qt::transparent);
+    {
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        draw(p);
+    }
+    QPixmapCache::insert(key, pixmap);
+    return pixmap;
+}
+
+// The orange circle with a white check, with its soft shadow; its box starts at kMargin.
+constexpr qreal kCheckMargin = kCheckShadowRadius + 1;
+
+QPixmap checkMarkPixmap(qreal dpr)
+{
+    const qreal side = kCheckSize + 2 * kCheckMargin;
+    return cachedPixmap(QStringLiteral("check"), side, dpr, [&](QPainter& p) {
+        const QRectF box(kCheckMargin, kCheckMargin, kCheckSize, kCheckSize);
+        QPixmap glyph(QSize(static_cast<int>(std::ceil(side * dpr)),
+                            static_cast<int>(std::ceil(side * dpr))));
+        glyph.setDevicePixelRatio(dpr);
+        glyph.fill(Qt::transparent);
+        {
+            QPainter g(&glyph);
+            g.setRenderHint(QPainter::Antialiasing);
+            // The check is cut out of the circle: a white disc behind it shows through.
+            const qreal disc = kCheckSize * 0.62;
+            g.setPen(Qt::NoPen);
+            g.setBrush(Qt::white);
+            g.drawEllipse(box.center(), disc / 2, disc / 2);
+            Symbols::paint(g, box, u"checkmark.circle.fill", Theme::systemOrange(), kCheckSize);
+        }
+        Glow::paint(p, glyph, QRectF(0, 0, side, side).center(), black(0.33), kCheckShadowRadius);
+        p.drawPixmap(QPointF(0, 0), glyph);
+    });
+}
+
+QPixmap previewButtonPixmap(qreal dpr)
+{
+    const qreal side = kButtonSymbolSize + 2 * kButtonPadding;
+    return cachedPixmap(QStringLiteral("preview"), side, dpr, [&](QPainter& p) {
+        const QRectF box(0, 0, side, side);
+        p.fillPath(Shapes::continuousRoundedRect(box, kButtonRadius), black(0.55));
+        Symbols::paint(p, box, u"arrow.up.left.and.arrow.down.right", Qt::white, kButtonSymbolSize,
+                       QFont::DemiBold);
+    });
+}
+
+void paintDuration(QPainter& painter, const QRectF& tile, const QString& text)
+{
+    static const QFont font = TextStyles::font(TextStyle::caption2, QFont::Medium);
+    const QFontMetricsF metrics(font);
+    const QSizeF label(metrics.horizontalAdvance(text) + 8, metrics.height() + 2);
+    const QRectF box(tile.right() - kDurationInset - label.width(),
+                     tile.bottom() - kDurationInset - label.height(), label.width(),
+                     label.height());
+    painter.fillPath(Shapes::continuousRoundedRect(box, 3), black(0.6));
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(box, Qt::AlignCenter, text);
+}
+
+} // namespace
+
+void PhotoTilePainter::fillWithImage(QPainter& painter, const QPainterPath& shape,
+                                     const QRectF& frame, const QImage& image)
+{
+    const QSizeF size = image.deviceIndependentSize();
+    if (size.isEmpty())
+        return;
+    const qreal scale = std::max(frame.width() / size.width(), frame.height() / size.height());
+    QTransform transform;
+    transform.translate(frame.center().x() - size.width() * scale / 2,
+                        frame.center().y() - size.height() * scale / 2);
+    transform.scale(scale, scale);
+    QBrush brush(image);
+    brush.setTransform(transform);
+    painter.fillPath(shape, brush);
+}
+
+void PhotoTilePainter::paint(QPainter& painter, const PhotoTileLook& look)
+{
+    const QRectF tile = look.rect;
+    if (tile.width() < 1 || tile.height() < 1)
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const qreal dpr = ratioOf(painter);
+    const QPainterPath outline = Shapes::continuousRoundedRect(tile, cornerRadius);
+    const PhotoItem& item = look.item;
+    const bool isVideo = item.mediaType == PhotoItem::MediaType::video;
+
+    if (!look.thumbnail.isNull()) {
+        fillWithImage(painter, outline, tile, look.thumbnail);
+    } else {
+        painter.fillPath(outline, white(0.07));
+        const QPixmap symbol =
+            Symbols::pixmap(isVideo ? QStringView(u"video") : QStringView(u"photo"),
+                            kPlaceholderSymbolSize, tertiary(), dpr);
+        painter.drawPixmap(
+            tile.center() - QPointF(kPlaceholderSymbolSize, kPlaceholderSymbolSize) / 2, symbol);
+    }
+    if (isVideo) {
+        const QString duration = item.durationText();
+        if (!duration.isEmpty())
+            paintDuration(painter, tile, duration);
+    }
+
+    PhotoBadgesModifier::paint(painter, tile, item, false);
+
+    // A marked tile never shows the selection ring.
+    if (item.isMarked) {
+        painter.fillPath(outline, black(0.3));
+        painter.strokePath(outline, QPen(Theme::systemOrange(), ringWidth));
+        const QPixmap check = checkMarkPixmap(dpr);
+        painter.drawPixmap(tile.topLeft() +
+                               QPointF(kCheckInset - kCheckMargin, kCheckInset - kCheckMargin),
+                           check);
+    } else if (look.isSelected) {
+        painter.strokePath(outline, QPen(look.accent, ringWidth));
+    }
+
+    if (look.isHovered)
+        painter.drawPixmap(previewButtonRect(tile).topLeft(), previewButtonPixmap(dpr));
+    painter.restore();
+}
+
+QRectF PhotoTilePainter::previewButtonRect(const QRectF& tile)
+{
+    const qreal side = kButtonSymbolSize + 2 * kButtonPadding;
+    return QRectF(tile.right() - kButtonInset - side, tile.top() + kButtonInset, side, side);
+}
+
+} // namespace orvanta
