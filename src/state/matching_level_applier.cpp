@@ -7,6 +7,8 @@
 #include <QFutureWatcher>
 #include <QTimer>
 
+#include <algorithm>
+
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace orvanta {
@@ -32,12 +34,19 @@ RegroupOutput runRegroup(std::shared_ptr<RegroupInput> input)
     const MatchingLevelApplier::FlagTable flags = MatchingLevelApplier::flagTable(input->listed);
     input->listed = {};
 
+    // The stored pairs as they are when every one passes, else those at the level and above.
+    const ScoredPairs& all = input->pairs;
+    const bool allPass = std::all_of(all.cbegin(), all.cend(), [&](const ScoredPair& pair) {
+        return pair.similarity >= input->threshold;
+    });
     ScoredPairs kept;
-    kept.reserve(input->pairs.size());
-    for (const ScoredPair& pair : std::as_const(input->pairs))
-        if (pair.similarity >= input->threshold)
-            kept.append(pair);
-    QList<PhotoGroup> groups = buildGroups(kept, input->photos, input->mode);
+    if (!allPass) {
+        kept.reserve(all.size());
+        for (const ScoredPair& pair : all)
+            if (pair.similarity >= input->threshold)
+                kept.append(pair);
+    }
+    QList<PhotoGroup> groups = buildGroups(allPass ? all : kept, input->photos, input->mode);
     return {MatchingLevelApplier::keepListTruth(std::move(groups), flags)};
 }
 
@@ -141,12 +150,21 @@ QList<PhotoGroup> MatchingLevelApplier::keepListTruth(QList<PhotoGroup> groups,
                                                       const FlagTable& flags)
 {
     for (PhotoGroup& group : groups) {
-        group.photos.removeIf([&](const PhotoItem& item) { return !flags.contains(item.id); });
+        // Copies are written only where they differ, so a group already true to the list is
+        // not copied.
+        const QList<PhotoItem>& members = std::as_const(group.photos);
+        if (std::any_of(members.cbegin(), members.cend(),
+                        [&](const PhotoItem& item) { return !flags.contains(item.id); }))
+            group.photos.removeIf([&](const PhotoItem& item) { return !flags.contains(item.id); });
         bool bestPresent = false;
-        for (PhotoItem& item : group.photos) {
+        for (qsizetype p = 0; p < members.size(); ++p) {
+            const PhotoItem& item = members.at(p);
             const auto [marked, locked] = flags.value(item.id);
-            item.isMarked = marked && !locked;
-            item.isLocked = locked;
+            if (item.isMarked != (marked && !locked) || item.isLocked != locked) {
+                PhotoItem& copy = group.photos[p];
+                copy.isMarked = marked && !locked;
+                copy.isLocked = locked;
+            }
             if (group.bestPhotoID && item.id == *group.bestPhotoID)
                 bestPresent = true;
         }
