@@ -575,6 +575,18 @@ QImage ImageIo::thumbnail(const QString& path, int maxPixelSize)
     return decodedThumbnailOf(s, maxPixelSize);
 }
 
+void ImageIo::setThreadsPerDecode(int threads)
+{
+    ensureVips();
+    vips_concurrency_set(std::max(1, threads));
+}
+
+int ImageIo::threadsPerDecode()
+{
+    ensureVips();
+    return vips_concurrency_get();
+}
+
 QImage ImageIo::decodedThumbnail(const QString& path, int maxPixelSize)
 {
     return decodedThumbnailOf(describe(path), maxPixelSize);

@@ -74,6 +74,12 @@ public:
     static QByteArray encodeHeic(const QImage& image, int quality, const QByteArray& exif = {},
                                  int thumbnailMaxPixelSize = 0);
 
+    // How many worker threads one decode may use (the core count unless set). Decodes that run
+    // side by side on a pool of their own are fastest with 1, and then leave the other cores,
+    // the GUI thread's among them, free. Applies to decodes that start afterwards.
+    static void setThreadsPerDecode(int threads);
+    static int threadsPerDecode();
+
     // True for the file extensions decoded through the camera-raw reader (lower-case, no dot).
     static bool isCameraRawExtension(const QString& extension);
 };

@@ -9,8 +9,10 @@
 namespace orvanta {
 
 namespace {
-Q_LOGGING_CATEGORY(lcThumbnailLoading, "ThumbnailLoading")
-}
+// Debug-level messages, shown only when asked for (QT_LOGGING_RULES="ThumbnailLoading.debug=true"):
+// a fast scroll discards hundreds of requests a second.
+Q_LOGGING_CATEGORY(lcThumbnailLoading, "ThumbnailLoading", QtInfoMsg)
+} // namespace
 
 ThumbnailLoadLimiter& ThumbnailLoadLimiter::shared()
 {

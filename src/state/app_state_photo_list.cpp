@@ -20,7 +20,7 @@ PhotoSource sourceOf(const PhotoItem& item)
 
 const PhotoItem* AppState::photoWithID(const QString& id) const
 {
-    const auto position = m_markIndex.photoPosition(m_photos, id);
+    const auto position = photoPosition(id);
     return position ? &m_photos.at(*position) : nullptr;
 }
 

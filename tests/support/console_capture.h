@@ -2,18 +2,22 @@
 
 #include <QMutex>
 #include <QMutexLocker>
+#include <QString>
 #include <QStringList>
 #include <QtGlobal>
 
 namespace orvanta::test {
 
-// Collects what the code under test prints through Qt's message functions (qInfo, qWarning, …)
-// while it lives, instead of letting it reach the console. One at a time.
+// Collects what the code under test prints through Qt's message functions (qInfo, qWarning, …),
+// from any thread, while it lives, instead of letting it reach the console. One at a time.
 class ConsoleCapture {
 public:
     ConsoleCapture()
     {
-        s_lines = {};
+        {
+            QMutexLocker lock(&s_mutex);
+            s_lines = {};
+        }
         m_previous = qInstallMessageHandler(&ConsoleCapture::record);
     }
     ~ConsoleCapture() { qInstallMessageHandler(m_previous); }
@@ -24,6 +28,15 @@ public:
     {
         QMutexLocker lock(&s_mutex);
         return s_lines;
+    }
+    // The lines that begin with `prefix`.
+    QStringList startingWith(const QString& prefix) const
+    {
+        QStringList found;
+        for (const QString& line : lines())
+            if (line.startsWith(prefix))
+                found.append(line);
+        return found;
     }
 
 private:

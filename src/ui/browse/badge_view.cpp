@@ -5,8 +5,8 @@
 #include "ui/kit/symbols.h"
 #include "ui/kit/theme.h"
 
+#include <QHash>
 #include <QPainter>
-#include <QPixmapCache>
 
 #include <cmath>
 
@@ -26,14 +26,14 @@ QColor systemCyan()
     return QColor(100, 210, 255);
 }
 
-// The badge with its shadow, drawn once per type, size and pixel ratio.
+// The badge with its shadow, drawn once per type, size and pixel ratio (GUI thread only).
 QPixmap badgePixmap(BadgeView::BadgeType type, qreal size, qreal dpr)
 {
-    const QString key =
-        QStringLiteral("orvanta-badge-%1-%2-%3").arg(static_cast<int>(type)).arg(size).arg(dpr);
-    QPixmap cached;
-    if (QPixmapCache::find(key, &cached))
-        return cached;
+    static QHash<quint64, QPixmap> drawn;
+    const quint64 key = (quint64(type) << 48) | (quint64(std::lround(size * 100)) << 24) |
+                        quint64(std::lround(dpr * 100));
+    if (const auto found = drawn.constFind(key); found != drawn.cend())
+        return *found;
 
     const qreal side = size + 2 * kMargin;
     QPixmap pixmap(
@@ -64,7 +64,7 @@ QPixmap badgePixmap(BadgeView::BadgeType type, qreal size, qreal dpr)
         Symbols::paint(p, box, BadgeView::symbol(type), BadgeView::color(type), size * 0.5,
                        QFont::DemiBold);
     }
-    QPixmapCache::insert(key, pixmap);
+    drawn.insert(key, pixmap);
     return pixmap;
 }
 

@@ -54,6 +54,7 @@ void MasonryPhotoView::setModel(QAbstractItemModel* model)
         // Removals are not told to the view by the base class after they happened.
         connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { relayout(); });
         connect(model, &QAbstractItemModel::rowsMoved, this, [this] { relayout(); });
+        connect(model, &QAbstractItemModel::layoutChanged, this, [this] { relayout(); });
     }
     relayout();
 }
@@ -166,8 +167,9 @@ void MasonryPhotoView::reset()
 
 void MasonryPhotoView::doItemsLayout()
 {
+    // Every change of rows, width or size lays out at once; the base class's delayed layout
+    // after a reset has nothing left to do.
     QAbstractItemView::doItemsLayout();
-    relayout();
 }
 
 void MasonryPhotoView::rowsInserted(const QModelIndex& parent, int start, int end)

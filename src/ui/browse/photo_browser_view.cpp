@@ -88,11 +88,9 @@ PhotoBrowserView::PhotoBrowserView(AppState& appState, PhotoBrowserServices serv
     column->addWidget(m_content, 1);
 
     m_grid->setItemDelegate(m_tileDelegate);
-    m_grid->setModel(m_filtered);
     m_grid->setGridSize(m_gridSize);
     m_grid->setThumbnailRequester(m_tileRequester);
     seeThrough(m_grid);
-    m_table->setModel(m_filtered);
     m_table->setThumbnailRequester(m_rowRequester);
     seeThrough(m_table);
     m_content->insertWidget(emptyPage, m_emptyState);
@@ -198,6 +196,13 @@ void PhotoBrowserView::refreshContent()
         page = tablePage;
     if (m_content->currentIndex() != page)
         m_content->setCurrentIndex(page);
+    // Only the shown view follows the photos: a keystroke of the filter lays out one view.
+    QAbstractItemModel* gridModel = page == gridPage ? m_filtered : nullptr;
+    QAbstractItemModel* tableModel = page == tablePage ? m_filtered : nullptr;
+    if (m_grid->model() != gridModel)
+        m_grid->setModel(gridModel);
+    if (m_table->model() != tableModel)
+        m_table->setModel(tableModel);
 }
 
 QSet<QString> PhotoBrowserView::selectionAfterClick(const QSet<QString>& current, const QString& id,

@@ -7,6 +7,14 @@ namespace orvanta {
 PhotoFilterProxy::PhotoFilterProxy(QObject* parent)
     : QAbstractProxyModel(parent)
 {
+    // Names are folded a slice at a time while the GUI thread is idle, so that neither a change
+    // of the photos nor the first keystroke waits for all of them.
+    m_foldTimer.setSingleShot(true);
+    m_foldTimer.setInterval(0);
+    connect(&m_foldTimer, &QTimer::timeout, this, [this] {
+        foldNames(foldedCount() + foldSlice);
+        scheduleFolding();
+    });
 }
 
 void PhotoFilterProxy::setSourceModel(QAbstractItemModel* source)
@@ -16,10 +24,13 @@ void PhotoFilterProxy::setSourceModel(QAbstractItemModel* source)
         disconnect(old, nullptr, this, nullptr);
     QAbstractProxyModel::setSourceModel(source);
     m_rowSource = dynamic_cast<const PhotoRowSource*>(source);
+    m_foldedNames.clear();
+    m_foldedStarts.clear();
     if (source) {
         connect(source, &QAbstractItemModel::modelAboutToBeReset, this,
                 &PhotoFilterProxy::beginResetModel);
         connect(source, &QAbstractItemModel::modelReset, this, [this] {
+            forgetFoldedNames();
             refilter();
             endResetModel();
         });
@@ -36,22 +47,70 @@ void PhotoFilterProxy::setSourceModel(QAbstractItemModel* source)
     }
     refilter();
     endResetModel();
+    scheduleFolding();
 }
 
-bool PhotoFilterProxy::matches(const QString& fileName, const QString& filterText)
+int PhotoFilterProxy::foldedCount() const
 {
-    return filterText.isEmpty() || fileName.contains(filterText, Qt::CaseInsensitive);
+    return m_foldedStarts.empty() ? 0 : static_cast<int>(m_foldedStarts.size()) - 1;
+}
+
+void PhotoFilterProxy::forgetFoldedNames()
+{
+    m_foldedNames.clear();
+    m_foldedStarts.clear();
+    scheduleFolding();
+}
+
+void PhotoFilterProxy::scheduleFolding()
+{
+    if (sourceModel() && foldedCount() < sourceModel()->rowCount() && !m_foldTimer.isActive())
+        m_foldTimer.start();
+}
+
+void PhotoFilterProxy::foldNames(int upTo)
+{
+    QAbstractItemModel* source = sourceModel();
+    upTo = std::min(upTo, source ? source->rowCount() : 0);
+    if (m_foldedStarts.empty())
+        m_foldedStarts.push_back(0);
+    m_foldedStarts.reserve(static_cast<size_t>(upTo) + 1);
+    QString fallback;
+    for (int row = foldedCount(); row < upTo; ++row) {
+        const PhotoItem* item = m_rowSource ? m_rowSource->photoAtRow(row) : nullptr;
+        if (!item)
+            fallback = source->index(row, 0).data().toString();
+        const QString& name = item ? item->fileName : fallback;
+        // Folded unit by unit, as a case-insensitive search compares, with no copy per name.
+        const size_t at = m_foldedNames.size();
+        m_foldedNames.resize(at + static_cast<size_t>(name.size()));
+        char16_t* out = m_foldedNames.data() + at;
+        const char16_t* in = reinterpret_cast<const char16_t*>(name.utf16());
+        for (const char16_t* end = in + name.size(); in != end; ++in) {
+            const char16_t unit = *in;
+            if (unit < 0x80)
+                *out++ = unit >= u'A' && unit <= u'Z' ? unit + (u'a' - u'A') : unit;
+            else
+                *out++ = QChar::toCaseFolded(unit);
+        }
+        m_foldedStarts.push_back(static_cast<int>(m_foldedNames.size()));
+    }
+}
+
+QStringView PhotoFilterProxy::foldedName(int row) const
+{
+    const auto index = static_cast<size_t>(row);
+    if (index + 1 >= m_foldedStarts.size())
+        return {};
+    const int start = m_foldedStarts[index];
+    return QStringView(m_foldedNames.data() + start, m_foldedStarts[index + 1] - start);
 }
 
 bool PhotoFilterProxy::accepts(int row) const
 {
-    if (m_filterText.isEmpty())
-        return true;
-    const PhotoItem* item = m_rowSource ? m_rowSource->photoAtRow(row) : nullptr;
-    if (item)
-        return matches(item->fileName, m_filterText);
-    const QString name = sourceModel()->index(row, 0).data(Qt::DisplayRole).toString();
-    return matches(name, m_filterText);
+    // Folding both sides compares as a case-insensitive search does, without folding each name
+    // again for every keystroke.
+    return m_foldedText.isEmpty() || foldedName(row).contains(m_foldedText);
 }
 
 void PhotoFilterProxy::setFilterText(const QString& text)
@@ -60,6 +119,10 @@ void PhotoFilterProxy::setFilterText(const QString& text)
         return;
     beginResetModel();
     m_filterText = text;
+    m_foldedText.clear();
+    for (const QChar c : text)
+        m_foldedText.append(QChar(c.unicode() < 0x80 ? QChar(c).toLower().unicode()
+                                                     : QChar::toCaseFolded(c.unicode())));
     refilter();
     endResetModel();
 }
@@ -72,6 +135,8 @@ void PhotoFilterProxy::refilter()
     if (!source)
         return;
     const int count = source->rowCount();
+    if (!m_foldedText.isEmpty())
+        foldNames(count);
     m_rows.reserve(static_cast<size_t>(count));
     for (int row = 0; row < count; ++row)
         if (accepts(row))
@@ -81,6 +146,7 @@ void PhotoFilterProxy::refilter()
 void PhotoFilterProxy::sourceReset()
 {
     beginResetModel();
+    forgetFoldedNames();
     refilter();
     endResetModel();
 }
@@ -94,6 +160,10 @@ void PhotoFilterProxy::sourceRowsInserted(const QModelIndex& parent, int first, 
         sourceReset();
         return;
     }
+    if (m_foldedText.isEmpty())
+        scheduleFolding();
+    else
+        foldNames(last + 1);
     std::vector<int> accepted;
     for (int row = first; row <= last; ++row)
         if (accepts(row))

@@ -4,6 +4,8 @@
 
 #include <QAbstractProxyModel>
 #include <QString>
+#include <QStringView>
+#include <QTimer>
 
 #include <vector>
 
@@ -24,9 +26,6 @@ public:
     const QString& filterText() const { return m_filterText; }
     void setFilterText(const QString& text);
 
-    // The containment test itself.
-    static bool matches(const QString& fileName, const QString& filterText);
-
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& child) const override;
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -38,6 +37,13 @@ public:
     int sourceRow(int row) const { return m_rows[static_cast<size_t>(row)]; }
 
 private:
+    // The names of the source rows case-folded, one after another, so that a keystroke only
+    // compares. Folded up to row `upTo` (exclusive) from where the folding stands.
+    void foldNames(int upTo);
+    int foldedCount() const;
+    void forgetFoldedNames();
+    void scheduleFolding();
+    QStringView foldedName(int sourceRow) const;
     bool accepts(int sourceRow) const;
     void refilter();
     void sourceReset();
@@ -48,6 +54,11 @@ private:
 
     const PhotoRowSource* m_rowSource = nullptr;
     QString m_filterText;
+    QString m_foldedText;
+    std::vector<char16_t> m_foldedNames;
+    std::vector<int> m_foldedStarts; // one more than rows folded: where each name begins
+    QTimer m_foldTimer;
+    static constexpr int foldSlice = 10'000;
     std::vector<int> m_rows;               // source row of each row
     mutable std::vector<int> m_proxyRowOf; // row of each source row, or −1; built on demand
     mutable bool m_inverseValid = false;

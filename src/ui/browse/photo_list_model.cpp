@@ -23,7 +23,13 @@ PhotoListModel::PhotoListModel(AppState& appState, QObject* parent)
     , m_followsAppState(true)
 {
     takeSnapshot();
-    connect(&m_appState, &AppState::photosChanged, this, &PhotoListModel::listChanged);
+    // A change of flags in place names its photos first; the photosChanged after it then has
+    // nothing left to do.
+    connect(&m_appState, &AppState::photoFlagsChanged, this, &PhotoListModel::photosFlagsChanged);
+    connect(&m_appState, &AppState::photosChanged, this, [this] {
+        if (!m_appState.isFlagsOnlyChange())
+            listChanged();
+    });
 }
 
 PhotoListModel::PhotoListModel(AppState& appState, OwnList, QObject* parent)
@@ -70,9 +76,14 @@ void PhotoListModel::listChanged()
     const QList<PhotoItem>& photos = list();
     const qsizetype before = m_ids.size();
     const qsizetype now = photos.size();
+    // The ids the snapshot copied share their text with the list's: comparing where the text
+    // lives settles almost every row without reading it.
+    const auto sameID = [](const QString& a, const QString& b) {
+        return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+    };
     bool keptOrder = now >= before;
     for (qsizetype i = 0; keptOrder && i < before; ++i)
-        keptOrder = photos[i].id == m_ids[i];
+        keptOrder = sameID(photos[i].id, m_ids[i]);
     if (!keptOrder) {
         beginResetModel();
         takeSnapshot();

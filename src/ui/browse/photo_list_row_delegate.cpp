@@ -84,12 +84,12 @@ void PhotoListRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF thumb = thumbnailRect(option.rect);
-    const QPainterPath shape = Shapes::continuousRoundedRect(thumb, PhotoTilePainter::cornerRadius);
     const QImage image = m_requester ? m_requester->image(item->id) : QImage();
     if (image.isNull())
-        painter->fillPath(shape, white(0.07));
+        painter->fillPath(Shapes::continuousRoundedRect(thumb, PhotoTilePainter::cornerRadius),
+                          white(0.07));
     else
-        PhotoTilePainter::fillWithImage(*painter, shape, thumb, image);
+        PhotoTilePainter::paintImage(*painter, thumb, image, PhotoTilePainter::cornerRadius);
     // The badges keep their size in this small thumbnail and cover its corners.
     PhotoBadgesModifier::paint(*painter, thumb, *item, false);
 

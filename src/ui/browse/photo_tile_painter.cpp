@@ -1,5 +1,6 @@
 #include "ui/browse/photo_tile_painter.h"
 
+#include "ui/browse/fitted_image_cache.h"
 #include "ui/browse/photo_badges_modifier.h"
 #include "ui/kit/glow.h"
 #include "ui/kit/shapes.h"
@@ -114,20 +115,12 @@ void paintDuration(QPainter& painter, const QRectF& tile, const QString& text)
 
 } // namespace
 
-void PhotoTilePainter::fillWithImage(QPainter& painter, const QPainterPath& shape,
-                                     const QRectF& frame, const QImage& image)
+void PhotoTilePainter::paintImage(QPainter& painter, const QRectF& frame, const QImage& image,
+                                  qreal radius)
 {
-    const QSizeF size = image.deviceIndependentSize();
-    if (size.isEmpty())
-        return;
-    const qreal scale = std::max(frame.width() / size.width(), frame.height() / size.height());
-    QTransform transform;
-    transform.translate(frame.center().x() - size.width() * scale / 2,
-                        frame.center().y() - size.height() * scale / 2);
-    transform.scale(scale, scale);
-    QBrush brush(image);
-    brush.setTransform(transform);
-    painter.fillPath(shape, brush);
+    const QImage fitted = FittedImageCache::shared().fitted(image, frame.toAlignedRect().size(),
+                                                            radius, ratioOf(painter));
+    painter.drawImage(frame.topLeft(), fitted);
 }
 
 void PhotoTilePainter::paint(QPainter& painter, const PhotoTileLook& look)
@@ -139,19 +132,22 @@ void PhotoTilePainter::paint(QPainter& painter, const PhotoTileLook& look)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const qreal dpr = ratioOf(painter);
-    const QPainterPath outline = Shapes::continuousRoundedRect(tile, cornerRadius);
     const PhotoItem& item = look.item;
     const bool isVideo = item.mediaType == PhotoItem::MediaType::video;
 
     if (!look.thumbnail.isNull()) {
-        fillWithImage(painter, outline, tile, look.thumbnail);
+        paintImage(painter, tile, look.thumbnail, cornerRadius);
     } else {
-        painter.fillPath(outline, white(0.07));
-        const QPixmap symbol =
-            Symbols::pixmap(isVideo ? QStringView(u"video") : QStringView(u"photo"),
-                            kPlaceholderSymbolSize, tertiary(), dpr);
-        painter.drawPixmap(
-            tile.center() - QPointF(kPlaceholderSymbolSize, kPlaceholderSymbolSize) / 2, symbol);
+        // The placeholder of a size is drawn once and copied from then on.
+        const QSize size = tile.toAlignedRect().size();
+        const QImage placeholder =
+            FittedImageCache::shared().drawn(isVideo ? 1 : 0, size, dpr, [&](QPainter& p) {
+                const QRectF frame(QPointF(0, 0), QSizeF(size));
+                p.fillPath(Shapes::continuousRoundedRect(frame, cornerRadius), white(0.07));
+                Symbols::paint(p, frame, isVideo ? QStringView(u"video") : QStringView(u"photo"),
+                               tertiary(), kPlaceholderSymbolSize);
+            });
+        painter.drawImage(tile.topLeft(), placeholder);
     }
     if (isVideo) {
         const QString duration = item.durationText();
@@ -163,6 +159,7 @@ void PhotoTilePainter::paint(QPainter& painter, const PhotoTileLook& look)
 
     // A marked tile never shows the selection ring.
     if (item.isMarked) {
+        const QPainterPath outline = Shapes::continuousRoundedRect(tile, cornerRadius);
         painter.fillPath(outline, black(0.3));
         painter.strokePath(outline, QPen(Theme::systemOrange(), ringWidth));
         const QPixmap check = checkMarkPixmap(dpr);
@@ -170,7 +167,8 @@ void PhotoTilePainter::paint(QPainter& painter, const PhotoTileLook& look)
                                QPointF(kCheckInset - kCheckMargin, kCheckInset - kCheckMargin),
                            check);
     } else if (look.isSelected) {
-        painter.strokePath(outline, QPen(look.accent, ringWidth));
+        painter.strokePath(Shapes::continuousRoundedRect(tile, cornerRadius),
+                           QPen(look.accent, ringWidth));
     }
 
     if (look.isHovered)

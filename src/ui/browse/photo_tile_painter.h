@@ -34,9 +34,10 @@ public:
     // Where the preview button of a hovered tile sits.
     static QRectF previewButtonRect(const QRectF& tile);
 
-    // The image drawn to fill `frame`, centred and cropped, into `shape`.
-    static void fillWithImage(QPainter& painter, const QPainterPath& shape, const QRectF& frame,
-                              const QImage& image);
+    // The image filling `frame` (centred and cropped) inside a rounded rectangle of `radius`,
+    // scaled once per size and copied from then on.
+    static void paintImage(QPainter& painter, const QRectF& frame, const QImage& image,
+                           qreal radius);
 };
 
 } // namespace orvanta

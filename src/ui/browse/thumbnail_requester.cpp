@@ -1,6 +1,7 @@
 #include "ui/browse/thumbnail_requester.h"
 
 #include "common/post_to.h"
+#include "platform/heap_trim.h"
 #include "sources/thumbnail_cache.h"
 #include "sources/thumbnail_load_limiter.h"
 
@@ -96,6 +97,10 @@ ThumbnailRequester::ThumbnailRequester(std::shared_ptr<ThumbnailSource> source,
     m_shared->pool = environment.pool ? environment.pool : &pool();
     m_shared->box = PostBox::to(this);
     m_shared->owner = this;
+    m_trimTimer.setSingleShot(true);
+    m_trimTimer.setInterval(trimDelay);
+    connect(&m_trimTimer, &QTimer::timeout, this,
+            [] { QThreadPool::globalInstance()->start(&returnFreeHeapMemory); });
 }
 
 ThumbnailRequester::~ThumbnailRequester()
@@ -188,6 +193,7 @@ void ThumbnailRequester::start(const std::shared_ptr<Ticket>& ticket)
         return;
     }
     ++m_loadsStarted;
+    m_trimTimer.start();
     const auto shared = m_shared;
     whenPermitted<Shared, Permit>(
         shared, ticket->stop.get_token(), [shared, ticket](Permit& permit) {
@@ -212,6 +218,7 @@ void ThumbnailRequester::start(const std::shared_ptr<Ticket>& ticket)
 void ThumbnailRequester::quickLoaded(const std::shared_ptr<Ticket>& ticket,
                                      std::optional<QImage> image)
 {
+    m_trimTimer.start();
     if (!isCurrent(ticket))
         return;
     if (image) {

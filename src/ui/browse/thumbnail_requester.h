@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QTimer>
 
 #include <chrono>
 #include <memory>
@@ -33,6 +34,8 @@ class ThumbnailRequester : public QObject {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds highQualityDelay{150};
+    // Once loads have rested this long, the memory the decoders freed goes back to the system.
+    static constexpr std::chrono::milliseconds trimDelay{1000};
 
     struct Want {
         ThumbnailSubject subject;
@@ -85,6 +88,7 @@ private:
     void show(const QString& id, const QImage& image);
 
     std::shared_ptr<Shared> m_shared;
+    QTimer m_trimTimer;
     QHash<QString, std::shared_ptr<Ticket>> m_tickets;
     QHash<QString, QImage> m_images;
     qint64 m_loadsStarted = 0;

@@ -1,11 +1,12 @@
 // Renders the photo browser into PNG files under <build>/ui-gallery/ for visual review.
 #include "state/app_state.h"
 #include "support/fixtures.h"
+#include "support/gallery.h"
 #include "support/real_photos.h"
+#include "support/widget_events.h"
 #include "ui/browse/masonry_photo_view.h"
 #include "ui/browse/photo_browser_view.h"
 #include "ui/browse/photo_table_view.h"
-#include "ui/kit/kit_test_helpers.h"
 #include "ui/kit/theme.h"
 
 #include <gtest/gtest.h>
@@ -22,13 +23,6 @@
 
 namespace orvanta {
 namespace {
-
-QString galleryDir()
-{
-    const QString dir = QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../ui-gallery");
-    QDir().mkpath(dir);
-    return dir;
-}
 
 // The window's content as the main window would host it: the toolbar's filter field above the
 // screen, on the screen's background.
@@ -61,15 +55,6 @@ protected:
         p.fillRect(rect(), Theme::backgroundGradient(Screen::browser).over(QRectF(rect())));
     }
 };
-
-void save(QWidget& widget, const QString& name)
-{
-    QApplication::processEvents();
-    const QPixmap shot = widget.grab();
-    ASSERT_FALSE(shot.isNull());
-    const QString path = galleryDir() + "/" + name + ".png";
-    ASSERT_TRUE(shot.save(path)) << path.toStdString();
-}
 
 // Photos as an import of a trip would list them: real pictures cut to the shapes cameras and
 // phones make, a video, a Live Photo, a screenshot.
@@ -155,7 +140,7 @@ TEST(BrowseGallery, GridTableAndEmptyState)
     AppState state;
     Window empty(state);
     empty.show();
-    save(empty, "photo_browser_empty");
+    test::saveToGallery(empty, "photo_browser_empty");
 
     const QList<PhotoItem> photos = tripPhotos(folder);
     ASSERT_GE(photos.size(), 20) << test::missingRealPicturesNote().toStdString();
@@ -178,13 +163,13 @@ TEST(BrowseGallery, GridTableAndEmptyState)
     QMouseEvent move(QEvent::MouseMove, QPointF(hovered), QPointF(grid->mapToGlobal(hovered)),
                      Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(grid->viewport(), &move);
-    save(window, "photo_browser_grid");
+    test::saveToGallery(window, "photo_browser_grid");
 
     browser.setGridSize(220);
     QTest::qWait(2 * MasonryPhotoView::resizeRest.count());
     ASSERT_TRUE(test::waitUntil(
         [&] { return thumbnailsShown(browser, browser.grid()->visibleRows()); }, 60000));
-    save(window, "photo_browser_grid_large");
+    test::saveToGallery(window, "photo_browser_grid_large");
 
     state.setBrowserViewMode(BrowserViewMode::list);
     QApplication::processEvents();
@@ -199,7 +184,7 @@ TEST(BrowseGallery, GridTableAndEmptyState)
             return true;
         },
         60000));
-    save(window, "photo_browser_table");
+    test::saveToGallery(window, "photo_browser_table");
 
     window.field->setText("IMG_482");
     QApplication::processEvents();
@@ -211,7 +196,7 @@ TEST(BrowseGallery, GridTableAndEmptyState)
             return true;
         },
         60000));
-    save(window, "photo_browser_table_filtered");
+    test::saveToGallery(window, "photo_browser_table_filtered");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/file_reveal.h"
 #include "state/app_state.h"
 #include "support/fixtures.h"
+#include "support/widget_events.h"
 #include "ui/browse/browse_fixtures.h"
 #include "ui/browse/browse_test_helpers.h"
 #include "ui/browse/masonry_photo_view.h"
@@ -12,7 +13,6 @@
 #include "ui/browse/photo_tile_painter.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/empty_state_view.h"
-#include "ui/kit/kit_test_helpers.h"
 #include "ui/kit/text_label.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "sources/thumbnail_cache.h"
 #include "sources/thumbnail_load_limiter.h"
+#include "support/widget_events.h"
 #include "ui/browse/fake_thumbnail_source.h"
 #include "ui/browse/thumbnail_requester.h"
-#include "ui/kit/kit_test_helpers.h"
 
 #include <gtest/gtest.h>
 

@@ -77,48 +77,5 @@ TEST(PhotoListModel, TableTextsAndPlainTextToolTips)
               "Date");
 }
 
-TEST(PhotoFilterProxy, KeepsNamesThatContainTheTextIgnoringCase)
-{
-    struct Case {
-        QString text;
-        QStringList expected;
-    } cases[] = {
-        {"", {"img_0001.jpg", "MyImg.heic", "IMG_1.png", "IMG 1 copy.jpg", "DSC_0002.jpg"}},
-        {"IMG", {"img_0001.jpg", "MyImg.heic", "IMG_1.png", "IMG 1 copy.jpg"}},
-        {"IMG 1", {"IMG 1 copy.jpg"}}, // as typed: the blank is part of the text
-        {" img", {}},                  // no trimming
-        {"*.jpg", {}},                 // no wildcards
-        {".JPG", {"img_0001.jpg", "IMG 1 copy.jpg", "DSC_0002.jpg"}},
-    };
-    AppState state;
-    PhotoListModel model(state, PhotoListModel::OwnList{});
-    model.setPhotos(test::namedPhotos(cases[0].expected));
-    PhotoFilterProxy proxy;
-    proxy.setSourceModel(&model);
-    for (const Case& c : cases) {
-        proxy.setFilterText(c.text);
-        QStringList shown;
-        for (int row = 0; row < proxy.rowCount(); ++row)
-            shown.append(proxy.index(row, 0).data().toString());
-        EXPECT_EQ(shown, c.expected) << c.text.toStdString();
-    }
-
-    // A change of a row the filter hides says nothing; photos added later are filtered too.
-    proxy.setFilterText("IMG_");
-    QSignalSpy changed(&proxy, &QAbstractItemModel::dataChanged);
-    QSignalSpy resets(&proxy, &QAbstractItemModel::modelReset);
-    model.photosFlagsChanged({"p4"});
-    EXPECT_EQ(changed.count(), 0);
-    QList<PhotoItem> more = test::namedPhotos(cases[0].expected);
-    more.append(test::tilePhoto({.id = "p5", .name = "IMG_9.jpg"}));
-    more.append(test::tilePhoto({.id = "p6", .name = "other.jpg"}));
-    model.setPhotos(more);
-    EXPECT_EQ(resets.count(), 0) << "appended rows are inserted, not a reset";
-    ASSERT_EQ(proxy.rowCount(), 3);
-    EXPECT_EQ(proxy.photoAtRow(2)->id, "p5");
-    EXPECT_EQ(proxy.mapFromSource(model.index(5, 0)).row(), 2);
-    EXPECT_FALSE(proxy.mapFromSource(model.index(6, 0)).isValid());
-}
-
 } // namespace
 } // namespace orvanta

@@ -1,0 +1,391 @@
+// The photo browser over 100,000 photos (records over 300 generated JPEGs, as a restored session
+// lists them), grid at 120 points in a 1280 × 900 window, offscreen: the paint of the visible
+// page while the whole list scrolls by, half a page per 16 ms frame; the longest time the GUI
+// thread spent on one event meanwhile; decodes made on the GUI thread; the memory the scroll
+// left behind; and filter keystrokes over the 100,000 names.
+#include "platform/image_io.h"
+#include "sources/thumbnail_cache.h"
+#include "state/app_state.h"
+#include "support/fixtures.h"
+#include "harness/run_benchmarks.h"
+#include "harness/run_gui_benchmarks.h"
+#include "ui/browse/masonry_photo_view.h"
+#include "ui/browse/photo_browser_view.h"
+#include "ui/browse/photo_filter_proxy.h"
+#include "ui/browse/thumbnail_requester.h"
+#include "ui/browse/thumbnail_source.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QScrollBar>
+#include <QThread>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <unistd.h>
+#include <vector>
+
+namespace orvanta {
+namespace {
+
+constexpr int kPhotos = 100'000;
+constexpr int kFiles = 300;
+constexpr double kFrameMs = 16;
+constexpr double kPaintTargetMs = 16;
+constexpr double kStallTargetMs = 16;
+constexpr double kFilterTargetMs = 50;
+
+struct Figures {
+    int frames = 0;
+    double paintMedianMs = 0;
+    double paintP99Ms = 0;
+    double paintMaxMs = 0;
+    double longestStallMs = 0;
+    long decodes = 0;
+    long guiThreadDecodes = 0;
+    double growthMiB = 0;
+    double growthBoundMiB = 0;
+    double filterMedianMs = 0;
+    double filterMaxMs = 0;
+    int keystrokes = 0;
+    double loadedPaintMedianMs = 0;
+    double loadedPaintCpuMs = 0;
+    double loadedPaintCpuMinMs = 0;
+    double paintCpuMedianMs = 0;
+    double paintCpuP99Ms = 0;
+    double filterCpuMedianMs = 0;
+    double filterCpuMaxMs = 0;
+    int loadedTiles = 0;
+} g;
+
+double elapsedMs(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since)
+        .count();
+}
+
+double percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const auto index = static_cast<size_t>(
+        std::min<double>(static_cast<double>(values.size() - 1),
+                         std::ceil(p * static_cast<double>(values.size())) - 1));
+    return values[index];
+}
+
+// CPU time of the calling thread: what a step costs whatever else the machine runs.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+double residentMiB()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    if (fields.size() < 2)
+        return 0;
+    return fields[1].toDouble() * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// The real decoders, counting every decode and those made on the GUI thread.
+class CountingSource final : public ThumbnailSource {
+public:
+    std::atomic<long> decodes = 0;
+    std::atomic<long> guiThreadDecodes = 0;
+
+    std::optional<QImage> quickImage(const ThumbnailSubject& subject, int pixels,
+                                     std::stop_token stop) override
+    {
+        count();
+        return m_inner->quickImage(subject, pixels, std::move(stop));
+    }
+    std::optional<QImage> highQualityImage(const QString& id, int pixels,
+                                           std::stop_token stop) override
+    {
+        count();
+        return m_inner->highQualityImage(id, pixels, std::move(stop));
+    }
+
+private:
+    void count()
+    {
+        ++decodes;
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            ++guiThreadDecodes;
+    }
+    std::shared_ptr<ThumbnailSource> m_inner = MediaThumbnailSource::gridTiles();
+};
+
+const PhotoList& photos()
+{
+    static const PhotoList list = [] {
+        const QString folder = bench::scratchFolder("browse");
+        const QSize shapes[] = {{1200, 900}, {900, 1200}, {1000, 1000}, {1600, 600}, {675, 1200}};
+        QStringList paths;
+        for (int i = 0; i < kFiles; ++i) {
+            const QSize shape = shapes[i % std::size(shapes)];
+            const QString path = folder + QStringLiteral("/source_%1.jpg").arg(i);
+            if (!test::writeJpeg(path, test::patternImage(shape.width(), shape.height(), i), {},
+                                 85)) {
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+                std::exit(1);
+            }
+            paths.append(path);
+        }
+        PhotoList result;
+        result.reserve(kPhotos);
+        const QDateTime start(QDate(2015, 1, 1), QTime(8, 0), Qt::UTC);
+        for (int i = 0; i < kPhotos; ++i) {
+            const int file = i % kFiles;
+            const QSize shape = shapes[file % std::size(shapes)];
+            PhotoItem item;
+            item.id = QStringLiteral("photo-%1").arg(i);
+            if (i % 5 == 3)
+                item.fileName = QStringLiteral("DSC_%1.JPG").arg(i, 5, 10, QLatin1Char('0'));
+            else if (i % 5 == 4)
+                item.fileName = QStringLiteral("PXL_2024%1_%2.jpg")
+                                    .arg(i % 1231, 4, 10, QLatin1Char('0'))
+                                    .arg(i, 6, 10, QLatin1Char('0'));
+            else
+                item.fileName = QStringLiteral("IMG_%1.jpg").arg(i, 5, 10, QLatin1Char('0'));
+            item.fileURL = QUrl::fromLocalFile(paths[file]);
+            item.mediaType = PhotoItem::MediaType::image;
+            item.pixelWidth = shape.width() * 4;
+            item.pixelHeight = shape.height() * 4;
+            item.fileSize = 2'000'000 + (i % 997) * 3'000;
+            item.creationDate = start.addSecs(static_cast<qint64>(i) * 1500);
+            result.append(item);
+        }
+        return result;
+    }();
+    return list;
+}
+
+struct BrowserUnderTest {
+    BrowserUnderTest()
+    {
+        state.setPhotos(photos());
+        PhotoBrowserServices services;
+        services.tileThumbnails = source;
+        browser = std::make_unique<PhotoBrowserView>(state, services);
+        browser->resize(1280, 900);
+        browser->show();
+        QApplication::processEvents();
+    }
+    ~BrowserUnderTest()
+    {
+        browser.reset();
+        ThumbnailRequester::pool().waitForDone();
+        QApplication::processEvents();
+    }
+
+    void runFor(double ms)
+    {
+        QDeadlineTimer deadline(static_cast<qint64>(ms));
+        do
+            QApplication::processEvents(QEventLoop::AllEvents, static_cast<int>(std::max<qint64>(
+                                                                   deadline.remainingTime(), 1)));
+        while (!deadline.hasExpired());
+    }
+
+    // Until every tile in view shows its thumbnail (30 s at most).
+    void waitForPage()
+    {
+        MasonryPhotoView* grid = browser->grid();
+        const QDeadlineTimer deadline(30'000);
+        while (!deadline.hasExpired()) {
+            runFor(20);
+            bool loaded = true;
+            for (int row : grid->visibleRows())
+                loaded &= !browser->tileRequester()->image(grid->idOfRow(row)).isNull();
+            if (loaded)
+                return;
+        }
+    }
+
+    AppState state;
+    std::shared_ptr<CountingSource> source = std::make_shared<CountingSource>();
+    std::unique_ptr<PhotoBrowserView> browser;
+};
+
+void BM_ScrollTheWholeGrid(benchmark::State& run)
+{
+    for (auto _ : run) {
+        ThumbnailCache::shared().clearAll();
+        BrowserUnderTest screen;
+        MasonryPhotoView* grid = screen.browser->grid();
+        // The first page as the user sees it, all loaded.
+        screen.waitForPage();
+        const double before = residentMiB();
+        const long decodesBefore = screen.source->decodes;
+        bench::GuiStalls::reset();
+
+        std::vector<double> paints;
+        std::vector<double> paintCpu;
+        QScrollBar* bar = grid->verticalScrollBar();
+        const int step = std::max(1, grid->viewport()->height() / 2);
+        for (int value = 0;; value = std::min(value + step, bar->maximum())) {
+            bar->setValue(value);
+            const auto start = std::chrono::steady_clock::now();
+            const double cpu = threadCpuMs();
+            grid->viewport()->repaint();
+            paints.push_back(elapsedMs(start));
+            paintCpu.push_back(threadCpuMs() - cpu);
+            screen.runFor(kFrameMs);
+            if (value == bar->maximum())
+                break;
+        }
+        g.longestStallMs = bench::GuiStalls::longestMs();
+        // The scroll has stopped: what is left once the last page has loaded and loads rested.
+        screen.waitForPage();
+        screen.runFor(ThumbnailRequester::trimDelay.count() + 500);
+        QThreadPool::globalInstance()->waitForDone();
+        const double after = residentMiB();
+
+        g.frames = static_cast<int>(paints.size());
+        g.paintMedianMs = percentile(paints, 0.5);
+        g.paintP99Ms = percentile(paints, 0.99);
+        g.paintMaxMs = percentile(paints, 1.0);
+        g.paintCpuMedianMs = percentile(paintCpu, 0.5);
+        g.paintCpuP99Ms = percentile(paintCpu, 0.99);
+        g.decodes = screen.source->decodes - decodesBefore;
+        g.guiThreadDecodes = screen.source->guiThreadDecodes;
+        g.growthMiB = after - before;
+        const int pixels = grid->requestPixels();
+        const double page = screen.browser->tileRequester()->ticketCount() * double(pixels) *
+                            pixels * 4 / (1024.0 * 1024.0);
+        g.growthBoundMiB = ThumbnailCache::maxMemoryBytes / (1024.0 * 1024.0) + page;
+    }
+    run.counters["paint_median_ms"] = g.paintMedianMs;
+    run.counters["paint_p99_ms"] = g.paintP99Ms;
+    run.counters["longest_stall_ms"] = g.longestStallMs;
+    run.counters["gui_thread_decodes"] = static_cast<double>(g.guiThreadDecodes);
+    run.counters["growth_MiB"] = g.growthMiB;
+}
+BENCHMARK(BM_ScrollTheWholeGrid)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The paint alone: the first page with every thumbnail loaded, painted again and again.
+void BM_PaintALoadedPage(benchmark::State& run)
+{
+    BrowserUnderTest screen;
+    MasonryPhotoView* grid = screen.browser->grid();
+    screen.waitForPage();
+    std::vector<double> paints;
+    std::vector<double> cpu;
+    for (auto _ : run) {
+        const auto start = std::chrono::steady_clock::now();
+        const double began = threadCpuMs();
+        grid->viewport()->repaint();
+        paints.push_back(elapsedMs(start));
+        cpu.push_back(threadCpuMs() - began);
+    }
+    g.loadedPaintMedianMs = percentile(paints, 0.5);
+    g.loadedPaintCpuMs = percentile(cpu, 0.5);
+    g.loadedPaintCpuMinMs = *std::min_element(cpu.begin(), cpu.end());
+    g.loadedTiles = static_cast<int>(grid->visibleRows().size());
+    run.counters["paint_median_ms"] = g.loadedPaintMedianMs;
+}
+BENCHMARK(BM_PaintALoadedPage)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+void BM_FilterKeystrokes(benchmark::State& run)
+{
+    const QStringList typed = {"I",        "IM",     "IMG",   "IMG_", "IMG_0", "IMG_01",
+                               "IMG_012",  "IMG_01", "IMG_0", "IMG_", "IMG",   "IM",
+                               "I",        "",       "p",     "px",   "pxl",   "pxl_",
+                               "pxl_2024", "pxl",    "",      ".jpg", ""};
+    std::vector<double> times;
+    std::vector<double> cpuTimes;
+    for (auto _ : run) {
+        BrowserUnderTest screen;
+        screen.runFor(200);
+        MasonryPhotoView* grid = screen.browser->grid();
+        for (const QString& text : typed) {
+            const auto start = std::chrono::steady_clock::now();
+            const double cpu = threadCpuMs();
+            screen.browser->setFilterText(text);
+            grid->viewport()->repaint();
+            times.push_back(elapsedMs(start));
+            cpuTimes.push_back(threadCpuMs() - cpu);
+            screen.runFor(kFrameMs);
+        }
+    }
+    g.keystrokes = static_cast<int>(times.size());
+    g.filterMedianMs = percentile(times, 0.5);
+    g.filterMaxMs = percentile(times, 1.0);
+    g.filterCpuMedianMs = percentile(cpuTimes, 0.5);
+    g.filterCpuMaxMs = percentile(cpuTimes, 1.0);
+    run.counters["keystroke_median_ms"] = g.filterMedianMs;
+    run.counters["keystroke_max_ms"] = g.filterMaxMs;
+}
+BENCHMARK(BM_FilterKeystrokes)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void printSummary()
+{
+    if (g.frames > 0) {
+        std::printf("scroll through 100,000 photos, grid at 120 pt in 1280 x 900, %d frames:\n",
+                    g.frames);
+        std::printf("  paint of the visible page: median %.2f ms, p99 %.2f ms, max %.2f ms "
+                    "(target < %.0f ms; median %.1fx, p99 %.1fx under it)\n",
+                    g.paintMedianMs, g.paintP99Ms, g.paintMaxMs, kPaintTargetMs,
+                    kPaintTargetMs / std::max(g.paintMedianMs, 1e-6),
+                    kPaintTargetMs / std::max(g.paintP99Ms, 1e-6));
+        std::printf("  the same in CPU time of the GUI thread: median %.2f ms, p99 %.2f ms\n",
+                    g.paintCpuMedianMs, g.paintCpuP99Ms);
+        std::printf("  longest GUI-thread stall: %.2f ms (target < %.0f ms, %.1fx under it)\n",
+                    g.longestStallMs, kStallTargetMs,
+                    kStallTargetMs / std::max(g.longestStallMs, 1e-6));
+        std::printf("  decodes on the GUI thread: %ld of %ld (target 0)\n", g.guiThreadDecodes,
+                    g.decodes);
+        std::printf("  memory growth after the scroll: %.1f MiB (bound %.1f MiB: the cache's "
+                    "128 MiB plus the visible page)\n",
+                    g.growthMiB, g.growthBoundMiB);
+    }
+    if (g.loadedTiles > 0)
+        std::printf("paint of a page of %d loaded tiles, repeated: median %.2f ms (target < %.0f "
+                    "ms, %.1fx under it)\n",
+                    g.loadedTiles, g.loadedPaintMedianMs, kPaintTargetMs,
+                    kPaintTargetMs / std::max(g.loadedPaintMedianMs, 1e-6));
+    if (g.loadedTiles > 0)
+        std::printf("  in CPU time: median %.2f ms, least %.2f ms\n", g.loadedPaintCpuMs,
+                    g.loadedPaintCpuMinMs);
+    if (g.keystrokes > 0)
+        std::printf("filter keystroke over 100,000 names (filter, layout, paint), %d keystrokes: "
+                    "median %.2f ms, max %.2f ms (target < %.0f ms, max %.1fx under it)\n",
+                    g.keystrokes, g.filterMedianMs, g.filterMaxMs, kFilterTargetMs,
+                    kFilterTargetMs / std::max(g.filterMaxMs, 1e-6));
+    if (g.keystrokes > 0)
+        std::printf("  in CPU time: median %.2f ms, max %.2f ms\n", g.filterCpuMedianMs,
+                    g.filterCpuMaxMs);
+}
+
+} // namespace
+} // namespace orvanta
+
+int main(int argc, char** argv)
+{
+    // The state reads its history from the data folder: keep the benchmark away from the user's.
+    const QString home = orvanta::bench::scratchFolder("browse");
+    QDir().mkpath(home + "/data");
+    ::setenv("XDG_DATA_HOME", QFile::encodeName(home + "/data").constData(), 1);
+    ::setenv("XDG_CACHE_HOME", QFile::encodeName(home + "/data").constData(), 1);
+    ::setenv("XDG_CONFIG_HOME", QFile::encodeName(home + "/data").constData(), 1);
+    // As the application runs its decoders: one thread each, side by side on the pools.
+    orvanta::ImageIo::setThreadsPerDecode(1);
+    return orvanta::bench::runGuiBenchmarks(argc, argv, orvanta::printSummary);
+}

@@ -1,0 +1,349 @@
+// Restoring a saved session: reading, folder access, loading the references in order, regrouping
+// and applying to AppState on the GUI thread.
+#include "state/session_manager.h"
+
+#include "common/atomic_file.h"
+#include "common/sliding_window.h"
+#include "sources/photo_item_from_asset.h"
+#include "sources/photo_item_from_file.h"
+#include "sources/photo_library_service.h"
+#include "sources/security_scoped_access_manager.h"
+#include "state/app_state.h"
+#include "state/session_file.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFileInfo>
+#include <QPointer>
+#include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <vector>
+
+namespace orvanta {
+
+namespace {
+
+// Runs `change` on the GUI thread, in posting order, unless the state is gone by then.
+template <class F>
+void onState(const QPointer<AppState>& target, F change)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return;
+    QMetaObject::invokeMethod(
+        app,
+        [target, change = std::move(change)]() mutable {
+            if (target)
+                change(*target);
+        },
+        Qt::QueuedConnection);
+}
+
+struct Loaded {
+    QList<PhotoItem> photos;
+    QList<PhotoItem> leftPhotos;
+    QList<PhotoItem> rightPhotos;
+};
+
+class RestoreRun {
+public:
+    RestoreRun(QPointer<AppState> target, std::stop_token stop,
+               const SessionEnvironment& environment)
+        : m_target(std::move(target))
+        , m_stop(std::move(stop))
+        , m_environment(environment)
+        , m_access(environment.accessManager ? *environment.accessManager
+                                             : SecurityScopedAccessManager::shared())
+    {
+        if (!m_environment.load)
+            m_environment.load = [](const QUrl& url) { return PhotoItemFromFile::load(url); };
+    }
+
+    // True when the last step, applying, was handed to the GUI thread; it then calls `done`
+    // itself. Otherwise the caller does.
+    bool run(const QString& path, bool force, const std::function<void()>& done);
+
+private:
+    void publishLoaded()
+    {
+        onState(m_target, [n = int(m_processed)](AppState& s) { s.setScanLoadedCount(n); });
+    }
+    bool loadFiles(const QStringList& urls, QList<PhotoItem>& into);
+    void loadAssets(const std::optional<QStringList>& identifiers, QList<PhotoItem>& into);
+    std::optional<PhotoItem> loadFile(const QString& text) const;
+
+    QPointer<AppState> m_target;
+    std::stop_token m_stop;
+    SessionEnvironment m_environment;
+    SecurityScopedAccessManager& m_access;
+    qsizetype m_processed = 0;
+};
+
+std::optional<PhotoItem> RestoreRun::loadFile(const QString& text) const
+{
+    if (m_stop.stop_requested())
+        return std::nullopt;
+    // Only an absolute local file: URL is followed; anything else counts as a missing file.
+    const auto url = SessionData::localFileURL(text);
+    if (!url)
+        return std::nullopt;
+    // Only regular files (links followed): a folder, FIFO or device in a photo's place is
+    // skipped rather than opened.
+    if (!QFileInfo(url->toLocalFile()).isFile())
+        return std::nullopt;
+    return m_environment.load(*url);
+}
+
+bool RestoreRun::loadFiles(const QStringList& urls, QList<PhotoItem>& into)
+{
+    // The reads overlap in a bounded window started in reference order; results are taken in
+    // that order, so the list keeps the saved order and the counts go up one reference at a time.
+    const std::size_t count = std::size_t(urls.size());
+    std::vector<std::optional<PhotoItem>> results(count);
+    std::vector<char> finished(count, 0);
+    std::size_t next = 0;
+    into.reserve(into.size() + urls.size());
+    const bool complete = runSlidingWindow(
+        count, std::size_t(std::max(1, m_environment.loadWidth)),
+        [&](std::size_t i) { results[i] = loadFile(urls[qsizetype(i)]); },
+        [&](std::size_t i) {
+            finished[i] = 1;
+            for (; next < count && finished[next]; ++next) {
+                if (results[next])
+                    into.append(std::move(*results[next]));
+                results[next].reset();
+                if (++m_processed % SessionManager::progressStep == 0)
+                    publishLoaded();
+            }
+        },
+        m_stop);
+    return complete && !m_stop.stop_requested();
+}
+
+void RestoreRun::loadAssets(const std::optional<QStringList>& identifiers, QList<PhotoItem>& into)
+{
+    if (!identifiers || identifiers->isEmpty())
+        return;
+    onState(m_target,
+            [](AppState& s) { s.setScanPhase(QStringLiteral("Restoring Photos Library items…")); });
+    // One request for the whole list; identifiers the library no longer has are dropped.
+    PhotoLibraryService service(m_environment.library);
+    const QList<PhotoAsset> assets = service.fetchAssets(*identifiers);
+    into.reserve(into.size() + assets.size());
+    for (const PhotoAsset& asset : assets)
+        into.append(photoItemFromAsset(asset));
+    m_processed += identifiers->size();
+    publishLoaded();
+}
+
+// The groups whose saved ids still name at least two restored items; file items came back with
+// fresh ids, so only groups of library items can resolve.
+QList<PhotoGroup> regroup(const QList<SessionGroup>& saved, const Loaded& loaded)
+{
+    QList<PhotoGroup> groups;
+    if (saved.isEmpty())
+        return groups;
+    QHash<QString, const PhotoItem*> byID;
+    byID.reserve(loaded.photos.size() + loaded.leftPhotos.size() + loaded.rightPhotos.size());
+    for (const QList<PhotoItem>* list : {&loaded.photos, &loaded.leftPhotos, &loaded.rightPhotos})
+        for (const PhotoItem& item : *list)
+            if (!byID.contains(item.id)) // the first of two with one id stays
+                byID.insert(item.id, &item);
+    for (const SessionGroup& group : saved) {
+        QList<PhotoItem> members;
+        for (const QString& id : group.photoIDs)
+            if (const auto found = byID.constFind(id); found != byID.cend())
+                members.append(**found);
+        if (members.size() < 2)
+            continue;
+        PhotoGroup restored;
+        restored.id = group.id;
+        restored.photos = std::move(members);
+        restored.similarityScore = group.similarityScore;
+        restored.comparisonMode = group.comparisonMode;
+        groups.append(std::move(restored));
+    }
+    return groups;
+}
+
+QSet<QString> setOf(const std::optional<QStringList>& list)
+{
+    return list ? QSet<QString>(list->cbegin(), list->cend()) : QSet<QString>();
+}
+
+// Saved URL texts in the form restored items are matched by.
+QSet<QString> urlKeysOf(const std::optional<QStringList>& list)
+{
+    QSet<QString> keys;
+    if (!list)
+        return keys;
+    keys.reserve(list->size());
+    for (const QString& text : *list)
+        if (const auto url = SessionData::localFileURL(text))
+            keys.insert(SessionData::urlText(*url));
+    return keys;
+}
+
+// Marks and locks of the main list, matched by id, URL or library identifier; a lock wins.
+void applyMarks(QList<PhotoItem>& photos, const SessionData& data)
+{
+    const QSet<QString> markedIDs(data.markedPhotoIDs.cbegin(), data.markedPhotoIDs.cend());
+    const QSet<QString> lockedIDs(data.lockedPhotoIDs.cbegin(), data.lockedPhotoIDs.cend());
+    const QSet<QString> markedURLs = urlKeysOf(data.markedFileURLs);
+    const QSet<QString> lockedURLs = urlKeysOf(data.lockedFileURLs);
+    const QSet<QString> markedAssets = setOf(data.markedAssetIdentifiers);
+    const QSet<QString> lockedAssets = setOf(data.lockedAssetIdentifiers);
+    if (markedIDs.isEmpty() && lockedIDs.isEmpty() && markedURLs.isEmpty() &&
+        lockedURLs.isEmpty() && markedAssets.isEmpty() && lockedAssets.isEmpty())
+        return;
+    for (PhotoItem& item : photos) {
+        const QString url = item.fileURL ? SessionData::urlText(*item.fileURL) : QString();
+        auto matches = [&](const QSet<QString>& ids, const QSet<QString>& urls,
+                           const QSet<QString>& assets) {
+            return ids.contains(item.id) || (item.fileURL && urls.contains(url)) ||
+                   (item.assetIdentifier && assets.contains(*item.assetIdentifier));
+        };
+        if (matches(lockedIDs, lockedURLs, lockedAssets)) {
+            item.isLocked = true;
+            item.isMarked = false;
+        } else if (matches(markedIDs, markedURLs, markedAssets)) {
+            item.isMarked = true;
+        }
+    }
+}
+
+// Until the comparison runs offer their own stop, a forced restore stops one through its
+// task handles: a cancelled comparison writes no result over the new list.
+void stopRunningComparison(AppState& state)
+{
+    if (const TaskHandlePtr& task = state.currentComparisonTask())
+        task->cancel();
+    if (const TaskHandlePtr& task = state.currentProgressTask())
+        task->cancel();
+    state.setIsComparing(false);
+}
+
+bool RestoreRun::run(const QString& path, bool force, const std::function<void()>& done)
+{
+    // 1. Reading.
+    auto bytes = readRegularFile(path, SessionManager::maximumFileSize);
+    if (!bytes) {
+        if (bytes.error().kind != FileReadError::Kind::notFound)
+            qInfo().noquote() << QStringLiteral("Failed to restore session: ") +
+                                     bytes.error().message;
+        return false;
+    }
+    auto decoded = decodeSession(*bytes);
+    bytes = QByteArray();
+    if (!decoded) {
+        const DecodeError& error = decoded.error();
+        qInfo().noquote() << QStringLiteral("Failed to restore session: ") +
+                                 (error.path.isEmpty() ? error.detail : error.userMessage());
+        return false;
+    }
+    const SessionData data = std::move(*decoded);
+
+    // 2. Folder access: the saved folders are registered and accessed whatever comes next.
+    const QList<QByteArray> bookmarks = data.fileSourceBookmarks.value_or(QList<QByteArray>());
+    const bool accessStarted = m_access.restoreBookmarks(bookmarks);
+    const bool noFolderAccess = !accessStarted && m_access.allBookmarks().isEmpty();
+
+    // 3, 4. Totals and the first progress.
+    const qsizetype total = data.referenceCount();
+    onState(m_target, [total = int(total)](AppState& s) {
+        s.setScanDiscoveredCount(total);
+        s.setScanLoadedCount(0);
+        s.setScanPhase(QStringLiteral("Restoring saved files…"));
+    });
+
+    // 5. Loading, list after list.
+    Loaded loaded;
+    if (!loadFiles(data.photoFileURLs, loaded.photos))
+        return false;
+    loadAssets(data.photoAssetIdentifiers, loaded.photos);
+    if (m_stop.stop_requested() || !loadFiles(data.leftPhotoFileURLs, loaded.leftPhotos))
+        return false;
+    loadAssets(data.leftPhotoAssetIdentifiers, loaded.leftPhotos);
+    if (m_stop.stop_requested() || !loadFiles(data.rightPhotoFileURLs, loaded.rightPhotos))
+        return false;
+    loadAssets(data.rightPhotoAssetIdentifiers, loaded.rightPhotos);
+    if (m_stop.stop_requested())
+        return false;
+    publishLoaded();
+
+    // 6. Nothing restored.
+    if (total > 0 && loaded.photos.isEmpty() && loaded.leftPhotos.isEmpty() &&
+        loaded.rightPhotos.isEmpty()) {
+        onState(m_target, [text = SessionManager::nothingRestoredText(data.hasFileReferences())](
+                              AppState& s) { s.setSessionRestoreError(text); });
+        return false;
+    }
+
+    // 7. Regrouping from the records before their marks, then the marks of the main list.
+    QList<PhotoGroup> groups = regroup(data.groups, loaded);
+    applyMarks(loaded.photos, data);
+
+    // 8. Applying, on the GUI thread, only if nothing made the restore unwelcome meanwhile.
+    SessionManager::RestoredSession restored;
+    restored.requiresFileSourceAccess =
+        !loaded.photos.isEmpty() && noFolderAccess && bookmarks.isEmpty();
+    restored.photos = std::move(loaded.photos);
+    restored.leftPhotos = std::move(loaded.leftPhotos);
+    restored.rightPhotos = std::move(loaded.rightPhotos);
+    restored.groups = std::move(groups);
+    restored.comparisonSettings = data.comparisonSettings;
+    restored.filterSettings = data.filterSettings;
+    restored.operatingMode = data.operatingMode;
+    restored.resultViewMode = data.resultViewMode;
+    restored.autoMarkRules = data.autoMarkRules;
+    onState(m_target,
+            [restored = std::move(restored), force, stop = m_stop, done](AppState& s) mutable {
+                if (!stop.stop_requested())
+                    SessionManager::applyRestoredSession(s, std::move(restored), force);
+                if (done)
+                    done();
+            });
+    return true;
+}
+
+} // namespace
+
+bool SessionManager::applyRestoredSession(AppState& state, RestoredSession&& restored, bool force)
+{
+    const bool welcome = (force || state.photos().isEmpty()) && !state.isScanning() &&
+                         state.currentScreen() == Screen::dashboard;
+    if (!welcome)
+        return false;
+    if (force)
+        stopRunningComparison(state);
+    state.setPhotos(std::move(restored.photos));
+    state.setLeftPhotos(std::move(restored.leftPhotos));
+    state.setRightPhotos(std::move(restored.rightPhotos));
+    state.setGroups(std::move(restored.groups));
+    state.setComparisonSettings(restored.comparisonSettings);
+    state.setFilterSettings(restored.filterSettings);
+    state.setOperatingMode(restored.operatingMode);
+    state.setResultViewMode(restored.resultViewMode);
+    state.setAutoMarkRules(restored.autoMarkRules);
+    state.setRequiresFileSourceAccess(restored.requiresFileSourceAccess);
+    state.setFileAccessGeneration(state.fileAccessGeneration() + 1);
+    return true;
+}
+
+void SessionManager::restoreSession(AppState& state, bool force, std::stop_token stop,
+                                    std::function<void()> done,
+                                    const SessionEnvironment& environment)
+{
+    QPointer<AppState> target(&state);
+    const QString path = sessionFilePath();
+    (void)QtConcurrent::run(
+        [target, force, stop = std::move(stop), done = std::move(done), environment, path] {
+            RestoreRun run(target, stop, environment);
+            // `done` follows every change the run posted.
+            if (!run.run(path, force, done) && done)
+                onState(target, [done](AppState&) { done(); });
+        });
+}
+
+} // namespace orvanta
