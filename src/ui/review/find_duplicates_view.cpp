@@ -77,7 +77,8 @@ FindDuplicatesView::FindDuplicatesView(AppState& appState, const QColor& accentC
                                Theme::textSecondary(), card);
     m_subtitle->setAlignment(Qt::AlignHCenter);
     m_subtitle->setWordWrap(true);
-    m_subtitle->setMaximumWidth(380);
+    // A wrapped label gets its height from a fixed width.
+    m_subtitle->setFixedWidth(380);
     titles->addWidget(title, 0, Qt::AlignHCenter);
     titles->addWidget(m_subtitle, 0, Qt::AlignHCenter);
     column->addLayout(titles);
@@ -110,7 +111,7 @@ FindDuplicatesView::FindDuplicatesView(AppState& appState, const QColor& accentC
                                   Theme::textSecondary(), card);
     m_description->setAlignment(Qt::AlignHCenter);
     m_description->setWordWrap(true);
-    m_description->setMaximumWidth(380);
+    m_description->setFixedWidth(380);
     modes->addWidget(m_description, 0, Qt::AlignHCenter);
     column->addLayout(modes);
 
