@@ -3,12 +3,12 @@
 // page while the whole list scrolls by, half a page per 16 ms frame; the longest time the GUI
 // thread spent on one event meanwhile; decodes made on the GUI thread; the memory the scroll
 // left behind; and filter keystrokes over the 100,000 names.
+#include "harness/run_benchmarks.h"
+#include "harness/run_gui_benchmarks.h"
 #include "platform/image_io.h"
 #include "sources/thumbnail_cache.h"
 #include "state/app_state.h"
 #include "support/fixtures.h"
-#include "harness/run_benchmarks.h"
-#include "harness/run_gui_benchmarks.h"
 #include "ui/browse/masonry_photo_view.h"
 #include "ui/browse/photo_browser_view.h"
 #include "ui/browse/photo_filter_proxy.h"
