@@ -115,6 +115,13 @@ void PhotoGroup::sortBySize(QList<PhotoGroup>& groups)
     });
 }
 
+void PhotoGroup::sortBySimilarity(QList<PhotoGroup>& groups)
+{
+    std::stable_sort(groups.begin(), groups.end(), [](const PhotoGroup& a, const PhotoGroup& b) {
+        return a.similarityScore > b.similarityScore;
+    });
+}
+
 bool operator==(const PhotoGroup& a, const PhotoGroup& b)
 {
     return a.id == b.id && PhotoItem::listsEqual(a.photos, b.photos) &&

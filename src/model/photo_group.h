@@ -43,6 +43,8 @@ struct PhotoGroup {
 
     // Largest groups first; groups of equal size keep their order.
     static void sortBySize(QList<PhotoGroup>& groups);
+    // Highest similarity score first; groups of equal score keep their order.
+    static void sortBySimilarity(QList<PhotoGroup>& groups);
 
     // Photo lists compare by PhotoItem::listsEqual; a NaN score never compares equal.
     friend bool operator==(const PhotoGroup& a, const PhotoGroup& b);

@@ -158,6 +158,9 @@ void AppState::setPhotos(PhotoList photos)
     }
     if (!changed)
         return;
+    // A replaced list makes the last comparison's pairs meaningless for regrouping.
+    if (!idsKept)
+        setLastComparisonEngine(nullptr);
     if (idsKept)
         announceFlags(flagged, true, false);
     else

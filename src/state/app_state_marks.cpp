@@ -89,9 +89,12 @@ void AppState::syncMarksFromGroups()
     if (flags.isEmpty())
         return;
 
-    PhotoList updated = m_photos;
+    // Written in place, and only where a flag differs: copying the list to compare it would
+    // copy every photo of a long list.
     bool keptLocked = false;
-    for (PhotoItem& item : updated) {
+    QList<QString> changed;
+    for (qsizetype p = 0; p < m_photos.size(); ++p) {
+        const PhotoItem& item = std::as_const(m_photos)[p];
         const auto found = flags.constFind(item.id);
         if (found == flags.cend())
             continue;
@@ -100,10 +103,17 @@ void AppState::syncMarksFromGroups()
             keptLocked = true;
             continue;
         }
-        item.isMarked = found->first;
-        item.isLocked = found->second;
+        if (item.isMarked == found->first && item.isLocked == found->second)
+            continue;
+        PhotoItem& writable = m_photos[p];
+        writable.isMarked = found->first;
+        writable.isLocked = found->second;
+        changed.append(writable.id);
     }
-    setPhotos(std::move(updated));
+    if (!changed.isEmpty()) {
+        m_markIndex.marksChanged();
+        announceFlags(changed, true, false);
+    }
 
     if (keptLocked && protectGroups(m_groups)) {
         m_markIndex.marksChanged();

@@ -247,6 +247,8 @@ void AppState::clearPhotoList()
 {
     // A run over the old list must not bring its groups back.
     cancelComparisonTasks();
+    // Its pairs name photos that are gone; a regroup must not bring them back.
+    setLastComparisonEngine(nullptr);
     m_photos.clear();
     announcePhotos();
     m_photoIDIndex.clear();

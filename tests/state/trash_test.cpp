@@ -206,7 +206,7 @@ TEST(TrashMarked, ItemsWithAnAssetGoThroughTheLibraryAndItemsWithNeitherStay)
     const QString path = f.tree.file("a.jpg");
     PhotoItem both = libraryItem("L1");
     both.fileURL = QUrl::fromLocalFile(path);
-    PhotoItem neither = test::photo("n", /*marked=*/true);
+    PhotoItem neither = test::photo({.id = "n", .marked = true});
     f.library->assets = {"L1"};
     f.state.setPhotos({both, neither});
 

@@ -71,6 +71,7 @@ constexpr SymbolEntry kSymbols[] = {
     {"folder.fill", "folder"},
     {"gear", "settings"},
     {"gearshape.2", "miscellaneous_services"},
+    {"hand.draw", "gesture"},
     {"house.fill", "home"},
     {"info.circle", "info_outline"},
     {"info.circle.fill", "info"},

@@ -24,7 +24,7 @@ const char* const kUsedNames[] = {
     "clock.arrow.circlepath", "doc", "doc.on.doc", "doc.on.doc.fill", "ellipsis.circle", "equal.square",
     "exclamationmark.circle", "exclamationmark.circle.fill", "exclamationmark.triangle",
     "exclamationmark.triangle.fill", "externaldrive.badge.exclamationmark", "eye", "face.smiling", "film",
-    "folder", "folder.badge.gearshape", "folder.badge.plus", "folder.fill", "gear", "gearshape.2", "house.fill",
+    "folder", "folder.badge.gearshape", "folder.badge.plus", "folder.fill", "gear", "gearshape.2", "hand.draw", "house.fill",
     "info.circle", "info.circle.fill", "internaldrive", "line.3.horizontal", "list.bullet",
     "list.bullet.rectangle", "livephoto", "livephoto.play", "lock", "lock.fill", "lock.open", "lock.shield.fill",
     "magnifyingglass", "map", "mappin.circle.fill", "minus.circle", "minus.circle.fill", "minus.magnifyingglass",

@@ -1,0 +1,178 @@
+#include "state/matching_level_applier.h"
+
+#include "comparison/comparison_engine.h"
+#include "comparison/group_builder.h"
+#include "state/app_state.h"
+
+#include <QFutureWatcher>
+#include <QTimer>
+
+#include <algorithm>
+
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace orvanta {
+
+namespace {
+
+struct RegroupInput {
+    ScoredPairs pairs;
+    QList<PhotoItem> photos;
+    ComparisonMode mode = ComparisonMode::similarPhotos;
+    double threshold = 0;
+    PhotoList listed; // released as soon as its flag table is built
+};
+
+struct RegroupOutput {
+    QList<PhotoGroup> groups;
+};
+
+RegroupOutput runRegroup(std::shared_ptr<RegroupInput> input)
+{
+    // The list snapshot goes first: a write into the list on the GUI thread while it is still
+    // shared would copy the whole list there.
+    const MatchingLevelApplier::FlagTable flags = MatchingLevelApplier::flagTable(input->listed);
+    input->listed = {};
+
+    // The stored pairs as they are when every one passes, else those at the level and above.
+    const ScoredPairs& all = input->pairs;
+    const bool allPass = std::all_of(all.cbegin(), all.cend(), [&](const ScoredPair& pair) {
+        return pair.similarity >= input->threshold;
+    });
+    ScoredPairs kept;
+    if (!allPass) {
+        kept.reserve(all.size());
+        for (const ScoredPair& pair : all)
+            if (pair.similarity >= input->threshold)
+                kept.append(pair);
+    }
+    QList<PhotoGroup> groups = buildGroups(allPass ? all : kept, input->photos, input->mode);
+    return {MatchingLevelApplier::keepListTruth(std::move(groups), flags)};
+}
+
+} // namespace
+
+MatchingLevelApplier& MatchingLevelApplier::of(AppState& state)
+{
+    if (auto* existing =
+            state.findChild<MatchingLevelApplier*>(QString(), Qt::FindDirectChildrenOnly))
+        return *existing;
+    return *new MatchingLevelApplier(state);
+}
+
+MatchingLevelApplier::MatchingLevelApplier(AppState& state)
+    : QObject(&state)
+    , m_state(state)
+    , m_debounce(new QTimer(this))
+{
+    m_debounce->setSingleShot(true);
+    m_debounce->setInterval(debounceMs);
+    connect(m_debounce, &QTimer::timeout, this, [this] { applyMatchingLevel(m_pendingLevel); });
+    connect(&state, &AppState::photosChanged, this, [this] { ++m_listVersion; });
+}
+
+void MatchingLevelApplier::scheduleApply(double level)
+{
+    // Restarting the timer cancels the write the previous change scheduled.
+    m_pendingLevel = level;
+    m_debounce->start();
+}
+
+bool MatchingLevelApplier::hasPendingWrite() const
+{
+    return m_debounce->isActive();
+}
+
+void MatchingLevelApplier::applyMatchingLevel(double level)
+{
+    if (m_state.isReviewingSmartCleanup()) {
+        m_state.setSmartCleanupSimilarMatchingLevel(level);
+    } else {
+        ComparisonSettings settings = m_state.comparisonSettings();
+        settings.matchingLevel = level;
+        m_state.setComparisonSettings(settings);
+    }
+    if (!m_state.lastComparisonEngine())
+        return;
+    regroup(level, [this](QList<PhotoGroup> groups) {
+        m_state.setGroups(std::move(groups));
+        m_state.removeSmallGroups();
+    });
+}
+
+void MatchingLevelApplier::regroup(double level, std::function<void(QList<PhotoGroup>)> done)
+{
+    const quint64 generation = ++m_generation;
+    const ComparisonEnginePtr engine = m_state.lastComparisonEngine();
+    if (!engine) {
+        done({});
+        return;
+    }
+    auto input = std::make_shared<RegroupInput>();
+    input->pairs = engine->pairwiseSimilarities();
+    input->photos = engine->lastComparedPhotos();
+    input->mode = engine->lastMode();
+    input->threshold = level / 100.0;
+    input->listed = m_state.photos();
+    const quint64 listVersion = m_listVersion;
+
+    ++m_running;
+    if (m_running == 1)
+        Q_EMIT regroupingChanged();
+    auto* watcher = new QFutureWatcher<RegroupOutput>(this);
+    connect(watcher, &QFutureWatcher<RegroupOutput>::finished, this,
+            [this, watcher, generation, listVersion, engine, done = std::move(done)] {
+                watcher->deleteLater();
+                if (--m_running == 0)
+                    Q_EMIT regroupingChanged();
+                // A newer level, or a newer comparison, has taken over.
+                if (generation != m_generation || m_state.lastComparisonEngine() != engine)
+                    return;
+                RegroupOutput output = watcher->result();
+                if (listVersion != m_listVersion)
+                    output.groups =
+                        keepListTruth(std::move(output.groups), flagTable(m_state.photos()));
+                done(std::move(output.groups));
+            });
+    watcher->setFuture(QtConcurrent::run(runRegroup, input));
+}
+
+MatchingLevelApplier::FlagTable MatchingLevelApplier::flagTable(const QList<PhotoItem>& photos)
+{
+    FlagTable flags;
+    flags.reserve(photos.size());
+    for (const PhotoItem& item : photos)
+        flags.insert(item.id, {item.isMarked, item.isLocked});
+    return flags;
+}
+
+QList<PhotoGroup> MatchingLevelApplier::keepListTruth(QList<PhotoGroup> groups,
+                                                      const FlagTable& flags)
+{
+    for (PhotoGroup& group : groups) {
+        // Copies are written only where they differ, so a group already true to the list is
+        // not copied.
+        const QList<PhotoItem>& members = std::as_const(group.photos);
+        if (std::any_of(members.cbegin(), members.cend(),
+                        [&](const PhotoItem& item) { return !flags.contains(item.id); }))
+            group.photos.removeIf([&](const PhotoItem& item) { return !flags.contains(item.id); });
+        bool bestPresent = false;
+        for (qsizetype p = 0; p < members.size(); ++p) {
+            const PhotoItem& item = members.at(p);
+            const auto [marked, locked] = flags.value(item.id);
+            if (item.isMarked != (marked && !locked) || item.isLocked != locked) {
+                PhotoItem& copy = group.photos[p];
+                copy.isMarked = marked && !locked;
+                copy.isLocked = locked;
+            }
+            if (group.bestPhotoID && item.id == *group.bestPhotoID)
+                bestPresent = true;
+        }
+        if (!bestPresent)
+            group.bestPhotoID.reset();
+    }
+    groups.removeIf([](const PhotoGroup& group) { return group.photos.size() < 2; });
+    return groups;
+}
+
+} // namespace orvanta
