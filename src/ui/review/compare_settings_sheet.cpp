@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -344,6 +345,11 @@ CompareSettingsSheet::CompareSettingsSheet(AppState& appState, std::function<voi
     column->addWidget(bottomLine);
     auto* footer = new QHBoxLayout;
     footer->setContentsMargins(16, 12, 16, 12);
+    // Two lists to compare need photos in both; the sheet says which one is missing.
+    m_refusal = new QLabel(refusal(appState), this);
+    m_refusal->setWordWrap(true);
+    m_refusal->setVisible(!m_refusal->text().isEmpty());
+    footer->addWidget(m_refusal, 1);
     footer->addStretch();
     m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
     m_cancel->setAutoDefault(false);
@@ -354,6 +360,7 @@ CompareSettingsSheet::CompareSettingsSheet(AppState& appState, std::function<voi
     connect(m_compare, &QPushButton::clicked, this, &CompareSettingsSheet::compare);
     footer->addWidget(m_cancel);
     footer->addWidget(m_compare);
+    m_compare->setEnabled(m_refusal->text().isEmpty());
     column->addLayout(footer);
 
     connect(&appState, &AppState::comparisonSettingsChanged, this, &CompareSettingsSheet::refresh);
@@ -436,8 +443,26 @@ void CompareSettingsSheet::setPresented(bool presented)
         QDialog::done(QDialog::Rejected);
 }
 
+QString CompareSettingsSheet::refusal(const AppState& appState)
+{
+    if (appState.operatingMode() != OperatingMode::sideToSide)
+        return {};
+    const bool left = appState.leftPhotos().isEmpty();
+    const bool right = appState.rightPhotos().isEmpty();
+    if (left && right)
+        return QStringLiteral("Both lists are empty. Add photos to the left and the right list "
+                              "before comparing.");
+    if (left)
+        return QStringLiteral("The left list is empty. Add photos to it before comparing.");
+    if (right)
+        return QStringLiteral("The right list is empty. Add photos to it before comparing.");
+    return {};
+}
+
 void CompareSettingsSheet::compare()
 {
+    if (!refusal(m_appState).isEmpty())
+        return;
     // The flag is cleared before the presenter's action runs.
     setPresented(false);
     if (m_onCompare)

@@ -10,6 +10,7 @@
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QPushButton;
 class QSlider;
 class QVBoxLayout;
@@ -42,6 +43,9 @@ public:
 
     CompareSettingsSheet(AppState& appState, std::function<void()> onCompare = {},
                          QWidget* parent = nullptr);
+
+    // Why Compare is refused now (two lists to compare and one of them empty); empty when not.
+    static QString refusal(const AppState& appState);
 
     bool isPresented() const { return m_isPresented; }
     // False closes the sheet.
@@ -80,6 +84,7 @@ private:
     AppState& m_appState;
     std::function<void()> m_onCompare;
     bool m_isPresented = true;
+    QLabel* m_refusal = nullptr;
     QList<QWidget*> m_boxes;
     QWidget* m_modeBox;
     QWidget* m_methodBox;

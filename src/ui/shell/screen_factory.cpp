@@ -1,11 +1,24 @@
 #include "ui/shell/screen_factory.h"
 
 #include "places/contact_cleanup_service.h"
+#include "sources/metadata_service.h"
+#include "state/app_state.h"
+#include "ui/browse/image_info_panel.h"
+#include "ui/browse/marked_photos_view.h"
+#include "ui/browse/photo_browser_view.h"
+#include "ui/browse/photo_detail_view.h"
 #include "ui/kit/empty_state_view.h"
 #include "ui/places/contact_cleanup_view.h"
-#include "ui/shell/compare_sheet_placeholder.h"
-#include "ui/shell/results_placeholder.h"
+#include "ui/review/compare_settings_sheet.h"
+#include "ui/review/find_duplicates_view.h"
+#include "ui/review/results_container_view.h"
+#include "ui/settings/settings_view.h"
 #include "ui/shell/welcome_view.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QPointer>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -70,7 +83,44 @@ QWidget* welcome(const ScreenContext& context, QWidget* parent)
 
 QWidget* results(const ScreenContext& context, QWidget* parent)
 {
-    return new ResultsPlaceholder(context.appState, parent);
+    return new ResultsContainerView(context.appState, nullptr, parent);
+}
+
+QWidget* duplicates(const ScreenContext& context, QWidget* parent)
+{
+    return new FindDuplicatesView(context.appState, QColor::fromRgbF(0.95f, 0.40f, 0.55f), parent);
+}
+
+// The large preview of one photo, in a window over the main one.
+void openPreview(AppState& state, const QString& id, QWidget* over)
+{
+    const PhotoItem* photo = state.photoWithID(id);
+    if (!photo)
+        return;
+    auto* dialog = new QDialog(over ? over->window() : nullptr);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(photo->fileName);
+    dialog->resize(1000, 720);
+    auto* column = new QVBoxLayout(dialog);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(new PhotoDetailView(state, *photo, dialog));
+    dialog->open();
+}
+
+QWidget* browser(const ScreenContext& context, QWidget* parent)
+{
+    auto* view = new PhotoBrowserView(context.appState, {}, parent);
+    if (context.placeInToolbar)
+        context.placeInToolbar(view->createFilterField());
+    AppState* state = &context.appState;
+    QObject::connect(view, &PhotoBrowserView::previewRequested, view,
+                     [state, view](const QString& id) { openPreview(*state, id, view); });
+    return view;
+}
+
+QWidget* markedPhotos(const ScreenContext& context, QWidget* parent)
+{
+    return new MarkedPhotosView(context.appState, {}, parent);
 }
 
 QWidget* contacts(const ScreenContext&, QWidget* parent)
@@ -98,24 +148,24 @@ struct Entry {
 constexpr Entry kScreens[] = {
     {Screen::welcome, welcome, false},
     {Screen::dashboard, dashboard, true},
-    {Screen::browser, placeholderFor<Screen::browser>, true},
-    {Screen::results, results, true},
+    {Screen::browser, browser, false},
+    {Screen::results, results, false},
     {Screen::smartCleanup, placeholderFor<Screen::smartCleanup>, true},
-    {Screen::duplicates, placeholderFor<Screen::duplicates>, true},
+    {Screen::duplicates, duplicates, false},
     {Screen::blurry, placeholderFor<Screen::blurry>, true},
     {Screen::screenshots, placeholderFor<Screen::screenshots>, true},
     {Screen::livePhotos, placeholderFor<Screen::livePhotos>, true},
     {Screen::videoCompression, placeholderFor<Screen::videoCompression>, true},
     {Screen::photoCompression, placeholderFor<Screen::photoCompression>, true},
     {Screen::locationCleanup, placeholderFor<Screen::locationCleanup>, true},
-    {Screen::markedPhotos, placeholderFor<Screen::markedPhotos>, true},
+    {Screen::markedPhotos, markedPhotos, false},
     {Screen::memories, placeholderFor<Screen::memories>, true},
     {Screen::contacts, contacts, false},
     {Screen::categoryReview, placeholderFor<Screen::categoryReview>, true},
     {Screen::vault, dashboard, true}, // the vault screen shows the dashboard
     {Screen::organize, placeholderFor<Screen::organize>, true},
     {Screen::organizeHistory, placeholderFor<Screen::organizeHistory>, true},
-    {Screen::settings, settings, true},
+    {Screen::settings, settings, false},
 };
 
 const Entry* entryFor(Screen screen)
@@ -141,26 +191,26 @@ bool ScreenFactory::isPlaceholder(Screen screen)
     return !entry || entry->placeholder;
 }
 
-QWidget* ScreenFactory::makeSettingsView(const ScreenContext&, QWidget* parent)
+QWidget* ScreenFactory::makeSettingsView(const ScreenContext& context, QWidget* parent)
 {
-    // The settings tabs replace this placeholder.
-    return placeholder(QStringLiteral("Settings"), placeholderSymbol(Screen::settings), parent);
+    return new SettingsView(context.appState, {}, parent);
 }
 
 QWidget* ScreenFactory::makeInfoPanel(const ScreenContext&, const PhotoItem& item, QWidget* parent)
 {
-    // The photo information panel replaces this placeholder.
-    return new EmptyStateView(QStringLiteral("info.circle"), QStringLiteral("Photo Information"),
-                              item.fileName, std::nullopt, {}, std::nullopt, {}, parent);
+    return new ImageInfoPanel(item, std::make_shared<MetadataService>(), parent);
 }
 
 QWidget* ScreenFactory::makeCompareSettingsSheet(const ScreenContext& context,
                                                  std::function<void()> dismiss,
                                                  std::function<void()> onCompare, QWidget* parent)
 {
-    // The comparison settings sheet replaces this placeholder.
-    auto* sheet = new CompareSheetPlaceholder(context.appState, std::move(onCompare), parent);
-    QObject::connect(sheet, &CompareSheetPlaceholder::dismissed, sheet, std::move(dismiss));
+    auto* sheet = new CompareSettingsSheet(context.appState, std::move(onCompare), parent);
+    QObject::connect(sheet, &CompareSettingsSheet::presentedChanged, sheet,
+                     [dismiss = std::move(dismiss)](bool presented) {
+                         if (!presented && dismiss)
+                             dismiss();
+                     });
     return sheet;
 }
 
