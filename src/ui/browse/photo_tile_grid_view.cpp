@@ -1,0 +1,291 @@
+#include "ui/browse/photo_tile_grid_view.h"
+
+#include "model/photo_item.h"
+#include "ui/browse/photo_row_source.h"
+#include "ui/browse/photo_tile_painter.h"
+#include "ui/browse/thumbnail_requester.h"
+
+#include <QContextMenuEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+
+#include <cmath>
+
+namespace orvanta {
+
+PhotoTileGridView::PhotoTileGridView(QWidget* parent)
+    : QAbstractItemView(parent)
+{
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setSelectionMode(NoSelection);
+    setEditTriggers(NoEditTriggers);
+    setFrameShape(QFrame::NoFrame);
+    setMouseTracking(true);
+    viewport()->setMouseTracking(true);
+    viewport()->setAutoFillBackground(false);
+    setAttribute(Qt::WA_TranslucentBackground);
+    verticalScrollBar()->setSingleStep(24);
+    m_wantTimer.setSingleShot(true);
+    m_wantTimer.setInterval(0);
+    connect(&m_wantTimer, &QTimer::timeout, this, &PhotoTileGridView::updateWanted);
+}
+
+PhotoTileGridView::~PhotoTileGridView() = default;
+
+void PhotoTileGridView::setThumbnailRequester(ThumbnailRequester* requester)
+{
+    if (m_requester)
+        disconnect(m_requester, nullptr, this, nullptr);
+    m_requester = requester;
+    if (m_requester)
+        connect(m_requester, &ThumbnailRequester::thumbnailChanged, this,
+                &PhotoTileGridView::thumbnailChanged);
+    scheduleWanted();
+}
+
+void PhotoTileGridView::setFileAccessGeneration(int generation)
+{
+    if (generation == m_generation)
+        return;
+    m_generation = generation;
+    scheduleWanted();
+}
+
+const PhotoItem* PhotoTileGridView::photoAt(int row) const
+{
+    const auto* rows = dynamic_cast<const PhotoRowSource*>(model());
+    return rows ? rows->photoAtRow(row) : nullptr;
+}
+
+std::optional<PhotoItem> PhotoTileGridView::photoCopyAt(int row) const
+{
+    if (const PhotoItem* item = photoAt(row))
+        return *item;
+    if (!model())
+        return std::nullopt;
+    const QVariant value = model()->index(row, 0).data(PhotoItemRole);
+    if (!value.canConvert<PhotoItem>())
+        return std::nullopt;
+    return value.value<PhotoItem>();
+}
+
+QString PhotoTileGridView::idOfRow(int row) const
+{
+    if (const PhotoItem* item = photoAt(row))
+        return item->id;
+    return model() ? model()->index(row, 0).data(PhotoIDRole).toString() : QString();
+}
+
+void PhotoTileGridView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                                    const QList<int>&)
+{
+    // A change in place (a mark, a lock) repaints the tiles it concerns; the layout stays.
+    if (topLeft.row() == bottomRight.row()) {
+        viewport()->update(visualRect(topLeft).adjusted(-4, -4, 4, 4));
+        return;
+    }
+    viewport()->update();
+}
+
+void PhotoTileGridView::updateGeometries()
+{
+    QScrollBar* bar = verticalScrollBar();
+    const int page = viewport()->height();
+    bar->setPageStep(page);
+    bar->setRange(0, std::max(0, static_cast<int>(std::ceil(contentHeight())) - page));
+    QAbstractItemView::updateGeometries();
+}
+
+int PhotoTileGridView::verticalOffset() const
+{
+    return verticalScrollBar()->value();
+}
+
+QRectF PhotoTileGridView::itemRectInViewport(int row) const
+{
+    return tileRect(row).translated(0, -verticalOffset());
+}
+
+QRect PhotoTileGridView::visualRect(const QModelIndex& index) const
+{
+    if (!index.isValid() || index.row() >= tileCount())
+        return {};
+    return itemRectInViewport(index.row()).toAlignedRect();
+}
+
+void PhotoTileGridView::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    if (!index.isValid() || index.row() >= tileCount())
+        return;
+    const QRectF rect = tileRect(index.row());
+    const int top = verticalOffset();
+    const int height = viewport()->height();
+    int value = top;
+    if (hint == PositionAtTop || (hint == EnsureVisible && rect.top() < top))
+        value = static_cast<int>(rect.top() - scrollPadding());
+    else if (hint == PositionAtBottom || (hint == EnsureVisible && rect.bottom() > top + height))
+        value = static_cast<int>(std::ceil(rect.bottom() + scrollPadding() - height));
+    else if (hint == PositionAtCenter)
+        value = static_cast<int>(rect.center().y() - height / 2.0);
+    verticalScrollBar()->setValue(value);
+}
+
+QModelIndex PhotoTileGridView::indexAt(const QPoint& point) const
+{
+    if (!model())
+        return {};
+    const auto row = tileAt(QPointF(point) + QPointF(0, verticalOffset()));
+    return row ? model()->index(*row, 0) : QModelIndex();
+}
+
+QString PhotoTileGridView::idAt(const QPoint& point) const
+{
+    const QModelIndex index = indexAt(point);
+    return index.isValid() ? idOfRow(index.row()) : QString();
+}
+
+QModelIndex PhotoTileGridView::moveCursor(CursorAction, Qt::KeyboardModifiers)
+{
+    return currentIndex();
+}
+
+std::vector<int> PhotoTileGridView::visibleRows() const
+{
+    std::vector<int> rows;
+    const double top = verticalOffset();
+    tilesIn(top, top + viewport()->height(), rows);
+    return rows;
+}
+
+void PhotoTileGridView::scrollContentsBy(int dx, int dy)
+{
+    viewport()->scroll(dx, dy);
+    if (m_hoveredRow)
+        setHoveredRow(std::nullopt);
+    scheduleWanted();
+}
+
+void PhotoTileGridView::showEvent(QShowEvent* event)
+{
+    QAbstractItemView::showEvent(event);
+    scheduleWanted();
+}
+
+void PhotoTileGridView::hideEvent(QHideEvent* event)
+{
+    QAbstractItemView::hideEvent(event);
+    // A hidden grid loads nothing.
+    m_wantTimer.stop();
+    m_requestedRows.clear();
+    if (m_requester)
+        m_requester->clear();
+}
+
+void PhotoTileGridView::scheduleWanted()
+{
+    if (!m_wantTimer.isActive())
+        m_wantTimer.start();
+}
+
+void PhotoTileGridView::updateWanted()
+{
+    if (!m_requester)
+        return;
+    m_requestedRows.clear();
+    // A grid not shown or not laid out yet loads nothing.
+    const int pixels = wantedPixels();
+    if (!isVisible() || pixels < 1) {
+        m_requester->clear();
+        return;
+    }
+    const double margin = viewport()->height() * loadMargin;
+    const double top = verticalOffset();
+    std::vector<int> rows;
+    tilesIn(top - margin, top + viewport()->height() + margin, rows);
+    QList<ThumbnailRequester::Want> wants;
+    wants.reserve(static_cast<qsizetype>(rows.size()));
+    for (int row : rows) {
+        const auto item = photoCopyAt(row);
+        if (!item)
+            continue;
+        wants.append({ThumbnailSubject::of(*item), pixels});
+        m_requestedRows.insert(item->id, row);
+    }
+    m_requester->setWanted(wants, m_generation);
+}
+
+void PhotoTileGridView::thumbnailChanged(const QString& id)
+{
+    const auto found = m_requestedRows.constFind(id);
+    if (found != m_requestedRows.cend())
+        viewport()->update(itemRectInViewport(*found).toAlignedRect());
+}
+
+void PhotoTileGridView::setHoveredRow(std::optional<int> row)
+{
+    if (row == m_hoveredRow)
+        return;
+    const auto tileArea = [this](int r) {
+        return itemRectInViewport(r).toAlignedRect().adjusted(-4, -4, 4, 4);
+    };
+    if (m_hoveredRow)
+        viewport()->update(tileArea(*m_hoveredRow));
+    m_hoveredRow = row;
+    if (m_hoveredRow)
+        viewport()->update(tileArea(*m_hoveredRow));
+}
+
+bool PhotoTileGridView::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::Leave)
+        setHoveredRow(std::nullopt);
+    return QAbstractItemView::viewportEvent(event);
+}
+
+void PhotoTileGridView::mouseMoveEvent(QMouseEvent* event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    setHoveredRow(index.isValid() ? std::optional<int>(index.row()) : std::nullopt);
+}
+
+void PhotoTileGridView::mousePressEvent(QMouseEvent* event)
+{
+    m_press = Press{};
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QPoint point = event->position().toPoint();
+    const QModelIndex index = indexAt(point);
+    if (!index.isValid())
+        return;
+    setHoveredRow(index.row());
+    m_press.row = index.row();
+    m_press.onPreviewButton =
+        PhotoTilePainter::previewButtonRect(itemRectInViewport(index.row())).contains(point);
+}
+
+void PhotoTileGridView::mouseReleaseEvent(QMouseEvent* event)
+{
+    const Press press = m_press;
+    m_press = Press{};
+    if (event->button() != Qt::LeftButton || press.row < 0)
+        return;
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (!index.isValid() || index.row() != press.row)
+        return;
+    const QString id = idOfRow(press.row);
+    if (press.onPreviewButton)
+        Q_EMIT previewRequested(id);
+    else
+        tileClicked(id, event->modifiers());
+}
+
+void PhotoTileGridView::contextMenuEvent(QContextMenuEvent* event)
+{
+    // Delivered for the viewport, in its coordinates.
+    const QString id = idAt(event->pos());
+    if (!id.isEmpty())
+        Q_EMIT photoContextMenuRequested(id, event->globalPos());
+}
+
+} // namespace orvanta
