@@ -8,8 +8,8 @@
 #include "platform/contacts/vcard_document.h"
 #include "platform/contacts/vcard_folder_store.h"
 
+#include "harness/run_benchmarks.h"
 #include "support/contact_fixtures.h"
-#include "support/run_benchmarks.h"
 
 #include <benchmark/benchmark.h>
 

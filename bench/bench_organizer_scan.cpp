@@ -5,7 +5,7 @@
 #include "organizer/organization_engine.h"
 #include "support/camera_tree.h"
 
-#include "support/run_benchmarks.h"
+#include "harness/run_benchmarks.h"
 
 #include <benchmark/benchmark.h>
 

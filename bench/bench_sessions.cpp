@@ -12,7 +12,7 @@
 #include "support/file_tree.h"
 
 #include "common/atomic_file.h"
-#include "support/run_benchmarks.h"
+#include "harness/run_benchmarks.h"
 
 #include <benchmark/benchmark.h>
 

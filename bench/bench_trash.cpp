@@ -4,7 +4,7 @@
 // its runs: the machine is shared with other work.
 #include "state/app_state.h"
 
-#include "support/run_benchmarks.h"
+#include "harness/run_benchmarks.h"
 
 #include <benchmark/benchmark.h>
 
