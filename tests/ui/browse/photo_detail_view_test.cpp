@@ -7,6 +7,7 @@
 #include "support/scripted_dialogs.h"
 #include "support/widget_events.h"
 #include "ui/browse/detail_image_loader.h"
+#include "ui/browse/gallery_photo.h"
 #include "ui/browse/photo_detail_view.h"
 #include "ui/browse/zoom_pan_image_widget.h"
 #include "ui/kit/action_button.h"
@@ -314,40 +315,10 @@ TEST(PhotoDetailView, DecodesAtTwiceTheScreensLargerSide)
     EXPECT_EQ(v.view->image().size().width(), limit);
 }
 
-// A camera photo of a real scene with EXIF and a position, as a phone writes it.
-PhotoItem galleryPhoto(bool marked = true)
-{
-    // A mountain scene, placed where it was taken.
-    QString scene;
-    for (const QString& path : test::realPhotographs())
-        if (scene.isEmpty() || path.contains("picosdeeuropa"))
-            scene = path;
-    const QImage picture =
-        scene.isEmpty() ? test::patternImage(2400, 1600, 4) : test::loadRealPicture(scene, 2400);
-    const QString path = QDir::homePath() + "/Pictures/2023/Holiday/IMG_4821.JPG";
-    QDir().mkpath(QFileInfo(path).path());
-    test::ExifFields exif = test::cameraExif();
-    exif.gps = test::GpsFix{43.1969, "N", 4.8150, "W", 1890.0};
-    EXPECT_TRUE(test::writeJpeg(path, picture, exif, 92));
-    PhotoItem item;
-    item.id = "gallery-1";
-    item.fileURL = QUrl::fromLocalFile(path);
-    item.fileName = "IMG_4821.JPG";
-    item.fileSize = QFileInfo(path).size();
-    item.pixelWidth = picture.width();
-    item.pixelHeight = picture.height();
-    item.mediaType = PhotoItem::MediaType::image;
-    item.creationDate = QDateTime(QDate(2023, 8, 19), QTime(20, 42), Qt::UTC);
-    item.modificationDate = QDateTime(QDate(2023, 8, 20), QTime(9, 5), Qt::UTC);
-    item.blurScore = 71.4;
-    item.isMarked = marked;
-    return item;
-}
-
 TEST(PhotoDetailView, Gallery)
 {
     AppState state;
-    const PhotoItem item = galleryPhoto();
+    const PhotoItem item = test::galleryPhoto();
     state.setPhotos({item});
     PhotoDetailView view(state, item);
     view.resize(1280, 900);
