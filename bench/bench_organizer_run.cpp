@@ -166,7 +166,9 @@ void BM_Pairing100k(benchmark::State& state)
     const OrganizationEngine engine;
     for (auto _ : state) {
         state.PauseTiming();
+        // The scan owns its records: the pairing writes into an unshared list.
         QList<FileAnalysis> copy = files;
+        copy.detach();
         state.ResumeTiming();
         QElapsedTimer timer;
         timer.start();

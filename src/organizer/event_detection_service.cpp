@@ -1,5 +1,7 @@
 #include "organizer/event_detection_service.h"
 
+#include "common/local_clock.h"
+
 #include "organizer/folder_template_engine.h"
 #include "platform/geocoder.h"
 #include "sources/location_grouping_service.h"
@@ -113,8 +115,9 @@ QList<DetectedEvent> EventDetectionService::detectEvents(const QList<FileAnalysi
             continue;
         }
         Group& last = merged.back();
-        const QDate lastEnd = dated[std::size_t(last.members.back())].date.toLocalTime().date();
-        const QDate nextStart = dated[std::size_t(group.members.front())].date.toLocalTime().date();
+        const QDate lastEnd = localWallClock(dated[std::size_t(last.members.back())].date).date();
+        const QDate nextStart =
+            localWallClock(dated[std::size_t(group.members.front())].date).date();
         const auto a = last.centroid();
         const auto b = group.centroid();
         if (lastEnd.daysTo(nextStart) <= 1 && a && b && distanceMetres(*a, *b) <= locationGapMeters)
@@ -132,7 +135,7 @@ QList<DetectedEvent> EventDetectionService::detectEvents(const QList<FileAnalysi
         event.startDate = dated[std::size_t(group.members.front())].date;
         event.endDate = dated[std::size_t(group.members.back())].date;
         event.isMultiDay =
-            event.startDate.toLocalTime().date() != event.endDate.toLocalTime().date();
+            localWallClock(event.startDate).date() != localWallClock(event.endDate).date();
         event.photos.reserve(qsizetype(group.members.size()));
         for (qsizetype member : group.members)
             event.photos.append(fileAt(member));

@@ -1,5 +1,7 @@
 #include "organizer/folder_template_engine.h"
 
+#include "common/local_clock.h"
+
 #include <QLocale>
 
 #include <algorithm>
@@ -144,7 +146,7 @@ QString FolderTemplateEngine::convertUnderscores(const QString& text,
 
 QString FolderTemplateEngine::formatDate(const QDateTime& date)
 {
-    const QDate day = date.toLocalTime().date();
+    const QDate day = localWallClock(date).date();
     return padded(day.year(), 4) + u'-' + twoDigits(day.month()) + u'-' + twoDigits(day.day());
 }
 
@@ -155,7 +157,7 @@ QString FolderTemplateEngine::applyFolderTokens(const QString& text, const FileA
     if (!out.contains(u'{'))
         return out;
     const std::optional<QDateTime> best = file.bestDate();
-    const QDate day = best ? best->toLocalTime().date() : QDate();
+    const QDate day = best ? localWallClock(*best).date() : QDate();
     const QString year = best ? padded(day.year(), 4) : u"_No-Date"_s;
     const QString month = best ? twoDigits(day.month()) : u"00"_s;
     const QString dayText = best ? twoDigits(day.day()) : u"00"_s;
@@ -227,7 +229,7 @@ QString FolderTemplateEngine::applyFileTokens(const QString& text, const FileAna
     if (!out.contains(u'{'))
         return out;
     const std::optional<QDateTime> best = file.bestDate();
-    const QTime clock = best ? best->toLocalTime().time() : QTime(0, 0);
+    const QTime clock = best ? localWallClock(*best).time() : QTime(0, 0);
     const QString time = twoDigits(clock.hour()) + u'-' + twoDigits(clock.minute()) + u'-' +
                          twoDigits(clock.second());
     out.replace(u"{time}"_s, time);

@@ -81,7 +81,8 @@ bool inOrderedBatches(qsizetype count, qsizetype batch, Job&& job, OnBatch&& onB
         std::size_t(count), std::size_t(batch), [&](std::size_t i) { job(qsizetype(i)); },
         [&](std::size_t i) {
             --pending[i / std::size_t(batch)];
-            while (next < batches && pending[std::size_t(next)] == 0) {
+            // Once stopped, no further batch is handed on: a late report would read as progress.
+            while (next < batches && pending[std::size_t(next)] == 0 && !stop.stop_requested()) {
                 onBatch(next * batch, std::min(count, (next + 1) * batch));
                 ++next;
             }

@@ -1,7 +1,10 @@
 // OrganizationEngine::createPlan: a scan result and the settings become an organisation plan.
 
 #include "organizer/folder_template_engine.h"
+
+#include "common/local_clock.h"
 #include "organizer/organization_engine.h"
+#include "platform/heap_trim.h"
 
 #include <QHash>
 #include <QSet>
@@ -89,7 +92,7 @@ public:
         switch (m_scope) {
         case SequenceScope::perDay: {
             // The calendar day in the user's time zone; files without a date share one key.
-            const qint64 day = best ? best->toLocalTime().date().toJulianDay()
+            const qint64 day = best ? localWallClock(*best).date().toJulianDay()
                                     : std::numeric_limits<qint64>::min();
             return ++m_byDay[day];
         }
@@ -182,6 +185,8 @@ OrganizationPlan OrganizationEngine::createPlan(const ScanResult& scan,
     QSet<QString> folders;
     QList<PlanWarning> skipWarnings;
     plan.moves.reserve(qsizetype(files.size()));
+    preferHugePages(plan.moves.constData(),
+                    std::size_t(plan.moves.capacity()) * sizeof(PlannedMove));
 
     for (const Entry& entry : files) {
         const FileAnalysis& file = *entry.file;

@@ -1,7 +1,10 @@
 #include "organizer/raw_pair_service.h"
 
+#include "platform/heap_trim.h"
+
 #include <QHash>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -77,6 +80,8 @@ QList<RawJpegPair> RAWPairService::pairRawAndJpeg(QList<FileAnalysis>& files) co
 
     QSet<QUuid> pairedCompanions;
     QList<RawJpegPair> pairs;
+    pairs.reserve(qsizetype(std::min(raws.size(), companions.size())));
+    preferHugePages(pairs.constData(), std::size_t(pairs.capacity()) * sizeof(RawJpegPair));
     auto makePair = [&](qsizetype raw, qsizetype companion) {
         pairs.append(RawJpegPair{all[raw], all[companion]});
         pairedCompanions.insert(all[companion].id);

@@ -356,7 +356,7 @@ TEST_F(OrganizationScanTest, CancelWhileReadingMetadata)
         QUrl::fromLocalFile(m_tree.root()), OrganizationConfig{},
         [&](const ScanProgress& p) {
             m_reports.append(p);
-            if (p.phase == Phase::readingMetadata && p.filesProcessed == 8)
+            if (p.phase == Phase::readingMetadata && p.filesProcessed >= 8)
                 stop.request_stop();
         },
         stop.get_token());
