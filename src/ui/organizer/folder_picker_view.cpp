@@ -72,7 +72,7 @@ FolderPickerView::FolderPickerView(OrganizeWizardState& state, WizardStepCallbac
     m_dropZone = zone;
     zone->setObjectName(QStringLiteral("dropZone"));
     zone->setAcceptDrops(true);
-    zone->setMaximumWidth(kColumnWidth);
+    zone->setFixedWidth(kColumnWidth);
     zone->setMinimumHeight(200);
     zone->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     zone->installEventFilter(this);
@@ -125,7 +125,7 @@ FolderPickerView::FolderPickerView(OrganizeWizardState& state, WizardStepCallbac
     options->setObjectName(QStringLiteral("optionsCard"));
     options->setFill(white(0.07));
     options->setBorder(white(0.12));
-    options->setMaximumWidth(kColumnWidth);
+    options->setFixedWidth(kColumnWidth);
     options->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* optionsColumn = new QVBoxLayout(options);
     optionsColumn->setContentsMargins(16, 16, 16, 16);

@@ -48,6 +48,7 @@ LaterStepPlaceholder::LaterStepPlaceholder(OrganizeStep step, OrganizeWizardStat
     }
     column->addStretch(1);
     scroll->setWidget(content);
+    showBackgroundThrough(scroll);
     outer->addWidget(scroll, 1);
 
     auto* bar = new QHBoxLayout;

@@ -225,6 +225,7 @@ void ScanSummaryView::refresh()
     }
     m_content = buildContent(*result);
     m_scroll->setWidget(m_content);
+    showBackgroundThrough(m_scroll);
 }
 
 QWidget* ScanSummaryView::buildContent(const ScanResult& result)

@@ -135,6 +135,7 @@ SystemPickerView::SystemPickerView(OrganizeWizardState& state, WizardStepCallbac
     column->addLayout(grid);
     column->addStretch(1);
     scroll->setWidget(content);
+    showBackgroundThrough(scroll);
     outer->addWidget(scroll, 1);
 
     auto* bar = new QHBoxLayout;

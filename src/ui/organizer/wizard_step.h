@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QFont>
 #include <QFontDatabase>
+#include <QScrollArea>
 
 #include <functional>
 
@@ -26,6 +27,16 @@ inline QFont monospacedFont(qreal pixelSize, QFont::Weight weight = QFont::Norma
     font.setPixelSize(int(pixelSize));
     font.setWeight(weight);
     return font;
+}
+
+// Lets the window's background show through a scroll area and its content, which QScrollArea
+// fills by default; call after setWidget.
+inline void showBackgroundThrough(QScrollArea* scroll)
+{
+    scroll->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    if (QWidget* content = scroll->widget())
+        content->setAutoFillBackground(false);
 }
 
 // A step screen of the wizard: its primary button (the one Ctrl+Return presses), or none.
