@@ -365,6 +365,13 @@ bool FolderPickerView::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+void FolderPickerView::mousePressEvent(QMouseEvent* event)
+{
+    // A click beside the popover dismisses it.
+    setShowInPlaceInfo(false);
+    QWidget::mousePressEvent(event);
+}
+
 void FolderPickerView::hideEvent(QHideEvent* event)
 {
     setShowInPlaceInfo(false);
