@@ -198,6 +198,7 @@ void OrganizeWizardState::startScan()
     m_scan = stop;
     auto mailbox = std::make_shared<ProgressMailbox>();
     m_mailbox = mailbox;
+    m_scannedFolder = folder;
     // A report per file would flood the GUI thread; the timer shows the newest one.
     auto progress = [mailbox](const ScanProgress& report) {
         const std::lock_guard lock(mailbox->mutex);
@@ -212,7 +213,8 @@ void OrganizeWizardState::startScan()
 
 void OrganizeWizardState::showNewestReport()
 {
-    if (!m_mailbox)
+    // Reports of a folder that is no longer the source are not shown.
+    if (!m_mailbox || m_sourceFolder != m_scannedFolder)
         return;
     std::optional<ScanProgress> report;
     {

@@ -168,6 +168,7 @@ private:
     // result and error apply.
     std::optional<std::stop_source> m_scan;
     std::shared_ptr<ProgressMailbox> m_mailbox;
+    QUrl m_scannedFolder;
     std::uint64_t m_scanRun = 0;
     std::uint64_t m_planRun = 0;
     QTimer m_progressTimer;

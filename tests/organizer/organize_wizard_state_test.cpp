@@ -335,6 +335,21 @@ TEST_F(OrganizeWizardStateTest, ResetRestoresEveryDefault)
     EXPECT_FALSE(state.scanProgress());
 }
 
+TEST_F(OrganizeWizardStateTest, RunningScanIsDroppedByAReset)
+{
+    state.setSourceFolder(folder("/photos/a"));
+    state.startScan();
+    state.resetWizard();
+    EXPECT_FALSE(engine->scans[0]->stop.stop_requested()); // nothing is cancelled
+    engine->scans[0]->progress(ScanProgress{ScanProgress::ScanPhase::readingMetadata, 9, 1, {}, 0});
+    QThread::msleep(OrganizeWizardState::kProgressIntervalMs + 20);
+    QCoreApplication::processEvents();
+    engine->finishScan(0, resultOf(folder("/photos/a")));
+    EXPECT_FALSE(state.scanProgress());
+    EXPECT_FALSE(state.scanResult());
+    EXPECT_EQ(state.currentStep(), Step::selectFolder);
+}
+
 TEST_F(OrganizeWizardStateTest, PendingSystemFromTheMenuIsTakenOver)
 {
     AppState appState;
