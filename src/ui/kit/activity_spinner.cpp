@@ -57,6 +57,12 @@ void ActivitySpinner::showEvent(QShowEvent* event)
         m_timer->start();
 }
 
+void ActivitySpinner::setTint(const QColor& color)
+{
+    m_tint = color;
+    update();
+}
+
 void ActivitySpinner::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
@@ -77,7 +83,7 @@ void ActivitySpinner::paintEvent(QPaintEvent*)
     for (int i = 0; i < kSpokes; ++i) {
         // The newest spoke is brightest; the others fade behind it.
         const int age = (m_step - i + kSpokes) % kSpokes;
-        const QColor color = white(0.85 - 0.6 * age / double(kSpokes - 1));
+        const QColor color = withOpacity(m_tint, 0.85 - 0.6 * age / double(kSpokes - 1));
         const double angle = 2 * std::numbers::pi * i / kSpokes - std::numbers::pi / 2;
         const QPointF direction(std::cos(angle), std::sin(angle));
         painter.setPen(QPen(color, thickness, Qt::SolidLine, Qt::RoundCap));

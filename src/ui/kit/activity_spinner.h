@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
 #include <QWidget>
 
@@ -16,6 +17,8 @@ public:
 
     QString label() const { return m_label; }
     bool isSpinning() const;
+    // The spokes' colour; white unless tinted.
+    void setTint(const QColor& color);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -29,6 +32,7 @@ private:
     QString m_label;
     qreal m_size;
     int m_step = 0;
+    QColor m_tint = Qt::white;
     QTimer* m_timer;
 };
 

@@ -2,6 +2,7 @@
 
 #include "common/notification_center.h"
 #include "comparison/auto_mark_engine.h"
+#include "organizer/organize_wizard_state.h"
 #include "state/app_state.h"
 #include "state/import_routine.h"
 #include "state/restore_routine.h"
@@ -48,6 +49,9 @@ ContentView::ContentView(const ScreenContext& context, QWidget* parent)
         else
             delete widget;
     };
+    // The window keeps one organise wizard for every visit of its screen.
+    if (!m_context.organizeWizard)
+        m_context.organizeWizard = new OrganizeWizardState(this);
     setMinimumSize(900, 600);
 
     auto* stack = new QVBoxLayout(this);

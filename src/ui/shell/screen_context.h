@@ -9,6 +9,7 @@ namespace orvanta {
 class AppState;
 class DialogService;
 class ImportRoutine;
+class OrganizeWizardState;
 class RestoreRoutine;
 class UpdateManager;
 
@@ -23,6 +24,9 @@ struct ScreenContext {
     // Puts a widget of the screen being built into the main toolbar (the window owns it and
     // deletes it when the screen goes); empty where there is no toolbar.
     std::function<void(QWidget*)> placeInToolbar = {};
+    // The organise wizard's state, kept by the window so that leaving the screen loses neither
+    // the flow nor a running scan; null where the window has none.
+    OrganizeWizardState* organizeWizard = nullptr;
 };
 
 } // namespace orvanta

@@ -1,5 +1,6 @@
 #include "ui/shell/screen_factory.h"
 
+#include "organizer/organize_wizard_state.h"
 #include "places/contact_cleanup_service.h"
 #include "sources/metadata_service.h"
 #include "state/app_state.h"
@@ -8,6 +9,7 @@
 #include "ui/browse/photo_browser_view.h"
 #include "ui/browse/photo_detail_view.h"
 #include "ui/kit/empty_state_view.h"
+#include "ui/organizer/organize_view.h"
 #include "ui/places/contact_cleanup_view.h"
 #include "ui/review/compare_settings_sheet.h"
 #include "ui/review/find_duplicates_view.h"
@@ -128,6 +130,17 @@ QWidget* contacts(const ScreenContext&, QWidget* parent)
     return new ContactCleanupView(std::make_shared<ContactCleanupService>(), parent);
 }
 
+QWidget* organize(const ScreenContext& context, QWidget* parent)
+{
+    if (context.organizeWizard)
+        return new OrganizeView(*context.organizeWizard, context.appState, parent);
+    // Without the window's wizard the view keeps one of its own.
+    auto* state = new OrganizeWizardState;
+    auto* view = new OrganizeView(*state, context.appState, parent);
+    state->setParent(view);
+    return view;
+}
+
 QWidget* settings(const ScreenContext& context, QWidget* parent)
 {
     return ScreenFactory::makeSettingsView(context, parent);
@@ -163,7 +176,7 @@ constexpr Entry kScreens[] = {
     {Screen::contacts, contacts, false},
     {Screen::categoryReview, placeholderFor<Screen::categoryReview>, true},
     {Screen::vault, dashboard, true}, // the vault screen shows the dashboard
-    {Screen::organize, placeholderFor<Screen::organize>, true},
+    {Screen::organize, organize, false},
     {Screen::organizeHistory, placeholderFor<Screen::organizeHistory>, true},
     {Screen::settings, settings, false},
 };

@@ -1,0 +1,177 @@
+#pragma once
+
+#include "organizer/organization_config.h"
+#include "organizer/organization_engine.h"
+#include "organizer/organization_plan.h"
+#include "organizer/scan_progress.h"
+#include "organizer/scan_result.h"
+
+#include <QFuture>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <QUrl>
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stop_token>
+
+namespace orvanta {
+
+class AppState;
+
+// The wizard's eight steps, ordered by their raw values.
+enum class OrganizeStep {
+    selectFolder = 0,
+    scanning = 1,
+    results = 2,
+    system = 3,
+    configure = 4,
+    preview = 5,
+    execute = 6,
+    done = 7
+};
+
+inline constexpr OrganizeStep kOrganizeSteps[] = {
+    OrganizeStep::selectFolder, OrganizeStep::scanning, OrganizeStep::results, OrganizeStep::system,
+    OrganizeStep::configure,    OrganizeStep::preview,  OrganizeStep::execute, OrganizeStep::done};
+
+// The step of a raw value; nothing outside 0 to 7.
+std::optional<OrganizeStep> organizeStepFromRaw(int raw);
+
+// What the wizard asks of the organiser engine, behind a seam so that tests hold, fail or cancel
+// each piece of work. Every call returns at once; the work runs on a worker thread.
+class OrganizeWizardEngine {
+public:
+    using ScanOutcome = OrganizationEngine::ScanOutcome;
+    // Called on the scanning thread.
+    using ProgressHandler = OrganizationEngine::ProgressHandler;
+
+    virtual ~OrganizeWizardEngine() = default;
+
+    virtual QFuture<ScanOutcome> scan(QUrl folder, OrganizationConfig config,
+                                      ProgressHandler progress, std::stop_token stop) = 0;
+    virtual QFuture<OrganizationPlan> createPlan(std::shared_ptr<const ScanResult> scan,
+                                                 OrganizationConfig config) = 0;
+
+    // The real organiser engine behind the seam.
+    static std::unique_ptr<OrganizeWizardEngine> standard();
+};
+
+// Everything the organise wizard's steps share, kept by the main window so that leaving the
+// screen loses neither the flow nor a running scan. Lives on the GUI thread; the step screens
+// read it and call its operations, and never start work themselves. Large values (the scan
+// result, the plan) are shared, never copied per step.
+class OrganizeWizardState : public QObject {
+    Q_OBJECT
+public:
+    // The interval at which a running scan's newest report is shown.
+    static constexpr int kProgressIntervalMs = 100;
+
+    explicit OrganizeWizardState(QObject* parent = nullptr);
+    OrganizeWizardState(std::unique_ptr<OrganizeWizardEngine> engine, QObject* parent = nullptr);
+    ~OrganizeWizardState() override;
+
+    // ---- Values ----
+    OrganizeStep currentStep() const { return m_currentStep; }
+    OrganizeStep highestCompletedStep() const { return m_highestCompletedStep; }
+    const std::optional<QUrl>& sourceFolder() const { return m_sourceFolder; }
+    const std::optional<QUrl>& destinationFolder() const { return m_destinationFolder; }
+    bool organizeInPlace() const { return m_organizeInPlace; }
+    const OrganizationConfig& config() const { return m_config; }
+    const std::shared_ptr<const ScanResult>& scanResult() const { return m_scanResult; }
+    const std::shared_ptr<const OrganizationPlan>& plan() const { return m_plan; }
+    const std::optional<ScanProgress>& scanProgress() const { return m_scanProgress; }
+    bool isScanRunning() const { return bool(m_scan); }
+    bool isGeneratingPreview() const { return m_isGeneratingPreview; }
+    const std::optional<QString>& errorMessage() const { return m_errorMessage; }
+    bool showError() const { return m_showError; }
+    OrganizeWizardEngine& engine() const { return *m_engine; }
+
+    // A new source drops the scan result and the plan made from the old one and makes only the
+    // first step reachable again; the same source changes nothing.
+    void setSourceFolder(std::optional<QUrl> folder);
+    void setDestinationFolder(std::optional<QUrl> folder);
+    void setOrganizeInPlace(bool inPlace);
+    void setConfig(OrganizationConfig config);
+    // The "Error" alert's "OK".
+    void dismissError();
+
+    // The folder that execution writes into.
+    QUrl effectiveDestination() const;
+
+    // ---- Operations ----
+    // Shows the step and raises the highest completed step to it.
+    void goToStep(OrganizeStep step);
+    // A click on the step indicator: shows a reached step; nothing else changes.
+    void selectStep(OrganizeStep step);
+    // Scans the source folder in a new task; an earlier scan is cancelled.
+    void startScan();
+    void cancelScan();
+    // Makes the plan from the scan result in a new task, then shows the preview.
+    void generatePreview();
+    // Starts the wizard over; running work is not cancelled.
+    void resetWizard();
+    // Takes over a system chosen from the application's menu.
+    void applyPendingSystem(AppState& appState);
+
+Q_SIGNALS:
+    void currentStepChanged();
+    void highestCompletedStepChanged();
+    void sourceFolderChanged();
+    void destinationFolderChanged();
+    void organizeInPlaceChanged();
+    void configChanged();
+    void scanResultChanged();
+    void planChanged();
+    void scanProgressChanged();
+    void isGeneratingPreviewChanged();
+    void errorChanged();
+
+private:
+    using ScanOutcome = OrganizeWizardEngine::ScanOutcome;
+
+    // The newest report of one scan, written by the scanning thread and read by the timer.
+    struct ProgressMailbox {
+        std::mutex mutex;
+        std::optional<ScanProgress> latest;
+    };
+
+    void setCurrentStep(OrganizeStep step);
+    void setHighestCompletedStep(OrganizeStep step);
+    void setScanResult(std::shared_ptr<const ScanResult> result);
+    void setPlan(std::shared_ptr<const OrganizationPlan> plan);
+    void setScanProgress(std::optional<ScanProgress> progress);
+    void setGeneratingPreview(bool generating);
+    void setError(std::optional<QString> message, bool show);
+    void showNewestReport();
+    void scanFinished(std::uint64_t run, const QUrl& folder, ScanOutcome outcome);
+    void stopScan();
+
+    std::unique_ptr<OrganizeWizardEngine> m_engine;
+    OrganizeStep m_currentStep = OrganizeStep::selectFolder;
+    OrganizeStep m_highestCompletedStep = OrganizeStep::selectFolder;
+    std::optional<QUrl> m_sourceFolder;
+    std::optional<QUrl> m_destinationFolder;
+    bool m_organizeInPlace = false;
+    OrganizationConfig m_config;
+    std::shared_ptr<const ScanResult> m_scanResult;
+    std::shared_ptr<const OrganizationPlan> m_plan;
+    std::optional<ScanProgress> m_scanProgress;
+    bool m_isGeneratingPreview = false;
+    std::optional<QString> m_errorMessage;
+    bool m_showError = false;
+
+    // The running scan: its stop request and its reports. Only the newest run's reports,
+    // result and error apply.
+    std::optional<std::stop_source> m_scan;
+    std::shared_ptr<ProgressMailbox> m_mailbox;
+    QUrl m_scannedFolder;
+    std::uint64_t m_scanRun = 0;
+    std::uint64_t m_planRun = 0;
+    QTimer m_progressTimer;
+};
+
+} // namespace orvanta

@@ -1,0 +1,164 @@
+// Renders the organise wizard's steps into PNG files under <build>/ui-gallery/ for visual review,
+// on the window's background at the main window's size.
+#include "state/app_state.h"
+#include "support/gallery.h"
+#include "support/widget_events.h"
+#include "ui/kit/theme.h"
+#include "ui/organizer/organize_view.h"
+#include "wizard_fixture.h"
+
+#include <QLocale>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace orvanta {
+namespace {
+
+// The screen on the window's background, as the main window hosts it.
+class Backdrop : public QWidget {
+public:
+    explicit Backdrop(QWidget* screen)
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(screen);
+        resize(1280, 900);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), Theme::backgroundGradient(Screen::organize).over(rect()));
+    }
+};
+
+const QStringList kCameras = {
+    "Apple-iPhone-12-Pro", "Apple-iPhone-14-Pro", "Canon-5DMkIV", "DJI-Mavic-3",
+    "Fujifilm-X-T4",       "Google-Pixel-7",      "Nikon-Z6",     "Samsung-Galaxy-S21",
+    "Sony-A7III"};
+
+// A family collection of five years: JPEGs and HEICs from phones, RAW pairs from two cameras, a
+// few screenshots and videos, 23 files without any date.
+ScanResult familyCollection()
+{
+    const QUrl source = QUrl::fromLocalFile("/home/sam/Pictures/Family Archive");
+    QList<FileAnalysis> files;
+    const QDateTime start(QDate(2019, 7, 14), QTime(9, 0), Qt::UTC);
+    for (int i = 0; i < 4812; ++i) {
+        QString extension = "jpg";
+        std::int64_t size = 3'400'000 + (i * 7919) % 2'000'000;
+        if (i % 11 == 0) {
+            extension = "heic";
+            size = 1'900'000;
+        } else if (i % 17 == 0) {
+            extension = "cr3";
+            size = 27'000'000;
+        } else if (i % 61 == 0) {
+            extension = "mov";
+            size = 84'000'000;
+        } else if (i % 97 == 0) {
+            extension = "png";
+            size = 900'000;
+        }
+        FileAnalysis file =
+            test::sampleFile(QStringLiteral("/home/sam/Pictures/Family Archive/IMG_%1.%2")
+                                 .arg(i, 5, 10, QChar('0'))
+                                 .arg(extension));
+        file.fileSize = size;
+        file.isVideo = extension == "mov";
+        file.isRAW = extension == "cr3";
+        file.isScreenshot = extension == "png" && i % 2 == 0;
+        if (i >= 23) {
+            file.exifDateTimeOriginal = start.addSecs(qint64(i) * 31'000);
+            const QStringList parts = kCameras.at(i % kCameras.size()).split('-');
+            file.cameraMake = parts.first();
+            file.cameraModel = parts.mid(1).join(' ');
+        }
+        if (i % 5 < 3) {
+            file.gpsLatitude = -33.89;
+            file.gpsLongitude = 151.27;
+        }
+        files.append(file);
+    }
+    QList<QList<FileAnalysis>> duplicates;
+    for (int i = 0; i < 40; ++i)
+        duplicates.append({files.at(100 + i), files.at(2000 + i)});
+    const QStringList names = {"2019-07-15_Sydney-Trip", "2019-12-25_Christmas",
+                               "2020-03-10_Hiking",      "2021-08-02_Beach-Weekend",
+                               "2022-06-18_Wedding",     "2023-10-31_Halloween",
+                               "2024-11-28_Concert"};
+    QList<DetectedEvent> events;
+    for (int i = 0; i < names.size(); ++i) {
+        DetectedEvent event;
+        event.id = QUuid::createUuid();
+        event.suggestedName = names.at(i);
+        event.photos = files.mid(300 + i * 200, 40 + i * 17);
+        events.append(event);
+    }
+    events[4].userEditedName = QStringLiteral("Anna & Tom's Wedding");
+    return buildScanResult(source, files, duplicates, {}, {}, events);
+}
+
+class OrganizeGallery : public ::testing::Test {
+protected:
+    OrganizeGallery() { QLocale::setDefault(QLocale(QStringLiteral("en_US"))); }
+    ~OrganizeGallery() override { QLocale::setDefault(QLocale::c()); }
+
+    void save(const char* name)
+    {
+        auto* view = new OrganizeView(wizard.state, appState);
+        Backdrop backdrop(view);
+        test::saveToGallery(backdrop, QString::fromLatin1(name));
+    }
+    void scanned()
+    {
+        const ScanResult result = familyCollection();
+        wizard.scanned(result.sourceURL, result);
+    }
+
+    test::WizardFixture wizard;
+    AppState appState;
+};
+
+TEST_F(OrganizeGallery, Picker)
+{
+    save("organize_picker_empty");
+    wizard.state.setSourceFolder(
+        QUrl::fromLocalFile("/home/sam/Pictures/Family Archive/Imports from the old laptop"));
+    wizard.state.setDestinationFolder(QUrl::fromLocalFile("/media/sam/Photos 4TB/Organized"));
+    save("organize_picker_output");
+}
+
+TEST_F(OrganizeGallery, Scan)
+{
+    wizard.state.setSourceFolder(QUrl::fromLocalFile("/home/sam/Pictures/Family Archive"));
+    wizard.state.setOrganizeInPlace(true);
+    wizard.state.startScan();
+    save("organize_scan_before");
+    wizard.engine->scans[0]->progress(
+        ScanProgress{ScanProgress::ScanPhase::readingMetadata, 4812, 2917, "IMG_02917.jpg", 0});
+    ASSERT_TRUE(test::waitUntil([&] { return wizard.state.scanProgress().has_value(); }, 5000));
+    save("organize_scan_during");
+}
+
+TEST_F(OrganizeGallery, SummarySystemTemplateAndGenerating)
+{
+    scanned();
+    save("organize_summary");
+    wizard.state.goToStep(OrganizeStep::system);
+    save("organize_system");
+    OrganizationConfig config = wizard.state.config();
+    config.system = OrganizationSystem::custom;
+    config.folderTemplate.pattern = QStringLiteral("{year}/{month_name}/{camera_short}");
+    wizard.state.setConfig(config);
+    wizard.state.goToStep(OrganizeStep::configure);
+    save("organize_template");
+    wizard.state.generatePreview();
+    save("organize_generating");
+}
+
+} // namespace
+} // namespace orvanta

@@ -1,0 +1,50 @@
+#pragma once
+
+// A wizard state over a held engine, with a dialog service that answers at once, and scan results
+// built from what a test says about them.
+
+#include "organizer/organize_wizard_state.h"
+#include "support/fake_wizard_engine.h"
+#include "support/scripted_dialogs.h"
+
+#include <QUrl>
+#include <QUuid>
+
+#include <memory>
+
+namespace orvanta::test {
+
+inline FileAnalysis sampleFile(const QString& path)
+{
+    FileAnalysis file;
+    file.id = QUuid::createUuid();
+    file.sourceURL = QUrl::fromLocalFile(path);
+    file.filename = file.sourceURL.fileName();
+    const qsizetype dot = file.filename.lastIndexOf(u'.');
+    file.fileExtension = dot < 0 ? QString() : file.filename.mid(dot + 1).toLower();
+    file.fileSize = 4'200'000;
+    return file;
+}
+
+struct WizardFixture {
+    WizardFixture()
+        : engine(new FakeWizardEngine)
+        , state(std::unique_ptr<OrganizeWizardEngine>(engine))
+    {
+    }
+
+    // The state shows the results of a scan of `source`.
+    void scanned(const QUrl& source, ScanResult result)
+    {
+        state.setSourceFolder(source);
+        state.setOrganizeInPlace(true);
+        state.startScan();
+        engine->finishScan(engine->scans.size() - 1, std::move(result));
+    }
+
+    ScriptedDialogs dialogs{0};
+    FakeWizardEngine* engine;
+    OrganizeWizardState state;
+};
+
+} // namespace orvanta::test
