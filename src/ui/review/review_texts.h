@@ -75,6 +75,7 @@ struct MetadataColumnContent {
     std::optional<SizeNote> sizeNote;
     bool showsCameraRows = false; // the divider and the camera rows beneath it
     QList<MetadataRow> cameraRows;
+    friend bool operator==(const MetadataColumnContent&, const MetadataColumnContent&) = default;
 };
 // The column of `photo` beside `other`, its metadata (absent while loading), the keys that
 // differ between the two metadata records and whether the camera rows are asked for.
