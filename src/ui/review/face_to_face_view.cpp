@@ -121,11 +121,10 @@ QWidget* FaceToFaceView::makeContent(const PreviewFetcher& fetcher)
         stack->addWidget(p.image, 1);
         stack->addWidget(reviewDivider(p.column));
         stack->addWidget(p.facts);
-        p.loader = new PreviewLoader(
-            {.filePixelSize = 1600,
-             .withMetadata = true,
-             .library = &reviewServices::faceToFaceLibrary()},
-            fetcher, this);
+        p.loader = new PreviewLoader({.filePixelSize = 1600,
+                                      .withMetadata = true,
+                                      .library = &reviewServices::faceToFaceLibrary()},
+                                     fetcher, this);
         connect(p.loader, &PreviewLoader::loaded, this,
                 [this, side](const PreviewResult& result) { loaded(side, result); });
         connect(p.image, &ReviewImagePane::clicked, this, [this, side] { handleImageTap(side); });
@@ -182,15 +181,14 @@ void FaceToFaceView::showEvent(QShowEvent* event)
     if (m_appeared)
         return;
     m_appeared = true;
-    m_navigator.follow(m_appState.activeResultGroupID());
+    m_navigator.follow(m_appState.activeResultGroupID(), m_appState.groups());
     publishActiveGroup();
     load(Side::left);
     load(Side::right);
     refresh();
-    prefetchAssetsInBackground(m_appState.groups(), reviewServices::faceToFaceLibrary(), this,
-                               [this](QHash<QString, PhotoAsset> assets) {
-                                   m_assetCache = std::move(assets);
-                               });
+    prefetchAssetsInBackground(
+        m_appState.groups(), reviewServices::faceToFaceLibrary(), this,
+        [this](QHash<QString, PhotoAsset> assets) { m_assetCache = std::move(assets); });
 }
 
 void FaceToFaceView::previousPair()
@@ -207,7 +205,7 @@ void FaceToFaceView::nextPair()
 
 void FaceToFaceView::previousGroup()
 {
-    if (m_navigator.previousGroup())
+    if (m_navigator.previousGroup(m_appState.groups()))
         moved(true);
 }
 
@@ -261,7 +259,7 @@ void FaceToFaceView::groupsChanged()
 
 void FaceToFaceView::activeGroupChanged()
 {
-    if (m_navigator.follow(m_appState.activeResultGroupID()))
+    if (m_navigator.follow(m_appState.activeResultGroupID(), m_appState.groups()))
         moved(true);
 }
 

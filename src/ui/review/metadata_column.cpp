@@ -50,8 +50,8 @@ MetadataColumn::MetadataColumn(QWidget* parent)
         m_rows.append(makeRow(column));
         m_values.append(m_rows.last().value);
     }
-    m_note = new TextLabel(QString(), TextStyles::font(TextStyle::caption), Theme::systemGreen(),
-                           this);
+    m_note =
+        new TextLabel(QString(), TextStyles::font(TextStyle::caption), Theme::systemGreen(), this);
     column->addWidget(m_note);
     auto* dividerBox = new QWidget(this);
     auto* dividerPad = new QVBoxLayout(dividerBox);

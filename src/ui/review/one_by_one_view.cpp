@@ -106,8 +106,9 @@ TextLabel* positionLabel(int minimumWidth, QWidget* parent)
 
 CapsuleSpec cornerLabel(const QString& text, const QString& symbol, const QColor& color)
 {
-    return {text, symbol, TextStyles::font(TextStyle::callout, QFont::Medium),
-            withOpacity(color, 0.85), 14, 8};
+    return {
+        text, symbol, TextStyles::font(TextStyle::callout, QFont::Medium), withOpacity(color, 0.85),
+        14,   8};
 }
 
 } // namespace
@@ -117,15 +118,15 @@ OneByOneView::OneByOneView(AppState& appState, QWidget* parent, PreviewFetcher f
     , m_appState(appState)
 {
     setFocusPolicy(Qt::StrongFocus);
-    m_loader = new PreviewLoader(
-        {.filePixelSize = 1600, .library = &reviewServices::oneByOneLibrary()}, std::move(fetcher),
-        this);
+    m_loader =
+        new PreviewLoader({.filePixelSize = 1600, .library = &reviewServices::oneByOneLibrary()},
+                          std::move(fetcher), this);
     connect(m_loader, &PreviewLoader::loaded, this, &OneByOneView::previewLoaded);
 
     m_pages = new QStackedLayout(this);
     m_empty = new EmptyStateView(QStringLiteral("photo"), QStringLiteral("No Photos"),
-                                 QStringLiteral("No groups available to review."), std::nullopt,
-                                 {}, std::nullopt, {}, this);
+                                 QStringLiteral("No groups available to review."), std::nullopt, {},
+                                 std::nullopt, {}, this);
     m_content = makeContent();
     m_pages->addWidget(m_empty);
     m_pages->addWidget(m_content);
@@ -152,15 +153,14 @@ QWidget* OneByOneView::makeContent()
     header->setPalette(barPalette);
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(16, 8, 16, 8);
-    m_previousGroup = chevron(QStringLiteral("chevron.up"),
-                              QStringLiteral("Previous group (Up Arrow)"), header);
+    m_previousGroup =
+        chevron(QStringLiteral("chevron.up"), QStringLiteral("Previous group (Up Arrow)"), header);
     m_groupLabel = positionLabel(120, header);
-    m_nextGroup = chevron(QStringLiteral("chevron.down"), QStringLiteral("Next group (Down Arrow)"),
-                          header);
-    m_similarity =
-        new CapsuleLabel({QString(), QString(), TextStyles::font(TextStyle::callout), white(0.07),
-                          10, 3, Theme::textSecondary()},
-                         header);
+    m_nextGroup =
+        chevron(QStringLiteral("chevron.down"), QStringLiteral("Next group (Down Arrow)"), header);
+    m_similarity = new CapsuleLabel({QString(), QString(), TextStyles::font(TextStyle::callout),
+                                     white(0.07), 10, 3, Theme::textSecondary()},
+                                    header);
     m_previousPhoto = chevron(QStringLiteral("chevron.left"),
                               QStringLiteral("Previous photo (Left Arrow)"), header);
     m_photoLabel = positionLabel(120, header);
@@ -216,15 +216,12 @@ QWidget* OneByOneView::makeContent()
         for (qsizetype f = 0; f < spec.fields.size(); ++f) {
             auto* field = new QVBoxLayout;
             field->setSpacing(fileName ? 3 : 1);
-            auto* caption =
-                new TextLabel(spec.fields.at(f).caption.toUpper(),
-                              TextStyles::font(TextStyle::caption2, QFont::DemiBold),
-                              Theme::textSecondary(), box);
-            auto* value = new ValueLabel(TextStyles::font(TextStyle::caption, QFont::Medium),
-                                         Theme::textPrimary(),
-                                         fileName ? ValueLabel::Fit::twoLines
-                                                  : ValueLabel::Fit::middle,
-                                         box);
+            auto* caption = new TextLabel(spec.fields.at(f).caption.toUpper(),
+                                          TextStyles::font(TextStyle::caption2, QFont::DemiBold),
+                                          Theme::textSecondary(), box);
+            auto* value = new ValueLabel(
+                TextStyles::font(TextStyle::caption, QFont::Medium), Theme::textPrimary(),
+                fileName ? ValueLabel::Fit::twoLines : ValueLabel::Fit::middle, box);
             m_values.append(value);
             field->addWidget(caption);
             field->addWidget(value);
@@ -293,19 +290,18 @@ void OneByOneView::showEvent(QShowEvent* event)
     if (m_appeared)
         return;
     m_appeared = true;
-    m_navigator.follow(m_appState.activeResultGroupID());
+    m_navigator.follow(m_appState.activeResultGroupID(), m_appState.groups());
     publishActiveGroup();
     loadPreview();
     refresh();
-    prefetchAssetsInBackground(m_appState.groups(), reviewServices::oneByOneLibrary(), this,
-                               [this](QHash<QString, PhotoAsset> assets) {
-                                   m_assetCache = std::move(assets);
-                               });
+    prefetchAssetsInBackground(
+        m_appState.groups(), reviewServices::oneByOneLibrary(), this,
+        [this](QHash<QString, PhotoAsset> assets) { m_assetCache = std::move(assets); });
 }
 
 void OneByOneView::previousGroup()
 {
-    if (m_navigator.previousGroup())
+    if (m_navigator.previousGroup(m_appState.groups()))
         movedToAnotherGroup();
 }
 
@@ -352,8 +348,7 @@ void OneByOneView::groupsChanged()
         return;
     }
     const PhotoItem* before = currentPhoto();
-    const std::optional<QString> shown =
-        before ? std::optional<QString>(before->id) : std::nullopt;
+    const std::optional<QString> shown = before ? std::optional<QString>(before->id) : std::nullopt;
     if (m_navigator.groupsReshaped(m_appState.groups())) {
         publishActiveGroup();
         loadPreview();
@@ -367,7 +362,7 @@ void OneByOneView::groupsChanged()
 
 void OneByOneView::activeGroupChanged()
 {
-    if (m_navigator.follow(m_appState.activeResultGroupID()))
+    if (m_navigator.follow(m_appState.activeResultGroupID(), m_appState.groups()))
         movedToAnotherGroup();
 }
 
@@ -476,15 +471,15 @@ void OneByOneView::refresh()
     m_similarity->setText(similarityText(group->similarityScore));
 
     m_pane->setBottomRightLabel(
-        photo->isMarked ? std::optional(cornerLabel(QStringLiteral("Marked for Deletion"),
-                                                     QStringLiteral("trash.fill"),
-                                                     Theme::systemRed()))
-                        : std::nullopt);
-    m_pane->setTopLeftLabel(group->bestPhotoID == photo->id
-                                ? std::optional(cornerLabel(reviewText::bestShot(),
-                                                            QStringLiteral("star.fill"),
-                                                            Theme::systemYellow()))
-                                : std::nullopt);
+        photo->isMarked
+            ? std::optional(cornerLabel(QStringLiteral("Marked for Deletion"),
+                                        QStringLiteral("trash.fill"), Theme::systemRed()))
+            : std::nullopt);
+    m_pane->setTopLeftLabel(
+        group->bestPhotoID == photo->id
+            ? std::optional(cornerLabel(reviewText::bestShot(), QStringLiteral("star.fill"),
+                                        Theme::systemYellow()))
+            : std::nullopt);
 
     qsizetype v = 0;
     for (const InfoColumn& column : infoColumns(*photo))

@@ -44,11 +44,12 @@ qsizetype ReviewNavigator::photoCount(const GroupList& groups) const
     return group ? group->photos.size() : 0;
 }
 
-void ReviewNavigator::setGroupIndex(qsizetype index)
+void ReviewNavigator::setGroupIndex(qsizetype index, const GroupList& groups)
 {
     m_groupIndex = index;
     m_photoIndex = 0;
     m_rightIndex = m_stepping == Stepping::pair ? 1 : 0;
+    m_key = groupKey(currentGroup(groups));
 }
 
 bool ReviewNavigator::canGoToNextGroup(const GroupList& groups) const
@@ -62,11 +63,11 @@ bool ReviewNavigator::canGoToNextPhoto(const GroupList& groups) const
     return m_stepping == Stepping::pair ? m_rightIndex < last : m_photoIndex < last;
 }
 
-bool ReviewNavigator::previousGroup()
+bool ReviewNavigator::previousGroup(const GroupList& groups)
 {
     if (!canGoToPreviousGroup())
         return false;
-    setGroupIndex(m_groupIndex - 1);
+    setGroupIndex(m_groupIndex - 1, groups);
     return true;
 }
 
@@ -74,7 +75,7 @@ bool ReviewNavigator::nextGroup(const GroupList& groups)
 {
     if (!canGoToNextGroup(groups))
         return false;
-    setGroupIndex(m_groupIndex + 1);
+    setGroupIndex(m_groupIndex + 1, groups);
     return true;
 }
 
@@ -102,7 +103,7 @@ void ReviewNavigator::clampIndexes(const GroupList& groups)
 {
     const bool pair = m_stepping == Stepping::pair;
     if (groups.isEmpty()) {
-        setGroupIndex(0);
+        setGroupIndex(0, groups);
         return;
     }
     m_groupIndex = std::clamp<qsizetype>(m_groupIndex, 0, groups.size() - 1);
@@ -146,14 +147,14 @@ std::optional<qsizetype> ReviewNavigator::positionOf(const QString& groupID) con
     return *found;
 }
 
-bool ReviewNavigator::follow(const std::optional<QString>& activeGroupID)
+bool ReviewNavigator::follow(const std::optional<QString>& activeGroupID, const GroupList& groups)
 {
     if (!activeGroupID)
         return false;
     const auto position = positionOf(*activeGroupID);
     if (!position || *position == m_groupIndex)
         return false;
-    setGroupIndex(*position);
+    setGroupIndex(*position, groups);
     return true;
 }
 

@@ -35,7 +35,7 @@ public:
 
     // The moves of the buttons and the arrow keys; true when the position changed. Moving to
     // another group starts at its first photo (pair).
-    bool previousGroup();
+    bool previousGroup(const GroupList& groups);
     bool nextGroup(const GroupList& groups);
     bool previousPhoto();
     bool nextPhoto(const GroupList& groups);
@@ -52,7 +52,7 @@ public:
     void clampIndexes(const GroupList& groups);
 
     // Follows the active group of the review modes: true when that moved the position.
-    bool follow(const std::optional<QString>& activeGroupID);
+    bool follow(const std::optional<QString>& activeGroupID, const GroupList& groups);
     // The id to publish as the active group, when there is a current group and the active one
     // differs from it.
     std::optional<QString> groupToPublish(const GroupList& groups,
@@ -70,7 +70,7 @@ public:
     QString pairText(const GroupList& groups) const;
 
 private:
-    void setGroupIndex(qsizetype index);
+    void setGroupIndex(qsizetype index, const GroupList& groups);
     qsizetype photoCount(const GroupList& groups) const;
 
     Stepping m_stepping;

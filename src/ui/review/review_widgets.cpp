@@ -274,10 +274,10 @@ void ReviewImagePane::paintEvent(QPaintEvent*)
         paintCapsule(painter, QRectF(QPointF(20, 20), capsuleSize(*m_topLeft)), *m_topLeft);
     if (m_bottomRight) {
         const QSizeF size = capsuleSize(*m_bottomRight);
-        paintCapsule(painter,
-                     QRectF(QPointF(width() - 20 - size.width(), height() - 20 - size.height()),
-                            size),
-                     *m_bottomRight);
+        paintCapsule(
+            painter,
+            QRectF(QPointF(width() - 20 - size.width(), height() - 20 - size.height()), size),
+            *m_bottomRight);
     }
 }
 

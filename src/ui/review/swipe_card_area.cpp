@@ -68,9 +68,9 @@ void SwipeCardArea::placeSpinner()
 {
     const QSize hint = m_spinner->sizeHint();
     const QPointF centre = cardRect().center() + m_state.offset;
-    m_spinner->setGeometry(QRect(QPoint(qRound(centre.x() - hint.width() / 2.0),
-                                        qRound(centre.y() - hint.height() / 2.0)),
-                                 hint));
+    m_spinner->setGeometry(QRect(
+        QPoint(qRound(centre.x() - hint.width() / 2.0), qRound(centre.y() - hint.height() / 2.0)),
+        hint));
 }
 
 void SwipeCardArea::resizeEvent(QResizeEvent* event)
@@ -109,8 +109,8 @@ void SwipeCardArea::paintEvent(QPaintEvent*)
         paintFace(painter, face);
     painter.restore();
 
-    paintIndicators(painter, QRectF(rect()).adjusted(kAreaInset, kAreaInset, -kAreaInset,
-                                                     -kAreaInset));
+    paintIndicators(painter,
+                    QRectF(rect()).adjusted(kAreaInset, kAreaInset, -kAreaInset, -kAreaInset));
 
     if (m_state.flash && m_state.flashOpacity > 0) {
         painter.setPen(Qt::NoPen);
@@ -134,8 +134,8 @@ void SwipeCardArea::paintFace(QPainter& painter, const QRectF& card)
                 (QSizeF(m_state.image.size()).scaled(cardRect().size(), Qt::KeepAspectRatio) * dpr)
                     .toSize()
                     .expandedTo(QSize(1, 1));
-            m_scaled = m_state.image.scaled(undragged, Qt::IgnoreAspectRatio,
-                                            Qt::SmoothTransformation);
+            m_scaled =
+                m_state.image.scaled(undragged, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
             m_scaled.setDevicePixelRatio(dpr);
             m_scaledKey = m_state.image.cacheKey();
             m_scaledFor = undragged;
@@ -147,15 +147,18 @@ void SwipeCardArea::paintFace(QPainter& painter, const QRectF& card)
         BadgeView::paint(painter, QRectF(card.left() + 12, card.top() + 12, 22, 22),
                          BadgeView::BadgeType::bestShot);
     if (m_state.marked) {
-        const CapsuleSpec spec{QStringLiteral("Marked"), QStringLiteral("trash.fill"),
+        const CapsuleSpec spec{QStringLiteral("Marked"),
+                               QStringLiteral("trash.fill"),
                                TextStyles::font(TextStyle::caption, QFont::Medium),
-                               withOpacity(Theme::systemRed(), 0.85), 10, 5};
+                               withOpacity(Theme::systemRed(), 0.85),
+                               10,
+                               5};
         const QSizeF size = capsuleSize(spec);
-        paintCapsule(painter,
-                     QRectF(QPointF(card.right() - 12 - size.width(),
-                                    card.bottom() - 12 - size.height()),
-                            size),
-                     spec);
+        paintCapsule(
+            painter,
+            QRectF(QPointF(card.right() - 12 - size.width(), card.bottom() - 12 - size.height()),
+                   size),
+            spec);
     }
 }
 
@@ -183,10 +186,10 @@ void SwipeCardArea::paintInfo(QPainter& painter, const QRectF& card)
         painter.setFont(valueFont);
         painter.setPen(Theme::textPrimary());
         const qreal x = content.left() + 108;
-        painter.drawText(QRectF(x, y, content.right() - x, lineHeight),
-                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                         QFontMetricsF(valueFont).elidedText(row.value, Qt::ElideMiddle,
-                                                             content.right() - x));
+        painter.drawText(
+            QRectF(x, y, content.right() - x, lineHeight),
+            Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+            QFontMetricsF(valueFont).elidedText(row.value, Qt::ElideMiddle, content.right() - x));
         y += lineHeight + 12;
     }
     if (m_state.marked) {

@@ -20,8 +20,8 @@
 #include <QPainter>
 #include <QStackedLayout>
 #include <QTimer>
-#include <QVariantAnimation>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace orvanta {
 
@@ -56,8 +56,8 @@ QSize SwipeButton::sizeHint() const
     const QFontMetricsF caption(TextStyles::font(TextStyle::caption));
     const QFontMetricsF caption2(TextStyles::font(TextStyle::caption2));
     const qreal symbol = QFontMetricsF(symbolFont()).height();
-    const qreal width = std::max({48.0, caption.horizontalAdvance(text()),
-                                  caption2.horizontalAdvance(m_shortcutText) + 12});
+    const qreal width = std::max(
+        {48.0, caption.horizontalAdvance(text()), caption2.horizontalAdvance(m_shortcutText) + 12});
     const qreal height = symbol + 4 + caption.height() + 4 + caption2.height() + 4;
     return QSizeF(width, height).toSize();
 }
@@ -211,7 +211,8 @@ const PhotoItem* SwipeModeView::currentItem() const
         return nullptr;
     const FlatEntry& entry = m_flat.at(m_flatIndex);
     const GroupList& groups = m_appState.groups();
-    if (entry.groupIdx >= groups.size() || entry.photoIdx >= groups.at(entry.groupIdx).photos.size())
+    if (entry.groupIdx >= groups.size() ||
+        entry.photoIdx >= groups.at(entry.groupIdx).photos.size())
         return nullptr;
     return &groups.at(entry.groupIdx).photos.at(entry.photoIdx);
 }
@@ -251,10 +252,9 @@ void SwipeModeView::showEvent(QShowEvent* event)
         return;
     m_appeared = true;
     preloadNext();
-    prefetchAssetsInBackground(m_appState.groups(), reviewServices::swipeAssetLibrary(), this,
-                               [this](QHash<QString, PhotoAsset> assets) {
-                                   m_assetCache = std::move(assets);
-                               });
+    prefetchAssetsInBackground(
+        m_appState.groups(), reviewServices::swipeAssetLibrary(), this,
+        [this](QHash<QString, PhotoAsset> assets) { m_assetCache = std::move(assets); });
 }
 
 void SwipeModeView::groupsChanged()
@@ -442,7 +442,8 @@ void SwipeModeView::preloadNext()
     }
     const FlatEntry& entry = m_flat.at(next);
     const GroupList& groups = m_appState.groups();
-    if (entry.groupIdx >= groups.size() || entry.photoIdx >= groups.at(entry.groupIdx).photos.size())
+    if (entry.groupIdx >= groups.size() ||
+        entry.photoIdx >= groups.at(entry.groupIdx).photos.size())
         return;
     const PhotoItem& photo = groups.at(entry.groupIdx).photos.at(entry.photoIdx);
     m_preloader->load(photo, assetFor(photo));
@@ -512,8 +513,7 @@ void SwipeModeView::refresh()
     m_pages->setCurrentWidget(m_deck);
     const FlatEntry& entry = m_flat.at(m_flatIndex);
     const PhotoGroup& group = m_appState.groups().at(entry.groupIdx);
-    m_photoLabel->setText(
-        QStringLiteral("Photo %1 of %2").arg(m_flatIndex + 1).arg(m_flat.size()));
+    m_photoLabel->setText(QStringLiteral("Photo %1 of %2").arg(m_flatIndex + 1).arg(m_flat.size()));
     m_groupLabel->setText(QStringLiteral("Group %1 — %2 of %3")
                               .arg(entry.groupIdx + 1)
                               .arg(entry.photoIdx + 1)

@@ -7,8 +7,8 @@
 #include <QAbstractButton>
 #include <QColor>
 #include <QHash>
-#include <QPointer>
 #include <QPointF>
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
