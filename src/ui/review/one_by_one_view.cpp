@@ -237,7 +237,15 @@ QWidget* OneByOneView::makeContent()
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
     scroll->setFocusPolicy(Qt::NoFocus);
+    // The row's own background shows through the scroll area.
+    QPalette clear = scroll->palette();
+    clear.setColor(QPalette::Window, Qt::transparent);
+    clear.setColor(QPalette::Base, Qt::transparent);
+    scroll->setPalette(clear);
+    scroll->setAutoFillBackground(false);
+    scroll->viewport()->setPalette(clear);
     scroll->viewport()->setAutoFillBackground(false);
+    fields->setPalette(clear);
     fields->setAutoFillBackground(false);
     fields->setMinimumWidth(infoColumnsWidth() + 8);
     scroll->setWidget(fields);

@@ -12,6 +12,7 @@
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
@@ -85,7 +86,17 @@ void SwipeCardArea::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF card = cardRect();
 
-    // Back cards first: plain shapes that say one or two more cards follow.
+    const double scale = dragScale(m_state.offset);
+    QRectF face(0, 0, card.width() * scale, card.height() * scale);
+    face.moveCenter(card.center() + m_state.offset);
+    const QPainterPath facePath = Shapes::continuousRoundedRect(face, kRadius);
+
+    // Back cards first: plain shapes that say one or two more cards follow. The translucent
+    // current card would let them show through, so they are drawn only beside it.
+    painter.save();
+    QPainterPath outside;
+    outside.addRect(QRectF(rect()).adjusted(-1000, -1000, 1000, 1000));
+    painter.setClipPath(outside.subtracted(facePath));
     for (int behind = m_state.cardsBehind; behind >= 1; --behind) {
         const qreal scale = behind == 2 ? 0.92 : 0.96;
         const qreal down = behind == 2 ? 8 : 4;
@@ -95,13 +106,11 @@ void SwipeCardArea::paintEvent(QPaintEvent*)
         painter.setBrush(white(0.07));
         painter.drawPath(Shapes::continuousRoundedRect(back, kRadius));
     }
-
-    const double scale = dragScale(m_state.offset);
-    QRectF face(0, 0, card.width() * scale, card.height() * scale);
-    face.moveCenter(card.center() + m_state.offset);
     paintShadow(painter, face, 0.15, 8, 4);
+    painter.restore();
+
     painter.save();
-    painter.setClipPath(Shapes::continuousRoundedRect(face, kRadius));
+    painter.setClipPath(facePath);
     painter.fillRect(face, white(0.07));
     if (m_state.showInfo)
         paintInfo(painter, face);
