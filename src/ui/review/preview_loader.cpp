@@ -148,6 +148,11 @@ void PreviewLoader::start(PreviewJob job)
                         result = PreviewResult{job.photoID, {}, std::nullopt};
                     }
                     --g_running;
+                    // Painted as is on the GUI thread: no format conversion left for it.
+                    if (!result.image.isNull() && !stop.stop_requested())
+                        result.image = result.image.convertToFormat(
+                            result.image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                           : QImage::Format_RGB32);
                 }
                 ThumbnailLoadLimiter::shared().releasePermit();
                 // A stopped load stores nothing: the picture may be for a card long gone.

@@ -149,6 +149,40 @@ void ValueLabel::refit()
             metrics.elidedText(m_value.mid(fits), Qt::ElideRight, width));
 }
 
+QImage roundedImage(const QImage& image, qreal radius)
+{
+    QImage rounded(image.size(), QImage::Format_ARGB32_Premultiplied);
+    rounded.setDevicePixelRatio(image.devicePixelRatio());
+    rounded.fill(Qt::transparent);
+    QPainter painter(&rounded);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QSizeF logical = QSizeF(image.size()) / image.devicePixelRatio();
+    painter.setClipPath(Shapes::continuousRoundedRect(QRectF(QPointF(), logical), radius));
+    painter.drawImage(QPointF(), image);
+    return rounded;
+}
+
+QImage shadowImage(QSizeF size, qreal radius, qreal opacity, qreal spread, qreal dpr)
+{
+    const QSizeF whole = size + QSizeF(2 * spread, 2 * spread);
+    QImage shadow((whole * dpr).toSize().expandedTo(QSize(1, 1)),
+                  QImage::Format_ARGB32_Premultiplied);
+    shadow.setDevicePixelRatio(dpr);
+    shadow.fill(Qt::transparent);
+    QPainter painter(&shadow);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    const QRectF base(QPointF(spread, spread), size);
+    const int layers = 4;
+    for (int i = layers; i >= 1; --i) {
+        const qreal grow = spread * i / layers;
+        painter.setBrush(black(opacity / layers));
+        painter.drawPath(Shapes::continuousRoundedRect(
+            base.adjusted(-grow / 2, -grow / 2, grow / 2, grow / 2), radius + grow / 2));
+    }
+    return shadow;
+}
+
 QWidget* reviewDivider(QWidget* parent, Qt::Orientation orientation)
 {
     auto* line = new QWidget(parent);
@@ -247,24 +281,16 @@ void ReviewImagePane::paintEvent(QPaintEvent*)
         const qreal dpr = devicePixelRatioF();
         const QSize pixels = (target.size() * dpr).toSize().expandedTo(QSize(1, 1));
         if (m_scaledFor != pixels) {
-            m_scaled = m_image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-            m_scaled.setDevicePixelRatio(dpr);
+            QImage scaled = m_image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            scaled.setDevicePixelRatio(dpr);
+            m_scaled = roundedImage(scaled, 4);
+            m_shadow =
+                shadowImage(target.size(), 4, m_style.shadowOpacity, m_style.shadowRadius, dpr);
             m_scaledFor = pixels;
         }
-        // A soft shadow below the picture, in a few widening layers.
-        painter.setPen(Qt::NoPen);
-        const int layers = 4;
-        for (int i = layers; i >= 1; --i) {
-            const qreal spread = m_style.shadowRadius * i / layers;
-            painter.setBrush(black(m_style.shadowOpacity / layers));
-            painter.drawPath(Shapes::continuousRoundedRect(
-                target.translated(0, 2).adjusted(-spread / 2, -spread / 2, spread / 2, spread / 2),
-                4 + spread / 2));
-        }
-        painter.save();
-        painter.setClipPath(Shapes::continuousRoundedRect(target, 4));
+        painter.drawImage(
+            target.topLeft() + QPointF(-m_style.shadowRadius, 2 - m_style.shadowRadius), m_shadow);
         painter.drawImage(target.topLeft(), m_scaled);
-        painter.restore();
     }
     if (m_markedTint)
         painter.fillRect(rect(), withOpacity(Theme::systemRed(), 0.08));

@@ -70,6 +70,13 @@ private:
     Fit m_fit;
 };
 
+// `image` with its corners cut round (continuous corners of `radius` logical pixels), as an
+// image with alpha at the same device pixel ratio: drawn once, painted many times.
+QImage roundedImage(const QImage& image, qreal radius);
+// A soft shadow for a rounded rectangle of `size` (logical pixels): a few widening translucent
+// layers, `spread` wide, drawn once into an image `spread` larger on every side.
+QImage shadowImage(QSizeF size, qreal radius, qreal opacity, qreal spread, qreal dpr);
+
 // A thin line between parts of a review.
 QWidget* reviewDivider(QWidget* parent, Qt::Orientation orientation = Qt::Horizontal);
 
@@ -118,8 +125,9 @@ protected:
 private:
     Style m_style;
     QImage m_image;
-    QImage m_scaled; // the picture at the size last painted
+    QImage m_scaled; // the picture at the size last painted, corners cut round
     QSize m_scaledFor;
+    QImage m_shadow;
     ActivitySpinner* m_spinner;
     bool m_markedTint = false;
     bool m_bestShotBadge = false;

@@ -26,19 +26,6 @@ constexpr qreal kCardWidth = 500;
 constexpr qreal kCardHeight = 600;
 constexpr qreal kRadius = 16;
 
-void paintShadow(QPainter& painter, const QRectF& rect, qreal opacity, qreal radius, qreal dy)
-{
-    const int layers = 4;
-    painter.setPen(Qt::NoPen);
-    for (int i = layers; i >= 1; --i) {
-        const qreal spread = radius * i / layers;
-        painter.setBrush(black(opacity / layers));
-        painter.drawPath(Shapes::continuousRoundedRect(
-            rect.translated(0, dy).adjusted(-spread / 2, -spread / 2, spread / 2, spread / 2),
-            kRadius + spread / 2));
-    }
-}
-
 } // namespace
 
 SwipeCardArea::SwipeCardArea(QWidget* parent)
@@ -85,38 +72,53 @@ void SwipeCardArea::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF card = cardRect();
-
+    const qreal dpr = devicePixelRatioF();
     const double scale = dragScale(m_state.offset);
     QRectF face(0, 0, card.width() * scale, card.height() * scale);
     face.moveCenter(card.center() + m_state.offset);
-    const QPainterPath facePath = Shapes::continuousRoundedRect(face, kRadius);
 
-    // Back cards first: plain shapes that say one or two more cards follow. The translucent
-    // current card would let them show through, so they are drawn only beside it.
-    painter.save();
-    QPainterPath outside;
-    outside.addRect(QRectF(rect()).adjusted(-1000, -1000, 1000, 1000));
-    painter.setClipPath(outside.subtracted(facePath));
-    for (int behind = m_state.cardsBehind; behind >= 1; --behind) {
-        const qreal scale = behind == 2 ? 0.92 : 0.96;
-        const qreal down = behind == 2 ? 8 : 4;
-        QRectF back(0, 0, card.width() * scale, card.height() * scale);
-        back.moveCenter(card.center() + QPointF(0, down));
-        paintShadow(painter, back, 0.05, 4, 0);
+    // Back cards: plain shapes that say one or two more cards follow. At rest the current card
+    // covers them; once it moves they show beside it, never through its translucent face.
+    if (m_state.cardsBehind > 0 && !m_state.offset.isNull()) {
+        painter.save();
+        painter.setClipRegion(QRegion(rect()).subtracted(QRegion(face.toAlignedRect())));
+        painter.setPen(Qt::NoPen);
         painter.setBrush(white(0.07));
-        painter.drawPath(Shapes::continuousRoundedRect(back, kRadius));
+        for (int behind = m_state.cardsBehind; behind >= 1; --behind) {
+            const qreal backScale = behind == 2 ? 0.92 : 0.96;
+            const qreal down = behind == 2 ? 8 : 4;
+            QRectF back(0, 0, card.width() * backScale, card.height() * backScale);
+            back.moveCenter(card.center() + QPointF(0, down));
+            painter.drawPath(Shapes::continuousRoundedRect(back, kRadius));
+        }
+        painter.restore();
     }
-    paintShadow(painter, face, 0.15, 8, 4);
-    painter.restore();
 
-    painter.save();
-    painter.setClipPath(facePath);
-    painter.fillRect(face, white(0.07));
-    if (m_state.showInfo)
+    // The card's shadow and face are drawn once per picture and size, then only placed.
+    if (m_shadowFor != card.size()) {
+        m_shadow = shadowImage(card.size(), kRadius, 0.15, 8, dpr);
+        m_shadowFor = card.size();
+    }
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, scale != 1.0);
+    painter.drawImage(
+        QRectF(face.topLeft() + QPointF(-8, -4) * scale, QSizeF(m_shadow.size()) / dpr * scale),
+        m_shadow);
+    if (m_state.showInfo) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(white(0.07));
+        painter.drawPath(Shapes::continuousRoundedRect(face, kRadius));
         paintInfo(painter, face);
-    else
-        paintFace(painter, face);
-    painter.restore();
+    } else {
+        const QSize pixels = (card.size() * dpr).toSize().expandedTo(QSize(1, 1));
+        const qint64 key = m_state.image.isNull() ? 0 : m_state.image.cacheKey();
+        if (m_faceKey != key || m_faceFor != pixels) {
+            m_face = composeFace(card.size(), dpr);
+            m_faceKey = key;
+            m_faceFor = pixels;
+        }
+        painter.drawImage(face, m_face);
+        paintBadges(painter, face);
+    }
 
     paintIndicators(painter,
                     QRectF(rect()).adjusted(kAreaInset, kAreaInset, -kAreaInset, -kAreaInset));
@@ -129,29 +131,30 @@ void SwipeCardArea::paintEvent(QPaintEvent*)
     }
 }
 
-void SwipeCardArea::paintFace(QPainter& painter, const QRectF& card)
+QImage SwipeCardArea::composeFace(QSizeF size, qreal dpr) const
 {
+    QImage face((size * dpr).toSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    face.setDevicePixelRatio(dpr);
+    face.fill(Qt::transparent);
+    QPainter painter(&face);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds(QPointF(), size);
+    painter.setClipPath(Shapes::continuousRoundedRect(bounds, kRadius));
+    painter.fillRect(bounds, white(0.07));
     if (!m_state.image.isNull()) {
-        const QSizeF fitted = QSizeF(m_state.image.size()).scaled(card.size(), Qt::KeepAspectRatio);
+        const QSizeF fitted = QSizeF(m_state.image.size()).scaled(size, Qt::KeepAspectRatio);
         QRectF target(QPointF(), fitted);
-        target.moveCenter(card.center());
-        const qreal dpr = devicePixelRatioF();
-        const QSize pixels = (fitted * dpr).toSize().expandedTo(QSize(1, 1));
-        // Scaled once per picture and size; during a drag the card only moves.
-        if (m_scaledKey != m_state.image.cacheKey() || m_scaledFor != pixels) {
-            const QSize undragged =
-                (QSizeF(m_state.image.size()).scaled(cardRect().size(), Qt::KeepAspectRatio) * dpr)
-                    .toSize()
-                    .expandedTo(QSize(1, 1));
-            m_scaled =
-                m_state.image.scaled(undragged, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-            m_scaled.setDevicePixelRatio(dpr);
-            m_scaledKey = m_state.image.cacheKey();
-            m_scaledFor = undragged;
-        }
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(target, m_scaled);
+        target.moveCenter(bounds.center());
+        QImage scaled = m_state.image.scaled((fitted * dpr).toSize().expandedTo(QSize(1, 1)),
+                                             Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        scaled.setDevicePixelRatio(dpr);
+        painter.drawImage(target.topLeft(), scaled);
     }
+    return face;
+}
+
+void SwipeCardArea::paintBadges(QPainter& painter, const QRectF& card)
+{
     if (m_state.bestShot)
         BadgeView::paint(painter, QRectF(card.left() + 12, card.top() + 12, 22, 22),
                          BadgeView::BadgeType::bestShot);

@@ -56,15 +56,18 @@ protected:
 
 private:
     void placeSpinner();
-    void paintFace(QPainter& painter, const QRectF& card);
+    QImage composeFace(QSizeF size, qreal dpr) const;
+    void paintBadges(QPainter& painter, const QRectF& card);
     void paintInfo(QPainter& painter, const QRectF& card);
     void paintIndicators(QPainter& painter, const QRectF& area);
 
     SwipeCardState m_state;
     ActivitySpinner* m_spinner;
-    QImage m_scaled;
-    QSize m_scaledFor;
-    qint64 m_scaledKey = 0;
+    QImage m_face; // background and picture, corners cut round, at rest size
+    QSize m_faceFor;
+    qint64 m_faceKey = -1;
+    QImage m_shadow;
+    QSizeF m_shadowFor;
     std::optional<QPointF> m_pressAt;
     bool m_dragging = false;
 };
