@@ -5,6 +5,7 @@
 #include "ui/review/preview_loader.h"
 #include "ui/review/review_navigator.h"
 #include "ui/review/review_texts.h"
+#include "ui/review/review_widgets.h"
 #include "ui/review/swipe_deck.h"
 
 #include <gtest/gtest.h>
@@ -258,6 +259,30 @@ TEST(MetadataRows, RedOnlyWhereBothRecordsDifferAndTheSizeNoteSaysWhichIsLarger)
     EXPECT_EQ(info.at(1).fields.at(1).caption, "File Location");
     EXPECT_EQ(info.at(3).fields.at(1).value, "Unknown");
     QLocale::setDefault(QLocale::c());
+}
+
+TEST(ReviewWidgets, PicturesNeverGetLessThanAPixelAndValuesStayPlainText)
+{
+    const struct {
+        QSize area;
+        int insetWidth, insetHeight;
+        QSize expected;
+    } cases[] = {
+        {{1000, 700}, 40, 120, {960, 580}},
+        {{30, 100}, 40, 120, {1, 1}},
+        {{24, 12}, 24, 12, {1, 1}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReviewImagePane::maxImageSize(c.area, c.insetWidth, c.insetHeight), c.expected);
+    EXPECT_EQ(ReviewImagePane::fittedRect({4000, 3000}, {1000, 700}, 40, 120),
+              QRectF(113.333333333333343, 60, 773.333333333333371, 580));
+
+    ValueLabel value(QFont(), Qt::white);
+    value.resize(400, value.height());
+    value.setValue(QStringLiteral("<b>IMG&1</b>.jpg"));
+    EXPECT_EQ(value.textFormat(), Qt::PlainText);
+    EXPECT_EQ(value.text(), "<b>IMG&1</b>.jpg");
+    EXPECT_EQ(value.toolTip(), "&lt;b&gt;IMG&amp;1&lt;/b&gt;.jpg");
 }
 
 // A fetcher whose loads finish only when the test lets them, and that records what it loaded.
