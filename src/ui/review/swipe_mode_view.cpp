@@ -263,6 +263,8 @@ void SwipeModeView::groupsChanged()
         // The cards are other cards now: undo entries would name places that moved.
         m_flat = flatList(m_appState.groups());
         m_undo.clear();
+        delete m_done; // its counts are made afresh
+        m_done = nullptr;
         const PhotoItem* item = currentItem();
         if (!item || m_cardID != item->id)
             loadCard();
