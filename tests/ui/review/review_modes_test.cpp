@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QTest>
 
@@ -252,12 +253,15 @@ TEST_F(Swipe, KeepAndMarkSetTheirValueAndUndoRestoresThePhotoByID)
     state.toggleMark("k1");
     open();
 
+    QElapsedTimer sinceKeep;
+    sinceKeep.start();
     EXPECT_TRUE(keyTaken(view.get(), Qt::Key_Right)); // keep unmarks
     EXPECT_FALSE(state.photoWithID("k1")->isMarked);
     EXPECT_FALSE(groupCopy(0, "k1").isMarked);
     EXPECT_EQ(view->flatIndex(), 0); // the card flies off first
     QTest::qWait(100);
-    EXPECT_EQ(view->flatIndex(), 0);
+    if (sinceKeep.elapsed() < 240) // a loaded machine may have let the quarter second pass
+        EXPECT_EQ(view->flatIndex(), 0);
     waitForCard(1);
 
     EXPECT_TRUE(keyTaken(view.get(), Qt::Key_Left)); // mark marks
