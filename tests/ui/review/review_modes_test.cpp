@@ -260,8 +260,9 @@ TEST_F(Swipe, KeepAndMarkSetTheirValueAndUndoRestoresThePhotoByID)
     EXPECT_FALSE(groupCopy(0, "k1").isMarked);
     EXPECT_EQ(view->flatIndex(), 0); // the card flies off first
     QTest::qWait(100);
-    if (sinceKeep.elapsed() < 240) // a loaded machine may have let the quarter second pass
+    if (sinceKeep.elapsed() < 240) { // a loaded machine may have let the quarter second pass
         EXPECT_EQ(view->flatIndex(), 0);
+    }
     waitForCard(1);
 
     EXPECT_TRUE(keyTaken(view.get(), Qt::Key_Left)); // mark marks
