@@ -46,6 +46,12 @@ struct ImageMetadata {
 
     // The labels whose values differ between two records (side-by-side review).
     static QSet<QString> differingLabels(const ImageMetadata& a, const ImageMetadata& b);
+    // The same keys under the name the side-by-side review asks for them by: a text field that
+    // one record has and the other lacks, or that differs; "Dimensions" and "Date" likewise.
+    static QSet<QString> comparisonRows(const ImageMetadata& a, const ImageMetadata& b)
+    {
+        return differingLabels(a, b);
+    }
 };
 
 } // namespace orvanta

@@ -29,6 +29,7 @@ constexpr SymbolEntry kSymbols[] = {
     {"arrow.down.circle", "arrow_circle_down"},
     {"arrow.down.circle.fill", "download_for_offline"},
     {"arrow.down.right.and.arrow.up.left", "close_fullscreen"},
+    {"arrow.left", "arrow_back"},
     {"arrow.right", "arrow_forward"},
     {"arrow.up.arrow.down.square", "swap_vert"},
     {"arrow.up.left.and.arrow.down.right", "open_in_full"},

@@ -8,10 +8,13 @@
 #include "ui/kit/text_styles.h"
 #include "ui/kit/theme.h"
 #include "ui/review/all_in_one_view.h"
+#include "ui/review/face_to_face_view.h"
 #include "ui/review/matching_level_slider.h"
+#include "ui/review/one_by_one_view.h"
 #include "ui/review/results_footer.h"
 #include "ui/review/results_presentation.h"
 #include "ui/review/segmented_picker.h"
+#include "ui/review/swipe_mode_view.h"
 
 #include <QHBoxLayout>
 #include <QSignalBlocker>
@@ -199,12 +202,11 @@ QWidget* ResultsReviewFrame::makeContent()
     case ResultViewMode::allInOne:
         return new AllInOneView(m_appState, m_requester, this);
     case ResultViewMode::oneByOne:
-        return placeholder(QStringLiteral("rectangle"), QStringLiteral("One by One"), this);
+        return new OneByOneView(m_appState, this);
     case ResultViewMode::faceToFace:
-        return placeholder(QStringLiteral("rectangle.split.2x1"), QStringLiteral("Face to Face"),
-                           this);
+        return new FaceToFaceView(m_appState, this);
     case ResultViewMode::swipe:
-        return placeholder(QStringLiteral("hand.draw"), QStringLiteral("Swipe"), this);
+        return new SwipeModeView(m_appState, this);
     }
     return placeholder(QStringLiteral("rectangle"), QString(), this);
 }

@@ -16,7 +16,7 @@ namespace {
 // clang-format off
 const char* const kUsedNames[] = {
     "aqi.medium", "arrow.clockwise", "arrow.down", "arrow.down.circle", "arrow.down.circle.fill",
-    "arrow.down.right.and.arrow.up.left", "arrow.right", "arrow.up.arrow.down.square",
+    "arrow.down.right.and.arrow.up.left", "arrow.left", "arrow.right", "arrow.up.arrow.down.square",
     "arrow.up.left.and.arrow.down.right", "arrow.uturn.backward", "calendar", "camera",
     "camera.metering.center.weighted", "camera.metering.spot", "camera.metering.unknown", "camera.viewfinder",
     "chart.bar", "checkmark", "checkmark.circle", "checkmark.circle.fill", "checkmark.rectangle.stack",

@@ -1,0 +1,374 @@
+#include "ui/review/face_to_face_view.h"
+
+#include "state/app_state.h"
+#include "ui/kit/action_button.h"
+#include "ui/kit/empty_state_view.h"
+#include "ui/kit/text_label.h"
+#include "ui/kit/text_styles.h"
+#include "ui/kit/theme.h"
+#include "ui/review/metadata_column.h"
+#include "ui/review/one_by_one_view.h"
+#include "ui/review/review_texts.h"
+#include "ui/review/review_widgets.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace orvanta {
+
+namespace {
+
+ActionButton* smallButton(const QString& text, const QString& symbol, QWidget* parent)
+{
+    auto* button = new ActionButton(text, ActionButton::Style::bordered,
+                                    ActionButton::ControlSize::small, parent);
+    button->setSymbol(symbol);
+    return button;
+}
+
+TextLabel* positionLabel(int minimumWidth, QWidget* parent)
+{
+    auto* label = new TextLabel(QString(), TextStyles::font(TextStyle::callout, QFont::Medium),
+                                Theme::textPrimary(), parent);
+    label->setMinimumWidth(minimumWidth);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+} // namespace
+
+FaceToFaceView::FaceToFaceView(AppState& appState, QWidget* parent, PreviewFetcher fetcher)
+    : QWidget(parent)
+    , m_appState(appState)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    m_pages = new QStackedLayout(this);
+    m_empty = new EmptyStateView(
+        QStringLiteral("rectangle.split.2x1"), QStringLiteral("Not Enough Photos"),
+        QStringLiteral("Groups need at least 2 photos for face-to-face comparison."), std::nullopt,
+        {}, std::nullopt, {}, this);
+    m_content = makeContent(fetcher);
+    m_pages->addWidget(m_empty);
+    m_pages->addWidget(m_content);
+
+    m_navigator.groupsReshaped(m_appState.groups());
+    connect(&m_appState, &AppState::groupsChanged, this, &FaceToFaceView::groupsChanged);
+    connect(&m_appState, &AppState::photosChanged, this, &FaceToFaceView::refresh);
+    connect(&m_appState, &AppState::activeResultGroupIDChanged, this,
+            &FaceToFaceView::activeGroupChanged);
+    refresh();
+}
+
+QWidget* FaceToFaceView::makeContent(const PreviewFetcher& fetcher)
+{
+    auto* content = new QWidget(this);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* header = new QWidget(content);
+    header->setAutoFillBackground(true);
+    QPalette barPalette = header->palette();
+    barPalette.setColor(QPalette::Window, white(0.07));
+    header->setPalette(barPalette);
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(16, 8, 16, 8);
+    m_previousGroup = smallButton(QString(), QStringLiteral("chevron.up"), header);
+    m_groupLabel = positionLabel(120, header);
+    m_nextGroup = smallButton(QString(), QStringLiteral("chevron.down"), header);
+    m_similarity = new TextLabel(QString(), TextStyles::font(TextStyle::callout),
+                                 Theme::textSecondary(), header);
+    m_previousPair = smallButton(QString(), QStringLiteral("chevron.left"), header);
+    m_pairLabel = positionLabel(100, header);
+    m_nextPair = smallButton(QString(), QStringLiteral("chevron.right"), header);
+    m_info = smallButton(QStringLiteral("Info"), QStringLiteral("info.circle"), header);
+    auto* groupNav = new QHBoxLayout;
+    groupNav->setSpacing(8);
+    groupNav->addWidget(m_previousGroup);
+    groupNav->addWidget(m_groupLabel);
+    groupNav->addWidget(m_nextGroup);
+    auto* pairNav = new QHBoxLayout;
+    pairNav->setSpacing(8);
+    pairNav->addWidget(m_previousPair);
+    pairNav->addWidget(m_pairLabel);
+    pairNav->addWidget(m_nextPair);
+    headerRow->addLayout(groupNav);
+    headerRow->addStretch();
+    headerRow->addWidget(m_similarity);
+    headerRow->addStretch();
+    headerRow->addLayout(pairNav);
+    headerRow->addWidget(m_info);
+    connect(m_previousGroup, &ActionButton::clicked, this, &FaceToFaceView::previousGroup);
+    connect(m_nextGroup, &ActionButton::clicked, this, &FaceToFaceView::nextGroup);
+    connect(m_previousPair, &ActionButton::clicked, this, &FaceToFaceView::previousPair);
+    connect(m_nextPair, &ActionButton::clicked, this, &FaceToFaceView::nextPair);
+    connect(m_info, &ActionButton::clicked, this, &FaceToFaceView::toggleExpandedInfo);
+    column->addWidget(header);
+    column->addWidget(reviewDivider(content));
+
+    auto* area = new QHBoxLayout;
+    area->setSpacing(0);
+    for (Side side : {Side::left, Side::right}) {
+        Pane& p = pane(side);
+        p.column = new QWidget(content);
+        auto* stack = new QVBoxLayout(p.column);
+        stack->setContentsMargins(0, 0, 0, 0);
+        stack->setSpacing(0);
+        p.image = new ReviewImagePane({24, 12, 0.15, 6, QString()}, p.column);
+        p.facts = new MetadataColumn(p.column);
+        stack->addWidget(p.image, 1);
+        stack->addWidget(reviewDivider(p.column));
+        stack->addWidget(p.facts);
+        p.loader = new PreviewLoader({.filePixelSize = 1600,
+                                      .withMetadata = true,
+                                      .library = &reviewServices::faceToFaceLibrary()},
+                                     fetcher, this);
+        connect(p.loader, &PreviewLoader::loaded, this,
+                [this, side](const PreviewResult& result) { loaded(side, result); });
+        connect(p.image, &ReviewImagePane::clicked, this, [this, side] { handleImageTap(side); });
+        if (side == Side::right) {
+            m_columnDivider = reviewDivider(content, Qt::Vertical);
+            area->addWidget(m_columnDivider);
+        }
+        area->addWidget(p.column, 1);
+    }
+    column->addLayout(area, 1);
+    return content;
+}
+
+const PhotoItem* FaceToFaceView::photo(Side side) const
+{
+    return side == Side::left ? m_navigator.leftPhoto(m_appState.groups())
+                              : m_navigator.rightPhoto(m_appState.groups());
+}
+
+bool FaceToFaceView::isPreviewReady(Side side) const
+{
+    const PhotoItem* item = photo(side);
+    return item && pane(side).previewID == item->id && pane(side).image->hasImage();
+}
+
+bool FaceToFaceView::showsEmptyState() const
+{
+    return m_pages->currentWidget() == m_empty;
+}
+
+const std::optional<ImageMetadata>& FaceToFaceView::metadata(Side side) const
+{
+    return pane(side).metadata;
+}
+
+ReviewImagePane* FaceToFaceView::imagePane(Side side) const
+{
+    return pane(side).image;
+}
+
+MetadataColumn* FaceToFaceView::metadataColumn(Side side) const
+{
+    return pane(side).facts;
+}
+
+PreviewLoader* FaceToFaceView::previewLoader(Side side) const
+{
+    return pane(side).loader;
+}
+
+void FaceToFaceView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_appeared)
+        return;
+    m_appeared = true;
+    m_navigator.follow(m_appState.activeResultGroupID(), m_appState.groups());
+    publishActiveGroup();
+    load(Side::left);
+    load(Side::right);
+    refresh();
+    prefetchAssetsInBackground(
+        m_appState.groups(), reviewServices::faceToFaceLibrary(), this,
+        [this](QHash<QString, PhotoAsset> assets) { m_assetCache = std::move(assets); });
+}
+
+void FaceToFaceView::previousPair()
+{
+    if (m_navigator.previousPhoto())
+        moved(false);
+}
+
+void FaceToFaceView::nextPair()
+{
+    if (m_navigator.nextPhoto(m_appState.groups()))
+        moved(false);
+}
+
+void FaceToFaceView::previousGroup()
+{
+    if (m_navigator.previousGroup(m_appState.groups()))
+        moved(true);
+}
+
+void FaceToFaceView::nextGroup()
+{
+    if (m_navigator.nextGroup(m_appState.groups()))
+        moved(true);
+}
+
+void FaceToFaceView::toggleExpandedInfo()
+{
+    m_expanded = !m_expanded;
+    refresh();
+}
+
+void FaceToFaceView::moved(bool anotherGroup)
+{
+    if (anotherGroup)
+        publishActiveGroup();
+    load(Side::left);
+    load(Side::right);
+    refresh();
+}
+
+void FaceToFaceView::publishActiveGroup()
+{
+    if (const auto id =
+            m_navigator.groupToPublish(m_appState.groups(), m_appState.activeResultGroupID()))
+        m_appState.setActiveResultGroupID(id);
+}
+
+void FaceToFaceView::groupsChanged()
+{
+    if (m_appState.isFlagsOnlyChange()) {
+        refresh();
+        return;
+    }
+    if (m_navigator.groupsReshaped(m_appState.groups())) {
+        publishActiveGroup();
+        load(Side::left);
+        load(Side::right);
+    } else {
+        for (Side side : {Side::left, Side::right}) {
+            const PhotoItem* item = photo(side);
+            if (!item || pane(side).loader->wantedID() != item->id)
+                load(side);
+        }
+    }
+    refresh();
+}
+
+void FaceToFaceView::activeGroupChanged()
+{
+    if (m_navigator.follow(m_appState.activeResultGroupID(), m_appState.groups()))
+        moved(true);
+}
+
+void FaceToFaceView::load(Side side)
+{
+    Pane& p = pane(side);
+    p.previewID.reset();
+    p.metadata.reset();
+    p.image->clearImage();
+    const PhotoItem* item = photo(side);
+    if (!item) {
+        p.loader->cancel();
+        return;
+    }
+    std::optional<PhotoAsset> asset;
+    if (item->assetIdentifier) {
+        const auto found = m_assetCache.constFind(*item->assetIdentifier);
+        if (found != m_assetCache.cend())
+            asset = *found;
+    }
+    p.loader->load(*item, asset);
+}
+
+void FaceToFaceView::loaded(Side side, const PreviewResult& result)
+{
+    const PhotoItem* item = photo(side);
+    if (!item || item->id != result.photoID)
+        return;
+    Pane& p = pane(side);
+    p.metadata = result.metadata;
+    if (!result.image.isNull()) {
+        p.previewID = result.photoID;
+        p.image->setImage(result.image);
+    }
+    refresh();
+}
+
+void FaceToFaceView::handleImageTap(Side side)
+{
+    if (!isPreviewReady(side))
+        return;
+    const PhotoGroup* group = m_navigator.currentGroup(m_appState.groups());
+    const PhotoItem* item = photo(side);
+    if (!group || !item || reviewMarks::isLocked(m_appState, *item))
+        return;
+    const QString photoID = item->id;
+    if (const auto position = m_navigator.positionOf(group->id))
+        reviewMarks::toggleMark(m_appState, *position, photoID);
+}
+
+void FaceToFaceView::keyPressEvent(QKeyEvent* event)
+{
+    if (showsEmptyState() || !isPlainKey(event)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Left:
+        previousPair();
+        break;
+    case Qt::Key_Right:
+        nextPair();
+        break;
+    case Qt::Key_Up:
+        previousGroup();
+        break;
+    case Qt::Key_Down:
+        nextGroup();
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void FaceToFaceView::refresh()
+{
+    const GroupList& groups = m_appState.groups();
+    const PhotoGroup* group = m_navigator.currentGroup(groups);
+    if (!group) {
+        m_pages->setCurrentWidget(m_empty);
+        return;
+    }
+    m_pages->setCurrentWidget(m_content);
+    m_groupLabel->setText(m_navigator.groupText(groups));
+    m_pairLabel->setText(m_navigator.pairText(groups));
+    m_similarity->setText(similarityText(group->similarityScore));
+    m_previousGroup->setEnabled(m_navigator.canGoToPreviousGroup());
+    m_nextGroup->setEnabled(m_navigator.canGoToNextGroup(groups));
+    m_previousPair->setEnabled(m_navigator.canGoToPreviousPhoto());
+    m_nextPair->setEnabled(m_navigator.canGoToNextPhoto(groups));
+    m_info->setSymbol(m_expanded ? QStringLiteral("info.circle.fill")
+                                 : QStringLiteral("info.circle"));
+
+    const QSet<QString> differing = differingMetadataKeys(m_left.metadata, m_right.metadata);
+    const PhotoItem* left = photo(Side::left);
+    const PhotoItem* right = photo(Side::right);
+    for (Side side : {Side::left, Side::right}) {
+        Pane& p = pane(side);
+        const PhotoItem* item = side == Side::left ? left : right;
+        p.column->setVisible(item != nullptr);
+        if (!item)
+            continue;
+        const PhotoItem* other = side == Side::left ? right : left;
+        p.facts->setContent(metadataRows(*item, p.metadata, other, differing, m_expanded));
+        p.image->setMarkedTint(item->isMarked);
+        p.image->setBestShotBadge(group->bestPhotoID == item->id);
+    }
+}
+
+} // namespace orvanta

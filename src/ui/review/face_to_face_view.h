@@ -1,0 +1,110 @@
+#pragma once
+
+#include "platform/photos/photo_asset.h"
+#include "sources/image_metadata.h"
+#include "ui/review/preview_loader.h"
+#include "ui/review/review_navigator.h"
+
+#include <QHash>
+#include <QWidget>
+
+#include <optional>
+
+class QStackedLayout;
+
+namespace orvanta {
+
+class ActionButton;
+class AppState;
+class CapsuleLabel;
+class EmptyStateView;
+class MetadataColumn;
+class ReviewImagePane;
+class TextLabel;
+
+// The review mode that puts two neighbouring photos of a group side by side, each over a
+// column of its facts, with the facts whose metadata differ in red. The arrows step through the
+// pairs (Left, Right) and the groups (Up, Down); a click on a picture marks or unmarks it.
+class FaceToFaceView : public QWidget {
+    Q_OBJECT
+
+public:
+    enum class Side { left, right };
+
+    explicit FaceToFaceView(AppState& appState, QWidget* parent = nullptr,
+                            PreviewFetcher fetcher = {});
+
+    const ReviewNavigator& navigator() const { return m_navigator; }
+    bool isPreviewReady(Side side) const;
+    bool showsEmptyState() const;
+    bool showsExpandedInfo() const { return m_expanded; }
+    const std::optional<ImageMetadata>& metadata(Side side) const;
+
+    void previousPair();
+    void nextPair();
+    void previousGroup();
+    void nextGroup();
+    void toggleExpandedInfo();
+    void handleImageTap(Side side);
+
+    ActionButton* previousPairButton() const { return m_previousPair; }
+    ActionButton* nextPairButton() const { return m_nextPair; }
+    ActionButton* previousGroupButton() const { return m_previousGroup; }
+    ActionButton* nextGroupButton() const { return m_nextGroup; }
+    ActionButton* infoButton() const { return m_info; }
+    TextLabel* groupLabel() const { return m_groupLabel; }
+    TextLabel* pairLabel() const { return m_pairLabel; }
+    TextLabel* similarityLabel() const { return m_similarity; }
+    ReviewImagePane* imagePane(Side side) const;
+    MetadataColumn* metadataColumn(Side side) const;
+    PreviewLoader* previewLoader(Side side) const;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    struct Pane {
+        QWidget* column = nullptr;
+        ReviewImagePane* image = nullptr;
+        MetadataColumn* facts = nullptr;
+        PreviewLoader* loader = nullptr;
+        std::optional<QString> previewID;
+        std::optional<ImageMetadata> metadata;
+    };
+
+    QWidget* makeContent(const PreviewFetcher& fetcher);
+    void groupsChanged();
+    void activeGroupChanged();
+    void moved(bool anotherGroup);
+    void publishActiveGroup();
+    void load(Side side);
+    void loaded(Side side, const PreviewResult& result);
+    void refresh();
+    const PhotoItem* photo(Side side) const;
+    Pane& pane(Side side) { return side == Side::left ? m_left : m_right; }
+    const Pane& pane(Side side) const { return side == Side::left ? m_left : m_right; }
+
+    AppState& m_appState;
+    ReviewNavigator m_navigator{ReviewNavigator::Stepping::pair};
+    QHash<QString, PhotoAsset> m_assetCache;
+    bool m_expanded = false;
+    bool m_appeared = false;
+    Pane m_left;
+    Pane m_right;
+
+    QStackedLayout* m_pages;
+    EmptyStateView* m_empty;
+    QWidget* m_content;
+    ActionButton* m_previousGroup;
+    ActionButton* m_nextGroup;
+    ActionButton* m_previousPair;
+    ActionButton* m_nextPair;
+    ActionButton* m_info;
+    TextLabel* m_groupLabel;
+    TextLabel* m_pairLabel;
+    TextLabel* m_similarity;
+    QWidget* m_columnDivider;
+};
+
+} // namespace orvanta

@@ -1,0 +1,508 @@
+#include "ui/review/one_by_one_view.h"
+
+#include "state/app_state.h"
+#include "ui/kit/action_button.h"
+#include "ui/kit/empty_state_view.h"
+#include "ui/kit/text_label.h"
+#include "ui/kit/text_styles.h"
+#include "ui/kit/theme.h"
+#include "ui/review/review_texts.h"
+#include "ui/review/review_widgets.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace orvanta {
+
+namespace reviewMarks {
+
+namespace {
+
+bool groupCopyMarked(const AppState& appState, qsizetype groupPosition, const QString& photoID)
+{
+    for (const PhotoItem& copy : appState.groups().at(groupPosition).photos)
+        if (copy.id == photoID)
+            return copy.isMarked;
+    return false;
+}
+
+const PhotoItem* groupCopy(const AppState& appState, qsizetype groupPosition,
+                           const QString& photoID)
+{
+    for (const PhotoItem& copy : appState.groups().at(groupPosition).photos)
+        if (copy.id == photoID)
+            return &copy;
+    return nullptr;
+}
+
+} // namespace
+
+bool isLocked(const AppState& appState, const PhotoItem& groupCopy)
+{
+    if (groupCopy.isLocked)
+        return true;
+    const PhotoItem* listed = appState.photoWithID(groupCopy.id);
+    return listed && listed->isLocked;
+}
+
+void toggleMark(AppState& appState, qsizetype groupPosition, const QString& photoID)
+{
+    if (groupPosition < 0 || groupPosition >= appState.groups().size())
+        return;
+    const PhotoItem* copy = groupCopy(appState, groupPosition, photoID);
+    if (!copy || isLocked(appState, *copy))
+        return;
+    appState.modifyGroupAt(groupPosition, [&](PhotoGroup& group) { group.toggleMark(photoID); });
+    const auto listed = appState.photoPosition(photoID);
+    if (!listed)
+        return;
+    const bool marked = groupCopyMarked(appState, groupPosition, photoID);
+    appState.modifyPhotoAt(*listed, [marked](PhotoItem& photo) { photo.isMarked = marked; });
+}
+
+void toggleLock(AppState& appState, qsizetype groupPosition, const QString& photoID)
+{
+    if (groupPosition < 0 || groupPosition >= appState.groups().size())
+        return;
+    appState.modifyGroupAt(groupPosition, [&](PhotoGroup& group) { group.toggleLock(photoID); });
+    const auto listed = appState.photoPosition(photoID);
+    if (!listed)
+        return;
+    const PhotoItem* copy = groupCopy(appState, groupPosition, photoID);
+    const bool marked = copy && copy->isMarked;
+    const bool locked = copy && copy->isLocked;
+    appState.modifyPhotoAt(*listed, [marked, locked](PhotoItem& photo) {
+        photo.isMarked = marked;
+        photo.isLocked = locked;
+    });
+}
+
+} // namespace reviewMarks
+
+namespace {
+
+ActionButton* chevron(const QString& symbol, const QString& tooltip, QWidget* parent)
+{
+    auto* button = new ActionButton(QString(), ActionButton::Style::bordered,
+                                    ActionButton::ControlSize::small, parent);
+    button->setSymbol(symbol);
+    if (!tooltip.isEmpty())
+        button->setToolTip(tooltip);
+    return button;
+}
+
+TextLabel* positionLabel(int minimumWidth, QWidget* parent)
+{
+    auto* label = new TextLabel(QString(), TextStyles::font(TextStyle::callout, QFont::Medium),
+                                Theme::textPrimary(), parent);
+    label->setMinimumWidth(minimumWidth);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+CapsuleSpec cornerLabel(const QString& text, const QString& symbol, const QColor& color)
+{
+    return {
+        text, symbol, TextStyles::font(TextStyle::callout, QFont::Medium), withOpacity(color, 0.85),
+        14,   8};
+}
+
+} // namespace
+
+OneByOneView::OneByOneView(AppState& appState, QWidget* parent, PreviewFetcher fetcher)
+    : QWidget(parent)
+    , m_appState(appState)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    m_loader =
+        new PreviewLoader({.filePixelSize = 1600, .library = &reviewServices::oneByOneLibrary()},
+                          std::move(fetcher), this);
+    connect(m_loader, &PreviewLoader::loaded, this, &OneByOneView::previewLoaded);
+
+    m_pages = new QStackedLayout(this);
+    m_empty = new EmptyStateView(QStringLiteral("photo"), QStringLiteral("No Photos"),
+                                 QStringLiteral("No groups available to review."), std::nullopt, {},
+                                 std::nullopt, {}, this);
+    m_content = makeContent();
+    m_pages->addWidget(m_empty);
+    m_pages->addWidget(m_content);
+
+    m_navigator.groupsReshaped(m_appState.groups());
+    connect(&m_appState, &AppState::groupsChanged, this, &OneByOneView::groupsChanged);
+    connect(&m_appState, &AppState::photosChanged, this, &OneByOneView::refresh);
+    connect(&m_appState, &AppState::activeResultGroupIDChanged, this,
+            &OneByOneView::activeGroupChanged);
+    refresh();
+}
+
+QWidget* OneByOneView::makeContent()
+{
+    auto* content = new QWidget(this);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* header = new QWidget(content);
+    header->setAutoFillBackground(true);
+    QPalette barPalette = header->palette();
+    barPalette.setColor(QPalette::Window, white(0.07));
+    header->setPalette(barPalette);
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(16, 8, 16, 8);
+    m_previousGroup =
+        chevron(QStringLiteral("chevron.up"), QStringLiteral("Previous group (Up Arrow)"), header);
+    m_groupLabel = positionLabel(120, header);
+    m_nextGroup =
+        chevron(QStringLiteral("chevron.down"), QStringLiteral("Next group (Down Arrow)"), header);
+    m_similarity = new CapsuleLabel({QString(), QString(), TextStyles::font(TextStyle::callout),
+                                     white(0.07), 10, 3, Theme::textSecondary()},
+                                    header);
+    m_previousPhoto = chevron(QStringLiteral("chevron.left"),
+                              QStringLiteral("Previous photo (Left Arrow)"), header);
+    m_photoLabel = positionLabel(120, header);
+    m_nextPhoto = chevron(QStringLiteral("chevron.right"),
+                          QStringLiteral("Next photo (Right Arrow)"), header);
+    auto* groupNav = new QHBoxLayout;
+    groupNav->setSpacing(8);
+    groupNav->addWidget(m_previousGroup);
+    groupNav->addWidget(m_groupLabel);
+    groupNav->addWidget(m_nextGroup);
+    auto* photoNav = new QHBoxLayout;
+    photoNav->setSpacing(8);
+    photoNav->addWidget(m_previousPhoto);
+    photoNav->addWidget(m_photoLabel);
+    photoNav->addWidget(m_nextPhoto);
+    headerRow->addLayout(groupNav);
+    headerRow->addStretch();
+    headerRow->addWidget(m_similarity);
+    headerRow->addStretch();
+    headerRow->addLayout(photoNav);
+    connect(m_previousGroup, &ActionButton::clicked, this, &OneByOneView::previousGroup);
+    connect(m_nextGroup, &ActionButton::clicked, this, &OneByOneView::nextGroup);
+    connect(m_previousPhoto, &ActionButton::clicked, this, &OneByOneView::previousPhoto);
+    connect(m_nextPhoto, &ActionButton::clicked, this, &OneByOneView::nextPhoto);
+    column->addWidget(header);
+    column->addWidget(reviewDivider(content));
+
+    m_pane = new ReviewImagePane({40, 120, 0.2, 8, QStringLiteral("Loading...")}, content);
+    column->addWidget(m_pane, 1);
+    column->addWidget(reviewDivider(content));
+
+    auto* info = new QWidget(content);
+    info->setAutoFillBackground(true);
+    info->setPalette(barPalette);
+    auto* infoRow = new QHBoxLayout(info);
+    infoRow->setContentsMargins(20, 10, 20, 10);
+    infoRow->setSpacing(12);
+    infoRow->setAlignment(Qt::AlignTop);
+
+    // The five columns at their fixed widths; where the row is narrower they scroll sideways.
+    auto* fields = new QWidget;
+    auto* fieldRow = new QHBoxLayout(fields);
+    fieldRow->setContentsMargins(0, 0, 8, 0);
+    fieldRow->setSpacing(16);
+    const QList<InfoColumn> columns = infoColumns(PhotoItem());
+    for (const InfoColumn& spec : columns) {
+        auto* box = new QWidget(fields);
+        box->setFixedWidth(spec.width);
+        auto* stack = new QVBoxLayout(box);
+        stack->setContentsMargins(0, 0, 0, 0);
+        stack->setSpacing(spec.spacing);
+        const bool fileName = spec.fields.size() == 1;
+        for (qsizetype f = 0; f < spec.fields.size(); ++f) {
+            auto* field = new QVBoxLayout;
+            field->setSpacing(fileName ? 3 : 1);
+            auto* caption = new TextLabel(spec.fields.at(f).caption.toUpper(),
+                                          TextStyles::font(TextStyle::caption2, QFont::DemiBold),
+                                          Theme::textSecondary(), box);
+            auto* value = new ValueLabel(
+                TextStyles::font(TextStyle::caption, QFont::Medium), Theme::textPrimary(),
+                fileName ? ValueLabel::Fit::twoLines : ValueLabel::Fit::middle, box);
+            m_values.append(value);
+            field->addWidget(caption);
+            field->addWidget(value);
+            stack->addLayout(field);
+        }
+        stack->addStretch();
+        fieldRow->addWidget(box, 0, Qt::AlignTop);
+    }
+    fieldRow->addStretch();
+    auto* scroll = new QScrollArea(info);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    // The row's own background shows through the scroll area.
+    QPalette clear = scroll->palette();
+    clear.setColor(QPalette::Window, Qt::transparent);
+    clear.setColor(QPalette::Base, Qt::transparent);
+    scroll->setPalette(clear);
+    scroll->setAutoFillBackground(false);
+    scroll->viewport()->setPalette(clear);
+    scroll->viewport()->setAutoFillBackground(false);
+    fields->setPalette(clear);
+    fields->setAutoFillBackground(false);
+    fields->setMinimumWidth(infoColumnsWidth() + 8);
+    scroll->setWidget(fields);
+    scroll->setFixedHeight(fields->sizeHint().height());
+    infoRow->addWidget(scroll, 1);
+
+    auto* separator = reviewDivider(info, Qt::Vertical);
+    separator->setFixedHeight(54);
+    infoRow->addWidget(separator, 0, Qt::AlignVCenter);
+
+    auto* buttons = new QWidget(info);
+    buttons->setFixedWidth(150);
+    auto* buttonRow = new QHBoxLayout(buttons);
+    buttonRow->setContentsMargins(0, 0, 0, 0);
+    buttonRow->setSpacing(8);
+    buttonRow->addStretch();
+    m_mark = new ActionButton(QStringLiteral("Mark"), ActionButton::Style::bordered,
+                              ActionButton::ControlSize::regular, buttons);
+    m_mark->setToolTip(QStringLiteral("Toggle mark (Return)"));
+    m_lock = new ActionButton(QStringLiteral("Lock"), ActionButton::Style::bordered,
+                              ActionButton::ControlSize::regular, buttons);
+    buttonRow->addWidget(m_mark);
+    buttonRow->addWidget(m_lock);
+    connect(m_mark, &ActionButton::clicked, this, &OneByOneView::toggleMarkOfCurrentPhoto);
+    connect(m_lock, &ActionButton::clicked, this, &OneByOneView::toggleLockOfCurrentPhoto);
+    infoRow->addWidget(buttons, 0, Qt::AlignVCenter);
+    column->addWidget(info);
+    return content;
+}
+
+const PhotoItem* OneByOneView::currentPhoto() const
+{
+    return m_navigator.currentPhoto(m_appState.groups());
+}
+
+bool OneByOneView::isPreviewReady() const
+{
+    const PhotoItem* photo = currentPhoto();
+    return photo && m_previewID == photo->id && m_pane->hasImage();
+}
+
+bool OneByOneView::showsEmptyState() const
+{
+    return m_pages->currentWidget() == m_empty;
+}
+
+void OneByOneView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_appeared)
+        return;
+    m_appeared = true;
+    m_navigator.follow(m_appState.activeResultGroupID(), m_appState.groups());
+    publishActiveGroup();
+    loadPreview();
+    refresh();
+    prefetchAssetsInBackground(
+        m_appState.groups(), reviewServices::oneByOneLibrary(), this,
+        [this](QHash<QString, PhotoAsset> assets) { m_assetCache = std::move(assets); });
+}
+
+void OneByOneView::previousGroup()
+{
+    if (m_navigator.previousGroup(m_appState.groups()))
+        movedToAnotherGroup();
+}
+
+void OneByOneView::nextGroup()
+{
+    if (m_navigator.nextGroup(m_appState.groups()))
+        movedToAnotherGroup();
+}
+
+void OneByOneView::previousPhoto()
+{
+    if (m_navigator.previousPhoto()) {
+        loadPreview();
+        refresh();
+    }
+}
+
+void OneByOneView::nextPhoto()
+{
+    if (m_navigator.nextPhoto(m_appState.groups())) {
+        loadPreview();
+        refresh();
+    }
+}
+
+void OneByOneView::movedToAnotherGroup()
+{
+    publishActiveGroup();
+    loadPreview();
+    refresh();
+}
+
+void OneByOneView::publishActiveGroup()
+{
+    if (const auto id =
+            m_navigator.groupToPublish(m_appState.groups(), m_appState.activeResultGroupID()))
+        m_appState.setActiveResultGroupID(id);
+}
+
+void OneByOneView::groupsChanged()
+{
+    if (m_appState.isFlagsOnlyChange()) {
+        refresh();
+        return;
+    }
+    const PhotoItem* before = currentPhoto();
+    const std::optional<QString> shown = before ? std::optional<QString>(before->id) : std::nullopt;
+    if (m_navigator.groupsReshaped(m_appState.groups())) {
+        publishActiveGroup();
+        loadPreview();
+    } else {
+        const PhotoItem* after = currentPhoto();
+        if ((after ? std::optional<QString>(after->id) : std::nullopt) != shown)
+            loadPreview();
+    }
+    refresh();
+}
+
+void OneByOneView::activeGroupChanged()
+{
+    if (m_navigator.follow(m_appState.activeResultGroupID(), m_appState.groups()))
+        movedToAnotherGroup();
+}
+
+void OneByOneView::loadPreview()
+{
+    m_previewID.reset();
+    m_pane->clearImage();
+    const PhotoItem* photo = currentPhoto();
+    if (!photo) {
+        m_loader->cancel();
+        return;
+    }
+    std::optional<PhotoAsset> asset;
+    if (photo->assetIdentifier) {
+        const auto found = m_assetCache.constFind(*photo->assetIdentifier);
+        if (found != m_assetCache.cend())
+            asset = *found;
+    }
+    m_loader->load(*photo, asset);
+}
+
+void OneByOneView::previewLoaded(const PreviewResult& result)
+{
+    const PhotoItem* photo = currentPhoto();
+    if (!photo || photo->id != result.photoID)
+        return;
+    if (result.image.isNull())
+        return; // nothing to show: the indicator stays and the buttons stay disabled
+    m_previewID = result.photoID;
+    m_pane->setImage(result.image);
+    refresh();
+}
+
+void OneByOneView::toggleMarkOfCurrentPhoto()
+{
+    if (!isPreviewReady())
+        return;
+    const PhotoGroup* group = m_navigator.currentGroup(m_appState.groups());
+    const PhotoItem* photo = currentPhoto();
+    if (!group || !photo)
+        return;
+    const QString photoID = photo->id;
+    if (const auto position = m_navigator.positionOf(group->id))
+        reviewMarks::toggleMark(m_appState, *position, photoID);
+}
+
+void OneByOneView::toggleLockOfCurrentPhoto()
+{
+    if (!isPreviewReady())
+        return;
+    const PhotoGroup* group = m_navigator.currentGroup(m_appState.groups());
+    const PhotoItem* photo = currentPhoto();
+    if (!group || !photo)
+        return;
+    const QString photoID = photo->id;
+    if (const auto position = m_navigator.positionOf(group->id))
+        reviewMarks::toggleLock(m_appState, *position, photoID);
+}
+
+void OneByOneView::keyPressEvent(QKeyEvent* event)
+{
+    if (showsEmptyState() || !isPlainKey(event)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Left:
+        previousPhoto();
+        break;
+    case Qt::Key_Right:
+        nextPhoto();
+        break;
+    case Qt::Key_Up:
+        previousGroup();
+        break;
+    case Qt::Key_Down:
+        nextGroup();
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        toggleMarkOfCurrentPhoto();
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void OneByOneView::refresh()
+{
+    const GroupList& groups = m_appState.groups();
+    const PhotoGroup* group = m_navigator.currentGroup(groups);
+    const PhotoItem* photo = currentPhoto();
+    if (!group || !photo) {
+        m_pages->setCurrentWidget(m_empty);
+        return;
+    }
+    m_pages->setCurrentWidget(m_content);
+    m_groupLabel->setText(m_navigator.groupText(groups));
+    m_photoLabel->setText(m_navigator.photoText(groups));
+    m_previousGroup->setEnabled(m_navigator.canGoToPreviousGroup());
+    m_nextGroup->setEnabled(m_navigator.canGoToNextGroup(groups));
+    m_previousPhoto->setEnabled(m_navigator.canGoToPreviousPhoto());
+    m_nextPhoto->setEnabled(m_navigator.canGoToNextPhoto(groups));
+    m_similarity->setText(similarityText(group->similarityScore));
+
+    m_pane->setBottomRightLabel(
+        photo->isMarked
+            ? std::optional(cornerLabel(QStringLiteral("Marked for Deletion"),
+                                        QStringLiteral("trash.fill"), Theme::systemRed()))
+            : std::nullopt);
+    m_pane->setTopLeftLabel(
+        group->bestPhotoID == photo->id
+            ? std::optional(cornerLabel(reviewText::bestShot(), QStringLiteral("star.fill"),
+                                        Theme::systemYellow()))
+            : std::nullopt);
+
+    qsizetype v = 0;
+    for (const InfoColumn& column : infoColumns(*photo))
+        for (const InfoField& field : column.fields)
+            m_values.at(v++)->setValue(field.value);
+
+    const bool ready = isPreviewReady();
+    m_mark->setEnabled(ready);
+    m_lock->setEnabled(ready);
+    m_mark->setText(photo->isMarked ? QStringLiteral("Unmark") : QStringLiteral("Mark"));
+    m_mark->setSymbol(photo->isMarked ? QStringLiteral("trash.slash") : QStringLiteral("trash"));
+    m_mark->setTextColor(photo->isMarked ? Theme::systemRed() : Theme::textPrimary());
+    m_lock->setText(photo->isLocked ? QStringLiteral("Unlock") : QStringLiteral("Lock"));
+    m_lock->setSymbol(photo->isLocked ? QStringLiteral("lock.open") : QStringLiteral("lock"));
+    m_lock->setTextColor(photo->isLocked ? Theme::systemYellow() : Theme::textPrimary());
+}
+
+} // namespace orvanta

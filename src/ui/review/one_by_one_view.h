@@ -1,0 +1,109 @@
+#pragma once
+
+#include "platform/photos/photo_asset.h"
+#include "ui/review/preview_loader.h"
+#include "ui/review/review_navigator.h"
+
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QWidget>
+
+#include <optional>
+
+class QStackedLayout;
+
+namespace orvanta {
+
+class ActionButton;
+class AppState;
+class CapsuleLabel;
+class EmptyStateView;
+class ReviewImagePane;
+class TextLabel;
+class ValueLabel;
+
+// The review mode that shows one photo of one group at a time, as large as the window allows,
+// with the group's similarity, the photo's file facts and buttons to mark and lock it. The
+// arrows step through the photos (Left, Right) and the groups (Up, Down); Return toggles the
+// mark. The current group follows and publishes the active group of the review modes.
+class OneByOneView : public QWidget {
+    Q_OBJECT
+
+public:
+    // `fetcher` loads the previews (tests); by default files and the photo library are read.
+    explicit OneByOneView(AppState& appState, QWidget* parent = nullptr,
+                          PreviewFetcher fetcher = {});
+
+    const ReviewNavigator& navigator() const { return m_navigator; }
+    bool isPreviewReady() const;
+    bool showsEmptyState() const;
+
+    void previousGroup();
+    void nextGroup();
+    void previousPhoto();
+    void nextPhoto();
+    void toggleMarkOfCurrentPhoto();
+    void toggleLockOfCurrentPhoto();
+
+    ActionButton* previousGroupButton() const { return m_previousGroup; }
+    ActionButton* nextGroupButton() const { return m_nextGroup; }
+    ActionButton* previousPhotoButton() const { return m_previousPhoto; }
+    ActionButton* nextPhotoButton() const { return m_nextPhoto; }
+    ActionButton* markButton() const { return m_mark; }
+    ActionButton* lockButton() const { return m_lock; }
+    TextLabel* groupLabel() const { return m_groupLabel; }
+    TextLabel* photoLabel() const { return m_photoLabel; }
+    CapsuleLabel* similarityLabel() const { return m_similarity; }
+    ReviewImagePane* imagePane() const { return m_pane; }
+    PreviewLoader* previewLoader() const { return m_loader; }
+    const QList<ValueLabel*>& fieldValues() const { return m_values; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QWidget* makeContent();
+    void groupsChanged();
+    void activeGroupChanged();
+    void movedToAnotherGroup();
+    void publishActiveGroup();
+    void loadPreview();
+    void previewLoaded(const PreviewResult& result);
+    void refresh();
+    const PhotoItem* currentPhoto() const;
+
+    AppState& m_appState;
+    ReviewNavigator m_navigator{ReviewNavigator::Stepping::photo};
+    PreviewLoader* m_loader;
+    std::optional<QString> m_previewID; // the photo the shown preview belongs to
+    QHash<QString, PhotoAsset> m_assetCache;
+    bool m_appeared = false;
+
+    QStackedLayout* m_pages;
+    EmptyStateView* m_empty;
+    QWidget* m_content;
+    ActionButton* m_previousGroup;
+    ActionButton* m_nextGroup;
+    ActionButton* m_previousPhoto;
+    ActionButton* m_nextPhoto;
+    TextLabel* m_groupLabel;
+    TextLabel* m_photoLabel;
+    CapsuleLabel* m_similarity;
+    ReviewImagePane* m_pane;
+    QList<ValueLabel*> m_values;
+    ActionButton* m_mark;
+    ActionButton* m_lock;
+};
+
+// Marks or locks a photo of one group from a review: the group element changes through the
+// group's own toggle, then the listed photo takes that copy's flags. A photo locked in the list
+// or in the group is never marked.
+namespace reviewMarks {
+void toggleMark(AppState& appState, qsizetype groupPosition, const QString& photoID);
+void toggleLock(AppState& appState, qsizetype groupPosition, const QString& photoID);
+bool isLocked(const AppState& appState, const PhotoItem& groupCopy);
+} // namespace reviewMarks
+
+} // namespace orvanta

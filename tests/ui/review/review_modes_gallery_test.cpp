@@ -1,0 +1,137 @@
+// Renders the one-by-one, face-to-face and swipe reviews over camera twins (the same scene from
+// two cameras, with other ISO, date and file size) into PNG files under <build>/ui-gallery/.
+#include "state/app_state.h"
+#include "state/state_fakes.h"
+#include "support/fixtures.h"
+#include "support/gallery.h"
+#include "support/photo_builder.h"
+#include "support/real_photos.h"
+#include "support/widget_events.h"
+#include "ui/kit/theme.h"
+#include "ui/review/face_to_face_view.h"
+#include "ui/review/one_by_one_view.h"
+#include "ui/review/results_container_view.h"
+#include "ui/review/swipe_mode_view.h"
+
+#include <gtest/gtest.h>
+
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTimeZone>
+#include <QVBoxLayout>
+
+namespace orvanta {
+namespace {
+
+class Backdrop : public QWidget {
+public:
+    explicit Backdrop(QWidget* screen)
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(screen);
+        resize(1280, 900);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), Theme::backgroundGradient(Screen::results).over(rect()));
+    }
+};
+
+// Four groups of twins written as JPEG files with EXIF; the first of each group is the best.
+void loadTwins(AppState& state, const QString& folder)
+{
+    const QStringList pictures = test::realPhotographs();
+    PhotoList photos;
+    GroupList groups;
+    for (int g = 0; g < 4; ++g) {
+        const QImage scene = pictures.size() > g ? test::loadRealPicture(pictures.at(g), 1600)
+                                                 : test::patternImage(1600, 1200, g);
+        PhotoList members;
+        for (int twin = 0; twin < 2; ++twin) {
+            test::ExifFields exif = test::cameraExif();
+            exif.model = twin == 0 ? QStringLiteral("iPhone 12 Pro") : QStringLiteral("iPhone 15");
+            exif.isoSpeedRatings = {twin == 0 ? 100 : 400};
+            exif.dateTimeOriginal = twin == 0 ? QStringLiteral("2023:07:14 18:30:05")
+                                              : QStringLiteral("2023:07:15 09:12:40");
+            const QString name = QStringLiteral("IMG_%1.JPG").arg(4100 + g * 2 + twin);
+            const QString path = folder + u'/' + name;
+            const QImage image =
+                twin == 0 ? scene : scene.scaledToWidth(1200, Qt::SmoothTransformation);
+            EXPECT_TRUE(test::writeJpeg(path, image, exif, twin == 0 ? 92 : 75));
+            PhotoItem item = test::filePhoto(QStringLiteral("p%1-%2").arg(g).arg(twin), path);
+            item.pixelWidth = image.width();
+            item.pixelHeight = image.height();
+            item.mediaType = PhotoItem::MediaType::image;
+            item.creationDate = QDateTime(QDate(2023, 7, 14 + twin), QTime(18, 30), Qt::UTC);
+            item.blurScore = twin == 0 ? 82 : 64;
+            members.append(item);
+        }
+        photos.append(members);
+        PhotoGroup group = test::groupOf(QStringLiteral("g%1").arg(g), members);
+        group.similarityScore = 0.93 - g * 0.02;
+        group.bestPhotoID = members.first().id;
+        groups.append(group);
+    }
+    state.addPhotos(photos);
+    state.setGroups(groups);
+    state.toggleMark(QStringLiteral("p0-1"));
+}
+
+TEST(ReviewModesGallery, RendersEachModeOverCameraTwins)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    {
+        AppState state{std::make_shared<test::FakeMountTable>(), nullptr};
+        loadTwins(state, folder.path());
+        state.setResultViewMode(ResultViewMode::oneByOne);
+        Backdrop window(new ResultsContainerView(state, nullptr));
+        window.show();
+        auto* view = window.findChild<OneByOneView*>();
+        ASSERT_NE(view, nullptr);
+        view->nextPhoto();
+        ASSERT_TRUE(test::waitUntil([&] { return view->isPreviewReady(); }));
+        test::saveToGallery(window, QStringLiteral("review-one-by-one"));
+    }
+    {
+        AppState state{std::make_shared<test::FakeMountTable>(), nullptr};
+        loadTwins(state, folder.path());
+        state.setResultViewMode(ResultViewMode::faceToFace);
+        Backdrop window(new ResultsContainerView(state, nullptr));
+        window.show();
+        auto* view = window.findChild<FaceToFaceView*>();
+        ASSERT_NE(view, nullptr);
+        view->toggleExpandedInfo();
+        using Side = FaceToFaceView::Side;
+        ASSERT_TRUE(test::waitUntil(
+            [&] { return view->isPreviewReady(Side::left) && view->isPreviewReady(Side::right); }));
+        test::saveToGallery(window, QStringLiteral("review-face-to-face"));
+    }
+    {
+        AppState state{std::make_shared<test::FakeMountTable>(), nullptr};
+        loadTwins(state, folder.path());
+        state.setResultViewMode(ResultViewMode::swipe);
+        Backdrop window(new ResultsContainerView(state, nullptr));
+        window.show();
+        auto* view = window.findChild<SwipeModeView*>();
+        ASSERT_NE(view, nullptr);
+        view->skip();
+        ASSERT_TRUE(test::waitUntil([&] { return view->flatIndex() == 1; }));
+        ASSERT_TRUE(test::waitUntil([&] { return view->hasCardImage(); }));
+        view->keep();
+        ASSERT_TRUE(test::waitUntil([&] { return view->flatIndex() == 2; }));
+        ASSERT_TRUE(test::waitUntil([&] { return view->hasCardImage(); }));
+        test::saveToGallery(window, QStringLiteral("review-swipe"));
+        view->toggleInfo();
+        test::saveToGallery(window, QStringLiteral("review-swipe-info"));
+    }
+    QLocale::setDefault(QLocale::c());
+}
+
+} // namespace
+} // namespace orvanta
