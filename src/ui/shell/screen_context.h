@@ -9,6 +9,7 @@ namespace orvanta {
 class AppState;
 class DialogService;
 class ImportRoutine;
+class LocationScan;
 class RestoreRoutine;
 class UpdateManager;
 
@@ -23,6 +24,9 @@ struct ScreenContext {
     // Puts a widget of the screen being built into the main toolbar (the window owns it and
     // deletes it when the screen goes); empty where there is no toolbar.
     std::function<void(QWidget*)> placeInToolbar = {};
+    // The application's location scan, which outlives the location screen; absent: the screen
+    // makes one of its own.
+    LocationScan* locationScan = nullptr;
 };
 
 } // namespace orvanta
