@@ -310,8 +310,9 @@ void MapView::paintAttribution(QPainter& painter)
     const QString text = MapOutlines::attribution();
     const qreal textWidth = metrics.horizontalAdvance(text);
     const qreal inset = std::max<qreal>(4, m_cornerRadius / 2);
-    const QRectF box(width() - textWidth - 8 - inset, height() - metrics.height() - 2 - inset,
-                     textWidth + 8, metrics.height() + 2);
+    const QRectF box(width() - textWidth - 8 - inset,
+                     height() - m_bottomInset - metrics.height() - 2 - inset, textWidth + 8,
+                     metrics.height() + 2);
     painter.setPen(Qt::NoPen);
     painter.setBrush(black(0.35));
     painter.drawRoundedRect(box, 3, 3);

@@ -68,6 +68,9 @@ public:
     const std::optional<MapPinStyle>& pinStyle() const { return m_pinStyle; }
     // The groups drawn at the current zoom (counted style only): for each, its pins' ids.
     QList<QStringList> visiblePinGroups();
+    // Room kept free at the bottom (under a panel laid over the map) for the scale bar and the
+    // attribution.
+    void setBottomInset(qreal inset);
     // The zoom stepper, compass and scale bar.
     void setShowsControls(bool shows);
     // The controls' areas, in widget coordinates (empty without controls).
@@ -159,6 +162,7 @@ private:
     MapPinGroups m_groups;
     mutable QHash<int, QImage> m_pinSprites; // a shadowed circle per diameter
     bool m_showsControls = false;
+    qreal m_bottomInset = 0;
     std::optional<QPointF> m_dragStart;
     QPointF m_dragLast;
     bool m_dragging = false;

@@ -76,6 +76,12 @@ void MapView::setShowsControls(bool shows)
     update();
 }
 
+void MapView::setBottomInset(qreal inset)
+{
+    m_bottomInset = std::max<qreal>(0, inset);
+    update();
+}
+
 void MapView::holdCamera()
 {
     m_framesPins = false;
@@ -309,7 +315,7 @@ void MapView::paintControls(QPainter& painter)
     if (length > 0) {
         const QFont font = TextStyles::systemFont(10);
         const QFontMetricsF metrics(font);
-        const QPointF start(kControlInset + 4, height() - kControlInset - 4);
+        const QPointF start(kControlInset + 4, height() - m_bottomInset - kControlInset - 4);
         painter.setFont(font);
         painter.setPen(QPen(black(0.7), 3));
         painter.drawLine(start, start + QPointF(length, 0));

@@ -118,13 +118,14 @@ QWidget* LocationCleanupView::buildStartCard()
     m_startText->setObjectName(QStringLiteral("startText"));
     m_startText->setWordWrap(true);
     m_startText->setAlignment(Qt::AlignHCenter);
-    m_startText->setMaximumWidth(340);
+    m_startText->setFixedWidth(340);
     column->addWidget(m_startText, 0, Qt::AlignHCenter);
     column->addSpacing(4);
     auto* scan =
         new ActionButton(QStringLiteral("Scan Locations"), ActionButton::Style::borderedProminent,
                          ActionButton::ControlSize::large);
     scan->setObjectName(QStringLiteral("scanButton"));
+    scan->setFocusPolicy(Qt::NoFocus);
     scan->setTint(Theme::accentColor(Screen::locationCleanup));
     connect(scan, &QAbstractButton::clicked, this, &LocationCleanupView::scanLocations);
     column->addWidget(scan, 0, Qt::AlignHCenter);
@@ -155,6 +156,7 @@ QWidget* LocationCleanupView::buildProgressCard()
     column->addLayout(counts);
     auto* cancel = new ActionButton(QStringLiteral("Cancel"), ActionButton::Style::bordered);
     cancel->setObjectName(QStringLiteral("cancelButton"));
+    cancel->setFocusPolicy(Qt::NoFocus);
     cancel->setTint(Theme::textSecondary());
     connect(cancel, &QAbstractButton::clicked, &m_scan, &LocationScan::cancel);
     column->addWidget(cancel, 0, Qt::AlignHCenter);
@@ -182,6 +184,7 @@ QWidget* LocationCleanupView::buildResults(std::shared_ptr<ThumbnailSource> thum
     header->addStretch(1);
     m_rescan = new ActionButton(QStringLiteral("Rescan"), ActionButton::Style::bordered);
     m_rescan->setObjectName(QStringLiteral("rescanButton"));
+    m_rescan->setFocusPolicy(Qt::NoFocus);
     m_rescan->setSymbol(QStringLiteral("arrow.clockwise"));
     m_rescan->setTint(Theme::textSecondary());
     connect(m_rescan, &QAbstractButton::clicked, this, &LocationCleanupView::scanLocations);
@@ -284,6 +287,7 @@ void LocationCleanupView::selectCluster(const LocationCluster& cluster)
                      kRegionMetres);
     m_panel->setCluster(cluster);
     placePanel();
+    m_map->setBottomInset(PlaceDetailPanel::kHeight);
     m_panel->show();
     m_panel->raise();
 }

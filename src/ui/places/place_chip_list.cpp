@@ -93,8 +93,8 @@ QSize PlaceChipDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex
                  count.horizontalAdvance(LocationCleanupContent::photoCountText(
                      index.data(PlaceChipModel::PhotoCountRole).toLongLong()))));
     const qreal height = name.height() + 1 + count.height() + 2 * kPadY;
-    // 8 points between chips: half on each side.
-    return QSize(int(std::ceil(2 * kPadX + kSymbolSize + kGap + textWidth)) + 8,
+    // 8 points between chips (half on each side), and a point of slack against rounding.
+    return QSize(int(std::ceil(2 * kPadX + kSymbolSize + kGap + textWidth)) + 8 + 2,
                  int(std::ceil(height)));
 }
 
