@@ -14,9 +14,9 @@ namespace orvanta {
 
 struct LocationScan::Run {
     std::stop_source stop;
-    QSet<QString> startIDs;
     qsizetype lastCount = 0;
-    bool overtaken = false; // the list was cleared, replaced or added to
+    bool changed = false;   // the list changed shape meanwhile
+    bool overtaken = false; // it was cleared or added to
 };
 
 LocationScan::LocationScan(AppState& appState, std::shared_ptr<LocationGroupingService> service,
@@ -73,11 +73,8 @@ void LocationScan::scanLocations()
 {
     if (m_isLoading)
         return;
-    const PhotoList photos = m_appState.photos();
+    const PhotoList photos = m_appState.photos(); // shared, not copied
     auto run = std::make_shared<Run>();
-    run->startIDs.reserve(photos.size());
-    for (const PhotoItem& photo : photos)
-        run->startIDs.insert(photo.id);
     run->lastCount = photos.size();
     m_run = run;
 
@@ -119,9 +116,13 @@ void LocationScan::scanLocations()
         }
         if (stop.stop_requested())
             return;
-        post([clusters = std::move(clusters)](LocationScan* self) mutable {
-            self->finish(std::move(clusters));
-        });
+        // What the list held at the start, for telling later what joined it.
+        QSet<QString> startIDs;
+        startIDs.reserve(photos.size());
+        for (const PhotoItem& photo : photos)
+            startIDs.insert(photo.id);
+        post([clusters = std::move(clusters), startIDs = std::move(startIDs)](
+                 LocationScan* self) mutable { self->finish(std::move(clusters), startIDs); });
     });
 }
 
@@ -140,18 +141,19 @@ void LocationScan::photosChanged()
     if (!m_run || m_appState.isFlagsOnlyChange())
         return;
     const qsizetype count = m_appState.photos().size();
+    m_run->changed = true;
     if (count == 0 || count > m_run->lastCount)
         m_run->overtaken = true;
     m_run->lastCount = count;
 }
 
-void LocationScan::finish(QList<LocationCluster> clusters)
+void LocationScan::finish(QList<LocationCluster> clusters, const QSet<QString>& startIDs)
 {
     const std::shared_ptr<Run> run = std::exchange(m_run, nullptr);
     bool overtaken = run->overtaken;
-    if (!overtaken)
+    if (!overtaken && run->changed)
         for (const PhotoItem& photo : m_appState.photos())
-            if (!run->startIDs.contains(photo.id)) {
+            if (!startIDs.contains(photo.id)) {
                 overtaken = true;
                 break;
             }
@@ -161,19 +163,21 @@ void LocationScan::finish(QList<LocationCluster> clusters)
         return;
     }
     // Photos that left the list meanwhile do not come back with the places.
-    bool removed = false;
-    for (LocationCluster& cluster : clusters) {
-        const qsizetype before = cluster.photos.size();
-        cluster.photos.removeIf(
-            [this](const PhotoItem& p) { return !m_appState.photoPosition(p.id).has_value(); });
-        removed = removed || cluster.photos.size() != before;
-    }
-    if (removed) {
-        clusters.removeIf([](const LocationCluster& c) { return c.photos.isEmpty(); });
-        std::stable_sort(clusters.begin(), clusters.end(),
-                         [](const LocationCluster& a, const LocationCluster& b) {
-                             return a.photos.size() > b.photos.size();
-                         });
+    if (run->changed) {
+        bool removed = false;
+        for (LocationCluster& cluster : clusters) {
+            const qsizetype before = cluster.photos.size();
+            cluster.photos.removeIf(
+                [this](const PhotoItem& p) { return !m_appState.photoPosition(p.id).has_value(); });
+            removed = removed || cluster.photos.size() != before;
+        }
+        if (removed) {
+            clusters.removeIf([](const LocationCluster& c) { return c.photos.isEmpty(); });
+            std::stable_sort(clusters.begin(), clusters.end(),
+                             [](const LocationCluster& a, const LocationCluster& b) {
+                                 return a.photos.size() > b.photos.size();
+                             });
+        }
     }
     m_appState.setLocationClusters(std::move(clusters));
     setIsLoading(false);

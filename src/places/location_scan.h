@@ -4,6 +4,7 @@
 #include "sources/location_grouping_service.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -62,7 +63,7 @@ Q_SIGNALS:
 private:
     struct Run;
     void reportProgress(const QString& phase, int processed, int total);
-    void finish(QList<LocationCluster> clusters);
+    void finish(QList<LocationCluster> clusters, const QSet<QString>& startIDs);
     void photosChanged();
     void setIsLoading(bool value);
 

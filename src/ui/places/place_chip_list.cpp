@@ -149,6 +149,9 @@ PlaceChipList::PlaceChipList(QWidget* parent)
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::NoFocus);
     setUniformItemSizes(false);
+    // Thousands of places are measured a batch at a time, between events.
+    setLayoutMode(QListView::Batched);
+    setBatchSize(200);
     viewport()->setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     const QFontMetricsF name(nameFont());
