@@ -1,20 +1,20 @@
 #include "sources/location_grouping_service.h"
 
-#include "common/uuid_text.h"
 #include "platform/image_io.h"
 #include "sources/photo_library_service.h"
 #include "sources/property_value.h"
 
 #include <QDebug>
+#include <QRandomGenerator>
 #include <QStringList>
 #include <QThreadPool>
+#include <QUuid>
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
 #include <numbers>
-#include <unordered_map>
 #include <vector>
 
 namespace orvanta {
@@ -55,9 +55,9 @@ bool onGlobe(double latitude, double longitude)
 }
 
 // The grid of seeds. Bands of latitude one radius high: a seed within the radius of a point lies
-// in the point's band or a neighbouring one. Within a band, cells of the same angular width
-// across, wrapping at ±180°; how many of them a point must look at follows from the narrowest
-// parallel the bands reach (all of the band near a pole).
+// in the point's band or a neighbouring one. Each band is cut into cells across, wrapping at
+// ±180°, as wide as the reach of the radius along the narrowest parallel of the bands around it,
+// so that a point looks at three cells in each of three bands (all of a band near a pole).
 class SeedGrid {
 public:
     explicit SeedGrid(double radius)
@@ -66,29 +66,17 @@ public:
         constexpr double earth = 6'371'000.0;
         const double degrees = radius / earth * 180.0 / std::numbers::pi;
         // A hair wider than the bound, so rounding never leaves a seed out.
-        m_cellDegrees = std::max(degrees, 1e-7) * (1 + 1e-9);
-        m_radiusAngle = radius / earth;
-        m_bandCount = std::int64_t(std::floor(180.0 / m_cellDegrees)) + 1;
-        m_cellsAcross = std::int64_t(std::ceil(360.0 / m_cellDegrees));
+        m_bandDegrees = std::max(degrees, 1e-7) * (1 + 1e-9);
+        m_halfAngleSine = std::sin(radius / earth / 2);
+        m_bandCount = std::int64_t(std::floor(180.0 / m_bandDegrees)) + 1;
     }
 
     // The nearest seed within the radius (earliest on equal distances), or -1.
     qsizetype nearest(const LocationCoordinate& p, const QList<LocationCoordinate>& seeds) const
     {
         const std::int64_t band = bandOf(p.latitude);
-        const std::int64_t cell = cellOf(p.longitude);
-        // The reach across: sin(Δλ/2) ≤ sin(r/2R) / cos φ for the least cos φ of the bands.
-        const double highest =
-            std::min(90.0, std::fabs(p.latitude) + m_cellDegrees) * std::numbers::pi / 180.0;
-        const double least = std::cos(highest);
-        std::int64_t reach = m_cellsAcross; // the whole band
-        if (least > 1e-12) {
-            const double s = std::sin(m_radiusAngle / 2) / least;
-            if (s < 1) {
-                const double across = 2 * std::asin(s) * 180.0 / std::numbers::pi;
-                reach = std::int64_t(std::ceil(across * (1 + 1e-9) / m_cellDegrees)) + 1;
-            }
-        }
+        // How far across a seed within the radius can lie from p, in degrees.
+        const double across = reachAcross(std::fabs(p.latitude) + m_bandDegrees);
         qsizetype best = -1;
         double bestDistance = 0;
         const auto consider = [&](qsizetype index) {
@@ -105,20 +93,23 @@ public:
         for (std::int64_t b = band - 1; b <= band + 1; ++b) {
             if (b < 0 || b >= m_bandCount)
                 continue;
-            const auto bandIt = m_bands.find(b);
-            if (bandIt == m_bands.end())
+            const auto bandIt = m_bands.constFind(b);
+            if (bandIt == m_bands.cend())
                 continue;
-            const std::vector<qsizetype>& all = bandIt->second;
-            if (2 * reach + 1 >= m_cellsAcross || std::int64_t(all.size()) <= 2 * reach + 1) {
-                for (qsizetype index : all)
+            const Band& cells = *bandIt;
+            const std::int64_t reach =
+                across >= 180 ? cells.across : std::int64_t(std::floor(across / cells.width)) + 1;
+            if (2 * reach + 1 >= cells.across || std::int64_t(cells.all.size()) <= 2 * reach + 1) {
+                for (qsizetype index : cells.all)
                     consider(index);
                 continue;
             }
+            const std::int64_t cell = cellOf(p.longitude, cells);
             for (std::int64_t c = cell - reach; c <= cell + reach; ++c) {
-                const std::int64_t wrapped = ((c % m_cellsAcross) + m_cellsAcross) % m_cellsAcross;
-                const auto it = m_cells.find(b * m_cellsAcross + wrapped);
-                if (it != m_cells.end())
-                    for (qsizetype index : it->second)
+                const std::int64_t wrapped = ((c % cells.across) + cells.across) % cells.across;
+                const auto it = m_cells.constFind(b * kCellsPerBand + wrapped);
+                if (it != m_cells.cend())
+                    for (qsizetype index : *it)
                         consider(index);
             }
         }
@@ -128,30 +119,78 @@ public:
     void add(const LocationCoordinate& p, qsizetype index)
     {
         const std::int64_t band = bandOf(p.latitude);
-        m_bands[band].push_back(index);
-        m_cells[band * m_cellsAcross + cellOf(p.longitude)].push_back(index);
+        auto it = m_bands.find(band);
+        if (it == m_bands.end()) {
+            Band cells;
+            // Wide enough for every point of the bands that look into this one.
+            const double lowest = -90 + double(band - 1) * m_bandDegrees;
+            const double highest = -90 + double(band + 2) * m_bandDegrees;
+            const double across =
+                reachAcross(std::max(std::fabs(lowest), std::fabs(highest)) + m_bandDegrees);
+            cells.across = across >= 180
+                               ? 1
+                               : std::clamp<std::int64_t>(std::int64_t(std::floor(360.0 / across)),
+                                                          1, kCellsPerBand);
+            cells.width = 360.0 / double(cells.across);
+            it = m_bands.insert(band, std::move(cells));
+        }
+        it->all.push_back(index);
+        m_cells[band * kCellsPerBand + cellOf(p.longitude, *it)].push_back(index);
     }
 
 private:
+    static constexpr std::int64_t kCellsPerBand = std::int64_t(1) << 31;
+    struct Band {
+        std::int64_t across = 1; // cells
+        double width = 360;      // degrees
+        std::vector<qsizetype> all;
+    };
+
+    // The most the longitudes of two points within the radius differ when neither lies
+    // further than `latitude` from the equator: sin(Δλ/2) ≤ sin(r/2R) / cos φ. 180 and over:
+    // any longitude.
+    double reachAcross(double latitude) const
+    {
+        if (latitude >= 90)
+            return 360;
+        const double least = std::cos(latitude * std::numbers::pi / 180.0);
+        if (least <= 1e-12)
+            return 360;
+        const double s = m_halfAngleSine / least;
+        if (s >= 1)
+            return 360;
+        return 2 * std::asin(s) * 180.0 / std::numbers::pi * (1 + 1e-9) + 1e-12;
+    }
     std::int64_t bandOf(double latitude) const
     {
-        return std::clamp<std::int64_t>(std::int64_t(std::floor((latitude + 90) / m_cellDegrees)),
+        return std::clamp<std::int64_t>(std::int64_t(std::floor((latitude + 90) / m_bandDegrees)),
                                         0, m_bandCount - 1);
     }
-    std::int64_t cellOf(double longitude) const
+    static std::int64_t cellOf(double longitude, const Band& cells)
     {
-        const std::int64_t c = std::int64_t(std::floor((longitude + 180) / m_cellDegrees));
-        return ((c % m_cellsAcross) + m_cellsAcross) % m_cellsAcross;
+        const std::int64_t c = std::int64_t(std::floor((longitude + 180) / cells.width));
+        return ((c % cells.across) + cells.across) % cells.across;
     }
 
     double m_radius;
-    double m_cellDegrees = 1;
-    double m_radiusAngle = 0;
+    double m_bandDegrees = 1;
+    double m_halfAngleSine = 0;
     std::int64_t m_bandCount = 1;
-    std::int64_t m_cellsAcross = 1;
-    std::unordered_map<std::int64_t, std::vector<qsizetype>> m_bands;
-    std::unordered_map<std::int64_t, std::vector<qsizetype>> m_cells;
+    QHash<std::int64_t, Band> m_bands;
+    QHash<std::int64_t, std::vector<qsizetype>> m_cells;
 };
+
+// A fresh random (version 4) UUID in upper-case text, from the process's seeded generator:
+// thousands of places a run need no system call each.
+QString placeID()
+{
+    quint32 words[4];
+    QRandomGenerator::global()->fillRange(words);
+    QByteArray bytes(reinterpret_cast<const char*>(words), sizeof words);
+    bytes[6] = char((bytes[6] & 0x0F) | 0x40);
+    bytes[8] = char((bytes[8] & 0x3F) | 0x80);
+    return QUuid::fromRfc4122(bytes).toString(QUuid::WithoutBraces).toUpper();
+}
 
 } // namespace
 
@@ -353,25 +392,33 @@ QList<LocatedPhoto> LocationGroupingService::collectPhotoLocations(const QList<P
 QList<LocationCluster>
 LocationGroupingService::clusterLocatedPhotos(const QList<LocatedPhoto>& located, double radius)
 {
-    QList<LocationCluster> clusters;
     QList<LocationCoordinate> seeds;
+    // Which cluster each photo joins; the photos are copied in once the clusters are known.
+    std::vector<qsizetype> clusterOf(size_t(located.size()));
+    std::vector<qsizetype> sizes;
     // A radius that is not a number takes nothing in; each photo is then a place of its own.
     const bool joins = radius >= 0;
     SeedGrid grid(joins ? radius : 0);
-    for (const LocatedPhoto& entry : located) {
-        const qsizetype chosen = joins ? grid.nearest(entry.coordinate, seeds) : -1;
-        if (chosen >= 0) {
-            clusters[chosen].photos.append(entry.photo);
-            continue;
+    for (qsizetype i = 0; i < located.size(); ++i) {
+        const LocationCoordinate& p = located[i].coordinate;
+        qsizetype chosen = joins ? grid.nearest(p, seeds) : -1;
+        if (chosen < 0) {
+            chosen = seeds.size();
+            grid.add(p, chosen);
+            seeds.append(p);
+            sizes.push_back(0);
         }
-        LocationCluster cluster;
-        cluster.id = newUuidText();
-        cluster.coordinate = entry.coordinate;
-        cluster.photos.append(entry.photo);
-        grid.add(entry.coordinate, seeds.size());
-        seeds.append(entry.coordinate);
-        clusters.append(std::move(cluster));
+        clusterOf[size_t(i)] = chosen;
+        ++sizes[size_t(chosen)];
     }
+    QList<LocationCluster> clusters(seeds.size());
+    for (qsizetype c = 0; c < seeds.size(); ++c) {
+        clusters[c].id = placeID();
+        clusters[c].coordinate = seeds[c];
+        clusters[c].photos.reserve(sizes[size_t(c)]);
+    }
+    for (qsizetype i = 0; i < located.size(); ++i)
+        clusters[clusterOf[size_t(i)]].photos.append(located[i].photo);
     std::stable_sort(clusters.begin(), clusters.end(),
                      [](const LocationCluster& a, const LocationCluster& b) {
                          return a.photos.size() > b.photos.size();
