@@ -149,11 +149,12 @@ void BM_Scan(benchmark::State& state)
             clusters[i].placeName = service.reverseGeocode(clusters[i].coordinate.latitude,
                                                            clusters[i].coordinate.longitude);
         g.scanSeconds = timer.nsecsElapsed() / 1e9;
-        if (clusters.size() < kPlaces * 9 / 10)
+        places = clusters.size();
+        if (places < kPlaces * 9 / 10)
             state.SkipWithError("too few places");
         benchmark::DoNotOptimize(clusters.data());
     }
-    state.counters["places"] = double(LocationGroupingService().clusterPhotos(c.copy, 500).size());
+    state.counters["places"] = double(places);
 }
 
 void BM_CollectCopy(benchmark::State& state)
