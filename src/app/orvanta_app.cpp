@@ -2,6 +2,7 @@
 
 #include "common/dialog_service.h"
 #include "common/notification_center.h"
+#include "places/location_scan.h"
 #include "platform/photos/photo_library.h"
 #include "platform/updater.h"
 #include "sources/photo_library_service.h"
@@ -19,6 +20,8 @@
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QTimer>
+
+#include <utility>
 
 namespace orvanta {
 
@@ -39,8 +42,10 @@ OrvantaApp::OrvantaApp(QObject* parent)
     DialogService::setInstance(m_dialogs.get());
     m_imports = new ImportRoutine(*m_appState, this);
     m_restores = new RestoreRoutine(*m_appState, this);
+    m_locationScan = new LocationScan(*m_appState, {}, this);
 
-    const ScreenContext context{*m_appState, *m_imports, *m_restores, *m_updateManager, *m_dialogs};
+    ScreenContext context{*m_appState, *m_imports, *m_restores, *m_updateManager, *m_dialogs};
+    context.locationScan = m_locationScan;
     m_window = std::make_unique<MainWindow>(context);
     m_dialogs->setWindow(m_window.get());
 
@@ -66,6 +71,8 @@ OrvantaApp::~OrvantaApp()
     if (m_settings)
         delete m_settings.data();
     m_window.reset();
+    // Before the state it reads, and after the screens that read it.
+    delete std::exchange(m_locationScan, nullptr);
     if (&DialogService::instance() == m_dialogs.get())
         DialogService::setInstance(nullptr);
 }
@@ -91,8 +98,8 @@ void OrvantaApp::requestPhotoAccessIfUndecided()
 void OrvantaApp::showSettings()
 {
     if (!m_settings) {
-        const ScreenContext context{*m_appState, *m_imports, *m_restores, *m_updateManager,
-                                    *m_dialogs};
+        ScreenContext context{*m_appState, *m_imports, *m_restores, *m_updateManager, *m_dialogs};
+        context.locationScan = m_locationScan;
         m_settings = new SettingsWindow(context);
         m_settings->setAttribute(Qt::WA_DeleteOnClose);
     }

@@ -12,6 +12,7 @@ namespace orvanta {
 
 class AppState;
 class ImportRoutine;
+class LocationScan;
 class MainWindow;
 class RestoreRoutine;
 class UpdateManager;
@@ -62,6 +63,8 @@ private:
     std::unique_ptr<WidgetDialogService> m_dialogs;
     ImportRoutine* m_imports = nullptr;
     RestoreRoutine* m_restores = nullptr;
+    // Beside the state, so that a scan outlives the location screen.
+    LocationScan* m_locationScan = nullptr;
     std::unique_ptr<MainWindow> m_window;
     QPointer<SettingsWindow> m_settings;
     std::function<void(const AppState&)> m_save;

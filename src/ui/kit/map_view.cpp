@@ -57,6 +57,8 @@ void MapView::setPins(QList<MapPin> pins)
     if (pins == m_pins)
         return;
     m_pins = std::move(pins);
+    if (m_pinStyle)
+        m_groups.setPins(m_pins, m_pinStyle->largestDiameter());
     if (m_framesPins)
         fitCamera();
     update();
@@ -308,8 +310,9 @@ void MapView::paintAttribution(QPainter& painter)
     const QString text = MapOutlines::attribution();
     const qreal textWidth = metrics.horizontalAdvance(text);
     const qreal inset = std::max<qreal>(4, m_cornerRadius / 2);
-    const QRectF box(width() - textWidth - 8 - inset, height() - metrics.height() - 2 - inset,
-                     textWidth + 8, metrics.height() + 2);
+    const QRectF box(width() - textWidth - 8 - inset,
+                     height() - m_bottomInset - metrics.height() - 2 - inset, textWidth + 8,
+                     metrics.height() + 2);
     painter.setPen(Qt::NoPen);
     painter.setBrush(black(0.35));
     painter.drawRoundedRect(box, 3, 3);
@@ -388,10 +391,15 @@ void MapView::paintEvent(QPaintEvent*)
     const bool complete = set && paintTiles(*painter, set);
     m_drawnResolution =
         complete && set->resolution == wanted ? std::optional(wanted) : std::nullopt;
-    for (const MapPin& pin : m_pins)
-        paintPin(*painter, pin, positionOf(pin.latitude, pin.longitude));
+    if (m_pinStyle)
+        paintGroups(*painter);
+    else
+        for (const MapPin& pin : m_pins)
+            paintPin(*painter, pin, positionOf(pin.latitude, pin.longitude));
     if (set)
         paintAttribution(*painter);
+    if (m_showsControls)
+        paintControls(*painter);
 
     if (m_cornerRadius > 0) {
         layerPainter.end();
@@ -430,6 +438,17 @@ void MapView::mousePressEvent(QMouseEvent* event)
         QWidget::mousePressEvent(event);
         return;
     }
+    if (m_showsControls) {
+        const QPointF middle(width() / 2.0, height() / 2.0);
+        if (zoomInRect().contains(event->position())) {
+            zoomAround(middle, m_zoom + 1);
+            return;
+        }
+        if (zoomOutRect().contains(event->position())) {
+            zoomAround(middle, m_zoom - 1);
+            return;
+        }
+    }
     m_dragStart = event->position();
     m_dragLast = event->position();
     m_dragging = false;
@@ -453,18 +472,28 @@ void MapView::mouseMoveEvent(QMouseEvent* event)
 void MapView::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton) {
+        const bool clicked = m_dragStart && !m_dragging;
         m_dragStart.reset();
         if (m_dragging)
             setCursor(Qt::OpenHandCursor);
         m_dragging = false;
+        if (clicked)
+            clickAt(event->position());
     }
     QWidget::mouseReleaseEvent(event);
 }
 
 void MapView::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton)
-        zoomAround(event->position(), m_zoom + 1);
+    if (event->button() != Qt::LeftButton)
+        return;
+    // A quick second press on a control is one more press of it.
+    if (m_showsControls &&
+        (zoomInRect().contains(event->position()) || zoomOutRect().contains(event->position()))) {
+        mousePressEvent(event);
+        return;
+    }
+    zoomAround(event->position(), m_zoom + 1);
 }
 
 void MapView::wheelEvent(QWheelEvent* event)

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "platform/map/map_outlines.h"
+#include "ui/kit/map_pin_groups.h"
 #include "ui/kit/map_tiles.h"
 
 #include <QCache>
+#include <QHash>
 #include <QImage>
 #include <QSet>
 
@@ -18,16 +20,6 @@
 
 namespace orvanta {
 
-// A place marked on a map.
-struct MapPin {
-    QString id;
-    double latitude = 0;
-    double longitude = 0;
-    QString title;
-
-    friend bool operator==(const MapPin&, const MapPin&) = default;
-};
-
 // An offline map: the world's land, lakes and national borders in the Web-Mercator projection,
 // with pins. The user pans by dragging and zooms with the wheel, a pinch or a double-click.
 // Until the user moves it, the map frames its pins (the whole world without pins); the outlines'
@@ -35,12 +27,16 @@ struct MapPin {
 // outline data it shows a plain plate with the pins. The outlines are drawn into tiles off the
 // GUI thread and kept; a frame only lays the tiles (or, until they are ready, coarser ones).
 //
-// Screens that need more (pin styles, groups of pins, clicks on pins) subclass it: paintPin and
-// pinRect decide a pin's look and extent, pinAt finds the pin under a point.
+// Screens that need more subclass it: paintPin and pinRect decide a pin's look and extent,
+// pinAt finds the pin under a point. With a counted pin style (setPinStyle) pins are circles
+// with their counts, and pins that would overlap on screen draw as one with the summed count;
+// a click on it zooms to its places, a click on a single pin says pinClicked. Optional controls
+// (setShowsControls): a zoom stepper, a compass (the map is always north up) and a scale bar.
 class MapView : public QWidget {
     Q_OBJECT
 public:
-    static constexpr double kMaxZoom = 14;
+    // Close enough for a region of two kilometres to fill a large window.
+    static constexpr double kMaxZoom = 17;
     // The zoom of a single pin framed alone: a country around it.
     static constexpr double kSinglePinZoom = 5.5;
 
@@ -59,6 +55,30 @@ public:
     void setCamera(QPointF center, double zoom);
     // Whether the camera is the automatic one that frames the pins.
     bool isFramingPins() const { return m_framesPins; }
+
+    // Shows a region around a coordinate, at least this many metres from north to south and from
+    // west to east, as a move of the user's (new pins do not move it).
+    void setRegion(double latitude, double longitude, double metresNorthSouth,
+                   double metresEastWest);
+    // Keeps the camera where it is when the pins change next, without moving it.
+    void holdCamera();
+
+    // Counted pins in this style, grouped where they overlap; absent: single balloon pins.
+    void setPinStyle(std::optional<MapPinStyle> style);
+    const std::optional<MapPinStyle>& pinStyle() const { return m_pinStyle; }
+    // The groups drawn at the current zoom (counted style only): for each, its pins' ids.
+    QList<QStringList> visiblePinGroups();
+    // Room kept free at the bottom (under a panel laid over the map) for the scale bar and the
+    // attribution.
+    void setBottomInset(qreal inset);
+    // The zoom stepper, compass and scale bar.
+    void setShowsControls(bool shows);
+    // The controls' areas, in widget coordinates (empty without controls).
+    QRectF zoomInRect() const;
+    QRectF zoomOutRect() const;
+    QRectF compassRect() const;
+    // The scale bar's text ("500 m", "2 km", …) and length in pixels at the current camera.
+    std::pair<QString, qreal> scaleBar() const;
 
     // Rounds the map's corners (0: square).
     void setCornerRadius(qreal radius);
@@ -82,6 +102,8 @@ public:
 
 Q_SIGNALS:
     void cameraChanged();
+    // A single pin was clicked (not dragged).
+    void pinClicked(const QString& id);
 
 protected:
     // Draws a pin whose point is at `tip`.
@@ -116,6 +138,13 @@ private:
     const QImage* cachedTile(const MapTileKey& key) const;
     void requestTile(const MapTileKey& key, const MapOutlines::SetPtr& set);
     void paintAttribution(QPainter& painter);
+    void paintGroups(QPainter& painter);
+    void paintControls(QPainter& painter);
+    // The group under a point (counted style), with the shift of its world copy.
+    std::optional<qsizetype> groupAt(QPointF position);
+    void clickAt(QPointF position);
+    void frameGroup(const MapPinGroup& group);
+    QRectF visibleWorld() const;
 
     std::shared_ptr<MapOutlines> m_outlines;
     std::set<OutlineResolution> m_requested;
@@ -129,6 +158,11 @@ private:
     QSet<std::uint64_t> m_rendering;
     // The last zoom whose view was complete: laid beneath while a new zoom's tiles are drawn.
     std::optional<std::pair<int, OutlineResolution>> m_lastComplete;
+    std::optional<MapPinStyle> m_pinStyle;
+    MapPinGroups m_groups;
+    mutable QHash<int, QImage> m_pinSprites; // a shadowed circle per diameter
+    bool m_showsControls = false;
+    qreal m_bottomInset = 0;
     std::optional<QPointF> m_dragStart;
     QPointF m_dragLast;
     bool m_dragging = false;

@@ -10,6 +10,7 @@ class AppState;
 class DialogService;
 class ImportRoutine;
 class OrganizeWizardState;
+class LocationScan;
 class RestoreRoutine;
 class UpdateManager;
 
@@ -27,6 +28,9 @@ struct ScreenContext {
     // The organise wizard's state, kept by the window so that leaving the screen loses neither
     // the flow nor a running scan; null where the window has none.
     OrganizeWizardState* organizeWizard = nullptr;
+    // The application's location scan, which outlives the location screen; absent: the screen
+    // makes one of its own.
+    LocationScan* locationScan = nullptr;
 };
 
 } // namespace orvanta

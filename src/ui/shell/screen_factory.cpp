@@ -2,6 +2,7 @@
 
 #include "organizer/organize_wizard_state.h"
 #include "places/contact_cleanup_service.h"
+#include "places/location_scan.h"
 #include "sources/metadata_service.h"
 #include "state/app_state.h"
 #include "ui/browse/image_info_panel.h"
@@ -11,6 +12,8 @@
 #include "ui/kit/empty_state_view.h"
 #include "ui/organizer/organize_view.h"
 #include "ui/places/contact_cleanup_view.h"
+#include "ui/places/location_cleanup_view.h"
+#include "ui/places/memories_view.h"
 #include "ui/review/compare_settings_sheet.h"
 #include "ui/review/find_duplicates_view.h"
 #include "ui/review/results_container_view.h"
@@ -141,6 +144,24 @@ QWidget* organize(const ScreenContext& context, QWidget* parent)
     return view;
 }
 
+QWidget* locationCleanup(const ScreenContext& context, QWidget* parent)
+{
+    if (context.locationScan)
+        return new LocationCleanupView(context.appState, *context.locationScan, {}, {}, parent);
+    // Without the application's scan the screen keeps one of its own.
+    auto* holder = new QWidget(parent);
+    auto* scan = new LocationScan(context.appState, {}, holder);
+    auto* column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(new LocationCleanupView(context.appState, *scan, {}, {}, holder));
+    return holder;
+}
+
+QWidget* memories(const ScreenContext& context, QWidget* parent)
+{
+    return new MemoriesView(context.appState, {}, parent);
+}
+
 QWidget* settings(const ScreenContext& context, QWidget* parent)
 {
     return ScreenFactory::makeSettingsView(context, parent);
@@ -170,9 +191,9 @@ constexpr Entry kScreens[] = {
     {Screen::livePhotos, placeholderFor<Screen::livePhotos>, true},
     {Screen::videoCompression, placeholderFor<Screen::videoCompression>, true},
     {Screen::photoCompression, placeholderFor<Screen::photoCompression>, true},
-    {Screen::locationCleanup, placeholderFor<Screen::locationCleanup>, true},
+    {Screen::locationCleanup, locationCleanup, false},
     {Screen::markedPhotos, markedPhotos, false},
-    {Screen::memories, placeholderFor<Screen::memories>, true},
+    {Screen::memories, memories, false},
     {Screen::contacts, contacts, false},
     {Screen::categoryReview, placeholderFor<Screen::categoryReview>, true},
     {Screen::vault, dashboard, true}, // the vault screen shows the dashboard

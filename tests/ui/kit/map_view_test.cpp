@@ -175,5 +175,137 @@ TEST(MapView, PicksTheLevelOfDetailByZoom)
     EXPECT_EQ(MapView::resolutionForZoom(12), OutlineResolution::intermediate);
 }
 
+// ---- Counted pins ----
+
+MapPin counted(const QString& id, double latitude, double longitude, int count)
+{
+    return {id, latitude, longitude, QString::number(count), count};
+}
+
+TEST(MapView, CountedPinsAreSizedByTheirCounts)
+{
+    const MapPinStyle style = MapPinStyle::counted();
+    struct Case {
+        int count;
+        qreal diameter;
+        qreal font;
+    };
+    for (const Case c : {Case{1, 28, 10}, Case{9, 28, 10}, Case{10, 34, 11}, Case{49, 34, 11},
+                         Case{50, 40, 13}, Case{5000, 40, 13}}) {
+        EXPECT_EQ(style.stepFor(c.count).diameter, c.diameter) << c.count;
+        EXPECT_EQ(style.stepFor(c.count).fontSize, c.font) << c.count;
+    }
+    EXPECT_EQ(style.fill, QColor::fromRgbF(0.92f, 0.92f, 0.92f));
+    EXPECT_EQ(style.shadow.alphaF(), black(0.35).alphaF());
+    EXPECT_EQ(style.shadowOffset, QPointF(0, 2));
+}
+
+TEST(MapView, OverlappingPinsDrawAsOneThatZoomsToItsPlaces)
+{
+    MapView view;
+    view.resize(600, 400);
+    view.setPinStyle(MapPinStyle::counted());
+    // Two places 2 km apart in Paris, one in Lyon.
+    view.setPins({counted("a", 48.85, 2.35, 9), counted("b", 48.86, 2.37, 50),
+                  counted("lyon", 45.76, 4.84, 10)});
+    view.show();
+    view.setCamera(WebMercator::project(47.3, 3.6), 6);
+    auto groups = view.visiblePinGroups();
+    ASSERT_EQ(groups.size(), 2);
+    EXPECT_TRUE(groups.contains(QStringList{"b", "a"})) << "the larger place anchors the group";
+
+    QString clicked;
+    QObject::connect(&view, &MapView::pinClicked, [&](const QString& id) { clicked = id; });
+    const QPoint lyon = view.positionOf(45.76, 4.84).toPoint();
+    test::click(&view, lyon);
+    EXPECT_EQ(clicked, "lyon");
+
+    // The group's click frames its two places, which then stand apart.
+    clicked.clear();
+    test::click(&view, view.positionOf(48.86, 2.37).toPoint());
+    EXPECT_TRUE(clicked.isEmpty());
+    EXPECT_GT(view.zoom(), 10);
+    groups = view.visiblePinGroups();
+    EXPECT_TRUE(groups.contains(QStringList{"a"}));
+    EXPECT_TRUE(groups.contains(QStringList{"b"}));
+}
+
+TEST(MapView, GroupsMatchMeasuringEveryPair)
+{
+    // Every group's members lie within a pin's width of its anchor at that level, and no two
+    // anchors do; checked over random pins, across ±180° too.
+    std::srand(11);
+    QList<MapPin> pins;
+    for (int i = 0; i < 800; ++i)
+        pins.append(counted(QString::number(i), -60 + std::rand() % 12000 / 100.0,
+                            175 + std::rand() % 1000 / 100.0 - 5, 1 + std::rand() % 60));
+    MapPinGroups groups;
+    groups.setPins(pins, 40);
+    for (int level : {0, 3, 6, 9}) {
+        const double size = WebMercator::worldSize(level);
+        const auto distance = [&](QPointF a, QPointF b) {
+            double dx = std::fabs(a.x() - b.x());
+            dx = std::min(dx, 1 - dx);
+            return std::hypot(dx * size, (a.y() - b.y()) * size);
+        };
+        const QList<MapPinGroup>& all = groups.groups(level);
+        qsizetype members = 0;
+        int total = 0;
+        for (const MapPinGroup& g : all) {
+            members += g.members.size();
+            total += g.count;
+            for (qsizetype m : g.members) {
+                QPointF p = WebMercator::project(pins[m].latitude, pins[m].longitude);
+                p.rx() -= std::floor(p.x());
+                EXPECT_LT(distance(p, g.world), 40) << level;
+            }
+        }
+        for (qsizetype i = 0; i < all.size(); ++i)
+            for (qsizetype j = i + 1; j < all.size(); ++j)
+                EXPECT_GE(distance(all[i].world, all[j].world), 40) << level;
+        EXPECT_EQ(members, pins.size());
+        int expected = 0;
+        for (const MapPin& pin : pins)
+            expected += pin.count;
+        EXPECT_EQ(total, expected);
+    }
+}
+
+TEST(MapView, RegionsControlsAndTheHeldCamera)
+{
+    MapView view;
+    view.resize(500, 400);
+    view.setShowsControls(true);
+    view.setPinStyle(MapPinStyle::counted());
+    view.setPins({counted("a", 59.33, 18.06, 3)});
+    view.show();
+    view.setRegion(59.33, 18.06, 2000, 2000);
+    EXPECT_FALSE(view.isFramingPins());
+    // 2 km fit the shorter side: the view's height spans about 2 km.
+    const auto [top, left] = view.coordinateAt(QPointF(250, 0));
+    const auto [bottom, right] = view.coordinateAt(QPointF(250, 400));
+    const double metres = (top - bottom) * 111'195;
+    EXPECT_GT(metres, 1900);
+    EXPECT_LT(metres, 4200);
+    const auto [text, length] = view.scaleBar();
+    EXPECT_TRUE(text.endsWith(" m") || text.endsWith(" km")) << text.toStdString();
+    EXPECT_GT(length, 20);
+
+    const double zoom = view.zoom();
+    test::click(&view, view.zoomInRect().center().toPoint());
+    EXPECT_NEAR(view.zoom(), zoom + 1, 1e-3);
+    test::click(&view, view.zoomOutRect().center().toPoint());
+    EXPECT_NEAR(view.zoom(), zoom, 1e-3);
+
+    // New pins leave a held camera alone.
+    const QPointF centre = view.center();
+    view.setPins({counted("b", -33.9, 151.2, 7)});
+    EXPECT_EQ(view.center(), centre);
+
+    // Controls paint without pitch or rotation: a north-up compass beside the stepper.
+    EXPECT_FALSE(view.compassRect().isEmpty());
+    EXPECT_GT(view.compassRect().top(), view.zoomOutRect().bottom());
+}
+
 } // namespace
 } // namespace orvanta

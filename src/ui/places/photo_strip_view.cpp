@@ -1,0 +1,156 @@
+#include "ui/places/photo_strip_view.h"
+
+#include "state/app_state.h"
+#include "ui/browse/photo_list_model.h"
+#include "ui/browse/photo_row_source.h"
+#include "ui/browse/photo_tile_delegate.h"
+#include "ui/browse/thumbnail_requester.h"
+
+#include <QContextMenuEvent>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <cmath>
+
+namespace orvanta {
+
+namespace {
+
+constexpr int kSpacing = 8;
+
+// The shared tile at one fixed size.
+class FixedTileDelegate final : public PhotoTileDelegate {
+public:
+    FixedTileDelegate(AppState& appState, ThumbnailRequester* requester, int size, QObject* parent)
+        : PhotoTileDelegate(appState, requester, parent)
+        , m_size(size)
+    {
+        setSquareCrop(true);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override
+    {
+        return {m_size, m_size};
+    }
+
+private:
+    int m_size;
+};
+
+} // namespace
+
+PhotoStripView::PhotoStripView(AppState& appState, int tileSize,
+                               std::shared_ptr<ThumbnailSource> thumbnails, QWidget* parent)
+    : QListView(parent)
+    , m_appState(appState)
+    , m_tileSize(tileSize)
+    , m_model(new PhotoListModel(appState, PhotoListModel::OwnList{}, this))
+    , m_requester(new ThumbnailRequester(
+          thumbnails ? std::move(thumbnails) : MediaThumbnailSource::gridTiles(), this))
+{
+    setModel(m_model);
+    setModelColumn(0);
+    setItemDelegate(new FixedTileDelegate(appState, m_requester, tileSize, this));
+    setFlow(QListView::LeftToRight);
+    setWrapping(false);
+    setUniformItemSizes(true);
+    setSpacing(kSpacing / 2);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setFrameShape(QFrame::NoFrame);
+    setMouseTracking(true);
+    setAttribute(Qt::WA_Hover, true);
+    setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    setFixedHeight(tileSize + 10);
+
+    m_wantTimer.setSingleShot(true);
+    m_wantTimer.setInterval(0);
+    connect(&m_wantTimer, &QTimer::timeout, this, &PhotoStripView::updateWanted);
+    connect(m_requester, &ThumbnailRequester::thumbnailChanged, this,
+            [this] { viewport()->update(); });
+    connect(&appState, &AppState::fileAccessGenerationChanged, &m_wantTimer,
+            qOverload<>(&QTimer::start));
+}
+
+PhotoStripView::~PhotoStripView() = default;
+
+void PhotoStripView::setPhotos(QList<PhotoItem> photos)
+{
+    m_model->setPhotos(std::move(photos));
+    m_wantTimer.start();
+}
+
+QString PhotoStripView::idOfRow(int row) const
+{
+    const PhotoItem* item = m_model->photoAtRow(row);
+    return item ? item->id : QString();
+}
+
+void PhotoStripView::updateWanted()
+{
+    if (!isVisible()) {
+        m_requester->clear();
+        return;
+    }
+    const int pixels = int(std::ceil(m_tileSize * devicePixelRatioF()));
+    // The tiles in view and one view's width either side.
+    const QRect reach =
+        viewport()->rect().adjusted(-viewport()->width(), 0, viewport()->width(), 0);
+    QList<ThumbnailRequester::Want> wants;
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        if (!visualRect(m_model->index(row, 0)).intersects(reach))
+            continue;
+        if (const PhotoItem* item = m_model->photoAtRow(row))
+            wants.append({ThumbnailSubject::of(*item), pixels});
+    }
+    m_requester->setWanted(wants, m_appState.fileAccessGeneration());
+}
+
+void PhotoStripView::contextMenuEvent(QContextMenuEvent* event)
+{
+    const QModelIndex index = indexAt(event->pos());
+    if (!index.isValid())
+        return;
+    Q_EMIT photoContextMenuRequested(idOfRow(index.row()), event->globalPos());
+    event->accept();
+}
+
+void PhotoStripView::scrollContentsBy(int dx, int dy)
+{
+    QListView::scrollContentsBy(dx, dy);
+    m_wantTimer.start();
+}
+
+void PhotoStripView::resizeEvent(QResizeEvent* event)
+{
+    QListView::resizeEvent(event);
+    m_wantTimer.start();
+}
+
+void PhotoStripView::showEvent(QShowEvent* event)
+{
+    QListView::showEvent(event);
+    m_wantTimer.start();
+}
+
+void PhotoStripView::hideEvent(QHideEvent* event)
+{
+    QListView::hideEvent(event);
+    m_requester->clear();
+}
+
+void PhotoStripView::wheelEvent(QWheelEvent* event)
+{
+    // Across with a sideways wheel; a plain wheel is left to the page around the strip.
+    if (event->angleDelta().x() != 0) {
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() - event->angleDelta().x());
+        event->accept();
+        return;
+    }
+    event->ignore();
+}
+
+} // namespace orvanta
