@@ -48,9 +48,13 @@ bool rewriteTrashInfo(const QString& trashedPath, const QString& originalPath)
         return false;
 
     QByteArray date;
-    for (const QByteArray& line : old->split('\n'))
+    QByteArray written;
+    for (const QByteArray& line : old->split('\n')) {
         if (line.startsWith("DeletionDate="))
             date = line.mid(13);
+        else if (line.startsWith("Path="))
+            written = line.mid(5);
+    }
     if (date.isEmpty())
         date = QDateTime::currentDateTime().toString(Qt::ISODate).toLatin1();
 
@@ -58,9 +62,12 @@ bool rewriteTrashInfo(const QString& trashedPath, const QString& originalPath)
     if (const QString top = topFolderOf(trashFolder);
         !top.isEmpty() && originalPath.startsWith(top + u'/'))
         place = originalPath.mid(top.size() + 1);
-    const QByteArray info =
-        "[Trash Info]\nPath=" + QUrl::toPercentEncoding(QFile::encodeName(place), "/") +
-        "\nDeletionDate=" + date + "\n";
+    const QByteArray path = QUrl::toPercentEncoding(QFile::encodeName(place), "/");
+    // Most names need no encoding, and then the entry as written is already right: rewriting
+    // it (a synced write per file) would only slow a large move down.
+    if (path == written)
+        return true;
+    const QByteArray info = "[Trash Info]\nPath=" + path + "\nDeletionDate=" + date + "\n";
     return writeFileAtomically(infoPath, info).has_value();
 }
 

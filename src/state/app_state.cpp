@@ -7,9 +7,20 @@
 #include <optional>
 #include <utility>
 
+#include <QtConcurrent/QtConcurrentRun>
+
 namespace orvanta {
 
 namespace {
+
+// Dropping a long list of groups frees every photo copy it holds: a worker does that, not the
+// GUI thread. The copies share their texts with the list through atomic counts, so that is safe.
+void releaseOffTheGuiThread(QList<PhotoGroup> groups)
+{
+    if (groups.size() < 256 || !groups.isDetached())
+        return;
+    (void)QtConcurrent::run([groups = std::move(groups)]() mutable { groups = {}; });
+}
 
 // Stores `value` and emits `signal` when it differs from the old value by `equal`.
 template <class T, class U, class Equal = std::equal_to<>>
@@ -185,12 +196,21 @@ void AppState::setGroups(GroupList groups)
     storeGroups(std::move(groups));
 }
 
-void AppState::storeGroups(GroupList groups)
+void AppState::adoptGroups(GroupList groups, MarkIndex::GroupIndex index)
+{
+    storeGroups(std::move(groups), std::move(index));
+}
+
+void AppState::storeGroups(GroupList groups, std::optional<MarkIndex::GroupIndex> index)
 {
     const bool shapeKept = sameShape(m_groups, groups);
     const auto flagged = shapeKept ? flagChanges(m_groups, groups) : std::nullopt;
-    const bool changed = setObservable(m_groups, std::move(groups));
-    if (shapeKept) {
+    const bool changed = !(std::as_const(m_groups) == std::as_const(groups));
+    GroupList previous = std::exchange(m_groups, std::move(groups));
+    releaseOffTheGuiThread(std::move(previous));
+    if (index) {
+        m_markIndex.adoptGroups(std::move(*index));
+    } else if (shapeKept) {
         m_markIndex.marksChanged();
     } else {
         // New groups come from a whole-list operation; index them now so that the first

@@ -179,6 +179,10 @@ public:
     // A copy in a group of a photo that is locked in the list is stored locked and unmarked,
     // and a best photo that is not in its group is dropped.
     void setGroups(GroupList groups);
+    // setGroups for groups made on a worker thread against the list as it is now: already
+    // true to it (copies carry the list's marks and locks, a best photo not in its group is
+    // gone) and indexed there, so that storing them costs the GUI thread no pass over them.
+    void adoptGroups(GroupList groups, MarkIndex::GroupIndex index);
     const ComparisonSettings& comparisonSettings() const { return m_comparisonSettings; }
     void setComparisonSettings(const ComparisonSettings& settings);
     const AutoMarkRuleList& autoMarkRules() const { return m_autoMarkRules; }
@@ -506,8 +510,8 @@ private:
     // Copies in the groups of photos locked in the list become locked and unmarked, and best
     // photos that left their group are dropped. Returns true when something changed.
     bool protectGroups(GroupList& groups);
-    // setGroups for groups that are protected already.
-    void storeGroups(GroupList groups);
+    // setGroups for groups that are protected already; with `index`, indexed already too.
+    void storeGroups(GroupList groups, std::optional<MarkIndex::GroupIndex> index = {});
     void thumbnailsNoLongerNeeded(const PhotoIDSet& ids);
     // Every photosChanged and groupsChanged goes out through these: a change of any kind, or
     // one of flags only (photoFlagsChanged first, then the field signals as flags-only).

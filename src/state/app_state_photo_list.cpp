@@ -178,22 +178,44 @@ void AppState::removePhotos(const PhotoIDSet& ids)
     }
     std::sort(removedPositions.begin(), removedPositions.end());
 
+    // The groups that hold a removed photo, found through the mark index rather than by
+    // looking at every copy of every group.
+    std::vector<qsizetype> touchedGroups;
+    for (const QString& id : ids)
+        for (const auto& [g, p] : m_markIndex.firstGroupCopies(m_groups, id))
+            touchedGroups.push_back(g);
+    std::sort(touchedGroups.begin(), touchedGroups.end());
+    touchedGroups.erase(std::unique(touchedGroups.begin(), touchedGroups.end()),
+                        touchedGroups.end());
+
     std::optional<qsizetype> activePosition;
     if (m_activeResultGroupID) {
         for (qsizetype g = 0; g < m_groups.size(); ++g)
-            if (m_groups[g].id == *m_activeResultGroupID) {
+            if (m_groups.at(g).id == *m_activeResultGroupID) {
                 activePosition = g;
                 break;
             }
     }
 
-    const qsizetype removedCount =
-        m_photos.removeIf([&](const PhotoItem& item) { return ids.contains(item.id); });
-    // The positions of the others move up; an id listed twice makes the index start over.
-    if (removedCount == static_cast<qsizetype>(removedPositions.size()))
+    // With every id listed once, the removed photos are exactly those at `removedPositions`:
+    // the list closes up over them without a lookup per photo, and the positions of the others
+    // move up. An id listed twice makes the index start over.
+    const bool idsUnique = m_markIndex.photoPositions(m_photos).size() == m_photos.size();
+    if (idsUnique && !removedPositions.empty()) {
+        PhotoItem* data = m_photos.data();
+        qsizetype write = removedPositions.front();
+        for (std::size_t k = 0; k < removedPositions.size(); ++k) {
+            const qsizetype from = removedPositions[k] + 1;
+            const qsizetype to =
+                k + 1 < removedPositions.size() ? removedPositions[k + 1] : m_photos.size();
+            write = std::move(data + from, data + to, data + write) - data;
+        }
+        m_photos.remove(write, m_photos.size() - write);
         m_markIndex.photosRemoved(removedPositions, ids);
-    else
+    } else {
+        m_photos.removeIf([&](const PhotoItem& item) { return ids.contains(item.id); });
         m_markIndex.photosReplaced();
+    }
     announcePhotos();
 
     for (const QString& id : ids) {
@@ -211,11 +233,14 @@ void AppState::removePhotos(const PhotoIDSet& ids)
     Q_EMIT selectedPhotoIDsChanged();
 
     if (!m_groups.isEmpty()) {
-        for (PhotoGroup& group : m_groups) {
-            group.photos.removeIf([&](const PhotoItem& item) { return ids.contains(item.id); });
-            // A best photo that left the group is no best photo at all.
-            if (group.bestPhotoID && ids.contains(*group.bestPhotoID))
-                group.bestPhotoID.reset();
+        for (const qsizetype g : touchedGroups)
+            m_groups[g].photos.removeIf(
+                [&](const PhotoItem& item) { return ids.contains(item.id); });
+        // A best photo that left the group is no best photo at all.
+        for (qsizetype g = 0; g < m_groups.size(); ++g) {
+            const std::optional<QString>& best = m_groups.at(g).bestPhotoID;
+            if (best && ids.contains(*best))
+                m_groups[g].bestPhotoID.reset();
         }
         m_markIndex.groupsReplaced();
         announceGroups();

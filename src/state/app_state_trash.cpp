@@ -118,7 +118,14 @@ void AppState::TrashRun::moveFiles()
             const PhotoItem& item = marked[fileItems[static_cast<qsizetype>(i)]];
             const QString& path = paths[static_cast<qsizetype>(i)];
             const auto facts = regularFileFacts(path);
-            if (item.fileURL->isLocalFile() && facts && asListed(*facts, item))
+            if (!item.fileURL->isLocalFile() || !facts || !asListed(*facts, item))
+                return;
+            // The canonical path known from the listing serves while the file is the one
+            // listed; resolving each path again costs a lookup per folder of it.
+            const auto known = identities.constFind(item.id);
+            if (known != identities.cend() && known->identity.inode == facts->inode)
+                found[i] = FileIdentity{known->identity.path, facts->inode};
+            else
                 found[i] = FileIdentity{QFileInfo(path).canonicalFilePath(), facts->inode};
         },
         [](std::size_t) {});

@@ -36,12 +36,24 @@ void MarkIndex::photosAppended(const QList<PhotoItem>& photos, qsizetype firstNe
 void MarkIndex::groupsReplaced()
 {
     m_slotsValid = false;
-    marksChanged();
+    m_groupMarksValid = false;
+    m_markedPhotos.reset();
+}
+
+void MarkIndex::adoptGroups(GroupIndex index)
+{
+    m_slotHeads = std::move(index.slotHeads);
+    m_slots = std::move(index.slots);
+    m_slotsValid = true;
+    m_groupMarks = std::move(index.marks);
+    m_groupMarksValid = true;
+    m_markedPhotos.reset();
 }
 
 void MarkIndex::marksChanged()
 {
-    m_talliesValid = false;
+    m_listMarksValid = false;
+    m_groupMarksValid = false;
     m_markedPhotos.reset();
 }
 
@@ -49,7 +61,8 @@ void MarkIndex::marksCleared()
 {
     m_listMarks.clear();
     m_groupMarks.clear();
-    m_talliesValid = true;
+    m_listMarksValid = true;
+    m_groupMarksValid = true;
     m_markedPhotos = QList<PhotoItem>{};
 }
 
@@ -75,28 +88,41 @@ void MarkIndex::ensureSlots(const QList<PhotoGroup>& groups)
 {
     if (m_slotsValid)
         return;
-    m_slotHeads.clear();
-    m_slots.clear();
+    GroupIndex index = indexGroups(groups, nullptr);
+    m_slotHeads = std::move(index.slotHeads);
+    m_slots = std::move(index.slots);
+    m_slotsValid = true;
+}
+
+MarkIndex::GroupIndex
+MarkIndex::indexGroups(const QList<PhotoGroup>& groups,
+                       const std::function<bool(const QString&)>& lockedInList)
+{
+    GroupIndex index;
     qsizetype total = 0;
     for (const PhotoGroup& group : groups)
         total += group.photos.size();
-    m_slots.reserve(static_cast<size_t>(total));
-    m_slotHeads.reserve(total);
+    index.slots.reserve(static_cast<size_t>(total));
+    index.slotHeads.reserve(total);
     for (qsizetype g = 0; g < groups.size(); ++g) {
         const QList<PhotoItem>& members = groups[g].photos;
         for (qsizetype p = 0; p < members.size(); ++p) {
-            auto head = m_slotHeads.find(members[p].id);
-            const qsizetype previous = head == m_slotHeads.end() ? -1 : *head;
-            const bool first = previous < 0 || m_slots[static_cast<size_t>(previous)].group != g;
-            m_slots.push_back(GroupSlot{g, p, previous, first});
-            const auto index = static_cast<qsizetype>(m_slots.size() - 1);
-            if (head == m_slotHeads.end())
-                m_slotHeads.insert(members[p].id, index);
+            const PhotoItem& copy = members[p];
+            auto head = index.slotHeads.find(copy.id);
+            const qsizetype previous = head == index.slotHeads.end() ? -1 : *head;
+            const bool first =
+                previous < 0 || index.slots[static_cast<size_t>(previous)].group != g;
+            index.slots.push_back(GroupSlot{g, p, previous, first});
+            const auto slot = static_cast<qsizetype>(index.slots.size() - 1);
+            if (head == index.slotHeads.end())
+                index.slotHeads.insert(copy.id, slot);
             else
-                *head = index;
+                *head = slot;
+            if (lockedInList && copy.isMarked && !copy.isLocked && !lockedInList(copy.id))
+                index.marks.adjust(copy.id, 1, copy.fileSize);
         }
     }
-    m_slotsValid = true;
+    return index;
 }
 
 std::optional<qsizetype> MarkIndex::photoPosition(const QList<PhotoItem>& photos, const QString& id)
@@ -169,35 +195,41 @@ void MarkIndex::beginToggle(const QList<PhotoItem>& photos, const QList<PhotoGro
                             const QString& id)
 {
     m_markedPhotos.reset();
-    m_before = m_talliesValid ? contribution(photos, groups, id) : Contribution{};
+    m_before =
+        m_listMarksValid || m_groupMarksValid ? contribution(photos, groups, id) : Contribution{};
 }
 
 void MarkIndex::endToggle(const QList<PhotoItem>& photos, const QList<PhotoGroup>& groups,
                           const QString& id)
 {
     m_markedPhotos.reset();
-    if (!m_talliesValid || !m_before.tracked)
+    if (!m_before.tracked)
         return;
     const Contribution after = contribution(photos, groups, id);
-    m_listMarks.adjust(id, after.listCopy - m_before.listCopy, after.listSize);
-    m_groupMarks.adjust(id, after.groupCopies - m_before.groupCopies, after.groupSize);
+    if (m_listMarksValid)
+        m_listMarks.adjust(id, after.listCopy - m_before.listCopy, after.listSize);
+    if (m_groupMarksValid)
+        m_groupMarks.adjust(id, after.groupCopies - m_before.groupCopies, after.groupSize);
     m_before = Contribution{};
 }
 
 void MarkIndex::ensureTallies(const QList<PhotoItem>& photos, const QList<PhotoGroup>& groups)
 {
-    if (m_talliesValid)
-        return;
-    m_listMarks.clear();
-    m_groupMarks.clear();
-    for (const PhotoItem& item : photos)
-        if (counts(item, false))
-            m_listMarks.adjust(item.id, 1, item.fileSize);
-    for (const PhotoGroup& group : groups)
-        for (const PhotoItem& copy : group.photos)
-            if (copy.isMarked && counts(copy, isLockedInList(photos, copy.id)))
-                m_groupMarks.adjust(copy.id, 1, copy.fileSize);
-    m_talliesValid = true;
+    if (!m_listMarksValid) {
+        m_listMarks.clear();
+        for (const PhotoItem& item : photos)
+            if (counts(item, false))
+                m_listMarks.adjust(item.id, 1, item.fileSize);
+        m_listMarksValid = true;
+    }
+    if (!m_groupMarksValid) {
+        m_groupMarks.clear();
+        for (const PhotoGroup& group : groups)
+            for (const PhotoItem& copy : group.photos)
+                if (copy.isMarked && counts(copy, isLockedInList(photos, copy.id)))
+                    m_groupMarks.adjust(copy.id, 1, copy.fileSize);
+        m_groupMarksValid = true;
+    }
 }
 
 qsizetype MarkIndex::markedCount(const QList<PhotoItem>& photos, const QList<PhotoGroup>& groups)

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -24,6 +25,25 @@ namespace orvanta {
 // in the list. The groups come first; the list counts only when no group copy is marked.
 class MarkIndex {
 public:
+    struct GroupSlot {
+        qsizetype group = 0;
+        qsizetype photo = 0;
+        qsizetype next = -1; // the same id in an earlier group, or earlier in the same group
+        bool firstInGroup = true;
+    };
+    // The group side of the index: where each id sits in the groups and the marked copies of
+    // the groups counted. A value of its own so that it can be built on the worker thread that
+    // made the groups and handed over with them.
+    struct GroupIndex {
+        QHash<QString, qsizetype> slotHeads;
+        std::vector<GroupSlot> slots;
+        MarkTally marks;
+    };
+    // Indexes `groups`; `lockedInList` tells whether the list's copy of an id is locked.
+    // Touches nothing shared, so it may run on any thread.
+    static GroupIndex indexGroups(const QList<PhotoGroup>& groups,
+                                  const std::function<bool(const QString&)>& lockedInList);
+
     // Membership or order of the list changed.
     void photosReplaced();
     // The photos at `positions` (ascending, one per removed photo) left the list and the
@@ -33,6 +53,8 @@ public:
     void photosAppended(const QList<PhotoItem>& photos, qsizetype firstNew);
     // Membership or order of the groups changed.
     void groupsReplaced();
+    // The groups were replaced by ones `index` was built from, against the list as it is now.
+    void adoptGroups(GroupIndex index);
     // Flags changed in bulk: counts are stale, positions still hold.
     void marksChanged();
     // Every mark was cleared, in the list and in the groups.
@@ -64,12 +86,6 @@ public:
                                          const QList<PhotoGroup>& groups);
 
 private:
-    struct GroupSlot {
-        qsizetype group = 0;
-        qsizetype photo = 0;
-        qsizetype next = -1; // the same id in an earlier group, or earlier in the same group
-        bool firstInGroup = true;
-    };
     struct Contribution {
         bool tracked = false;
         int listCopy = 0; // 1 when the first list copy counts
@@ -96,9 +112,11 @@ private:
     std::vector<GroupSlot> m_slots;
     bool m_slotsValid = true;
 
+    // The list's count does not depend on the groups, so it outlives a change of the groups.
     MarkTally m_listMarks;
+    bool m_listMarksValid = true;
     MarkTally m_groupMarks;
-    bool m_talliesValid = true;
+    bool m_groupMarksValid = true;
 
     std::optional<QList<PhotoItem>> m_markedPhotos;
     Contribution m_before;

@@ -25,6 +25,8 @@ struct RegroupInput {
 
 struct RegroupOutput {
     QList<PhotoGroup> groups;
+    // Built against the list snapshot; good for as long as the list has not changed since.
+    MarkIndex::GroupIndex index;
 };
 
 RegroupOutput runRegroup(std::shared_ptr<RegroupInput> input)
@@ -47,7 +49,13 @@ RegroupOutput runRegroup(std::shared_ptr<RegroupInput> input)
                 kept.append(pair);
     }
     QList<PhotoGroup> groups = buildGroups(allPass ? all : kept, input->photos, input->mode);
-    return {MatchingLevelApplier::keepListTruth(std::move(groups), flags)};
+    kept = {};
+    RegroupOutput output;
+    output.groups = MatchingLevelApplier::keepListTruth(std::move(groups), flags);
+    // Indexed here, so that storing the groups costs the GUI thread no pass over them.
+    output.index = MarkIndex::indexGroups(
+        output.groups, [&](const QString& id) { return flags.value(id).second; });
+    return output;
 }
 
 } // namespace
@@ -94,18 +102,30 @@ void MatchingLevelApplier::applyMatchingLevel(double level)
     }
     if (!m_state.lastComparisonEngine())
         return;
-    regroup(level, [this](QList<PhotoGroup> groups) {
-        m_state.setGroups(std::move(groups));
-        m_state.removeSmallGroups();
-    });
+    regroupIndexed(level,
+                   [this](QList<PhotoGroup> groups, std::optional<MarkIndex::GroupIndex> index) {
+                       if (index)
+                           m_state.adoptGroups(std::move(groups), std::move(*index));
+                       else
+                           m_state.setGroups(std::move(groups));
+                       m_state.removeSmallGroups();
+                   });
 }
 
 void MatchingLevelApplier::regroup(double level, std::function<void(QList<PhotoGroup>)> done)
 {
+    regroupIndexed(level, [done = std::move(done)](QList<PhotoGroup> groups,
+                                                   std::optional<MarkIndex::GroupIndex>) {
+        done(std::move(groups));
+    });
+}
+
+void MatchingLevelApplier::regroupIndexed(double level, IndexedDone done)
+{
     const quint64 generation = ++m_generation;
     const ComparisonEnginePtr engine = m_state.lastComparisonEngine();
     if (!engine) {
-        done({});
+        done({}, std::nullopt);
         return;
     }
     auto input = std::make_shared<RegroupInput>();
@@ -128,11 +148,16 @@ void MatchingLevelApplier::regroup(double level, std::function<void(QList<PhotoG
                 // A newer level, or a newer comparison, has taken over.
                 if (generation != m_generation || m_state.lastComparisonEngine() != engine)
                     return;
-                RegroupOutput output = watcher->result();
-                if (listVersion != m_listVersion)
-                    output.groups =
-                        keepListTruth(std::move(output.groups), flagTable(m_state.photos()));
-                done(std::move(output.groups));
+                // Taken, not copied: the future would otherwise share the groups and the
+                // index with the state.
+                RegroupOutput output = watcher->future().takeResult();
+                if (listVersion != m_listVersion) {
+                    // The list changed meanwhile: mended again here, and indexed when stored.
+                    done(keepListTruth(std::move(output.groups), flagTable(m_state.photos())),
+                         std::nullopt);
+                    return;
+                }
+                done(std::move(output.groups), std::move(output.index));
             });
     watcher->setFuture(QtConcurrent::run(runRegroup, input));
 }

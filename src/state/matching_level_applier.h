@@ -2,6 +2,7 @@
 
 #include "model/photo_group.h"
 #include "model/photo_item.h"
+#include "state/mark_index.h"
 
 #include <QHash>
 #include <QList>
@@ -65,6 +66,12 @@ Q_SIGNALS:
 
 private:
     explicit MatchingLevelApplier(AppState& state);
+
+    // regroup, handing over the groups' mark index too when it was built against the list as
+    // it still is.
+    using IndexedDone =
+        std::function<void(QList<PhotoGroup>, std::optional<MarkIndex::GroupIndex>)>;
+    void regroupIndexed(double level, IndexedDone done);
 
     AppState& m_state;
     QTimer* m_debounce;

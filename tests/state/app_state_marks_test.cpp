@@ -283,6 +283,7 @@ TEST(Marks, CachedFiguresAgreeWithAFreshCountAfterAnyOperation)
     for (int i = 0; i < 40; ++i)
         list.append(photo(PhotoSpec{.id = QString::number(i), .size = 1 + i * 7}));
     state.addPhotos(list);
+    QStringList listed = idsOf(list);
     auto pick = [&] { return QString::number(std::uniform_int_distribution<int>(0, 44)(random)); };
     auto regroup = [&] {
         GroupList groups;
@@ -315,9 +316,12 @@ TEST(Marks, CachedFiguresAgreeWithAFreshCountAfterAnyOperation)
         case 3:
             state.unmarkAll();
             break;
-        case 4:
-            state.removePhotos({pick()});
+        case 4: {
+            const PhotoIDSet gone{pick(), pick(), pick()};
+            state.removePhotos(gone);
+            listed.removeIf([&](const QString& id) { return gone.contains(id); });
             break;
+        }
         case 5:
             state.modifyGroupAt(0, [&](PhotoGroup& g) {
                 if (!g.photos.isEmpty())
@@ -342,6 +346,11 @@ TEST(Marks, CachedFiguresAgreeWithAFreshCountAfterAnyOperation)
         ASSERT_EQ(state.markedPhotosTotalSize(), reference.markedPhotosTotalSize())
             << "step " << step;
         ASSERT_EQ(idsOf(state.markedPhotos()), idsOf(reference.markedPhotos())) << "step " << step;
+        // The list closes up over removed photos in order, and each photo is found where it
+        // now stands.
+        ASSERT_EQ(idsOf(state.photos()), listed) << "step " << step;
+        for (qsizetype i = 0; i < listed.size(); ++i)
+            ASSERT_EQ(state.photoPosition(listed[i]), i) << "step " << step;
     }
 }
 

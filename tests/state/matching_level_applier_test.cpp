@@ -77,6 +77,37 @@ TEST_F(RegroupFixture, AppliedLevelsStoreGroupsAndANewerLevelWins)
     EXPECT_FALSE(state.photoWithID(QStringLiteral("a"))->isMarked);
 }
 
+// The groups of a regroup arrive with their mark index built on the worker: the counts it gives,
+// and keeps through later toggles, are those of the list and the groups as they are.
+TEST_F(RegroupFixture, StoredGroupsCountMarksAsTheListAndTheGroupsHoldThem)
+{
+    state.modifyPhotos([](PhotoList& photos) {
+        for (qsizetype i = 0; i < photos.size(); ++i)
+            photos[i].fileSize = std::int64_t{1} << i; // a 1, b 2, c 4, d 8, e 16, f 32
+    });
+    engine->setLastComparedPhotos(state.photos());
+    for (const char* id : {"b", "c", "d", "f"})
+        state.toggleMark(QString::fromLatin1(id));
+    state.toggleLock(QStringLiteral("c"));
+    EXPECT_EQ(state.markedCount(), 3);
+
+    MatchingLevelApplier& applier = MatchingLevelApplier::of(state);
+    applier.applyMatchingLevel(85);
+    spinUntil([&] { return !applier.isRegrouping(); });
+    ASSERT_EQ(state.groups().size(), 2);
+    // The groups count now: b and d; f is in no group and c is locked.
+    EXPECT_EQ(state.markedCount(), 2);
+    EXPECT_EQ(state.markedPhotosTotalSize(), 2 + 8);
+
+    state.toggleMark(QStringLiteral("a"));
+    state.toggleLock(QStringLiteral("d"));
+    EXPECT_EQ(state.markedCount(), 2);
+    EXPECT_EQ(state.markedPhotosTotalSize(), 1 + 2);
+    QStringList marked = test::idsOf(state.markedPhotos());
+    marked.sort();
+    EXPECT_EQ(marked, QStringList({"a", "b"}));
+}
+
 TEST_F(RegroupFixture, AClearedOrReplacedListForgetsTheEngine)
 {
     state.clearPhotoList();

@@ -87,6 +87,15 @@ void GroupCardList::rebuildTops()
             expanded[i] = !m_collapsed.contains(groups.at(m_positions[i]).id);
     }
     m_tops = G::tops(expanded);
+    if (m_resizingHeight < 0)
+        return;
+    const int index = displayIndexOf(m_resizingGroup);
+    if (index < 0)
+        return;
+    const auto card = static_cast<std::size_t>(index);
+    const int shift = m_resizingHeight - G::cardHeight(expanded[card]);
+    for (std::size_t i = card + 1; i < m_tops.size(); ++i)
+        m_tops[i] += shift;
 }
 
 int GroupCardList::cardTop(int displayIndex) const
@@ -139,7 +148,10 @@ void GroupCardList::layoutCards()
             card = takeCard();
         const bool expanded = !m_collapsed.contains(group.id);
         card->bind(group, index, position, expanded, m_active && *m_active == group.id);
-        card->setGeometry(G::listPadding, m_tops[i] - scroll, width, G::cardHeight(expanded));
+        const int height = m_resizingHeight >= 0 && group.id == m_resizingGroup
+                               ? m_resizingHeight
+                               : G::cardHeight(expanded);
+        card->setGeometry(G::listPadding, m_tops[i] - scroll, width, height);
         card->show();
         bound.insert(index, card);
     }
@@ -193,10 +205,45 @@ void GroupCardList::setActiveGroup(const std::optional<QString>& id)
 
 void GroupCardList::toggleExpanded(const QString& groupID)
 {
-    if (m_collapsed.contains(groupID))
-        m_collapsed.remove(groupID);
-    else
+    const bool wasExpanded = !m_collapsed.contains(groupID);
+    if (wasExpanded)
         m_collapsed.insert(groupID);
+    else
+        m_collapsed.remove(groupID);
+
+    // A card toggled again mid-way turns back from the height it has reached.
+    const int from = m_resizingHeight >= 0 && m_resizingGroup == groupID
+                         ? m_resizingHeight
+                         : G::cardHeight(wasExpanded);
+    if (m_expandAnimation)
+        m_expandAnimation->stop();
+    m_resizingGroup.clear();
+    m_resizingHeight = -1;
+    const int duration = Animations::durationMs(0.2);
+    if (duration > 0) {
+        m_resizingGroup = groupID;
+        m_resizingHeight = from;
+        auto* animation = new QVariantAnimation(this);
+        animation->setStartValue(from);
+        animation->setEndValue(G::cardHeight(!wasExpanded));
+        animation->setDuration(duration);
+        animation->setEasingCurve(Animations::easeInOut());
+        connect(animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+            m_resizingHeight = value.toInt();
+            rebuildTops();
+            updateScrollRange();
+            layoutCards();
+        });
+        connect(animation, &QVariantAnimation::finished, this, [this] {
+            m_resizingGroup.clear();
+            m_resizingHeight = -1;
+            rebuildTops();
+            updateScrollRange();
+            layoutCards();
+        });
+        m_expandAnimation = animation;
+        animation->start(QAbstractAnimation::DeleteWhenStopped);
+    }
     rebuildTops();
     updateScrollRange();
     layoutCards();

@@ -82,6 +82,11 @@ private:
     QHash<QString, int> m_indexOfID;
     bool m_indexStale = true;
     QPointer<QVariantAnimation> m_scrollAnimation;
+    // The card opening or closing: its height eases between its two heights over 0.2 s, and
+    // the cards below follow.
+    QPointer<QVariantAnimation> m_expandAnimation;
+    QString m_resizingGroup;
+    int m_resizingHeight = -1;
 };
 
 } // namespace orvanta

@@ -10,6 +10,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace orvanta {
 
@@ -34,7 +35,7 @@ void SegmentedPicker::setSegments(const QList<Segment>& segments)
     m_segments = segments;
     if (m_current >= count())
         m_current = -1;
-    updateGeometry();
+    applyMaximumWidth();
     update();
 }
 
@@ -52,8 +53,22 @@ void SegmentedPicker::setCurrentIndex(int index)
 void SegmentedPicker::setMaximumPickerWidth(int width)
 {
     m_maximumWidth = width;
-    setMaximumWidth(width > 0 ? width : QWIDGETSIZE_MAX);
+    applyMaximumWidth();
+}
+
+void SegmentedPicker::applyMaximumWidth()
+{
+    setMaximumWidth(m_maximumWidth > 0 ? std::max(m_maximumWidth, naturalWidth())
+                                       : QWIDGETSIZE_MAX);
     updateGeometry();
+}
+
+int SegmentedPicker::naturalWidth() const
+{
+    int width = 0;
+    for (int i = 0; i < count(); ++i)
+        width += naturalSegmentWidth(i);
+    return width + 4;
 }
 
 int SegmentedPicker::naturalSegmentWidth(int index) const
@@ -70,10 +85,10 @@ QSize SegmentedPicker::sizeHint() const
     int width = 0;
     for (int i = 0; i < count(); ++i)
         width = std::max(width, naturalSegmentWidth(i));
-    width *= std::max(1, count());
+    width = width * std::max(1, count()) + 4;
     if (m_maximumWidth > 0)
-        width = std::min(width, m_maximumWidth);
-    return {width + 4, kHeight};
+        width = std::min(width, std::max(m_maximumWidth, naturalWidth()));
+    return {width, kHeight};
 }
 
 QSize SegmentedPicker::minimumSizeHint() const
@@ -86,8 +101,23 @@ QRect SegmentedPicker::segmentRect(int index) const
     if (index < 0 || index >= count())
         return {};
     const QRect inner = rect().adjusted(2, 2, -2, -2);
-    const int left = inner.left() + inner.width() * index / count();
-    const int right = inner.left() + inner.width() * (index + 1) / count();
+    int widest = 0;
+    for (int i = 0; i < count(); ++i)
+        widest = std::max(widest, naturalSegmentWidth(i));
+    if (inner.width() >= widest * count()) {
+        const int left = inner.left() + inner.width() * index / count();
+        const int right = inner.left() + inner.width() * (index + 1) / count();
+        return QRect(left, inner.top(), right - left, inner.height());
+    }
+    // Too narrow for equal segments: each gets its share by the width of its title, so that a
+    // long title is not cut while a short one has room to spare.
+    const int total = naturalWidth() - 4;
+    int before = 0;
+    for (int i = 0; i < index; ++i)
+        before += naturalSegmentWidth(i);
+    const int after = before + naturalSegmentWidth(index);
+    const int left = inner.left() + static_cast<int>(std::int64_t{inner.width()} * before / total);
+    const int right = inner.left() + static_cast<int>(std::int64_t{inner.width()} * after / total);
     return QRect(left, inner.top(), right - left, inner.height());
 }
 

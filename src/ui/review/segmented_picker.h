@@ -27,7 +27,8 @@ public:
     // -1: none chosen.
     int currentIndex() const { return m_current; }
     void setCurrentIndex(int index);
-    // The widest the picker grows; 0: as wide as its segments need.
+    // The widest the picker grows; 0: as wide as its segments need. It never stops short of
+    // the width that shows every title whole.
     void setMaximumPickerWidth(int width);
     QRect segmentRect(int index) const;
 
@@ -46,6 +47,9 @@ protected:
 
 private:
     int naturalSegmentWidth(int index) const;
+    // The segments side by side, each as wide as its title needs, with the frame.
+    int naturalWidth() const;
+    void applyMaximumWidth();
     void choose(int index);
 
     QList<Segment> m_segments;

@@ -2,7 +2,9 @@
 #include "state/state_fakes.h"
 #include "support/photo_builder.h"
 #include "support/widget_events.h"
+#include "ui/kit/animations.h"
 #include "ui/review/all_in_one_view.h"
+#include "ui/review/group_card_geometry.h"
 #include "ui/review/group_card_list.h"
 #include "ui/review/group_card_widget.h"
 #include "ui/review/group_photos_model.h"
@@ -171,6 +173,34 @@ TEST_F(AllInOneFixture, ScrollsToTheActiveCardAfterOneTurnAndOnClicks)
         test::waitUntil([&] { return list->verticalScrollBar()->value() == list->cardTop(21); }));
     // Only the cards in view exist.
     EXPECT_LT(list->visibleCards().size(), 10);
+}
+
+TEST_F(AllInOneFixture, ACardOpensAndClosesOverAFifthOfASecondAndTheCardsBelowFollow)
+{
+    using G = GroupCardGeometry;
+    load({scored("g0", {"a", "b"}, 0.9), scored("g1", {"c", "d"}, 0.8)});
+    AllInOneView view(state, nullptr);
+    view.resize(900, 600);
+    view.show();
+    GroupCardList* list = view.cardList();
+    GroupCardWidget* card = list->cardFor(QStringLiteral("g0"));
+    ASSERT_NE(card, nullptr);
+    const auto gapBelow = [&] { return list->cardTop(1) - list->cardTop(0) - card->height(); };
+    const int gap = gapBelow();
+
+    Animations::setSpeedFactor(1);
+    test::click(card, card->expandButtonRect().center());
+    EXPECT_FALSE(card->isExpanded()) << "the chevron turns at once";
+    EXPECT_EQ(card->height(), G::cardHeight(true)) << "the height eases from where it was";
+    EXPECT_EQ(gapBelow(), gap);
+    ASSERT_TRUE(test::waitUntil([&] { return card->height() == G::cardHeight(false); }));
+    EXPECT_EQ(gapBelow(), gap);
+
+    test::click(card, card->expandButtonRect().center());
+    ASSERT_TRUE(test::waitUntil([&] { return card->height() == G::cardHeight(true); }));
+    EXPECT_TRUE(card->isExpanded());
+    EXPECT_EQ(gapBelow(), gap);
+    Animations::setSpeedFactor(0);
 }
 
 } // namespace

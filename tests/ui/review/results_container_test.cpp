@@ -24,6 +24,26 @@ namespace {
 
 using results::State;
 
+TEST(SegmentedPicker, ShowsEveryTitleWholeEvenUnderATightMaximum)
+{
+    QList<SegmentedPicker::Segment> segments;
+    for (const auto& segment : results::viewModeSegments())
+        segments.append({segment.title, segment.symbol});
+    for (const int maximum : {400, 120}) {
+        SegmentedPicker picker(QStringLiteral("View Mode"));
+        picker.setSegments(segments);
+        picker.setMaximumPickerWidth(maximum);
+        picker.resize(picker.sizeHint());
+        for (int i = 0; i < picker.count(); ++i) {
+            // The title, its symbol and the margin the paint keeps beside them.
+            const int needed = picker.fontMetrics().horizontalAdvance(segments[i].title) +
+                               (segments[i].symbol.isEmpty() ? 0 : 18) + 8;
+            EXPECT_GE(picker.segmentRect(i).width(), needed)
+                << segments[i].title.toStdString() << " under " << maximum;
+        }
+    }
+}
+
 TEST(ResultsPresentation, ChoosesTheStateInOrderOfPrecedence)
 {
     struct Case {
