@@ -299,6 +299,11 @@ public:
     void toggleMark(const QString& photoID);
     void toggleLock(const QString& photoID);
     void markAllExceptSelected();
+    // Marks each of `photoIDs` as toggleMark would, but only ever adds a mark: a photo that is
+    // not listed, is locked or is already marked in the list is left alone. The list and the
+    // first copy in every group are marked; one flags-only change names the ids marked, which
+    // are returned in the order given (each once).
+    QList<QString> markPhotos(const QList<QString>& photoIDs);
     void unmarkAll();
     void syncMarksFromGroups();
     void syncMarksToGroups();
