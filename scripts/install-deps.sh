@@ -20,11 +20,8 @@ test_pkgs=(ffmpeg ukui-wallpapers lomiri-wallpapers-16.04)
 bench_pkgs=(libimage-exiftool-perl jdupes rmlint libvips-tools openssl libglib2.0-bin)
 # The blur scan's benchmark compares against ImageMagick's Laplacian.
 bench_pkgs+=(imagemagick)
-# Playback of Live Photo movies through Qt Multimedia's GStreamer backend (H.264/HEVC in .mov).
-media_runtime_pkgs=(gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav)
 
 want=("${build_pkgs[@]}" "${test_pkgs[@]}")
-want+=("${media_runtime_pkgs[@]}")
 if [[ "${1:-}" == "--bench" ]]; then
     want+=("${bench_pkgs[@]}")
 fi

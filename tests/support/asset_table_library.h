@@ -52,8 +52,15 @@ public:
         {
             std::lock_guard lock(m_mutex);
             m_gateOpen = true;
+            m_holdFrom = 0;
         }
         m_gate.notify_all();
+    }
+    // Fetches by identifier from the `n`th on (counted from 1) wait until the gate opens.
+    void holdFetchesFrom(qsizetype n)
+    {
+        std::lock_guard lock(m_mutex);
+        m_holdFrom = n;
     }
     // Blocks until `count` fetches by identifier have begun.
     void waitForFetches(qsizetype count)
@@ -84,6 +91,9 @@ public:
         std::unique_lock lock(m_mutex);
         m_fetchSizes.append(identifiers.size());
         m_gate.notify_all();
+        const bool held = m_holdFrom > 0 && m_fetchSizes.size() >= m_holdFrom;
+        if (held)
+            m_gateOpen = false;
         m_gate.wait_for(lock, std::chrono::seconds(30), [&] { return m_gateOpen; });
         QList<PhotoAsset> found;
         for (const QString& identifier : identifiers)
@@ -109,6 +119,7 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_gate;
     bool m_gateOpen = true;
+    qsizetype m_holdFrom = 0;
     QStringList m_order;
     QHash<QString, PhotoAsset> m_assets;
     QList<qsizetype> m_fetchSizes;
