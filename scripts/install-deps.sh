@@ -18,6 +18,8 @@ build_pkgs=(
 # calibration.
 test_pkgs=(ffmpeg ukui-wallpapers lomiri-wallpapers-16.04)
 bench_pkgs=(libimage-exiftool-perl jdupes rmlint libvips-tools openssl libglib2.0-bin)
+# The blur scan's benchmark compares against ImageMagick's Laplacian.
+bench_pkgs+=(imagemagick)
 
 want=("${build_pkgs[@]}" "${test_pkgs[@]}")
 if [[ "${1:-}" == "--bench" ]]; then

@@ -3,6 +3,7 @@
 #include "common/uuid_text.h"
 #include "platform/image_io.h"
 #include "platform/video_io.h"
+#include "sources/paired_movie.h"
 #include "sources/property_value.h"
 
 #include <QDir>
@@ -70,27 +71,6 @@ Probe probeVideo(const QString& path)
         p.height = wholePositive(info->naturalSize->height());
     }
     return p;
-}
-
-// The movie of a Live Photo: same name, extension "mov" in any letter case, since file systems
-// here tell the cases apart.
-bool hasPairedMovie(const QString& path)
-{
-    const QFileInfo info(path);
-    const QString stem = info.dir().filePath(info.completeBaseName());
-    const QString lower = stem + QStringLiteral(".mov");
-    if (QFileInfo::exists(lower) || QFileInfo::exists(stem + QStringLiteral(".MOV")))
-        return true;
-    for (int mask = 1; mask < 7; ++mask) {
-        QString ext = QStringLiteral("mov");
-        for (int i = 0; i < 3; ++i) {
-            if (mask & (1 << i))
-                ext[i] = ext[i].toUpper();
-        }
-        if (QFileInfo::exists(stem + QLatin1Char('.') + ext))
-            return true;
-    }
-    return false;
 }
 
 bool isScreenshotName(const QString& fileName)

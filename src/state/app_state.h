@@ -279,6 +279,11 @@ public:
     // Change the list or the groups in place, as the review screens do; always notifies.
     void modifyPhotos(const std::function<void(PhotoList&)>& change);
     void modifyPhotoAt(qsizetype index, const std::function<void(PhotoItem&)>& change);
+    // Changes, in place, the first listed copy of each of `photoIDs` that is still listed (ids
+    // no longer listed are skipped); `change` must keep the id. One flags-only change names the
+    // ids changed, which are returned in the order given (each once).
+    QList<QString> modifyPhotosWithIDs(const QList<QString>& photoIDs,
+                                       const std::function<void(PhotoItem&)>& change);
     void modifyGroups(const std::function<void(GroupList&)>& change);
     void modifyGroupAt(qsizetype index, const std::function<void(PhotoGroup&)>& change);
     // Change the auto-mark rules, the comparison settings or the import filters in place, as
@@ -303,6 +308,11 @@ public:
     void toggleMark(const QString& photoID);
     void toggleLock(const QString& photoID);
     void markAllExceptSelected();
+    // Marks each of `photoIDs` as toggleMark would, but only ever adds a mark: a photo that is
+    // not listed, is locked or is already marked in the list is left alone. The list and the
+    // first copy in every group are marked; one flags-only change names the ids marked, which
+    // are returned in the order given (each once).
+    QList<QString> markPhotos(const QList<QString>& photoIDs);
     void unmarkAll();
     void syncMarksFromGroups();
     void syncMarksToGroups();

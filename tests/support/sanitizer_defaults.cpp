@@ -18,6 +18,10 @@ const char* __lsan_default_suppressions()
            "leak:libexiv2\n"
            "leak:libavformat\n"
            "leak:libavcodec\n"
+           // Qt Multimedia's FFmpeg backend (the Live Photo player); allocations made inside
+           // libavformat show only their libavutil frame under the fast unwinder.
+           "leak:libavutil\n"
+           "leak:libffmpegmediaplugin\n"
            // OpenSSL's per-thread state, set up through netCDF's libcurl on the thread that
            // reads the map outlines.
            "leak:libcrypto\n";

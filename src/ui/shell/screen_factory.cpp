@@ -9,6 +9,9 @@
 #include "ui/browse/marked_photos_view.h"
 #include "ui/browse/photo_browser_view.h"
 #include "ui/browse/photo_detail_view.h"
+#include "ui/cleanup/blurry_photos_view.h"
+#include "ui/cleanup/live_photo_view.h"
+#include "ui/cleanup/screenshot_cleanup_view.h"
 #include "ui/kit/empty_state_view.h"
 #include "ui/organizer/organize_view.h"
 #include "ui/places/contact_cleanup_view.h"
@@ -162,6 +165,21 @@ QWidget* memories(const ScreenContext& context, QWidget* parent)
     return new MemoriesView(context.appState, {}, parent);
 }
 
+QWidget* blurry(const ScreenContext& context, QWidget* parent)
+{
+    return new BlurryPhotosView(context.appState, {}, parent);
+}
+
+QWidget* screenshots(const ScreenContext& context, QWidget* parent)
+{
+    return new ScreenshotCleanupView(context.appState, {}, parent);
+}
+
+QWidget* livePhotos(const ScreenContext& context, QWidget* parent)
+{
+    return new LivePhotoView(context.appState, {}, parent);
+}
+
 QWidget* settings(const ScreenContext& context, QWidget* parent)
 {
     return ScreenFactory::makeSettingsView(context, parent);
@@ -186,9 +204,9 @@ constexpr Entry kScreens[] = {
     {Screen::results, results, false},
     {Screen::smartCleanup, placeholderFor<Screen::smartCleanup>, true},
     {Screen::duplicates, duplicates, false},
-    {Screen::blurry, placeholderFor<Screen::blurry>, true},
-    {Screen::screenshots, placeholderFor<Screen::screenshots>, true},
-    {Screen::livePhotos, placeholderFor<Screen::livePhotos>, true},
+    {Screen::blurry, blurry, false},
+    {Screen::screenshots, screenshots, false},
+    {Screen::livePhotos, livePhotos, false},
     {Screen::videoCompression, placeholderFor<Screen::videoCompression>, true},
     {Screen::photoCompression, placeholderFor<Screen::photoCompression>, true},
     {Screen::locationCleanup, locationCleanup, false},

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QObject;
+
+namespace orvanta {
+
+class AppState;
+class PhotoLibrary;
+
+struct LivePhotoScanOutcome {
+    int found = 0;       // Live Photos the scan found, whether or not still listed at its end
+    int total = 0;       // items listed when it began
+    QStringList written; // ids typed as Live Photos
+};
+
+// The Live Photo scan of the state's photo list: first, on the calling (GUI) thread, file items
+// typed as Live Photos whose file is a movie become plain videos; then the detection runs on a
+// worker and its finds are written back by id, in one change, with the console line
+// "[LivePhotoScan] Found …". Like the screenshot scan it outlives its screen: `view` hears of
+// progress and the end only while it lives; the write-back happens while `state` lives.
+void startLivePhotoScan(AppState* state, QObject* view,
+                        std::function<void(int processed, int total)> onProgress,
+                        std::function<void(const LivePhotoScanOutcome&)> onFinished,
+                        std::shared_ptr<PhotoLibrary> library = {});
+
+} // namespace orvanta

@@ -1,0 +1,127 @@
+#include "ui/cleanup/cleanup_cards.h"
+
+#include "ui/kit/action_button.h"
+#include "ui/kit/activity_spinner.h"
+#include "ui/kit/glass_card.h"
+#include "ui/kit/symbol_view.h"
+#include "ui/kit/text_label.h"
+#include "ui/kit/text_styles.h"
+#include "ui/kit/theme.h"
+
+#include <QGridLayout>
+#include <QLocale>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace orvanta {
+
+CenteredCard::CenteredCard(int spacing, QWidget* parent)
+    : QWidget(parent)
+{
+    auto* card = new GlassCard(GlassCardModifier{20, 0}, this);
+    card->setMaximumWidth(460);
+    card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    m_card = card;
+    m_column = card->contentLayout();
+    m_column->setContentsMargins(36, 36, 36, 36);
+    m_column->setSpacing(spacing);
+    auto* outer = new QGridLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(card, 0, 0, Qt::AlignCenter);
+}
+
+ScanPromptCard::ScanPromptCard(const QString& symbol, const QColor& symbolColor,
+                               const QString& title, const QString& buttonTitle, QWidget* parent)
+    : CenteredCard(16, parent)
+    , m_text(new TextLabel({}, TextStyles::font(TextStyle::body), Theme::textSecondary()))
+    , m_button(new ActionButton(buttonTitle, ActionButton::Style::borderedProminent,
+                                ActionButton::ControlSize::large))
+{
+    column()->addWidget(new SymbolView(symbol, 48, symbolColor, card()), 0, Qt::AlignHCenter);
+    auto* titleLabel = new TextLabel(title, TextStyles::font(TextStyle::title2, QFont::DemiBold),
+                                     Theme::textPrimary(), card());
+    column()->addWidget(titleLabel, 0, Qt::AlignHCenter);
+    m_text->setParent(card());
+    m_text->setObjectName(QStringLiteral("scanPromptText"));
+    m_text->setAlignment(Qt::AlignHCenter);
+    m_text->setWordWrap(true);
+    m_text->setFixedWidth(340);
+    column()->addWidget(m_text, 0, Qt::AlignHCenter);
+    column()->addSpacing(4);
+    m_button->setParent(card());
+    m_button->setObjectName(QStringLiteral("scanButton"));
+    column()->addWidget(m_button, 0, Qt::AlignHCenter);
+}
+
+void ScanPromptCard::setText(const QString& text)
+{
+    m_text->setText(text);
+    m_text->setFixedHeight(m_text->heightForWidth(340));
+}
+
+QString ScanPromptCard::text() const
+{
+    return m_text->text();
+}
+
+ScanCountCard::ScanCountCard(const QString& headline, QWidget* parent)
+    : CenteredCard(24, parent)
+    , m_count(new TextLabel({}, TextStyles::font(TextStyle::subheadline), Theme::textSecondary()))
+    , m_bar(new QProgressBar)
+{
+    column()->addWidget(new ActivitySpinner({}, 32, card()), 0, Qt::AlignHCenter);
+    column()->addWidget(new TextLabel(headline, TextStyles::font(TextStyle::headline),
+                                      Theme::textPrimary(), card()),
+                        0, Qt::AlignHCenter);
+    auto* counter = new QVBoxLayout;
+    counter->setSpacing(8);
+    m_count->setParent(card());
+    m_count->setObjectName(QStringLiteral("scanCount"));
+    counter->addWidget(m_count, 0, Qt::AlignHCenter);
+    m_bar->setParent(card());
+    m_bar->setTextVisible(false);
+    m_bar->setFixedWidth(300);
+    m_bar->setFixedHeight(6);
+    counter->addWidget(m_bar, 0, Qt::AlignHCenter);
+    column()->addLayout(counter);
+    setProgress(0, 0);
+}
+
+void ScanCountCard::setProgress(int processed, int total)
+{
+    const bool shown = total > 0;
+    m_count->setVisible(shown);
+    m_bar->setVisible(shown);
+    if (!shown) {
+        m_count->clear();
+        return;
+    }
+    const QLocale locale;
+    m_count->setText(
+        QStringLiteral("%1 of %2 photos").arg(locale.toString(processed), locale.toString(total)));
+    m_bar->setRange(0, std::max(total, 1));
+    m_bar->setValue(std::clamp(processed, 0, std::max(total, 1)));
+}
+
+QString ScanCountCard::countText() const
+{
+    return m_count->isVisibleTo(this) ? m_count->text() : QString();
+}
+
+QWidget* makeDivider(QWidget* parent, Qt::Orientation orientation)
+{
+    auto* line = new QWidget(parent);
+    line->setAutoFillBackground(true);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, white(0.1));
+    line->setPalette(palette);
+    if (orientation == Qt::Horizontal)
+        line->setFixedHeight(1);
+    else
+        line->setFixedWidth(1);
+    return line;
+}
+
+} // namespace orvanta

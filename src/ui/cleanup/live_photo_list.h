@@ -1,0 +1,59 @@
+#pragma once
+
+#include "model/photo_item.h"
+
+#include <QHash>
+#include <QListView>
+#include <QPointer>
+#include <QStyledItemDelegate>
+
+#include <cstdint>
+#include <functional>
+
+namespace orvanta {
+
+class AppState;
+class ThumbnailRequester;
+
+// The rows of the Live Photo list: one per Live Photo with its thumbnail, name, sizes and date,
+// painted by one delegate; thumbnails are asked only for the rows in view.
+class LivePhotoList : public QListView {
+    Q_OBJECT
+public:
+    static constexpr int kRowHeight = 72;
+
+    LivePhotoList(AppState& appState, ThumbnailRequester* requester, QWidget* parent = nullptr);
+
+    void setItems(QList<PhotoItem> items);
+    const QList<PhotoItem>& items() const { return m_items; }
+    void setVideoSizes(QHash<QString, std::int64_t> sizes);
+    void setSelectedID(const QString& id);
+    void setFileAccessGeneration(int generation);
+
+    // The rows painted for the current scroll position.
+    QList<int> rowsInView() const;
+
+Q_SIGNALS:
+    void photoTapped(const PhotoItem& item);
+
+protected:
+    void scrollContentsBy(int dx, int dy) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    class Model;
+    class Delegate;
+    void updateWanted();
+
+    AppState& m_appState;
+    QPointer<ThumbnailRequester> m_requester;
+    Model* m_model;
+    Delegate* m_delegate;
+    QList<PhotoItem> m_items;
+    QHash<QString, std::int64_t> m_videoSizes;
+    QString m_selectedID;
+    int m_generation = 0;
+};
+
+} // namespace orvanta

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+namespace orvanta {
+
+// A date as the lists and grids show it under a photo: the day in the user's locale, short
+// form, in local time ("3/14/24", "14.03.24").
+QString shortDateText(const QDateTime& date);
+
+} // namespace orvanta
