@@ -1,5 +1,6 @@
 #include "compression/copy_names.h"
 #include "compression/photo_compression_service.h"
+#include "grainy_image.h"
 #include "platform/exif_reader.h"
 #include "platform/image_encode.h"
 #include "platform/image_io.h"
@@ -43,24 +44,6 @@ private:
     bool m_refuses;
 };
 
-// A pattern with grain, so that lossless files and high-quality JPEGs of it are large.
-QImage grainyImage(int width, int height)
-{
-    QImage image = test::patternImage(width, height).convertToFormat(QImage::Format_RGB32);
-    quint32 state = 12345;
-    for (int y = 0; y < height; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            state = state * 1664525u + 1013904223u;
-            const int n = int(state >> 28) - 8;
-            const QRgb p = line[x];
-            line[x] = qRgb(std::clamp(qRed(p) + n, 0, 255), std::clamp(qGreen(p) + n, 0, 255),
-                           std::clamp(qBlue(p) + n, 0, 255));
-        }
-    }
-    return image;
-}
-
 QByteArray contents(const QString& path)
 {
     QFile file(path);
@@ -74,8 +57,8 @@ protected:
     PhotoItem jpeg(const QString& name, QSize size, const test::ExifFields& exif = {},
                    int quality = 92)
     {
-        EXPECT_TRUE(
-            test::writeJpeg(path(name), grainyImage(size.width(), size.height()), exif, quality));
+        EXPECT_TRUE(test::writeJpeg(path(name), test::grainyImage(size.width(), size.height()),
+                                    exif, quality));
         return test::filePhoto(name, path(name));
     }
 
@@ -276,7 +259,7 @@ TEST_F(PhotoCompressionServiceTest, KeepsMetadataAndFillsOnlyMissingDates)
 
 TEST_F(PhotoCompressionServiceTest, CarriesTheColourProfile)
 {
-    QImage image = grainyImage(500, 400);
+    QImage image = test::grainyImage(500, 400);
     image.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
     ASSERT_TRUE(test::writePng(path("wide.png"), image));
     const auto source = ImageIo::properties(path("wide.png"));
