@@ -7,6 +7,7 @@
 #include "ui/browse/marked_photos_view.h"
 #include "ui/browse/photo_browser_view.h"
 #include "ui/browse/photo_detail_view.h"
+#include "ui/compression/photo_compression_view.h"
 #include "ui/kit/empty_state_view.h"
 #include "ui/places/contact_cleanup_view.h"
 #include "ui/review/compare_settings_sheet.h"
@@ -118,6 +119,11 @@ QWidget* browser(const ScreenContext& context, QWidget* parent)
     return view;
 }
 
+QWidget* photoCompression(const ScreenContext& context, QWidget* parent)
+{
+    return new PhotoCompressionView(context.appState, parent);
+}
+
 QWidget* markedPhotos(const ScreenContext& context, QWidget* parent)
 {
     return new MarkedPhotosView(context.appState, {}, parent);
@@ -156,7 +162,7 @@ constexpr Entry kScreens[] = {
     {Screen::screenshots, placeholderFor<Screen::screenshots>, true},
     {Screen::livePhotos, placeholderFor<Screen::livePhotos>, true},
     {Screen::videoCompression, placeholderFor<Screen::videoCompression>, true},
-    {Screen::photoCompression, placeholderFor<Screen::photoCompression>, true},
+    {Screen::photoCompression, photoCompression, false},
     {Screen::locationCleanup, placeholderFor<Screen::locationCleanup>, true},
     {Screen::markedPhotos, markedPhotos, false},
     {Screen::memories, placeholderFor<Screen::memories>, true},
