@@ -3,6 +3,7 @@
 #include "compression/compression_method.h"
 #include "compression/photo_compression_result.h"
 #include "model/photo_item.h"
+#include "ui/compression/results_sheet.h"
 
 #include <QPointer>
 #include <QSet>
@@ -17,7 +18,6 @@ class CompressionPhotoGrid;
 class PhotoCompressionBatch;
 class PhotoCompressionHeader;
 class PhotoCompressionService;
-class ResultsSheet;
 class ThumbnailRequester;
 class ThumbnailSource;
 class TrashService;
