@@ -43,6 +43,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <unistd.h>
 #include <vector>
@@ -284,7 +285,9 @@ private:
 struct ScreenFigures {
     double paintMaxMs = 0;
     double paintP99Ms = 0;
+    double paintCpuMaxMs = 0; // the GUI thread's own time, which other programs do not disturb
     double clickMaxMs = 0;
+    double clickCpuMaxMs = 0;
     long decodes = 0;
     long guiThreadDecodes = 0;
     double longestStallMs = 0;
@@ -300,6 +303,13 @@ double msSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
         .count();
+}
+
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
 void runFor(int ms)
@@ -351,19 +361,24 @@ void BM_Screen(benchmark::State& state)
         CompressionPhotoGrid* grid = view.grid();
         QScrollBar* bar = grid->verticalScrollBar();
         std::vector<double> paints;
+        double paintCpuMax = 0;
         const int step = std::max(1, bar->maximum() / 60);
         for (int value = 0; value <= bar->maximum(); value += step) {
             bar->setValue(value);
             const auto start = std::chrono::steady_clock::now();
+            const double cpu = threadCpuMs();
             grid->viewport()->repaint();
             paints.push_back(msSince(start));
+            paintCpuMax = std::max(paintCpuMax, threadCpuMs() - cpu);
             runFor(16);
         }
         // Clicks that select and unselect photos in view.
         double clickMax = 0;
+        double clickCpuMax = 0;
         for (int i = 0; i < 20; ++i) {
             const QPoint at(60 + (i % 8) * 96, 50);
             const auto start = std::chrono::steady_clock::now();
+            const double cpu = threadCpuMs();
             QMouseEvent press(QEvent::MouseButtonPress, at, grid->viewport()->mapToGlobal(at),
                               Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
             QApplication::sendEvent(grid->viewport(), &press);
@@ -372,12 +387,15 @@ void BM_Screen(benchmark::State& state)
             QApplication::sendEvent(grid->viewport(), &release);
             view.repaint();
             clickMax = std::max(clickMax, msSince(start));
+            clickCpuMax = std::max(clickCpuMax, threadCpuMs() - cpu);
             runFor(16);
         }
         std::sort(paints.begin(), paints.end());
         f.paintMaxMs = paints.empty() ? 0 : paints.back();
         f.paintP99Ms = paints.empty() ? 0 : paints[size_t(0.99 * double(paints.size() - 1))];
         f.clickMaxMs = clickMax;
+        f.paintCpuMaxMs = paintCpuMax;
+        f.clickCpuMaxMs = clickCpuMax;
         f.decodes = source->decodes;
         f.guiThreadDecodes = source->guiThreadDecodes;
         f.longestStallMs = bench::GuiStalls::longestMs();
@@ -392,10 +410,12 @@ void summary()
     std::printf(
         "\n== Photo compression screen, 10,000 images in a list of 100,000 (target < 16 ms, "
         "no decode on the GUI thread)\n");
-    std::printf("grid paint while scrolling: max %.2f ms, p99 %.2f ms -> %s\n", s.paintMaxMs,
-                s.paintP99Ms, s.paintMaxMs < 16 ? "met" : "NOT met");
-    std::printf("click that selects a photo (with the screen's repaint): max %.2f ms -> %s\n",
-                s.clickMaxMs, s.clickMaxMs < 16 ? "met" : "NOT met");
+    std::printf("grid paint while scrolling: max %.2f ms wall, p99 %.2f ms wall, max %.2f ms "
+                "GUI-thread CPU -> %s\n",
+                s.paintMaxMs, s.paintP99Ms, s.paintCpuMaxMs, s.paintMaxMs < 16 ? "met" : "NOT met");
+    std::printf("click that selects a photo (with the screen's repaint): max %.2f ms wall, "
+                "%.2f ms GUI-thread CPU -> %s\n",
+                s.clickMaxMs, s.clickCpuMaxMs, s.clickMaxMs < 16 ? "met" : "NOT met");
     std::printf("thumbnail decodes %ld, on the GUI thread %ld -> %s; longest GUI stall %.2f ms\n",
                 s.decodes, s.guiThreadDecodes, s.guiThreadDecodes == 0 ? "met" : "NOT met",
                 s.longestStallMs);
