@@ -39,20 +39,23 @@ PhotoCompressionBatch::run(const PhotoCompressionService& service,
         if (const PhotoItem& item = request.photos[qsizetype(i)]; item.fileURL)
             outputs[i] = names.reserve(item.fileURL->toLocalFile(), copyExtension(request.method));
 
+    // Each job keeps its own outcome, so that a photo finished while the batch is cancelled is
+    // still reported (its copy is on disk); the calling thread reads them once all jobs ended.
     using Outcome = std::expected<PhotoCompressionResult, PhotoCompressionFailure>;
     std::vector<std::optional<Outcome>> outcomes(count);
+    std::vector<char> delivered(count, 0);
     std::size_t inOrder = 0;
-    slidingWindow<Outcome>(
+    runSlidingWindow(
         count, std::size_t(std::max(1, width)),
         [&](std::size_t i) {
             const PhotoItem& item = request.photos[qsizetype(i)];
-            return service.compress(item, request.method, request.quality, request.maxDimension,
-                                    {outputs[i], stop});
+            outcomes[i] = service.compress(item, request.method, request.quality,
+                                           request.maxDimension, {outputs[i], stop});
         },
-        [&](std::size_t i, Outcome&& outcome) {
-            outcomes[i] = std::move(outcome);
+        [&](std::size_t i) {
+            delivered[i] = 1;
             const std::size_t before = inOrder;
-            while (inOrder < count && outcomes[inOrder])
+            while (inOrder < count && delivered[inOrder])
                 ++inOrder;
             if (inOrder != before && progress)
                 progress(int(inOrder));
