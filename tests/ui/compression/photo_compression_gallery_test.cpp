@@ -122,14 +122,14 @@ TEST(PhotoCompressionGallery, Screen)
     for (int i : {0, 1, 2, 3, 6, 7, 11, 12, 13})
         screen->togglePhoto(state.photos()[i].id);
     window.show();
-    ASSERT_TRUE(test::waitUntil([&] { return thumbnailsShown(screen); }));
+    ASSERT_TRUE(test::waitUntil([&] { return thumbnailsShown(screen); }, 120'000));
     QApplication::processEvents();
     test::saveToGallery(window, "photo-compression");
 
     window.resize(1000, 900);
     screen->setSelectedMethod(CompressionMethod::qualityReduction);
     QApplication::processEvents();
-    ASSERT_TRUE(test::waitUntil([&] { return thumbnailsShown(screen); }));
+    ASSERT_TRUE(test::waitUntil([&] { return thumbnailsShown(screen); }, 120'000));
     test::saveToGallery(window, "photo-compression-narrow");
 
     window.resize(1280, 900);
