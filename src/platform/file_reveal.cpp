@@ -18,13 +18,20 @@ FileReveal::Handler& handler()
     return instance;
 }
 
+FileReveal::ItemsHandler& itemsHandler()
+{
+    static FileReveal::ItemsHandler instance;
+    return instance;
+}
+
 void openFolderOf(const QString& path)
 {
     QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
 }
 
-void showItems(const QString& path)
+void showItems(const QStringList& paths)
 {
+    const QString path = paths.first();
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
         openFolderOf(path);
@@ -34,7 +41,10 @@ void showItems(const QString& path)
         QStringLiteral("org.freedesktop.FileManager1"),
         QStringLiteral("/org/freedesktop/FileManager1"),
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-    call << QStringList{QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)} << QString();
+    QStringList uris;
+    for (const QString& item : paths)
+        uris.append(QUrl::fromLocalFile(item).toString(QUrl::FullyEncoded));
+    call << uris << QString();
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
                      [path](QDBusPendingCallWatcher* finished) {
@@ -55,7 +65,27 @@ void FileReveal::reveal(const QString& path)
         handler()(path);
         return;
     }
-    showItems(path);
+    showItems({path});
+}
+
+void FileReveal::revealAll(const QStringList& paths)
+{
+    if (paths.isEmpty())
+        return;
+    if (itemsHandler()) {
+        itemsHandler()(paths);
+        return;
+    }
+    if (paths.size() == 1 && handler()) {
+        handler()(paths.first());
+        return;
+    }
+    showItems(paths);
+}
+
+void FileReveal::setItemsHandler(ItemsHandler replacement)
+{
+    itemsHandler() = std::move(replacement);
 }
 
 void FileReveal::setHandler(Handler replacement)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -14,9 +15,13 @@ public:
     using Handler = std::function<void(const QString& path)>;
 
     static void reveal(const QString& path);
+    // Several files selected at once, in one request to the file manager.
+    static void revealAll(const QStringList& paths);
 
     // Tests replace the desktop call; an empty handler restores it.
     static void setHandler(Handler handler);
+    using ItemsHandler = std::function<void(const QStringList& paths)>;
+    static void setItemsHandler(ItemsHandler handler);
 };
 
 } // namespace orvanta

@@ -12,6 +12,7 @@
 #include "ui/cleanup/blurry_photos_view.h"
 #include "ui/cleanup/live_photo_view.h"
 #include "ui/cleanup/screenshot_cleanup_view.h"
+#include "ui/compression/photo_compression_view.h"
 #include "ui/kit/empty_state_view.h"
 #include "ui/organizer/organize_view.h"
 #include "ui/places/contact_cleanup_view.h"
@@ -126,6 +127,11 @@ QWidget* browser(const ScreenContext& context, QWidget* parent)
     return view;
 }
 
+QWidget* photoCompression(const ScreenContext& context, QWidget* parent)
+{
+    return new PhotoCompressionView(context.appState, parent);
+}
+
 QWidget* markedPhotos(const ScreenContext& context, QWidget* parent)
 {
     return new MarkedPhotosView(context.appState, {}, parent);
@@ -208,7 +214,7 @@ constexpr Entry kScreens[] = {
     {Screen::screenshots, screenshots, false},
     {Screen::livePhotos, livePhotos, false},
     {Screen::videoCompression, placeholderFor<Screen::videoCompression>, true},
-    {Screen::photoCompression, placeholderFor<Screen::photoCompression>, true},
+    {Screen::photoCompression, photoCompression, false},
     {Screen::locationCleanup, locationCleanup, false},
     {Screen::markedPhotos, markedPhotos, false},
     {Screen::memories, memories, false},

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "compression/results_summary.h"
+
+#include <QDialog>
+
+#include <functional>
+
+class QListView;
+
+namespace orvanta {
+
+class ActionButton;
+class TextLabel;
+
+// The sheet at the end of a compression batch, for photos and videos alike: what was saved,
+// one row per item (its copy's sizes, or why it was skipped or failed), and the originals of
+// the good copies to the Trash after a confirmation, their copies shown in the file manager, or
+// Done. The sheet changes no file itself: the move is the screen's, through the callback.
+class ResultsSheet : public QDialog {
+    Q_OBJECT
+public:
+    ResultsSheet(ResultsSheetContent content, std::function<void()> onMoveOriginalsToTrash,
+                 std::function<void()> onDone, QWidget* parent = nullptr);
+    ~ResultsSheet() override;
+
+    const ResultsSheetContent& content() const { return m_content; }
+    ActionButton* trashButton() const { return m_trashButton; }
+    ActionButton* revealButton() const { return m_revealButton; }
+    ActionButton* doneButton() const { return m_doneButton; }
+    QListView* resultList() const { return m_list; }
+    QString summaryText() const;
+    // True while the confirmation is asked.
+    bool showTrashConfirm() const { return m_showTrashConfirm; }
+
+    // The row colours of each status.
+    static QColor statusColor(ResultsSheetRow::Status status, ResultsSheetContent::Kind kind);
+    static QString statusSymbol(ResultsSheetRow::Status status);
+
+    // Dismissing the sheet (Escape, closing its window) is Done.
+    void reject() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void askToMoveOriginals();
+    void reveal();
+
+    ResultsSheetContent m_content;
+    std::function<void()> m_onMoveOriginalsToTrash;
+    std::function<void()> m_onDone;
+    bool m_showTrashConfirm = false;
+    TextLabel* m_summary = nullptr;
+    QListView* m_list = nullptr;
+    ActionButton* m_trashButton = nullptr;
+    ActionButton* m_revealButton = nullptr;
+    ActionButton* m_doneButton = nullptr;
+};
+
+} // namespace orvanta
