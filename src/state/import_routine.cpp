@@ -35,6 +35,23 @@ ImportFinish ImportFinish::drop(double pauseScale)
             .pause = scaled(std::chrono::milliseconds(1000), pauseScale)};
 }
 
+ImportFinish ImportFinish::dashboard(double pauseScale)
+{
+    return {.startPhase = QStringLiteral("Discovering files…"),
+            .openBrowserBeforePause = false,
+            .pause = scaled(std::chrono::milliseconds(1000), pauseScale),
+            .opensBrowserFromAnyScreen = true,
+            .showsScanningPhase = false};
+}
+
+ImportFinish ImportFinish::menu(double pauseScale)
+{
+    return {.startPhase = QStringLiteral("Discovering files…"),
+            .openBrowserBeforePause = false,
+            .pause = scaled(std::chrono::milliseconds(1000), pauseScale),
+            .opensBrowser = false};
+}
+
 struct ImportRoutine::Run {
     enum class Stage { importing, pausing, done };
     ImportFinish finish;
@@ -154,7 +171,8 @@ void ImportRoutine::importToSide(const QList<QUrl>& urls, PhotoItem::SourceSide 
             if (!self || run->cancelled)
                 return;
             self->m_state.setScanLoadedCount(static_cast<int>(total));
-            self->m_state.setScanPhase(QStringLiteral("Scanning photos…"));
+            if (run->finish.showsScanningPhase)
+                self->m_state.setScanPhase(QStringLiteral("Scanning photos…"));
         });
     };
     FileImporter::importInBackground(urls, m_state.filterSettings(), onFound, onBatch,
@@ -186,7 +204,7 @@ void ImportRoutine::imported(const std::shared_ptr<Run>& run, const QList<PhotoI
     SessionManager::saveSession(m_state, m_sessionEnv);
 
     if (run->finish.opensBrowser && run->finish.openBrowserBeforePause)
-        openBrowserIfOnDashboard();
+        openBrowser(run->finish);
     run->stage = Run::Stage::pausing;
     QTimer::singleShot(run->finish.pause, this, [this, run] {
         if (run->stage == Run::Stage::pausing)
@@ -200,7 +218,7 @@ void ImportRoutine::finishRun(const std::shared_ptr<Run>& run)
     m_runs.removeOne(run);
     leaveScanningIfIdle();
     if (!run->cancelled && run->finish.opensBrowser && !run->finish.openBrowserBeforePause)
-        openBrowserIfOnDashboard();
+        openBrowser(run->finish);
     if (run->done)
         run->done(run->added);
     Q_EMIT importFinished(run->added);
@@ -220,9 +238,9 @@ void ImportRoutine::cancel()
     leaveScanningIfIdle();
 }
 
-void ImportRoutine::openBrowserIfOnDashboard()
+void ImportRoutine::openBrowser(const ImportFinish& finish)
 {
-    if (m_state.currentScreen() == Screen::dashboard)
+    if (finish.opensBrowserFromAnyScreen || m_state.currentScreen() == Screen::dashboard)
         m_state.setCurrentScreen(Screen::browser);
 }
 

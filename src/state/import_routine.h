@@ -28,11 +28,20 @@ struct ImportFinish {
     std::chrono::milliseconds pause{0};
     // The road opens the photo browser at all.
     bool opensBrowser = true;
+    // Open it from whatever screen is shown, not only from the dashboard.
+    bool opensBrowserFromAnyScreen = false;
+    // Each loaded batch shows "Scanning photos…"; otherwise the start phase stays up.
+    bool showsScanningPhase = true;
 
     // The window's open panel: browser, pause 1.5 s, leave scanning.
     static ImportFinish panel(double pauseScale = 1.0);
     // A drop on the window: pause 1.0 s, leave scanning, browser.
     static ImportFinish drop(double pauseScale = 1.0);
+    // The dashboard's folder road: "Discovering files…" throughout, pause 1.0 s, then the
+    // photo browser whatever is shown.
+    static ImportFinish dashboard(double pauseScale = 1.0);
+    // The menu's "Add from Folder...": pause 1.0 s, leave scanning, the screen stays.
+    static ImportFinish menu(double pauseScale = 1.0);
 };
 
 // The one way chosen folders and files join the photo list: the importer runs on a worker, its
@@ -81,7 +90,7 @@ private:
     struct Run;
     void imported(const std::shared_ptr<Run>& run, const QList<PhotoItem>& items);
     void finishRun(const std::shared_ptr<Run>& run);
-    void openBrowserIfOnDashboard();
+    void openBrowser(const ImportFinish& finish);
     void leaveScanningIfIdle();
 
     AppState& m_state;
