@@ -180,7 +180,12 @@ void DashboardSourceCard::setContent(const SourceCardContent& content)
     m_message->setObjectName(QStringLiteral("sourceMessage"));
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setWordWrap(true);
-    m_message->setMaximumWidth(kMessageWidth);
+    // As wide as the text needs, at most 360, and as high as its lines at that width: a
+    // wrapped label centred in a column would otherwise get its narrowest width.
+    const int messageWidth = std::min(
+        kMessageWidth, QFontMetrics(m_message->font()).horizontalAdvance(content.message) + 2);
+    m_message->setFixedWidth(messageWidth);
+    m_message->setFixedHeight(m_message->heightForWidth(messageWidth));
     column->addWidget(m_message, 0, Qt::AlignHCenter);
 
     if (content.kind == SourceCardKind::restoring) {
