@@ -177,10 +177,22 @@ void ImportRoutine::importToSide(const QList<QUrl>& urls, PhotoItem::SourceSide 
     };
     FileImporter::importInBackground(urls, m_state.filterSettings(), onFound, onBatch,
                                      run->stop.get_token(), m_importEnv)
-        .then(this, [this, run](QList<PhotoItem> items) { imported(run, items); });
+        .then([](QList<PhotoItem> items) {
+            // Still on the worker: the files' identities, which the list needs to keep each
+            // file once, cost a few system calls each.
+            QList<FileIdentity> identities;
+            identities.reserve(items.size());
+            for (const PhotoItem& item : std::as_const(items))
+                identities.append(item.fileURL ? FileIdentity::of(*item.fileURL) : FileIdentity{});
+            return std::pair{std::move(items), std::move(identities)};
+        })
+        .then(this, [this, run](std::pair<QList<PhotoItem>, QList<FileIdentity>> result) {
+            imported(run, result.first, result.second);
+        });
 }
 
-void ImportRoutine::imported(const std::shared_ptr<Run>& run, const QList<PhotoItem>& items)
+void ImportRoutine::imported(const std::shared_ptr<Run>& run, const QList<PhotoItem>& items,
+                             const QList<FileIdentity>& identities)
 {
     if (run->cancelled)
         return;
@@ -191,7 +203,7 @@ void ImportRoutine::imported(const std::shared_ptr<Run>& run, const QList<PhotoI
         for (PhotoItem& item : tagged)
             item.sourceSide = run->side;
     const qsizetype before = m_state.photos().size();
-    run->added = m_state.addPhotos(tagged);
+    run->added = m_state.addPhotos(tagged, identities);
     if (run->side != PhotoItem::SourceSide::none && run->added > 0) {
         // What was appended joins its side as well.
         const PhotoList appended = m_state.photos().mid(before);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/dialog_service.h"
+#include "common/file_identity.h"
 #include "model/photo_item.h"
 #include "sources/file_importer.h"
 #include "state/session_manager.h"
@@ -88,7 +89,8 @@ Q_SIGNALS:
 
 private:
     struct Run;
-    void imported(const std::shared_ptr<Run>& run, const QList<PhotoItem>& items);
+    void imported(const std::shared_ptr<Run>& run, const QList<PhotoItem>& items,
+                  const QList<FileIdentity>& identities);
     void finishRun(const std::shared_ptr<Run>& run);
     void openBrowser(const ImportFinish& finish);
     void leaveScanningIfIdle();
