@@ -68,10 +68,9 @@ QList<AppCommand> disabledCommands(const AppCommands& commands)
 
 TEST(AppCommands, EnablingFollowsTheStateItReads)
 {
-    const QList<AppCommand> organizing = {organizeFolder,      organizeChronological,
-                                          organizeEventBased,  organizeCameraFirst,
-                                          organizeFlat,        organizeCustom,
-                                          organizationHistory};
+    const QList<AppCommand> organizing = {
+        organizeFolder, organizeChronological, organizeEventBased, organizeCameraFirst,
+        organizeFlat,   organizeCustom,        organizationHistory};
     struct Case {
         const char* name;
         std::function<void(AppState&)> setUp;
@@ -85,10 +84,11 @@ TEST(AppCommands, EnablingFollowsTheStateItReads)
           compareSeriesOfShots, stopComparison, autoMark, markAllInGroup, nextGroup,
           previousGroup}},
         {"two files, nothing selected",
-         [](AppState& s) { s.addPhotos({file("a"), file("b")}); },
+         [](AppState& s) {
+             s.addPhotos({file("a"), file("b")});
+         },
          {checkForUpdates, addFromPhotosLibrary, restoreLastSession, mark, unmarkAll, lockUnlock,
-          selectInSameFolder, stopComparison, autoMark, markAllInGroup, nextGroup,
-          previousGroup}},
+          selectInSameFolder, stopComparison, autoMark, markAllInGroup, nextGroup, previousGroup}},
         {"library photos, one selected, one marked, grouped",
          [](AppState& s) {
              s.addPhotos({library("a"), library("b", true)});
@@ -194,8 +194,8 @@ TEST(AppCommands, MarkAndLockFlipEachSelectedPhoto)
 TEST(AppCommands, MarkAllInGroupMarksTheFirstTouchedGroupAsTheTrashCountsIt)
 {
     Fixture f;
-    f.state.addPhotos({library("a"), library("b", true), library("c", false, true),
-                       library("d"), library("e")});
+    f.state.addPhotos(
+        {library("a"), library("b", true), library("c", false, true), library("d"), library("e")});
     f.state.setGroups({test::group("g1", {"a", "b", "c"}), test::group("g2", {"d", "e"})});
     // The selection touches both groups: only the earlier one is marked.
     f.state.setSelectedPhotoIDs({"e", "a"});

@@ -78,9 +78,9 @@ TEST(AppMenuBar, MenusHoldTheCommandsInOrderWithTheirShortcuts)
               (QStringList{"Duplicate Files", "Similar Photos", "Series of Shots", "-",
                            "Stop Comparison [Ctrl+.]", "-", "Comparison Settings..."}));
     EXPECT_EQ(lines(f.bar->menu(AppMenu::organize)),
-              (QStringList{"Organize Folder... [Ctrl+Shift+O]", "-", "Start with system:",
-                           "Chronological", "Event-Based", "Camera-First", "Flat",
-                           "Custom Template", "-", "Organization History..."}));
+              (QStringList{"Organize Folder... [Ctrl+Shift+O]", "-",
+                           "Start with system:", "Chronological", "Event-Based", "Camera-First",
+                           "Flat", "Custom Template", "-", "Organization History..."}));
     EXPECT_EQ(lines(f.bar->menu(AppMenu::groups)),
               (QStringList{"Auto Mark [Ctrl+Shift+A]", "Mark All in Group", "-",
                            "Next Group [Down]", "Previous Group [Up]"}));
@@ -127,7 +127,10 @@ TEST(AppMenuBar, EachActionReachesItsOperation)
              return s.pendingOrganizeSystem() == OrganizationSystem::cameraFirst &&
                     s.currentScreen() == Screen::organize;
          }},
-        {nextGroup, [](const AppState& s) { return s.selectedPhotoIDs() == PhotoIDSet{"a", "b"}; }},
+        {nextGroup,
+         [](const AppState& s) {
+             return s.selectedPhotoIDs() == PhotoIDSet{"a", "b"};
+         }},
         {compareDuplicateFiles, [](const AppState& s) { return s.isComparing(); }},
         {stopComparison, [](const AppState& s) { return !s.isComparing(); }},
     };

@@ -24,8 +24,8 @@ struct Dashboard : ShellFixture {
     {
         SourceRoadsEnvironment environment;
         environment.pauseScale = 0;
-        view = std::make_unique<DashboardView>(
-            state, SourceRoads(state, imports, restores, environment));
+        view = std::make_unique<DashboardView>(state,
+                                               SourceRoads(state, imports, restores, environment));
         view->resize(1100, 900);
     }
     QStringList buttonTitles() const
@@ -105,8 +105,7 @@ TEST(DashboardView, SourceCardAndTilesFollowTheState)
          },
          SourceCardKind::loaded, "1234 Photos Loaded", QStringList{"Photos Library"}, false},
         {"library needing access", [](AppState& s) { s.setRequiresFileSourceAccess(true); },
-         SourceCardKind::loaded, "1234 Photos Loaded", QStringList{"Restore Folder Access"},
-         false},
+         SourceCardKind::loaded, "1234 Photos Loaded", QStringList{"Restore Folder Access"}, false},
         {"cleared",
          [](AppState& s) {
              s.setRequiresFileSourceAccess(false);
@@ -153,8 +152,8 @@ TEST(DashboardView, TilesOpenScreensOrCompare)
     EXPECT_EQ(f.state.currentScreen(), Screen::duplicates) << "no photos: find duplicates";
     EXPECT_FALSE(f.state.isComparing());
     for (const auto& [title, screen] :
-         {std::pair{"Smart Cleanup", Screen::smartCleanup}, std::pair{"Blurry Photos", Screen::blurry},
-          std::pair{"Screenshots", Screen::screenshots},
+         {std::pair{"Smart Cleanup", Screen::smartCleanup},
+          std::pair{"Blurry Photos", Screen::blurry}, std::pair{"Screenshots", Screen::screenshots},
           std::pair{"Videos", Screen::videoCompression}}) {
         f.view->tile(title)->click();
         EXPECT_EQ(f.state.currentScreen(), screen) << title;
@@ -189,15 +188,15 @@ TEST(DashboardView, GalleryInItsThreeSourceStates)
     StorageInfo boot = volume("Macintosh HD", 994.66, 612.4);
     boot.volumeName.reset();
     f.state.setBootStorageInfo(boot);
-    f.state.setExternalVolumes({volume("Photo Archive", 4000.8, 2711.3),
-                                volume("EOS_DIGITAL", 127.8, 41.2)});
+    f.state.setExternalVolumes(
+        {volume("Photo Archive", 4000.8, 2711.3), volume("EOS_DIGITAL", 127.8, 41.2)});
     MainWindow& window = f.window();
     window.resize(1280, 900);
     // What refreshStorageInfo would bring back on entry is kept to the figures above.
     auto freeze = [&] {
         f.state.setBootStorageInfo(boot);
-        f.state.setExternalVolumes({volume("Photo Archive", 4000.8, 2711.3),
-                                    volume("EOS_DIGITAL", 127.8, 41.2)});
+        f.state.setExternalVolumes(
+            {volume("Photo Archive", 4000.8, 2711.3), volume("EOS_DIGITAL", 127.8, 41.2)});
     };
     test::saveToGallery(window, QStringLiteral("dashboard_empty"));
 
