@@ -7,18 +7,18 @@
 #include "platform/updater.h"
 #include "sources/photo_library_service.h"
 #include "sources/thumbnail_cache.h"
+#include "state/app_commands.h"
 #include "state/app_state.h"
 #include "state/import_routine.h"
 #include "state/restore_routine.h"
 #include "state/session_manager.h"
 #include "state/update_manager.h"
 #include "ui/kit/widget_dialog_service.h"
+#include "ui/shell/app_menu_bar.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/settings_window.h"
 
-#include <QAction>
 #include <QGuiApplication>
-#include <QKeySequence>
 #include <QTimer>
 
 #include <utility>
@@ -49,11 +49,13 @@ OrvantaApp::OrvantaApp(QObject* parent)
     m_window = std::make_unique<MainWindow>(context);
     m_dialogs->setWindow(m_window.get());
 
-    auto* settings = new QAction(QStringLiteral("Settings…"), m_window.get());
-    settings->setShortcut(QKeySequence::Preferences);
-    settings->setShortcutContext(Qt::ApplicationShortcut);
-    connect(settings, &QAction::triggered, this, &OrvantaApp::showSettings);
-    m_window->addAction(settings);
+    // The menu bar carries every command, "Settings..." and "Quit" included.
+    m_commands = new AppCommands(*m_appState, *m_imports, *m_restores, m_updater.get(), {}, this);
+    AppMenuHooks hooks;
+    hooks.openSettings = [this] { showSettings(); };
+    hooks.quit = [] { QCoreApplication::quit(); };
+    hooks.about = [this] { showAbout(); };
+    m_window->setMenuBar(new AppMenuBar(*m_commands, std::move(hooks), m_window.get()));
 
     // "Update Now" in the banner, from any sender.
     connect(&NotificationCenter::defaultCenter(), &NotificationCenter::posted, this,
@@ -106,6 +108,17 @@ void OrvantaApp::showSettings()
     m_settings->show();
     m_settings->raise();
     m_settings->activateWindow();
+}
+
+void OrvantaApp::showAbout()
+{
+    QuestionRequest request;
+    request.title = QStringLiteral("About Orvanta");
+    request.text = QStringLiteral("Orvanta %1\nCleans up and organises your photo collection.")
+                       .arg(m_updater->currentVersion().toString());
+    request.buttons = {QStringLiteral("OK")};
+    request.cancelButton = 0;
+    m_dialogs->ask(request, [](int) {});
 }
 
 void OrvantaApp::applicationStateChanged(Qt::ApplicationState state)

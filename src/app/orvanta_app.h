@@ -10,6 +10,7 @@
 
 namespace orvanta {
 
+class AppCommands;
 class AppState;
 class ImportRoutine;
 class LocationScan;
@@ -34,6 +35,7 @@ public:
     ImportRoutine& imports() const { return *m_imports; }
     RestoreRoutine& restores() const { return *m_restores; }
     MainWindow& mainWindow() const { return *m_window; }
+    AppCommands& commands() const { return *m_commands; }
     // Null until first opened.
     SettingsWindow* settingsWindow() const { return m_settings; }
 
@@ -41,6 +43,7 @@ public:
     // never decided.
     void show();
     void showSettings();
+    void showAbout();
 
     // What each save does; tests count saves.
     void setSessionSaver(std::function<void(const AppState&)> save) { m_save = std::move(save); }
@@ -65,6 +68,7 @@ private:
     RestoreRoutine* m_restores = nullptr;
     // Beside the state, so that a scan outlives the location screen.
     LocationScan* m_locationScan = nullptr;
+    AppCommands* m_commands = nullptr;
     std::unique_ptr<MainWindow> m_window;
     QPointer<SettingsWindow> m_settings;
     std::function<void(const AppState&)> m_save;

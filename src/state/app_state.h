@@ -301,6 +301,10 @@ public:
     // file under any spelling); refuses items of the other source with sourceMismatchMessage.
     // Returns the number appended.
     qsizetype addPhotos(const PhotoList& items);
+    // The same with the identity of each item's file taken beforehand (FileIdentity::of of its
+    // file URL, position by position; empty for items without one), as an import does on its
+    // worker, so that a long list is not looked up file by file on the GUI thread.
+    qsizetype addPhotos(const PhotoList& items, const QList<FileIdentity>& identities);
     void removePhotos(const PhotoIDSet& ids);
     void clearPhotoList();
 

@@ -84,18 +84,29 @@ void AppState::rebuildDedupIndexes()
 
 qsizetype AppState::addPhotos(const PhotoList& items)
 {
+    return addPhotos(items, {});
+}
+
+qsizetype AppState::addPhotos(const PhotoList& items, const QList<FileIdentity>& identities)
+{
     if (items.isEmpty())
         return 0;
+    const bool knownIdentities = identities.size() == items.size();
 
     const PhotoSource inForce = currentSource().value_or(sourceOf(items.first()));
     PhotoList accepted;
     accepted.reserve(items.size());
+    QList<FileIdentity> acceptedIdentities;
     qsizetype refused = 0;
-    for (const PhotoItem& item : items) {
-        if (sourceOf(item) == inForce)
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const PhotoItem& item = items.at(i);
+        if (sourceOf(item) == inForce) {
             accepted.append(item);
-        else
+            if (knownIdentities)
+                acceptedIdentities.append(identities.at(i));
+        } else {
             ++refused;
+        }
     }
     if (refused > 0)
         setSourceMismatchMessage(sourceMismatchText(inForce, refused));
@@ -110,11 +121,13 @@ qsizetype AppState::addPhotos(const PhotoList& items)
     PhotoList candidates;
     candidates.reserve(accepted.size());
     bool urlsAdded = false;
-    for (const PhotoItem& item : std::as_const(accepted)) {
+    for (qsizetype i = 0; i < accepted.size(); ++i) {
+        const PhotoItem& item = std::as_const(accepted).at(i);
         if (m_photoIDIndex.contains(item.id))
             continue;
         if (item.fileURL) {
-            const FileIdentity identity = identityOf(item);
+            const FileIdentity identity =
+                knownIdentities ? acceptedIdentities.at(i) : identityOf(item);
             const QUrl url = indexURL(item, identity);
             if (m_photoURLIndex.contains(url) ||
                 (identity.inode && m_photoInodeIndex.contains(*identity.inode)))

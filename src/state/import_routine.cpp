@@ -35,6 +35,23 @@ ImportFinish ImportFinish::drop(double pauseScale)
             .pause = scaled(std::chrono::milliseconds(1000), pauseScale)};
 }
 
+ImportFinish ImportFinish::dashboard(double pauseScale)
+{
+    return {.startPhase = QStringLiteral("Discovering files…"),
+            .openBrowserBeforePause = false,
+            .pause = scaled(std::chrono::milliseconds(1000), pauseScale),
+            .opensBrowserFromAnyScreen = true,
+            .showsScanningPhase = false};
+}
+
+ImportFinish ImportFinish::menu(double pauseScale)
+{
+    return {.startPhase = QStringLiteral("Discovering files…"),
+            .openBrowserBeforePause = false,
+            .pause = scaled(std::chrono::milliseconds(1000), pauseScale),
+            .opensBrowser = false};
+}
+
 struct ImportRoutine::Run {
     enum class Stage { importing, pausing, done };
     ImportFinish finish;
@@ -154,15 +171,28 @@ void ImportRoutine::importToSide(const QList<QUrl>& urls, PhotoItem::SourceSide 
             if (!self || run->cancelled)
                 return;
             self->m_state.setScanLoadedCount(static_cast<int>(total));
-            self->m_state.setScanPhase(QStringLiteral("Scanning photos…"));
+            if (run->finish.showsScanningPhase)
+                self->m_state.setScanPhase(QStringLiteral("Scanning photos…"));
         });
     };
     FileImporter::importInBackground(urls, m_state.filterSettings(), onFound, onBatch,
                                      run->stop.get_token(), m_importEnv)
-        .then(this, [this, run](QList<PhotoItem> items) { imported(run, items); });
+        .then([](QList<PhotoItem> items) {
+            // Still on the worker: the files' identities, which the list needs to keep each
+            // file once, cost a few system calls each.
+            QList<FileIdentity> identities;
+            identities.reserve(items.size());
+            for (const PhotoItem& item : std::as_const(items))
+                identities.append(item.fileURL ? FileIdentity::of(*item.fileURL) : FileIdentity{});
+            return std::pair{std::move(items), std::move(identities)};
+        })
+        .then(this, [this, run](std::pair<QList<PhotoItem>, QList<FileIdentity>> result) {
+            imported(run, result.first, result.second);
+        });
 }
 
-void ImportRoutine::imported(const std::shared_ptr<Run>& run, const QList<PhotoItem>& items)
+void ImportRoutine::imported(const std::shared_ptr<Run>& run, const QList<PhotoItem>& items,
+                             const QList<FileIdentity>& identities)
 {
     if (run->cancelled)
         return;
@@ -173,7 +203,7 @@ void ImportRoutine::imported(const std::shared_ptr<Run>& run, const QList<PhotoI
         for (PhotoItem& item : tagged)
             item.sourceSide = run->side;
     const qsizetype before = m_state.photos().size();
-    run->added = m_state.addPhotos(tagged);
+    run->added = m_state.addPhotos(tagged, identities);
     if (run->side != PhotoItem::SourceSide::none && run->added > 0) {
         // What was appended joins its side as well.
         const PhotoList appended = m_state.photos().mid(before);
@@ -186,7 +216,7 @@ void ImportRoutine::imported(const std::shared_ptr<Run>& run, const QList<PhotoI
     SessionManager::saveSession(m_state, m_sessionEnv);
 
     if (run->finish.opensBrowser && run->finish.openBrowserBeforePause)
-        openBrowserIfOnDashboard();
+        openBrowser(run->finish);
     run->stage = Run::Stage::pausing;
     QTimer::singleShot(run->finish.pause, this, [this, run] {
         if (run->stage == Run::Stage::pausing)
@@ -200,7 +230,7 @@ void ImportRoutine::finishRun(const std::shared_ptr<Run>& run)
     m_runs.removeOne(run);
     leaveScanningIfIdle();
     if (!run->cancelled && run->finish.opensBrowser && !run->finish.openBrowserBeforePause)
-        openBrowserIfOnDashboard();
+        openBrowser(run->finish);
     if (run->done)
         run->done(run->added);
     Q_EMIT importFinished(run->added);
@@ -220,9 +250,9 @@ void ImportRoutine::cancel()
     leaveScanningIfIdle();
 }
 
-void ImportRoutine::openBrowserIfOnDashboard()
+void ImportRoutine::openBrowser(const ImportFinish& finish)
 {
-    if (m_state.currentScreen() == Screen::dashboard)
+    if (finish.opensBrowserFromAnyScreen || m_state.currentScreen() == Screen::dashboard)
         m_state.setCurrentScreen(Screen::browser);
 }
 

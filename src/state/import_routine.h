@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/dialog_service.h"
+#include "common/file_identity.h"
 #include "model/photo_item.h"
 #include "sources/file_importer.h"
 #include "state/session_manager.h"
@@ -28,11 +29,20 @@ struct ImportFinish {
     std::chrono::milliseconds pause{0};
     // The road opens the photo browser at all.
     bool opensBrowser = true;
+    // Open it from whatever screen is shown, not only from the dashboard.
+    bool opensBrowserFromAnyScreen = false;
+    // Each loaded batch shows "Scanning photos…"; otherwise the start phase stays up.
+    bool showsScanningPhase = true;
 
     // The window's open panel: browser, pause 1.5 s, leave scanning.
     static ImportFinish panel(double pauseScale = 1.0);
     // A drop on the window: pause 1.0 s, leave scanning, browser.
     static ImportFinish drop(double pauseScale = 1.0);
+    // The dashboard's folder road: "Discovering files…" throughout, pause 1.0 s, then the
+    // photo browser whatever is shown.
+    static ImportFinish dashboard(double pauseScale = 1.0);
+    // The menu's "Add from Folder...": pause 1.0 s, leave scanning, the screen stays.
+    static ImportFinish menu(double pauseScale = 1.0);
 };
 
 // The one way chosen folders and files join the photo list: the importer runs on a worker, its
@@ -79,9 +89,10 @@ Q_SIGNALS:
 
 private:
     struct Run;
-    void imported(const std::shared_ptr<Run>& run, const QList<PhotoItem>& items);
+    void imported(const std::shared_ptr<Run>& run, const QList<PhotoItem>& items,
+                  const QList<FileIdentity>& identities);
     void finishRun(const std::shared_ptr<Run>& run);
-    void openBrowserIfOnDashboard();
+    void openBrowser(const ImportFinish& finish);
     void leaveScanningIfIdle();
 
     AppState& m_state;

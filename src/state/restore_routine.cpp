@@ -1,5 +1,7 @@
 #include "state/restore_routine.h"
 
+#include "sources/file_importer.h"
+#include "sources/security_scoped_access_manager.h"
 #include "state/app_state.h"
 
 #include <QPointer>
@@ -30,28 +32,55 @@ void RestoreRoutine::restoreSavedSession(std::function<void(bool)> done)
                     done(false);
                 return;
             }
-            self->start(std::move(done));
+            self->start(std::move(done), /*force=*/false,
+                        QStringLiteral("Preparing saved library…"));
         },
         m_environment);
 }
 
-void RestoreRoutine::start(std::function<void(bool)> done)
+void RestoreRoutine::restoreFolderAccess(std::function<void(bool)> done)
+{
+    QPointer<RestoreRoutine> self(this);
+    FileImporter::chooseFolders(
+        QStringLiteral("Import Photos"), QStringLiteral("Select folders containing photos to scan"),
+        QStringLiteral("Import"),
+        [self, done = std::move(done)](std::optional<QList<QUrl>> folders) mutable {
+            if (!self)
+                return;
+            if (!folders) {
+                if (done)
+                    done(false);
+                return;
+            }
+            SecurityScopedAccessManager& access = self->m_environment.accessManager
+                                                      ? *self->m_environment.accessManager
+                                                      : SecurityScopedAccessManager::shared();
+            // Registering also starts access; a folder that cannot be bookmarked is skipped.
+            for (const QUrl& folder : *folders)
+                access.registerBookmark(folder);
+            self->start(std::move(done), /*force=*/true,
+                        QStringLiteral("Restoring saved library…"));
+        });
+}
+
+void RestoreRoutine::start(std::function<void(bool)> done, bool force, const QString& phase)
 {
     // A restore asked for while one runs replaces it.
     if (m_run)
         m_run->stop.request_stop();
     auto run = std::make_shared<Run>();
     run->done = std::move(done);
+    run->forced = force;
     m_run = run;
 
     m_state.setIsRestoringSession(true);
-    m_state.setScanPhase(QStringLiteral("Preparing saved library…"));
+    m_state.setScanPhase(phase);
     m_state.setScanDiscoveredCount(0);
     m_state.setScanLoadedCount(0);
 
     QPointer<RestoreRoutine> self(this);
     SessionManager::restoreSession(
-        m_state, /*force=*/false, run->stop.get_token(),
+        m_state, force, run->stop.get_token(),
         [self, run] {
             if (self)
                 self->finish(run);
@@ -64,6 +93,9 @@ void RestoreRoutine::finish(const std::shared_ptr<Run>& run)
     if (m_run != run)
         return; // cancelled or replaced: its end was handled then
     m_run.reset();
+    // The re-grant keeps what it restored, with the new folder access, at once.
+    if (run->forced && !run->stop.stop_requested())
+        SessionManager::saveSession(m_state, m_environment);
     m_state.refreshStorageInfo();
     m_state.setIsRestoringSession(false);
     m_state.setScanPhase(QString());

@@ -24,6 +24,11 @@ public:
     // `done` gets false when the user cancelled the folder choice (nothing changed), else true
     // once the restore has ended and the busy state is left.
     void restoreSavedSession(std::function<void(bool restored)> done = {});
+    // The dashboard's re-grant: asks for the photo folders again, registers each chosen one
+    // (a folder that cannot be bookmarked is left out), restores the saved session even over a
+    // list that is not empty, saves it and refreshes the storage figures. The screen stays.
+    // `done` gets false when the folder choice was cancelled (nothing changed).
+    void restoreFolderAccess(std::function<void(bool restored)> done = {});
     // Stops a running restore: nothing more is loaded and nothing is applied; the busy state is
     // left at once.
     void cancel();
@@ -41,8 +46,9 @@ private:
     struct Run {
         std::stop_source stop;
         std::function<void(bool)> done;
+        bool forced = false;
     };
-    void start(std::function<void(bool)> done);
+    void start(std::function<void(bool)> done, bool force, const QString& phase);
     void finish(const std::shared_ptr<Run>& run);
 
     AppState& m_state;

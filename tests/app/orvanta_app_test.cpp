@@ -1,6 +1,7 @@
 #include "app/orvanta_app.h"
 #include "state/app_state.h"
 #include "ui/kit/animations.h"
+#include "ui/shell/app_menu_bar.h"
 #include "ui/shell/main_window.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +43,18 @@ TEST(OrvantaApp, MainWindowOpensAt1280By900AndKeepsItsMinimum)
     EXPECT_EQ(app.mainWindow().size(), QSize(1280, 900));
     EXPECT_EQ(app.mainWindow().minimumSize(), QSize(900, 600));
     app.showSettings();
+    ASSERT_NE(app.settingsWindow(), nullptr);
+    EXPECT_TRUE(app.settingsWindow()->isVisible());
+}
+
+TEST(OrvantaApp, TheMenuBarReachesTheStateAndTheSettingsWindow)
+{
+    OrvantaApp app;
+    auto* bar = qobject_cast<AppMenuBar*>(app.mainWindow().menuBar());
+    ASSERT_NE(bar, nullptr);
+    bar->action(AppCommand::showMarkedPhotos)->trigger();
+    EXPECT_EQ(app.appState().currentScreen(), Screen::markedPhotos);
+    bar->settingsAction()->trigger();
     ASSERT_NE(app.settingsWindow(), nullptr);
     EXPECT_TRUE(app.settingsWindow()->isVisible());
 }

@@ -13,6 +13,7 @@
 #include "ui/cleanup/live_photo_view.h"
 #include "ui/cleanup/screenshot_cleanup_view.h"
 #include "ui/compression/photo_compression_view.h"
+#include "ui/kit/animations.h"
 #include "ui/kit/empty_state_view.h"
 #include "ui/organizer/organize_view.h"
 #include "ui/places/contact_cleanup_view.h"
@@ -22,6 +23,7 @@
 #include "ui/review/find_duplicates_view.h"
 #include "ui/review/results_container_view.h"
 #include "ui/settings/settings_view.h"
+#include "ui/shell/dashboard_view.h"
 #include "ui/shell/welcome_view.h"
 
 #include <QDialog>
@@ -77,11 +79,14 @@ QWidget* placeholderFor(const ScreenContext&, QWidget* parent)
     return ScreenFactory::placeholder(title(S), placeholderSymbol(S), parent);
 }
 
-// The dashboard (also shown for the vault) is built by its own view; until then a placeholder.
-QWidget* dashboard(const ScreenContext&, QWidget* parent)
+// The dashboard, also shown for the vault.
+QWidget* dashboard(const ScreenContext& context, QWidget* parent)
 {
-    return ScreenFactory::placeholder(title(Screen::dashboard),
-                                      placeholderSymbol(Screen::dashboard), parent);
+    SourceRoadsEnvironment environment;
+    environment.pauseScale = Animations::speedFactor();
+    return new DashboardView(
+        context.appState,
+        SourceRoads(context.appState, context.imports, context.restores, environment), parent);
 }
 
 QWidget* welcome(const ScreenContext& context, QWidget* parent)
@@ -205,7 +210,7 @@ struct Entry {
 //        return view; }, false},
 constexpr Entry kScreens[] = {
     {Screen::welcome, welcome, false},
-    {Screen::dashboard, dashboard, true},
+    {Screen::dashboard, dashboard, false},
     {Screen::browser, browser, false},
     {Screen::results, results, false},
     {Screen::smartCleanup, placeholderFor<Screen::smartCleanup>, true},
@@ -220,7 +225,7 @@ constexpr Entry kScreens[] = {
     {Screen::memories, memories, false},
     {Screen::contacts, contacts, false},
     {Screen::categoryReview, placeholderFor<Screen::categoryReview>, true},
-    {Screen::vault, dashboard, true}, // the vault screen shows the dashboard
+    {Screen::vault, dashboard, false}, // the vault screen shows the dashboard
     {Screen::organize, organize, false},
     {Screen::organizeHistory, placeholderFor<Screen::organizeHistory>, true},
     {Screen::settings, settings, false},

@@ -7,6 +7,7 @@
 #include "ui/kit/empty_state_view.h"
 #include "ui/shell/busy_overlay.h"
 #include "ui/shell/content_view.h"
+#include "ui/shell/dashboard_view.h"
 #include "ui/shell/main_toolbar.h"
 #include "ui/shell/screen_factory.h"
 #include "ui/shell/shell_fixture.h"
@@ -209,14 +210,11 @@ TEST(ContentView, EveryEntryBuildsTheScreenAnew)
     EXPECT_FALSE(first);
     EXPECT_TRUE(view.currentScreenWidget());
 
-    // The vault shows the dashboard; a screen not built yet says which it is.
+    // The vault shows the dashboard.
     f.state.setCurrentScreen(Screen::vault);
     EXPECT_EQ(view.currentScreenWidget()->property("screen").toString(), "vault");
-    EXPECT_TRUE(ScreenFactory::isPlaceholder(Screen::vault));
-    bool dashboardTitle = false;
-    for (auto* label : view.currentScreenWidget()->findChildren<QLabel*>())
-        dashboardTitle |= label->text() == "Dashboard";
-    EXPECT_TRUE(dashboardTitle);
+    EXPECT_FALSE(ScreenFactory::isPlaceholder(Screen::vault));
+    EXPECT_TRUE(qobject_cast<DashboardView*>(view.currentScreenWidget()));
 }
 
 TEST(ContentView, InformationSheetWithoutASelectedListedPhotoSaysSo)
