@@ -3,6 +3,7 @@
 #include "cleanup/smart_cleanup_orchestrator.h"
 #include "comparison/comparison_engine.h"
 #include "state/app_state.h"
+#include "state/state_fakes.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -14,16 +15,6 @@
 #include <memory>
 
 namespace orvanta::test {
-
-inline bool spinUntil(const std::function<bool()>& done, int timeoutMs = 10000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return done();
-}
 
 inline void spinFor(int ms)
 {
@@ -54,40 +45,57 @@ struct ScriptedAnalysis {
 
     QList<ComparisonEnginePtr> engines;
 
+    // Runs that outlive the test (their orchestrator still held) find it gone and end at once.
+    std::shared_ptr<ScriptedAnalysis*> self = std::make_shared<ScriptedAnalysis*>(this);
+    ~ScriptedAnalysis() { *self = nullptr; }
+
     void install(SmartCleanupOrchestrator& orchestrator)
     {
-        orchestrator.setEngineFactory([this] {
-            engines.append(std::make_shared<ComparisonEngine>());
-            return engines.back();
+        orchestrator.setCompare(
+            [self = self](ComparisonEngine& engine, const QList<PhotoItem>& photos,
+                          const ComparisonSettings& settings, std::shared_ptr<PhotoLibraryService>,
+                          std::shared_ptr<ThumbnailCache>) {
+                if (!*self)
+                    return QtFuture::makeReadyFuture(QList<PhotoGroup>());
+                return (*self)->compare(engine, photos, settings);
+            });
+        orchestrator.setBlurScan([self = self](const QList<PhotoItem>& photos, PhotoLibraryService*,
+                                               int width,
+                                               const BlurDetectionService::ProgressCallback& p) {
+            if (!*self)
+                return QHash<QString, double>();
+            (*self)->blurWidth = width;
+            return (*self)->blur(photos, p);
         });
-        orchestrator.setCompare([this](ComparisonEngine& engine, const QList<PhotoItem>& photos,
-                                       const ComparisonSettings& settings,
-                                       std::shared_ptr<PhotoLibraryService>,
-                                       std::shared_ptr<ThumbnailCache>) {
-            // As compare does at its start.
-            engine.setIsRunning(true);
-            engine.setProgress(0);
-            engine.setPhotosProcessed(0);
-            engine.setTotalPhotos(photos.size());
-            engine.setComputedHashes({});
-            auto promise = std::make_shared<QPromise<QList<PhotoGroup>>>();
-            promise->start();
-            ComparisonEnginePtr owner;
-            for (const ComparisonEnginePtr& made : engines)
-                if (made.get() == &engine)
-                    owner = made;
-            compares.append({owner, photos, settings, promise});
-            return promise->future();
+        orchestrator.setClock([self = self] {
+            return SmartCleanupOrchestrator::Clock::time_point(
+                std::chrono::milliseconds(*self ? qint64((*self)->nowMs) : 0));
         });
-        orchestrator.setBlurScan([this](const QList<PhotoItem>& photos, PhotoLibraryService*,
-                                        int width,
-                                        const BlurDetectionService::ProgressCallback& p) {
-            blurWidth = width;
-            return blur(photos, p);
+        orchestrator.setEngineFactory([self = self] {
+            auto engine = std::make_shared<ComparisonEngine>();
+            if (*self)
+                (*self)->engines.append(engine);
+            return engine;
         });
-        orchestrator.setClock([this] {
-            return SmartCleanupOrchestrator::Clock::time_point(std::chrono::milliseconds(nowMs));
-        });
+    }
+
+    QFuture<QList<PhotoGroup>> compare(ComparisonEngine& engine, const QList<PhotoItem>& photos,
+                                       const ComparisonSettings& settings)
+    {
+        // As compare does at its start.
+        engine.setIsRunning(true);
+        engine.setProgress(0);
+        engine.setPhotosProcessed(0);
+        engine.setTotalPhotos(photos.size());
+        engine.setComputedHashes({});
+        auto promise = std::make_shared<QPromise<QList<PhotoGroup>>>();
+        promise->start();
+        ComparisonEnginePtr owner;
+        for (const ComparisonEnginePtr& made : engines)
+            if (made.get() == &engine)
+                owner = made;
+        compares.append({owner, photos, settings, promise});
+        return promise->future();
     }
 
     bool waitForCompare(qsizetype count)
