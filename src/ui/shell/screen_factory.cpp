@@ -7,6 +7,8 @@
 #include "ui/browse/marked_photos_view.h"
 #include "ui/browse/photo_browser_view.h"
 #include "ui/browse/photo_detail_view.h"
+#include "ui/cleanup/category_review_view.h"
+#include "ui/cleanup/smart_cleanup_view.h"
 #include "ui/kit/empty_state_view.h"
 #include "ui/places/contact_cleanup_view.h"
 #include "ui/review/compare_settings_sheet.h"
@@ -128,6 +130,16 @@ QWidget* contacts(const ScreenContext&, QWidget* parent)
     return new ContactCleanupView(std::make_shared<ContactCleanupService>(), parent);
 }
 
+QWidget* smartCleanup(const ScreenContext& context, QWidget* parent)
+{
+    return new SmartCleanupView(context.appState, context.dialogs, {}, parent);
+}
+
+QWidget* categoryReview(const ScreenContext& context, QWidget* parent)
+{
+    return new CategoryReviewView(context.appState, {}, parent);
+}
+
 QWidget* settings(const ScreenContext& context, QWidget* parent)
 {
     return ScreenFactory::makeSettingsView(context, parent);
@@ -150,7 +162,7 @@ constexpr Entry kScreens[] = {
     {Screen::dashboard, dashboard, true},
     {Screen::browser, browser, false},
     {Screen::results, results, false},
-    {Screen::smartCleanup, placeholderFor<Screen::smartCleanup>, true},
+    {Screen::smartCleanup, smartCleanup, false},
     {Screen::duplicates, duplicates, false},
     {Screen::blurry, placeholderFor<Screen::blurry>, true},
     {Screen::screenshots, placeholderFor<Screen::screenshots>, true},
@@ -161,7 +173,7 @@ constexpr Entry kScreens[] = {
     {Screen::markedPhotos, markedPhotos, false},
     {Screen::memories, placeholderFor<Screen::memories>, true},
     {Screen::contacts, contacts, false},
-    {Screen::categoryReview, placeholderFor<Screen::categoryReview>, true},
+    {Screen::categoryReview, categoryReview, false},
     {Screen::vault, dashboard, true}, // the vault screen shows the dashboard
     {Screen::organize, placeholderFor<Screen::organize>, true},
     {Screen::organizeHistory, placeholderFor<Screen::organizeHistory>, true},
