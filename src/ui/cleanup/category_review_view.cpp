@@ -193,6 +193,8 @@ CategoryReviewView::CategoryReviewView(AppState& appState, CategoryReviewService
     m_markAll->setTint(Theme::systemOrange());
     m_markAll->setObjectName(QStringLiteral("markAllRecommended"));
     m_toggleAll->setObjectName(QStringLiteral("toggleAll"));
+    m_markAll->setFocusPolicy(Qt::NoFocus);
+    m_toggleAll->setFocusPolicy(Qt::NoFocus);
     header->addWidget(m_markAll);
     header->addWidget(m_toggleAll);
     sectionColumn->addLayout(header);

@@ -74,7 +74,6 @@ SmartCleanupStartCard::SmartCleanupStartCard(AppState& appState, QWidget* parent
     auto* column = new QVBoxLayout;
     column->setContentsMargins(36, 36, 36, 36);
     column->setSpacing(20);
-    column->setAlignment(Qt::AlignHCenter);
     column->addWidget(new SymbolView(QStringLiteral("wand.and.stars"), 56, accent()), 0,
                       Qt::AlignHCenter);
     column->addWidget(centred(new TextLabel(QStringLiteral("Smart Cleanup"),
@@ -112,11 +111,12 @@ SmartCleanupStartCard::SmartCleanupStartCard(AppState& appState, QWidget* parent
                                      "auto-marked during Smart Cleanup."),
                       TextStyles::font(TextStyle::caption), Theme::textSecondary())));
     auto* thresholdBox = new QWidget;
-    thresholdBox->setMaximumWidth(360);
+    thresholdBox->setFixedWidth(360);
     thresholdBox->setLayout(threshold);
     column->addWidget(thresholdBox, 0, Qt::AlignHCenter);
 
     m_start->setSymbol(QStringLiteral("play.fill"));
+    m_start->setFocusPolicy(Qt::NoFocus);
     m_start->setTint(accent());
     m_start->setObjectName(QStringLiteral("startAnalysisButton"));
     column->addWidget(m_start, 0, Qt::AlignHCenter);
@@ -168,6 +168,7 @@ SmartCleanupAnalysingCard::SmartCleanupAnalysingCard(QWidget* parent)
     column->addWidget(centred(m_phase));
     column->addWidget(centred(m_percent));
     m_cancel->setObjectName(QStringLiteral("cancelAnalysisButton"));
+    m_cancel->setFocusPolicy(Qt::NoFocus);
     column->addWidget(m_cancel, 0, Qt::AlignHCenter);
     cardAround(this, column);
     connect(m_cancel, &QAbstractButton::clicked, this, &SmartCleanupAnalysingCard::cancelRequested);
@@ -253,7 +254,24 @@ void CleanupCategoryCard::paintEvent(QPaintEvent*)
     line(style.title, TextStyles::font(TextStyle::headline), Theme::textPrimary(), 1);
     y -= 8;
     line(m_size, TextStyles::font(TextStyle::subheadline), Theme::textSecondary(), 1);
-    line(style.description, TextStyles::font(TextStyle::caption), Theme::textTertiary(), 2);
+    // The description on at most two lines, the second cut with an ellipsis.
+    const QFont caption = TextStyles::font(TextStyle::caption);
+    const QFontMetricsF metrics(caption);
+    const QStringList words = style.description.split(u' ');
+    QString first;
+    qsizetype used = 0;
+    for (; used < words.size(); ++used) {
+        const QString tried = first.isEmpty() ? words.at(used) : first + u' ' + words.at(used);
+        if (metrics.horizontalAdvance(tried) > inner.width())
+            break;
+        first = tried;
+    }
+    const QString second =
+        metrics.elidedText(QStringList(words.mid(used)).join(u' '), Qt::ElideRight, inner.width());
+    p.setFont(caption);
+    p.setPen(Theme::textTertiary());
+    p.drawText(QPointF(inner.left(), y + metrics.ascent()), first);
+    p.drawText(QPointF(inner.left(), y + metrics.lineSpacing() + metrics.ascent()), second);
 }
 
 } // namespace orvanta

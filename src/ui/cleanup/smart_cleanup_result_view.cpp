@@ -65,9 +65,15 @@ SmartCleanupResultView::SmartCleanupResultView(QWidget* parent)
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    viewport()->setAutoFillBackground(false);
     auto* content = new QWidget;
-    content->setAutoFillBackground(false);
+    // The screen's background shows through.
+    for (QWidget* layer : {static_cast<QWidget*>(this), viewport(), content}) {
+        QPalette clear = layer->palette();
+        clear.setColor(QPalette::Window, Qt::transparent);
+        clear.setColor(QPalette::Base, Qt::transparent);
+        layer->setPalette(clear);
+        layer->setAutoFillBackground(false);
+    }
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(24);
@@ -108,6 +114,8 @@ SmartCleanupResultView::SmartCleanupResultView(QWidget* parent)
     m_review->setObjectName(QStringLiteral("reviewByCategoryButton"));
     m_reanalyze->setSymbol(QStringLiteral("arrow.clockwise"));
     m_reanalyze->setObjectName(QStringLiteral("reanalyzeButton"));
+    for (ActionButton* button : {m_cleanAll, m_review, m_reanalyze})
+        button->setFocusPolicy(Qt::NoFocus);
     actions->addWidget(m_cleanAll);
     actions->addWidget(m_review);
     actions->addStretch(1);
