@@ -1,5 +1,7 @@
 #include "ui/review/results_review_frame.h"
 
+#include "cleanup/smart_cleanup_marking.h"
+#include "comparison/comparison_engine.h"
 #include "state/app_state.h"
 #include "state/matching_level_applier.h"
 #include "ui/kit/action_button.h"
@@ -146,6 +148,16 @@ ResultsReviewFrame::ResultsReviewFrame(AppState& appState, ThumbnailRequester* r
     refreshHeader();
 }
 
+QList<SmartCleanupReviewCategory>
+ResultsReviewFrame::availableReviewCategories(const AppState& appState)
+{
+    QList<SmartCleanupReviewCategory> available;
+    if (const auto& summary = appState.cleanupSummary())
+        for (const CleanupCategoryEntry& entry : summary->categories)
+            available.append(SmartCleanupReviewCategory(int(entry.category)));
+    return available;
+}
+
 void ResultsReviewFrame::refreshHeader()
 {
     const SmartCleanupReviewCategory category = m_appState.smartCleanupReviewCategory();
@@ -164,7 +176,7 @@ void ResultsReviewFrame::refreshHeader()
     if (!m_review)
         return;
     // The categories of the summary; a summary without categories names the one under review.
-    const QList<SmartCleanupReviewCategory> available;
+    const QList<SmartCleanupReviewCategory> available = availableReviewCategories(m_appState);
     m_categoryLabel->setText(results::reviewCategoryLabel(category));
     m_categoryLabel->setVisible(available.size() < 2);
     m_category->setVisible(available.size() >= 2);
@@ -181,9 +193,26 @@ void ResultsReviewFrame::refreshHeader()
     m_category->setCurrentIndex(current);
 }
 
-void ResultsReviewFrame::reviewCategoryChanged(int)
+void ResultsReviewFrame::reviewCategoryChanged(int index)
 {
-    // The summary carries no categories of its own yet, so there is nothing to switch to.
+    const QList<SmartCleanupReviewCategory> available = availableReviewCategories(m_appState);
+    const auto& summary = m_appState.cleanupSummary();
+    if (!summary || index < 0 || index >= available.size())
+        return;
+    const SmartCleanupReviewCategory category = available.at(index);
+    // Groups as the list has them now: only listed photos, with their current marks and locks.
+    if (category == SmartCleanupReviewCategory::similar) {
+        QList<PhotoGroup> groups;
+        if (const auto& engine = m_appState.lastComparisonEngine())
+            groups = engine->regroup(m_appState.smartCleanupSimilarMatchingLevel());
+        if (groups.isEmpty())
+            groups = summary->similarGroups;
+        m_appState.setGroups(smart_cleanup::listedGroups(m_appState, groups));
+    } else if (category == SmartCleanupReviewCategory::duplicates) {
+        m_appState.setGroups(smart_cleanup::listedGroups(m_appState, summary->duplicateGroups));
+    }
+    m_appState.syncMarksToGroups();
+    m_appState.setSmartCleanupReviewCategory(category);
 }
 
 QWidget* ResultsReviewFrame::makeContent()

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "state/screen.h"
+
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
@@ -37,6 +40,9 @@ public:
     MatchingLevelSlider* slider() const { return m_slider; }
     ResultsFooter* footer() const { return m_footer; }
     QWidget* content() const { return m_content; }
+
+    // The summary's categories, in its order; empty without a summary.
+    static QList<SmartCleanupReviewCategory> availableReviewCategories(const AppState& appState);
 
 private:
     QWidget* makeContent();

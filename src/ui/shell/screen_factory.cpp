@@ -14,6 +14,8 @@
 #include "ui/cleanup/screenshot_cleanup_view.h"
 #include "ui/compression/photo_compression_view.h"
 #include "ui/kit/animations.h"
+#include "ui/cleanup/category_review_view.h"
+#include "ui/cleanup/smart_cleanup_view.h"
 #include "ui/kit/empty_state_view.h"
 #include "ui/organizer/organize_view.h"
 #include "ui/places/contact_cleanup_view.h"
@@ -191,6 +193,16 @@ QWidget* livePhotos(const ScreenContext& context, QWidget* parent)
     return new LivePhotoView(context.appState, {}, parent);
 }
 
+QWidget* smartCleanup(const ScreenContext& context, QWidget* parent)
+{
+    return new SmartCleanupView(context.appState, context.dialogs, {}, parent);
+}
+
+QWidget* categoryReview(const ScreenContext& context, QWidget* parent)
+{
+    return new CategoryReviewView(context.appState, {}, parent);
+}
+
 QWidget* settings(const ScreenContext& context, QWidget* parent)
 {
     return ScreenFactory::makeSettingsView(context, parent);
@@ -213,7 +225,7 @@ constexpr Entry kScreens[] = {
     {Screen::dashboard, dashboard, false},
     {Screen::browser, browser, false},
     {Screen::results, results, false},
-    {Screen::smartCleanup, placeholderFor<Screen::smartCleanup>, true},
+    {Screen::smartCleanup, smartCleanup, false},
     {Screen::duplicates, duplicates, false},
     {Screen::blurry, blurry, false},
     {Screen::screenshots, screenshots, false},
@@ -224,7 +236,7 @@ constexpr Entry kScreens[] = {
     {Screen::markedPhotos, markedPhotos, false},
     {Screen::memories, memories, false},
     {Screen::contacts, contacts, false},
-    {Screen::categoryReview, placeholderFor<Screen::categoryReview>, true},
+    {Screen::categoryReview, categoryReview, false},
     {Screen::vault, dashboard, false}, // the vault screen shows the dashboard
     {Screen::organize, organize, false},
     {Screen::organizeHistory, placeholderFor<Screen::organizeHistory>, true},
