@@ -3,16 +3,25 @@
 #include "comparison/comparison_engine.h"
 #include "state/app_state.h"
 #include "state/state_fakes.h"
+#include "support/fixtures.h"
 #include "support/gallery.h"
 #include "support/photo_builder.h"
+#include "support/real_photos.h"
+#include "support/widget_events.h"
+#include "ui/browse/thumbnail_requester.h"
+#include "ui/browse/thumbnail_source.h"
 #include "ui/kit/theme.h"
 #include "ui/review/compare_settings_sheet.h"
 #include "ui/review/find_duplicates_view.h"
+#include "ui/review/group_card_list.h"
+#include "ui/review/group_card_widget.h"
 #include "ui/review/results_container_view.h"
 
 #include <gtest/gtest.h>
 
+#include <QImageReader>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 namespace orvanta {
@@ -41,8 +50,29 @@ private:
     Screen m_kind;
 };
 
-void loadRealisticGroups(AppState& state)
+// Small real photographs, one per picture of the fixture set, decoded once.
+QList<QImage> samplePictures()
 {
+    QList<QImage> pictures;
+    for (const QString& path : test::realPhotographs()) {
+        QImageReader reader(path);
+        reader.setAutoTransform(true);
+        const QSize size = reader.size();
+        if (size.isValid())
+            reader.setScaledSize(size.scaled(320, 320, Qt::KeepAspectRatio));
+        if (QImage image = reader.read(); !image.isNull())
+            pictures.append(image);
+        if (pictures.size() == 8)
+            break;
+    }
+    return pictures;
+}
+
+// Thirty groups of shots; with `folder`, each photo is a real small JPEG there, the shots of one
+// group being one picture in slightly different crops, as a burst would give.
+void loadRealisticGroups(AppState& state, const QString& folder = {})
+{
+    const QList<QImage> pictures = folder.isEmpty() ? QList<QImage>() : samplePictures();
     PhotoList photos;
     GroupList groups;
     const QStringList cameras = {"IMG_", "DSC_", "PXL_2024"};
@@ -51,13 +81,22 @@ void loadRealisticGroups(AppState& state)
         const int size = 2 + (g * 7) % 5;
         for (int m = 0; m < size; ++m) {
             const QString id = QStringLiteral("p%1-%2").arg(g).arg(m);
-            members.append(
-                test::photo({.id = id,
-                             .name = cameras.at(g % 3) + QString::number(4100 + g * 10 + m) +
-                                     QStringLiteral(".jpg"),
-                             .size = 1'800'000 + (g * 131 + m * 977) % 4'000'000,
-                             .width = 4032,
-                             .height = 3024}));
+            const QString name =
+                cameras.at(g % 3) + QString::number(4100 + g * 10 + m) + QStringLiteral(".jpg");
+            QString path;
+            if (!pictures.isEmpty()) {
+                const QImage& picture = pictures.at(g % pictures.size());
+                const QRect crop = picture.rect().adjusted(m * 6, m * 4, -m * 3, -m * 2);
+                path = folder + u'/' + name;
+                if (!test::writeJpeg(path, picture.copy(crop)))
+                    path.clear();
+            }
+            members.append(test::photo({.id = id,
+                                        .path = path,
+                                        .name = name,
+                                        .size = 1'800'000 + (g * 131 + m * 977) % 4'000'000,
+                                        .width = 4032,
+                                        .height = 3024}));
         }
         photos.append(members);
         PhotoGroup group = test::groupOf(QStringLiteral("g%1").arg(g), members);
@@ -89,9 +128,26 @@ TEST(ReviewGallery, RendersTheResultsScreenFindDuplicatesAndTheSheet)
         test::saveToGallery(window, QStringLiteral("results-progress"));
     }
     {
+        QTemporaryDir folder;
         AppState state{std::make_shared<test::FakeMountTable>(), nullptr};
-        loadRealisticGroups(state);
-        Backdrop window(new ResultsContainerView(state, nullptr), Screen::results);
+        loadRealisticGroups(state, folder.path());
+        ThumbnailRequester requester(MediaThumbnailSource::gridTiles());
+        Backdrop window(new ResultsContainerView(state, &requester), Screen::results);
+        window.show();
+        // The strips in view show their photos' thumbnails before the picture is taken.
+        const auto stripsLoaded = [&] {
+            auto* list = window.findChild<GroupCardList*>();
+            if (!list || list->visibleCards().isEmpty())
+                return false;
+            for (GroupCardWidget* card : list->visibleCards())
+                for (const PhotoItem& item : card->group().photos)
+                    if (item.fileURL && requester.image(item.id).isNull())
+                        return false;
+            return true;
+        };
+        if (!test::realPhotographs().isEmpty()) {
+            EXPECT_TRUE(test::waitUntil(stripsLoaded)) << "the thumbnails did not load";
+        }
         test::saveToGallery(window, QStringLiteral("results-all-in-one"));
     }
     {
