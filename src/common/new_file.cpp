@@ -15,9 +15,9 @@ namespace orvanta {
 
 namespace {
 
-FileStamp stampOf(const struct stat& st)
+FileSnapshot stampOf(const struct stat& st)
 {
-    return FileStamp{
+    return FileSnapshot{
         {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)},
         static_cast<std::int64_t>(st.st_size),
         static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec,
@@ -56,7 +56,7 @@ QByteArray hiddenName(const QByteArray& name)
 
 } // namespace
 
-std::optional<FileStamp> FileStamp::of(const QString& path)
+std::optional<FileSnapshot> FileSnapshot::of(const QString& path)
 {
     struct stat st {};
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
@@ -64,7 +64,7 @@ std::optional<FileStamp> FileStamp::of(const QString& path)
     return stampOf(st);
 }
 
-std::optional<FileStamp> FileStamp::ofDescriptor(int fd)
+std::optional<FileSnapshot> FileSnapshot::ofDescriptor(int fd)
 {
     struct stat st {};
     if (::fstat(fd, &st) != 0)
@@ -72,8 +72,8 @@ std::optional<FileStamp> FileStamp::ofDescriptor(int fd)
     return stampOf(st);
 }
 
-std::expected<FileStamp, NewFileError> publishNewFile(const QString& path, const QByteArray& data,
-                                                      const NewFileOptions& options)
+std::expected<FileSnapshot, NewFileError>
+publishNewFile(const QString& path, const QByteArray& data, const NewFileOptions& options)
 {
     const QFileInfo info(path);
     const QByteArray folder = QFile::encodeName(info.absolutePath());
@@ -137,7 +137,7 @@ std::expected<FileStamp, NewFileError> publishNewFile(const QString& path, const
         if (::futimens(file.get(), times) != 0)
             return std::unexpected(systemError(errno));
     }
-    const std::optional<FileStamp> written = FileStamp::ofDescriptor(file.get());
+    const std::optional<FileSnapshot> written = FileSnapshot::ofDescriptor(file.get());
     if (!written)
         return std::unexpected(systemError(errno));
     if (written->size != data.size())
@@ -169,7 +169,7 @@ std::expected<FileStamp, NewFileError> publishNewFile(const QString& path, const
         cleanup.armed = false;
     }
     ::fsync(dir.get());
-    const std::optional<FileStamp> published = FileStamp::ofDescriptor(file.get());
+    const std::optional<FileSnapshot> published = FileSnapshot::ofDescriptor(file.get());
     if (!published)
         return std::unexpected(systemError(errno));
     return *published;

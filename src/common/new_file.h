@@ -15,17 +15,17 @@ namespace orvanta {
 
 // What stat tells of one file: which file it is and the times that change with its contents.
 // Two stamps are equal only while nobody has written, replaced or touched the file between them.
-struct FileStamp {
+struct FileSnapshot {
     FileInode inode;
     std::int64_t size = 0;
     std::int64_t modifiedNs = 0;
     std::int64_t changedNs = 0; // ctime
 
     // The file at `path` itself (a symbolic link is not followed); absent when it is missing.
-    static std::optional<FileStamp> of(const QString& path);
-    static std::optional<FileStamp> ofDescriptor(int fd);
+    static std::optional<FileSnapshot> of(const QString& path);
+    static std::optional<FileSnapshot> ofDescriptor(int fd);
 
-    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+    friend bool operator==(const FileSnapshot&, const FileSnapshot&) = default;
 };
 
 struct NewFileError {
@@ -50,7 +50,7 @@ struct NewFileOptions {
 // get its name, without ever replacing one: a file that appeared at `path` meanwhile stays and
 // the call fails with EEXIST. On every failure the temporary file is gone and nothing at `path`
 // changed. Returns the stamp of the published file.
-std::expected<FileStamp, NewFileError> publishNewFile(const QString& path, const QByteArray& data,
-                                                      const NewFileOptions& options = {});
+std::expected<FileSnapshot, NewFileError>
+publishNewFile(const QString& path, const QByteArray& data, const NewFileOptions& options = {});
 
 } // namespace orvanta

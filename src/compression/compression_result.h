@@ -36,8 +36,8 @@ struct CompressionResult {
     std::int64_t originalSize = 0; // the item's recorded size
     std::int64_t compressedSize = 0;
     std::optional<VideoCompressionFailure> error;
-    std::optional<FileStamp> originalStamp;
-    std::optional<FileStamp> copyStamp;
+    std::optional<FileSnapshot> originalStamp;
+    std::optional<FileSnapshot> copyStamp;
 
     bool isSuccess() const { return outputURL.has_value() && !error.has_value(); }
 };

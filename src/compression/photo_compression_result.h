@@ -46,8 +46,8 @@ struct PhotoCompressionResult {
     std::optional<PhotoCompressionFailure> error;
     // What the original was when it was read and what the copy was when it got its name, so
     // that nothing changed since is moved to the Trash behind it.
-    std::optional<FileStamp> originalStamp;
-    std::optional<FileStamp> copyStamp;
+    std::optional<FileSnapshot> originalStamp;
+    std::optional<FileSnapshot> copyStamp;
 
     bool isSuccess() const { return outputURL.has_value() && !error.has_value(); }
     bool isSkipped() const { return error && error->is(PhotoCompressionError::noSavings); }

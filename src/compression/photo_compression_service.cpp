@@ -100,7 +100,8 @@ PhotoCompressionService::compress(const PhotoItem& item, CompressionMethod metho
     const std::optional<RegularFile> file = RegularFile::open(originalPath);
     if (!file)
         return std::unexpected(PhotoCompressionFailure::of(cannotLoadImage));
-    const std::optional<FileStamp> originalStamp = FileStamp::ofDescriptor(file->descriptor());
+    const std::optional<FileSnapshot> originalStamp =
+        FileSnapshot::ofDescriptor(file->descriptor());
     if (!originalStamp || originalStamp->size > maxOriginalBytes)
         return std::unexpected(PhotoCompressionFailure::of(cannotLoadImage));
     const QByteArray original = file->readAt(0, qsizetype(originalStamp->size));
@@ -130,7 +131,7 @@ PhotoCompressionService::compress(const PhotoItem& item, CompressionMethod metho
         if (options.stop.stop_requested())
             return NewFileError{ECANCELED, {}};
         // Nothing proves that a file at the name is ours: it goes to the Trash, never deleted.
-        if (!FileStamp::of(outputPath))
+        if (!FileSnapshot::of(outputPath))
             return std::nullopt;
         const std::expected<QString, QString> moved = m_environment.trash->moveToTrash(outputPath);
         if (!moved)
@@ -139,7 +140,7 @@ PhotoCompressionService::compress(const PhotoItem& item, CompressionMethod metho
                             .arg(QFileInfo(outputPath).fileName(), moved.error())};
         return std::nullopt;
     };
-    const std::expected<FileStamp, NewFileError> written =
+    const std::expected<FileSnapshot, NewFileError> written =
         publishNewFile(outputPath, copy->data, publish);
     if (!written) {
         if (written.error().code == ECANCELED)

@@ -37,8 +37,8 @@ QList<TrashableOriginal> trashableOriginals(const QList<CompressionResult>& resu
 
 bool stillAsCompressed(const TrashableOriginal& original)
 {
-    return FileStamp::of(original.originalPath) == original.originalStamp &&
-           FileStamp::of(original.copyPath) == original.copyStamp;
+    return FileSnapshot::of(original.originalPath) == original.originalStamp &&
+           FileSnapshot::of(original.copyPath) == original.copyStamp;
 }
 
 QFuture<QSet<QString>> trashOriginals(QList<TrashableOriginal> originals,

@@ -20,9 +20,9 @@ class TrashService;
 struct TrashableOriginal {
     QString id; // the photo's
     QString originalPath;
-    FileStamp originalStamp;
+    FileSnapshot originalStamp;
     QString copyPath;
-    FileStamp copyStamp;
+    FileSnapshot copyStamp;
 };
 
 // The originals of the successful results, in their order. A result without the stamps of
