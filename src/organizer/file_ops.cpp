@@ -40,15 +40,15 @@ FileResult<> done(int result)
     return {};
 }
 
-FileStatus statusOf(const struct stat& st)
+ItemStatus statusOf(const struct stat& st)
 {
-    FileStatus s;
+    ItemStatus s;
     if (S_ISREG(st.st_mode))
-        s.kind = FileStatus::Kind::regular;
+        s.kind = ItemStatus::Kind::regular;
     else if (S_ISDIR(st.st_mode))
-        s.kind = FileStatus::Kind::folder;
+        s.kind = ItemStatus::Kind::folder;
     else if (S_ISLNK(st.st_mode))
-        s.kind = FileStatus::Kind::link;
+        s.kind = ItemStatus::Kind::link;
     s.size = std::int64_t(st.st_size);
     s.mode = unsigned(st.st_mode & 07777);
     s.device = std::uint64_t(st.st_dev);
@@ -115,7 +115,7 @@ bool FileError::isDiskFull() const
     return code == ENOSPC || code == EDQUOT;
 }
 
-QDateTime FileStatus::modifiedDate() const
+QDateTime ItemStatus::modifiedDate() const
 {
     return QDateTime::fromMSecsSinceEpoch(
         qint64(modified.tv_sec) * 1000 + modified.tv_nsec / 1'000'000, Qt::UTC);
@@ -142,7 +142,7 @@ FileHandle& FileHandle::operator=(FileHandle&& other) noexcept
     return *this;
 }
 
-FileResult<FileStatus> FileOps::status(const QString& path)
+FileResult<ItemStatus> FileOps::status(const QString& path)
 {
     struct stat st {};
     if (::lstat(native(path).constData(), &st) != 0)
@@ -150,7 +150,7 @@ FileResult<FileStatus> FileOps::status(const QString& path)
     return statusOf(st);
 }
 
-FileResult<FileStatus> FileOps::followedStatus(const QString& path)
+FileResult<ItemStatus> FileOps::followedStatus(const QString& path)
 {
     struct stat st {};
     if (::stat(native(path).constData(), &st) != 0)
@@ -268,7 +268,7 @@ FileResult<std::optional<Sha256::Digest>> FileOps::copyData(FileHandle& from, Fi
     return result;
 }
 
-FileResult<> FileOps::copyAttributes(const FileStatus& source, FileHandle& to)
+FileResult<> FileOps::copyAttributes(const ItemStatus& source, FileHandle& to)
 {
     if (::fchmod(to.fd(), mode_t(source.mode)) != 0)
         return lastError();

@@ -34,7 +34,7 @@ template <class T = void>
 using FileResult = std::expected<T, FileError>;
 
 // What lstat tells of one item.
-struct FileStatus {
+struct ItemStatus {
     enum class Kind { regular, folder, link, other };
 
     Kind kind = Kind::other;
@@ -49,7 +49,7 @@ struct FileStatus {
     bool isFolder() const { return kind == Kind::folder; }
     // The modification time to the millisecond, as the scan records it.
     QDateTime modifiedDate() const;
-    bool sameItem(const FileStatus& other) const
+    bool sameItem(const ItemStatus& other) const
     {
         return device == other.device && inode == other.inode;
     }
@@ -86,9 +86,9 @@ public:
     virtual ~FileOps() = default;
 
     // The item itself; a link is reported as a link. ENOENT when nothing is there.
-    virtual FileResult<FileStatus> status(const QString& path);
+    virtual FileResult<ItemStatus> status(const QString& path);
     // The item a path leads to, links followed: for the folders the user chose.
-    virtual FileResult<FileStatus> followedStatus(const QString& path);
+    virtual FileResult<ItemStatus> followedStatus(const QString& path);
     // One folder level; EEXIST when anything is there.
     virtual FileResult<> makeFolder(const QString& path);
     // An empty folder only (rmdir).
@@ -112,7 +112,7 @@ public:
     virtual FileResult<std::optional<Sha256::Digest>> copyData(FileHandle& from, FileHandle& to,
                                                                bool hash);
     // Gives `to` the permission bits and the access and modification times of `source`.
-    virtual FileResult<> copyAttributes(const FileStatus& source, FileHandle& to);
+    virtual FileResult<> copyAttributes(const ItemStatus& source, FileHandle& to);
     virtual FileResult<> syncFile(FileHandle& file);
     virtual FileResult<> syncFolder(const QString& path);
     // SHA-256 of the file's bytes.

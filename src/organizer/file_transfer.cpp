@@ -39,7 +39,7 @@ FileResult<> FileTransfer::renameOrLink(const QString& from, const QString& to)
     return {};
 }
 
-FileResult<TransferResult> FileTransfer::move(const QString& from, const FileStatus& source,
+FileResult<TransferResult> FileTransfer::move(const QString& from, const ItemStatus& source,
                                               const QString& to, const QString& temporary,
                                               const BeforeOriginalRemoved& beforeRemoval)
 {
@@ -64,7 +64,7 @@ FileResult<TransferResult> FileTransfer::move(const QString& from, const FileSta
     return TransferResult{to, std::nullopt};
 }
 
-FileResult<TransferResult> FileTransfer::copy(const QString& from, const FileStatus& source,
+FileResult<TransferResult> FileTransfer::copy(const QString& from, const ItemStatus& source,
                                               const QString& to, const QString& temporary)
 {
     auto written = writeCopy(from, source, temporary, false);
@@ -78,7 +78,7 @@ FileResult<TransferResult> FileTransfer::copy(const QString& from, const FileSta
 }
 
 FileResult<TransferResult>
-FileTransfer::moveAcrossVolumes(const QString& from, const FileStatus& source, const QString& to,
+FileTransfer::moveAcrossVolumes(const QString& from, const ItemStatus& source, const QString& to,
                                 const QString& temporary,
                                 const BeforeOriginalRemoved& beforeRemoval)
 {
@@ -122,7 +122,7 @@ FileTransfer::moveAcrossVolumes(const QString& from, const FileStatus& source, c
 }
 
 FileResult<std::optional<Sha256::Digest>> FileTransfer::writeCopy(const QString& from,
-                                                                  const FileStatus& source,
+                                                                  const ItemStatus& source,
                                                                   const QString& temporary,
                                                                   bool hash)
 {

@@ -38,10 +38,10 @@ public:
     }
 
     // `source` is the original's status as the caller checked it.
-    FileResult<TransferResult> move(const QString& from, const FileStatus& source,
+    FileResult<TransferResult> move(const QString& from, const ItemStatus& source,
                                     const QString& to, const QString& temporary,
                                     const BeforeOriginalRemoved& beforeRemoval = {});
-    FileResult<TransferResult> copy(const QString& from, const FileStatus& source,
+    FileResult<TransferResult> copy(const QString& from, const ItemStatus& source,
                                     const QString& to, const QString& temporary);
 
     // Whether an error of renameNoReplace means the file system cannot rename without
@@ -49,13 +49,13 @@ public:
     static bool needsLinkInstead(const FileError& error);
 
 private:
-    FileResult<TransferResult> moveAcrossVolumes(const QString& from, const FileStatus& source,
+    FileResult<TransferResult> moveAcrossVolumes(const QString& from, const ItemStatus& source,
                                                  const QString& to, const QString& temporary,
                                                  const BeforeOriginalRemoved& beforeRemoval);
     // The original's bytes, permissions and times in a new file at `temporary`, flushed with
     // its folder; with `hash`, the digest of the bytes read. Removes what it made on failure.
     FileResult<std::optional<Sha256::Digest>>
-    writeCopy(const QString& from, const FileStatus& source, const QString& temporary, bool hash);
+    writeCopy(const QString& from, const ItemStatus& source, const QString& temporary, bool hash);
     // Gives an existing file a second name without replacing, then drops the first.
     FileResult<> renameOrLink(const QString& from, const QString& to);
     void removeOwnTemporary(const QString& temporary);

@@ -23,7 +23,7 @@ std::uint64_t readNumber64(const QJsonValue& value)
     return value.toString().toULongLong();
 }
 
-bool sameItem(const FileResult<FileStatus>& status, const QJsonObject& entry)
+bool sameItem(const FileResult<ItemStatus>& status, const QJsonObject& entry)
 {
     return status && status->device == readNumber64(entry.value(u"dev"_s)) &&
            status->inode == readNumber64(entry.value(u"ino"_s));
@@ -95,7 +95,7 @@ QJsonObject OperationJournal::folderEntry(const QString& path)
 }
 
 QJsonObject OperationJournal::transferEntry(int number, const QString& from,
-                                            const FileStatus& status, const QString& to,
+                                            const ItemStatus& status, const QString& to,
                                             const QString& temporary, bool move)
 {
     return QJsonObject{{u"k"_s, u"transfer"_s},
@@ -119,7 +119,7 @@ QJsonObject OperationJournal::failedEntry(int number)
     return QJsonObject{{u"k"_s, u"failed"_s}, {u"n"_s, number}};
 }
 
-QJsonObject OperationJournal::trashEntry(const QString& path, const FileStatus& status)
+QJsonObject OperationJournal::trashEntry(const QString& path, const ItemStatus& status)
 {
     return QJsonObject{{u"k"_s, u"trash"_s},
                        {u"path"_s, path},
@@ -203,7 +203,7 @@ std::optional<SettledJournal> settleJournal(FileOps& ops, const QByteArray& cont
         const bool move = entry.value(u"mode"_s).toString() == u"move"_s;
         auto temporaryStatus =
             temporary.isEmpty()
-                ? FileResult<FileStatus>(std::unexpected(FileError::fromErrno(ENOENT)))
+                ? FileResult<ItemStatus>(std::unexpected(FileError::fromErrno(ENOENT)))
                 : ops.status(temporary);
         const bool temporaryThere = temporaryStatus && temporaryStatus->isRegular();
         auto removeTemporary = [&] {

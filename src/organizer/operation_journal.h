@@ -44,11 +44,11 @@ public:
     static QJsonObject folderEntry(const QString& path);
     // `status` is the original's, recorded so that a settlement can tell it from another file
     // that came to its place later.
-    static QJsonObject transferEntry(int number, const QString& from, const FileStatus& status,
+    static QJsonObject transferEntry(int number, const QString& from, const ItemStatus& status,
                                      const QString& to, const QString& temporary, bool move);
     static QJsonObject verifiedEntry(int number); // the copy is checked; the original goes next
     static QJsonObject failedEntry(int number);   // the transfer failed and tidied up after itself
-    static QJsonObject trashEntry(const QString& path, const FileStatus& status);
+    static QJsonObject trashEntry(const QString& path, const ItemStatus& status);
     static QJsonObject trashedEntry(const QString& path, const std::optional<QString>& inTrash);
 
 private:

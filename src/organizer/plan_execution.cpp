@@ -61,7 +61,7 @@ QString temporaryBeside(const QString& target)
 }
 
 // Whether the file on disk is still the one the scan analysed.
-bool matches(const FileStatus& status, const FileStamp& stamp)
+bool matches(const ItemStatus& status, const FileStamp& stamp)
 {
     if (!status.isRegular() || status.size != stamp.size)
         return false;
@@ -89,7 +89,7 @@ public:
     {
     }
 
-    ExecutionOutcome run(RollbackManifest manifest, const FileStatus& destinationStatus);
+    ExecutionOutcome run(RollbackManifest manifest, const ItemStatus& destinationStatus);
 
 private:
     struct Step {
@@ -99,7 +99,7 @@ private:
         QString folder; // relative to the destination
         QString target;
         QString temporary;
-        std::optional<FileStatus> source;
+        std::optional<ItemStatus> source;
         QString problem;         // why the file is not transferred, found before the journal entry
         bool mainStayed = false; // a sidecar whose main file was not transferred: it stays too
         int number = 0;
@@ -307,7 +307,7 @@ void Execution::removeDuplicates(const QSet<QString>& handled, bool cancelled)
     }
 }
 
-ExecutionOutcome Execution::run(RollbackManifest manifest, const FileStatus& destinationStatus)
+ExecutionOutcome Execution::run(RollbackManifest manifest, const ItemStatus& destinationStatus)
 {
     m_manifest = std::move(manifest);
     m_guard.emplace(m_ops, m_destination, destinationStatus.device, m_manifest.destinationVolume);
@@ -514,7 +514,7 @@ ExecutionOutcome OrganizationEngine::execute(const OrganizationPlan& plan, const
     ScopedFolderAccess destinationAccess(bookmarks, destinationRoot);
 
     auto destinationStatus = destinationRoot.isEmpty()
-                                 ? FileResult<FileStatus>(std::unexpected(FileError{ENOENT, {}}))
+                                 ? FileResult<ItemStatus>(std::unexpected(FileError{ENOENT, {}}))
                                  : m_fileOps->followedStatus(destinationRoot);
     if (!destinationStatus || !destinationStatus->isFolder()) {
         ExecutionFailure failure;

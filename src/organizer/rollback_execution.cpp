@@ -26,7 +26,7 @@ QString temporaryBeside(const QString& target)
            QString::number(QRandomGenerator::global()->generate64(), 16) + u".tmp"_s;
 }
 
-bool exists(const FileResult<FileStatus>& status)
+bool exists(const FileResult<ItemStatus>& status)
 {
     return status.has_value();
 }

@@ -67,7 +67,7 @@ public:
     {
         return step(u"copy", {}, [&] { return FileOps::copyData(from, to, hash); });
     }
-    FileResult<> copyAttributes(const FileStatus& source, FileHandle& to) override
+    FileResult<> copyAttributes(const ItemStatus& source, FileHandle& to) override
     {
         return step(u"attributes", {}, [&] { return FileOps::copyAttributes(source, to); });
     }
