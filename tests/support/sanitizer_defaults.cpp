@@ -24,7 +24,10 @@ const char* __lsan_default_suppressions()
            "leak:libffmpegmediaplugin\n"
            // OpenSSL's per-thread state, set up through netCDF's libcurl on the thread that
            // reads the map outlines.
-           "leak:libcrypto\n";
+           "leak:libcrypto\n"
+           // libx265's thread pool asks libnuma for the CPUs of each node once per process;
+           // the fast unwinder shows only libnuma's frame.
+           "leak:libnuma\n";
 }
 
 const char* __asan_default_options()
