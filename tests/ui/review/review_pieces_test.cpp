@@ -286,19 +286,24 @@ TEST(ReviewWidgets, PicturesNeverGetLessThanAPixelAndValuesStayPlainText)
 }
 
 // A fetcher whose loads finish only when the test lets them, and that records what it loaded.
+// Its state is shared with the loads, so that a load still waking up after the test ended
+// (its loader deleted mid-load) finds it alive.
 struct GatedFetcher {
-    std::mutex mutex;
-    std::condition_variable changed;
-    QSet<QString> released;
-    QStringList started;
+    struct State {
+        std::mutex mutex;
+        std::condition_variable changed;
+        QSet<QString> released;
+        QStringList started;
+    };
+    std::shared_ptr<State> state = std::make_shared<State>();
 
     PreviewFetcher fetcher()
     {
-        return [this](const PreviewJob& job, std::stop_token) {
-            std::unique_lock lock(mutex);
-            started.append(job.photoID);
-            changed.notify_all();
-            changed.wait(lock, [&] { return released.contains(job.photoID); });
+        return [state = state](const PreviewJob& job, std::stop_token) {
+            std::unique_lock lock(state->mutex);
+            state->started.append(job.photoID);
+            state->changed.notify_all();
+            state->changed.wait(lock, [&] { return state->released.contains(job.photoID); });
             QImage image(4, 3, QImage::Format_RGB32);
             image.fill(Qt::red);
             return PreviewResult{job.photoID, image, std::nullopt};
@@ -306,14 +311,19 @@ struct GatedFetcher {
     }
     void release(const QString& id)
     {
-        std::lock_guard lock(mutex);
-        released.insert(id);
-        changed.notify_all();
+        std::lock_guard lock(state->mutex);
+        state->released.insert(id);
+        state->changed.notify_all();
     }
     bool hasStarted(const QString& id)
     {
-        std::lock_guard lock(mutex);
-        return started.contains(id);
+        std::lock_guard lock(state->mutex);
+        return state->started.contains(id);
+    }
+    QStringList started()
+    {
+        std::lock_guard lock(state->mutex);
+        return state->started;
     }
 };
 
@@ -337,7 +347,7 @@ TEST(PreviewLoader, KeepsOneLoadRunningAndOneWaitingAndDropsStaleResults)
     gate.release(QStringLiteral("c"));
     ASSERT_TRUE(test::waitUntil([&] { return loaded.count() == 1; }));
     EXPECT_EQ(loaded.at(0).at(0).value<PreviewResult>().photoID, "c");
-    EXPECT_EQ(gate.started, (QStringList{"a", "c"}));
+    EXPECT_EQ(gate.started(), (QStringList{"a", "c"}));
     EXPECT_FALSE(loader.isRunning());
 
     // A pane that goes away while its load runs receives nothing, and nothing crashes.
@@ -364,7 +374,7 @@ TEST(PreviewLoader, ACachedCardComesAtOnceAndACancelledLoadStoresNothing)
     const auto hit = loader.load(odd);
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->size(), QSize(4, 3));
-    EXPECT_EQ(gate.started.size(), 1); // no second fetch
+    EXPECT_EQ(gate.started().size(), 1); // no second fetch
 
     const PhotoItem later = test::photo(QStringLiteral("later"));
     loader.load(later);
