@@ -141,6 +141,7 @@ void BM_Scan(benchmark::State& state)
     const Corpus& c = corpus();
     LocationGroupingService service;      // the gazetteer behind the shared name cache
     service.collectPhotoLocations(c.all); // a warm file cache
+    qsizetype places = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
