@@ -5,6 +5,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -37,6 +38,30 @@ std::optional<TimeKey> timeKey(const FileAnalysis& file, CameraNameCache& camera
     return TimeKey{seconds, cameras.shortName(file)};
 }
 
+// Runs work(from, to) over [0, count) on several threads once there is enough of it. The
+// per-record steps here are cache misses on each record's strings; they overlap only across
+// cores.
+template <typename Work>
+void inChunks(std::size_t count, Work&& work)
+{
+    constexpr std::size_t kPerThread = 4096;
+    const std::size_t threads = std::clamp<std::size_t>(
+        count / kPerThread, 1, std::max(1u, std::thread::hardware_concurrency()));
+    if (threads == 1) {
+        work(std::size_t(0), count);
+        return;
+    }
+    const std::size_t chunk = (count + threads - 1) / threads;
+    std::vector<std::jthread> workers;
+    workers.reserve(threads - 1);
+    for (std::size_t t = 1; t < threads; ++t)
+        workers.emplace_back(
+            [&work, t, chunk, count] { work(t * chunk, std::min(count, (t + 1) * chunk)); });
+    work(std::size_t(0), std::min(count, chunk));
+    for (std::jthread& worker : workers)
+        worker.join();
+}
+
 } // namespace
 
 RAWPairService::RAWPairService(QSet<QString> raw, QSet<QString> jpeg)
@@ -45,13 +70,16 @@ RAWPairService::RAWPairService(QSet<QString> raw, QSet<QString> jpeg)
 {
 }
 
+// A record's id is a fresh UUID given by the scan, so within one list its index stands for it:
+// the paired sets and the marking work on indexes.
 QList<RawJpegPair> RAWPairService::pairRawAndJpeg(QList<FileAnalysis>& files) const
 {
-    const QList<FileAnalysis>& all = files;
+    FileAnalysis* records = files.data(); // detached once, before any thread reads it
+    const qsizetype count = files.size();
     std::vector<qsizetype> raws;
     std::vector<qsizetype> companions;
-    for (qsizetype i = 0; i < all.size(); ++i) {
-        const QString extension = all[i].fileExtension.toLower();
+    for (qsizetype i = 0; i < count; ++i) {
+        const QString extension = records[i].fileExtension.toLower();
         if (rawExtensions.contains(extension))
             raws.push_back(i);
         else if (jpegExtensions.contains(extension))
@@ -60,10 +88,30 @@ QList<RawJpegPair> RAWPairService::pairRawAndJpeg(QList<FileAnalysis>& files) co
     if (raws.empty() || companions.empty())
         return {};
 
-    QHash<QString, std::vector<qsizetype>> byName;
+    // Name keys of both sides, worked out in parallel; keys[i] belongs to records[i].
+    std::vector<QString> keys(static_cast<std::size_t>(count));
+    std::vector<qsizetype> sides;
+    sides.reserve(raws.size() + companions.size());
+    sides.insert(sides.end(), raws.begin(), raws.end());
+    sides.insert(sides.end(), companions.begin(), companions.end());
+    inChunks(sides.size(), [&](std::size_t from, std::size_t to) {
+        for (std::size_t k = from; k < to; ++k)
+            keys[std::size_t(sides[k])] = baseNameKey(records[sides[k]]);
+    });
+
+    // Name index: each key's first and last companion, the rest chained in list order.
+    QHash<QString, std::pair<qsizetype, qsizetype>> byName;
     byName.reserve(qsizetype(companions.size()));
-    for (qsizetype i : companions)
-        byName[baseNameKey(all[i])].push_back(i);
+    std::vector<qsizetype> nextByName(std::size_t(count), -1);
+    for (qsizetype i : companions) {
+        const auto it = byName.find(keys[std::size_t(i)]);
+        if (it == byName.end()) {
+            byName.insert(keys[std::size_t(i)], {i, i});
+            continue;
+        }
+        nextByName[std::size_t(it->second)] = i;
+        it->second = i;
+    }
 
     // The time index is only needed when a RAW file misses by name; built on first use.
     CameraNameCache cameras;
@@ -72,36 +120,34 @@ QList<RawJpegPair> RAWPairService::pairRawAndJpeg(QList<FileAnalysis>& files) co
         if (!byTime) {
             byTime.emplace();
             for (qsizetype i : companions)
-                if (auto key = timeKey(all[i], cameras))
+                if (auto key = timeKey(records[i], cameras))
                     (*byTime)[*key].push_back(i);
         }
         return *byTime;
     };
 
-    QSet<QUuid> pairedCompanions;
-    QList<RawJpegPair> pairs;
-    pairs.reserve(qsizetype(std::min(raws.size(), companions.size())));
-    preferHugePages(pairs.constData(), std::size_t(pairs.capacity()) * sizeof(RawJpegPair));
+    std::vector<bool> pairedCompanion(std::size_t(count), false);
+    std::vector<std::pair<qsizetype, qsizetype>> made; // (raw, companion), in the order made
+    made.reserve(std::min(raws.size(), companions.size()));
     auto makePair = [&](qsizetype raw, qsizetype companion) {
-        pairs.append(RawJpegPair{all[raw], all[companion]});
-        pairedCompanions.insert(all[companion].id);
+        made.emplace_back(raw, companion);
+        pairedCompanion[std::size_t(companion)] = true;
     };
 
     for (qsizetype raw : raws) {
-        const FileAnalysis& file = all[raw];
-        if (auto named = byName.constFind(baseNameKey(file)); named != byName.constEnd()) {
-            const std::vector<qsizetype>& list = named.value();
-            qsizetype candidate = list.front();
-            if (list.size() > 1) {
+        const FileAnalysis& file = records[raw];
+        if (auto named = byName.constFind(keys[std::size_t(raw)]); named != byName.constEnd()) {
+            qsizetype candidate = named->first;
+            if (named->first != named->second) {
                 const QString folder = folderText(file.sourceURL);
-                for (qsizetype i : list) {
-                    if (folderText(all[i].sourceURL) == folder) {
+                for (qsizetype i = named->first; i >= 0; i = nextByName[std::size_t(i)]) {
+                    if (folderText(records[i].sourceURL) == folder) {
                         candidate = i;
                         break;
                     }
                 }
             }
-            if (!pairedCompanions.contains(all[candidate].id)) {
+            if (!pairedCompanion[std::size_t(candidate)]) {
                 makePair(raw, candidate);
                 continue;
             }
@@ -114,28 +160,31 @@ QList<RawJpegPair> RAWPairService::pairRawAndJpeg(QList<FileAnalysis>& files) co
         if (timed == index.constEnd())
             continue;
         for (qsizetype i : timed.value()) {
-            if (!pairedCompanions.contains(all[i].id)) {
+            if (!pairedCompanion[std::size_t(i)]) {
                 makePair(raw, i);
                 break;
             }
         }
     }
+    if (made.empty())
+        return {};
 
-    // The first pair of each id decides its partner.
-    QHash<QUuid, QUrl> rawPartner;
-    QHash<QUuid, QUrl> companionPartner;
-    for (const RawJpegPair& pair : pairs) {
-        if (!rawPartner.contains(pair.raw.id))
-            rawPartner.insert(pair.raw.id, pair.jpeg.sourceURL);
-        if (!companionPartner.contains(pair.jpeg.id))
-            companionPartner.insert(pair.jpeg.id, pair.raw.sourceURL);
-    }
-    for (FileAnalysis& file : files) {
-        if (auto it = rawPartner.constFind(file.id); it != rawPartner.constEnd())
-            file.rawPairURL = it.value();
-        if (auto it = companionPartner.constFind(file.id); it != companionPartner.constEnd())
-            file.rawPairURL = it.value();
-    }
+    // Each record is in at most one pair, so the thread that copies a pair's records is the
+    // only one that marks them, and it copies before it marks.
+    QList<RawJpegPair> pairs;
+    pairs.reserve(qsizetype(made.size()));
+    preferHugePages(pairs.constData(), std::size_t(pairs.capacity()) * sizeof(RawJpegPair));
+    pairs.resize(qsizetype(made.size()));
+    RawJpegPair* out = pairs.data();
+    inChunks(made.size(), [&](std::size_t from, std::size_t to) {
+        for (std::size_t k = from; k < to; ++k) {
+            const auto [raw, companion] = made[k];
+            out[k].raw = records[raw];
+            out[k].jpeg = records[companion];
+            records[raw].rawPairURL = records[companion].sourceURL;
+            records[companion].rawPairURL = records[raw].sourceURL;
+        }
+    });
     return pairs;
 }
 

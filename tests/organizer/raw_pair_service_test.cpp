@@ -99,5 +99,26 @@ TEST(RawPairTest, ChoosesTheCompanion)
     }
 }
 
+// Enough pairs that their records are copied on several threads: every pair still holds the
+// right two records, in the order the pairs were made.
+TEST(RawPairTest, ManyPairsKeepTheirRecordsAndOrder)
+{
+    QList<FileAnalysis> files;
+    constexpr int kPairs = 20'000;
+    for (int i = 0; i < kPairs; ++i) {
+        files.append(shot(QString("/d/%1/IMG_%2.CR2").arg(i % 7).arg(i)));
+        files.append(shot(QString("/d/%1/img_%2.jpg").arg(i % 7).arg(i)));
+    }
+    const QList<FileAnalysis> before = files;
+    const auto pairs = service().pairRawAndJpeg(files);
+    ASSERT_EQ(pairs.size(), kPairs);
+    for (int i = 0; i < kPairs; ++i) {
+        ASSERT_EQ(pairs[i].raw, before[2 * i]) << i;
+        ASSERT_EQ(pairs[i].jpeg, before[2 * i + 1]) << i;
+        ASSERT_EQ(files[2 * i].rawPairURL, before[2 * i + 1].sourceURL) << i;
+        ASSERT_EQ(files[2 * i + 1].rawPairURL, before[2 * i].sourceURL) << i;
+    }
+}
+
 } // namespace
 } // namespace orvanta
