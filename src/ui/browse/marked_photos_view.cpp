@@ -130,13 +130,7 @@ MarkedPhotosView::MarkedPhotosView(AppState& appState, MarkedPhotosServices serv
     gridColumn->setSpacing(0);
     m_grid->setItemDelegate(m_delegate);
     m_grid->setModel(m_model);
-    m_grid->setThumbnailRequester(m_requester);
-    m_grid->setFileAccessGeneration(m_appState.fileAccessGeneration());
-    m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    QPalette clear = m_grid->palette();
-    clear.setColor(QPalette::Base, Qt::transparent);
-    clear.setColor(QPalette::Window, Qt::transparent);
-    m_grid->setPalette(clear);
+    m_grid->showOnScreen(m_requester, m_appState.fileAccessGeneration());
     gridColumn->addWidget(m_grid, 1);
     auto* barRow = new QHBoxLayout;
     barRow->setContentsMargins(12, 12, 12, 12);
