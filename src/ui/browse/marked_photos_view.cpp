@@ -9,6 +9,7 @@
 #include "ui/browse/photo_tile_delegate.h"
 #include "ui/browse/trash_run.h"
 #include "ui/kit/action_button.h"
+#include "ui/kit/divider.h"
 #include "ui/kit/empty_state_view.h"
 #include "ui/kit/storage_bar.h"
 #include "ui/kit/symbol_view.h"
@@ -30,22 +31,6 @@ namespace orvanta {
 namespace {
 
 enum Page { gridPage, emptyPage };
-
-class Divider : public QWidget {
-public:
-    explicit Divider(QWidget* parent = nullptr)
-        : QWidget(parent)
-    {
-        setFixedHeight(1);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), white(0.1));
-    }
-};
 
 RowGridLayout::Spec gridSpec()
 {
