@@ -2,7 +2,6 @@
 
 #include "common/sliding_window.h"
 #include "platform/image_io.h"
-#include "platform/photos/photo_library.h"
 #include "sources/paired_movie.h"
 #include "sources/property_value.h"
 
@@ -15,8 +14,6 @@
 namespace orvanta {
 
 namespace {
-
-constexpr int kBatch = 500;
 
 QString lowerSuffix(const QUrl& url)
 {
@@ -77,26 +74,9 @@ bool hasLivePhotoMarker(const QString& path)
 QStringList detectLivePhotos(PhotoLibrary& library, const LivePhotoCandidates& candidates,
                              const ScanProgress& progress, int width)
 {
-    QStringList found;
+    QStringList found = libraryCandidatesWithSubtype(
+        library, candidates.library, PhotoAssetMediaSubtype::photoLive, candidates.total, progress);
     const int libraryCount = int(candidates.library.size());
-    for (int start = 0; start < libraryCount; start += kBatch) {
-        const int end = std::min(start + kBatch, libraryCount);
-        QStringList identifiers;
-        identifiers.reserve(end - start);
-        for (int i = start; i < end; ++i)
-            identifiers.append(candidates.library[i].assetIdentifier);
-        QSet<QString> live;
-        for (const PhotoAsset& asset : library.fetchAssets(identifiers, PhotoFetchOptions{})) {
-            if (asset.mediaSubtypes.testFlag(PhotoAssetMediaSubtype::photoLive))
-                live.insert(asset.localIdentifier);
-        }
-        for (int i = start; i < end; ++i) {
-            if (live.contains(candidates.library[i].assetIdentifier))
-                found.append(candidates.library[i].id);
-        }
-        if (progress)
-            progress(end, candidates.total);
-    }
 
     // Each folder is listed once for the movie test, whichever worker gets there first.
     PairedMovieIndex movies;
@@ -111,7 +91,7 @@ QStringList detectLivePhotos(PhotoLibrary& library, const LivePhotoCandidates& c
         },
         [&](std::size_t i, bool live) {
             isLive[i] = live;
-            if (done % kBatch == 0 && progress)
+            if (done % kScanBatch == 0 && progress)
                 progress(libraryCount + int(done), candidates.total);
             ++done;
         });

@@ -14,10 +14,7 @@ class PhotoLibrary;
 // What one Live Photo scan looks at, copied from the photo list when it starts. Each candidate
 // carries its id, by which the result is written back.
 struct LivePhotoCandidates {
-    struct Library {
-        QString id;
-        QString assetIdentifier;
-    };
+    using Library = LibraryCandidate;
     struct File {
         QString id;
         QString path;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cleanup/library_subtype_scan.h"
 #include "model/photo_item.h"
 
 #include <QList>
@@ -19,10 +20,7 @@ bool isScreenshotFileName(const QString& fileName);
 // What one screenshot scan looks at, copied from the photo list when it starts. Each candidate
 // carries its id, by which the result is written back.
 struct ScreenshotCandidates {
-    struct Library {
-        QString id;
-        QString assetIdentifier;
-    };
+    using Library = LibraryCandidate;
     struct File {
         QString id;
         QString fileName;
@@ -35,9 +33,6 @@ struct ScreenshotCandidates {
 // Every item but videos and items already known as screenshots: library items by their asset,
 // the others by their name.
 ScreenshotCandidates screenshotCandidates(const QList<PhotoItem>& photos);
-
-// (processed candidates, total items)
-using ScanProgress = std::function<void(int processed, int total)>;
 
 // The ids of the candidates that are screenshots, library candidates first, each in candidate
 // order. The library is asked once per 500 identifiers; progress follows each such batch and

@@ -6,6 +6,7 @@
 #include "sources/photo_library_service.h"
 #include "ui/browse/histogram_view.h"
 #include "ui/kit/action_button.h"
+#include "ui/kit/divider.h"
 #include "ui/kit/map_view.h"
 #include "ui/kit/symbol_view.h"
 #include "ui/kit/text_label.h"
@@ -62,22 +63,6 @@ protected:
 
 private:
     QWidget* m_box;
-};
-
-class Divider : public QWidget {
-public:
-    explicit Divider(QWidget* parent = nullptr)
-        : QWidget(parent)
-    {
-        setFixedHeight(1);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), white(0.1));
-    }
 };
 
 } // namespace

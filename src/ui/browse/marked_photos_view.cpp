@@ -9,6 +9,7 @@
 #include "ui/browse/photo_tile_delegate.h"
 #include "ui/browse/trash_run.h"
 #include "ui/kit/action_button.h"
+#include "ui/kit/divider.h"
 #include "ui/kit/empty_state_view.h"
 #include "ui/kit/storage_bar.h"
 #include "ui/kit/symbol_view.h"
@@ -30,22 +31,6 @@ namespace orvanta {
 namespace {
 
 enum Page { gridPage, emptyPage };
-
-class Divider : public QWidget {
-public:
-    explicit Divider(QWidget* parent = nullptr)
-        : QWidget(parent)
-    {
-        setFixedHeight(1);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), white(0.1));
-    }
-};
 
 RowGridLayout::Spec gridSpec()
 {
@@ -130,13 +115,7 @@ MarkedPhotosView::MarkedPhotosView(AppState& appState, MarkedPhotosServices serv
     gridColumn->setSpacing(0);
     m_grid->setItemDelegate(m_delegate);
     m_grid->setModel(m_model);
-    m_grid->setThumbnailRequester(m_requester);
-    m_grid->setFileAccessGeneration(m_appState.fileAccessGeneration());
-    m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    QPalette clear = m_grid->palette();
-    clear.setColor(QPalette::Base, Qt::transparent);
-    clear.setColor(QPalette::Window, Qt::transparent);
-    m_grid->setPalette(clear);
+    m_grid->showOnScreen(m_requester, m_appState.fileAccessGeneration());
     gridColumn->addWidget(m_grid, 1);
     auto* barRow = new QHBoxLayout;
     barRow->setContentsMargins(12, 12, 12, 12);

@@ -127,21 +127,15 @@ void MasonryPhotoView::paintEvent(QPaintEvent* event)
     if (!model() || !itemDelegate())
         return;
     QPainter painter(viewport());
-    const QRect area = event->rect();
-    const double top = verticalOffset();
-    std::vector<int> rows;
-    m_layout.itemsIn(top + area.top() - PhotoTilePainter::ringWidth,
-                     top + area.bottom() + 1 + PhotoTilePainter::ringWidth, rows);
+    const std::vector<int> rows = rowsMeeting(event->rect());
 
     FittedImageCache& fitted = FittedImageCache::shared();
     const bool scrolling =
         m_sinceScroll.isValid() && m_sinceScroll.elapsed() < scrollingFor.count();
     fitted.setBudget(scrolling ? std::optional(fitBudget) : std::nullopt);
 
-    QStyleOptionViewItem option;
-    initViewItemOption(&option);
-    const QStyle::State base =
-        option.state & ~(QStyle::State_Selected | QStyle::State_MouseOver | QStyle::State_HasFocus);
+    QStyleOptionViewItem option = plainTileOption();
+    const QStyle::State base = option.state;
     for (int row : rows) {
         const QModelIndex index = model()->index(row, 0);
         // The delegate draws from the exact tile frame; the option carries the rounded one.

@@ -9,6 +9,7 @@
 #include "ui/browse/zoom_pan_image_widget.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/activity_spinner.h"
+#include "ui/kit/divider.h"
 #include "ui/kit/elided_label.h"
 #include "ui/kit/symbol_view.h"
 #include "ui/kit/text_label.h"
@@ -42,22 +43,6 @@ protected:
     {
         QPainter p(this);
         p.fillRect(rect(), white(0.05));
-    }
-};
-
-class Divider : public QWidget {
-public:
-    explicit Divider(QWidget* parent = nullptr)
-        : QWidget(parent)
-    {
-        setFixedHeight(1);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), white(0.1));
     }
 };
 

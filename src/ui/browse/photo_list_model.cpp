@@ -213,15 +213,8 @@ QVariant PhotoListModel::data(const QModelIndex& index, int role) const
         }
     case Qt::ToolTipRole:
         return index.column() == nameColumn ? QVariant(plainToolTip(item->fileName)) : QVariant();
-    case PhotoIDRole:
-        return item->id;
-    case PhotoItemRole:
-        return QVariant::fromValue(*item);
-    case PixelSizeRole:
-        return QSize(static_cast<int>(std::clamp<std::int64_t>(item->pixelWidth, 0, INT_MAX)),
-                     static_cast<int>(std::clamp<std::int64_t>(item->pixelHeight, 0, INT_MAX)));
     default:
-        return {};
+        return photoRoleData(*item, role);
     }
 }
 

@@ -92,15 +92,9 @@ void PhotoRowGridView::paintEvent(QPaintEvent* event)
     if (!model() || !itemDelegate())
         return;
     QPainter painter(viewport());
-    const QRect area = event->rect();
-    const double top = verticalOffset();
-    std::vector<int> rows;
-    m_layout.itemsIn(top + area.top() - PhotoTilePainter::ringWidth,
-                     top + area.bottom() + 1 + PhotoTilePainter::ringWidth, rows);
-    QStyleOptionViewItem option;
-    initViewItemOption(&option);
-    const QStyle::State base =
-        option.state & ~(QStyle::State_Selected | QStyle::State_MouseOver | QStyle::State_HasFocus);
+    const std::vector<int> rows = rowsMeeting(event->rect());
+    QStyleOptionViewItem option = plainTileOption();
+    const QStyle::State base = option.state;
     for (int row : rows) {
         option.rect = itemRectInViewport(row).toRect();
         option.state = base;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QVariant>
 #include <Qt>
 
 namespace orvanta {
@@ -12,6 +13,9 @@ enum PhotoRole {
     PhotoItemRole,                  // PhotoItem, a copy
     PixelSizeRole,                  // QSize of the photo's pixels (0 when unknown)
 };
+
+// What a photo row gives for Qt::DisplayRole (its id) and the photo roles; nothing for others.
+QVariant photoRoleData(const PhotoItem& item, int role);
 
 // The fast way from a row to its photo, for views that read many rows at once (a layout pass
 // over 100,000 photos); models that do not offer it are read through PhotoItemRole instead.

@@ -44,6 +44,34 @@ void PhotoTileGridView::setThumbnailRequester(ThumbnailRequester* requester)
     scheduleWanted();
 }
 
+std::vector<int> PhotoTileGridView::rowsMeeting(const QRect& area) const
+{
+    const double top = verticalOffset();
+    std::vector<int> rows;
+    tilesIn(top + area.top() - PhotoTilePainter::ringWidth,
+            top + area.bottom() + 1 + PhotoTilePainter::ringWidth, rows);
+    return rows;
+}
+
+QStyleOptionViewItem PhotoTileGridView::plainTileOption() const
+{
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.state &= ~(QStyle::State_Selected | QStyle::State_MouseOver | QStyle::State_HasFocus);
+    return option;
+}
+
+void PhotoTileGridView::showOnScreen(ThumbnailRequester* requester, int generation)
+{
+    setThumbnailRequester(requester);
+    setFileAccessGeneration(generation);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QPalette clear = palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    clear.setColor(QPalette::Window, Qt::transparent);
+    setPalette(clear);
+}
+
 void PhotoTileGridView::setFileAccessGeneration(int generation)
 {
     if (generation == m_generation)

@@ -29,6 +29,9 @@ public:
 
     void setThumbnailRequester(ThumbnailRequester* requester);
     void setFileAccessGeneration(int generation);
+    // The set-up a screen gives its grid: thumbnails from `requester` for the file access
+    // `generation`, the scroll bar always shown and a background the screen shows through.
+    void showOnScreen(ThumbnailRequester* requester, int generation);
 
     QString idOfRow(int row) const;
     // The photo id under a point of the viewport; empty when none.
@@ -57,6 +60,12 @@ protected:
     virtual int wantedPixels() const = 0;
     // A click completed on a tile, away from its preview button.
     virtual void tileClicked(const QString& id, Qt::KeyboardModifiers modifiers) = 0;
+
+    // The rows whose tiles, selection ring included, meet `area` of the viewport.
+    std::vector<int> rowsMeeting(const QRect& area) const;
+    // The view's item option without selection, hover and focus: what each painted tile starts
+    // from.
+    QStyleOptionViewItem plainTileOption() const;
 
     const PhotoItem* photoAt(int row) const;
     std::optional<PhotoItem> photoCopyAt(int row) const;

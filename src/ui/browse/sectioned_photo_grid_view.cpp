@@ -248,10 +248,8 @@ void SectionedPhotoGridView::paintEvent(QPaintEvent* event)
         return;
     std::vector<int> rows;
     m_layout.itemsIn(bandTop, bandBottom, rows);
-    QStyleOptionViewItem option;
-    initViewItemOption(&option);
-    const QStyle::State base =
-        option.state & ~(QStyle::State_Selected | QStyle::State_MouseOver | QStyle::State_HasFocus);
+    QStyleOptionViewItem option = plainTileOption();
+    const QStyle::State base = option.state;
     for (int row : rows) {
         const PhotoItem* item = m_model->photoAtRow(row);
         option.rect = itemRectInViewport(row).toRect();

@@ -139,17 +139,11 @@ QWidget* BlurryPhotosView::buildResults()
     controls->setContentsMargins(16, 16, 16, 16);
     controls->setSpacing(12);
     auto* top = new QHBoxLayout;
-    auto* titles = new QVBoxLayout;
-    titles->setSpacing(2);
-    m_title = new TextLabel({}, TextStyles::font(TextStyle::title2, QFont::DemiBold),
-                            Theme::textPrimary(), page);
-    m_title->setObjectName(QStringLiteral("blurryTitle"));
-    m_size =
-        new TextLabel({}, TextStyles::font(TextStyle::subheadline), Theme::textSecondary(), page);
-    m_size->setObjectName(QStringLiteral("blurrySize"));
-    titles->addWidget(m_title);
-    titles->addWidget(m_size);
-    top->addLayout(titles);
+    const ResultsTitle titles =
+        makeResultsTitle(page, QStringLiteral("blurryTitle"), QStringLiteral("blurrySize"));
+    m_title = titles.title;
+    m_size = titles.totals;
+    top->addLayout(titles.column);
     top->addStretch(1);
     auto* selectAll = new ActionButton(QStringLiteral("Select All"));
     selectAll->setObjectName(QStringLiteral("selectAllButton"));
@@ -213,13 +207,7 @@ QWidget* BlurryPhotosView::buildResults()
     m_delegate = new PhotoTileDelegate(m_appState, m_requester, m_grid);
     m_grid->setItemDelegate(m_delegate);
     m_grid->setModel(m_model);
-    m_grid->setThumbnailRequester(m_requester);
-    m_grid->setFileAccessGeneration(m_appState.fileAccessGeneration());
-    m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    QPalette clear = m_grid->palette();
-    clear.setColor(QPalette::Base, Qt::transparent);
-    clear.setColor(QPalette::Window, Qt::transparent);
-    m_grid->setPalette(clear);
+    m_grid->showOnScreen(m_requester, m_appState.fileAccessGeneration());
     m_grid->setSelectionTest(
         [this](const QString& id) { return m_appState.selectedPhotoIDs().contains(id); });
     m_grid->setCaptionPainter([this](QPainter& painter, const QRectF& rect, const PhotoItem& item) {

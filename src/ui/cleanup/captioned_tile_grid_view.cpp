@@ -133,15 +133,10 @@ void CaptionedTileGridView::paintEvent(QPaintEvent* event)
     if (!model() || !itemDelegate())
         return;
     QPainter painter(viewport());
-    const QRect area = event->rect();
+    const std::vector<int> rows = rowsMeeting(event->rect());
     const double top = verticalOffset();
-    std::vector<int> rows;
-    tilesIn(top + area.top() - PhotoTilePainter::ringWidth,
-            top + area.bottom() + 1 + PhotoTilePainter::ringWidth, rows);
-    QStyleOptionViewItem option;
-    initViewItemOption(&option);
-    const QStyle::State base =
-        option.state & ~(QStyle::State_Selected | QStyle::State_MouseOver | QStyle::State_HasFocus);
+    QStyleOptionViewItem option = plainTileOption();
+    const QStyle::State base = option.state;
     for (int row : rows) {
         const PhotoItem* item = photoAt(row);
         option.rect = itemRectInViewport(row).toRect();

@@ -202,13 +202,7 @@ CategoryReviewView::CategoryReviewView(AppState& appState, CategoryReviewService
     m_grid->setItemDelegate(m_delegate);
     m_grid->setSectionedModel(m_model);
     m_grid->setHeaderDelegate(m_headers.get());
-    m_grid->setThumbnailRequester(m_requester);
-    m_grid->setFileAccessGeneration(appState.fileAccessGeneration());
-    m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    QPalette clear = m_grid->palette();
-    clear.setColor(QPalette::Base, Qt::transparent);
-    clear.setColor(QPalette::Window, Qt::transparent);
-    m_grid->setPalette(clear);
+    m_grid->showOnScreen(m_requester, appState.fileAccessGeneration());
     sectionColumn->addWidget(m_grid, 1);
     m_pages->insertWidget(sectionsPage, sections);
     m_pages->insertWidget(emptyPage, m_empty);

@@ -124,4 +124,46 @@ QWidget* makeDivider(QWidget* parent, Qt::Orientation orientation)
     return line;
 }
 
+ScanScreenPages::ScanScreenPages(QWidget* parent)
+    : QStackedWidget(parent)
+    , m_noneHolder(new QWidget(this))
+{
+    auto* noneLayout = new QVBoxLayout(m_noneHolder);
+    noneLayout->setContentsMargins(0, 0, 0, 0);
+}
+
+void ScanScreenPages::setPages(QWidget* noPhotos, QWidget* prompt, QWidget* scanning,
+                               QWidget* results)
+{
+    insertWidget(noPhotosPage, noPhotos);
+    insertWidget(promptPage, prompt);
+    insertWidget(scanningPage, scanning);
+    insertWidget(nonePage, m_noneHolder);
+    insertWidget(resultsPage, results);
+}
+
+void ScanScreenPages::showNone(QWidget* none)
+{
+    delete m_none;
+    m_none = none;
+    m_noneHolder->layout()->addWidget(m_none);
+    setCurrentIndex(nonePage);
+}
+
+ResultsTitle makeResultsTitle(QWidget* page, const QString& titleName, const QString& totalsName)
+{
+    ResultsTitle made;
+    made.column = new QVBoxLayout;
+    made.column->setSpacing(2);
+    made.title = new TextLabel({}, TextStyles::font(TextStyle::title2, QFont::DemiBold),
+                               Theme::textPrimary(), page);
+    made.title->setObjectName(titleName);
+    made.totals =
+        new TextLabel({}, TextStyles::font(TextStyle::subheadline), Theme::textSecondary(), page);
+    made.totals->setObjectName(totalsName);
+    made.column->addWidget(made.title);
+    made.column->addWidget(made.totals);
+    return made;
+}
+
 } // namespace orvanta

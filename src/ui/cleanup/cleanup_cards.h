@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStackedWidget>
 #include <QString>
 #include <QWidget>
 
@@ -58,6 +59,32 @@ private:
     TextLabel* m_count;
     QProgressBar* m_bar;
 };
+
+// The pages of a cleanup screen that scans for one kind of photo: no photos to scan, the prompt,
+// the running scan, nothing found and the results. What "nothing found" shows is made anew for
+// the counts of the moment it shows.
+class ScanScreenPages : public QStackedWidget {
+    Q_OBJECT
+public:
+    enum Page { noPhotosPage, promptPage, scanningPage, nonePage, resultsPage };
+    explicit ScanScreenPages(QWidget* parent = nullptr);
+    void setPages(QWidget* noPhotos, QWidget* prompt, QWidget* scanning, QWidget* results);
+    // Shows `none` on the nothing-found page, in place of the one shown before.
+    void showNone(QWidget* none);
+
+private:
+    QWidget* m_noneHolder;
+    QWidget* m_none = nullptr;
+};
+
+// The title of a cleanup screen's results over the line of their totals, in one column for the
+// screen's header; both named for lookups.
+struct ResultsTitle {
+    QVBoxLayout* column;
+    TextLabel* title;
+    TextLabel* totals;
+};
+ResultsTitle makeResultsTitle(QWidget* page, const QString& titleName, const QString& totalsName);
 
 // A one-pixel line across, between a screen's header and its content.
 QWidget* makeDivider(QWidget* parent = nullptr, Qt::Orientation orientation = Qt::Horizontal);

@@ -34,7 +34,6 @@ namespace orvanta {
 
 namespace {
 
-enum Page { noPhotosPage, promptPage, scanningPage, nonePage, resultsPage };
 enum BodyPage { sizesLoadingPage, splitPage };
 enum PanePage { loadingPane, livePane, stillPane, unavailablePane };
 
@@ -84,7 +83,7 @@ LivePhotoView::LivePhotoView(AppState& appState, LivePhotoServices services, QWi
     , m_requester(new ThumbnailRequester(
           m_services.tileThumbnails ? m_services.tileThumbnails : MediaThumbnailSource::listRows(),
           m_services.thumbnailEnvironment, this))
-    , m_pages(new QStackedWidget(this))
+    , m_pages(new ScanScreenPages(this))
     , m_noPhotos(
           new EmptyStateView(QStringLiteral("livephoto"), QStringLiteral("No Photos Loaded"),
                              QStringLiteral("Add photos from your library or a folder first."),
@@ -94,7 +93,6 @@ LivePhotoView::LivePhotoView(AppState& appState, LivePhotoServices services, QWi
                                   QStringLiteral("Live Photos"),
                                   QStringLiteral("Scan for Live Photos")))
     , m_scanning(new ScanCountCard(QStringLiteral("Scanning for Live Photos…")))
-    , m_noneHolder(new QWidget)
 {
     setObjectName(QStringLiteral("livePhotos"));
     if (!m_services.library)
@@ -110,13 +108,7 @@ LivePhotoView::LivePhotoView(AppState& appState, LivePhotoServices services, QWi
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_pages);
-    auto* noneLayout = new QVBoxLayout(m_noneHolder);
-    noneLayout->setContentsMargins(0, 0, 0, 0);
-    m_pages->insertWidget(noPhotosPage, m_noPhotos);
-    m_pages->insertWidget(promptPage, m_prompt);
-    m_pages->insertWidget(scanningPage, m_scanning);
-    m_pages->insertWidget(nonePage, m_noneHolder);
-    m_pages->insertWidget(resultsPage, buildResults());
+    m_pages->setPages(m_noPhotos, m_prompt, m_scanning, buildResults());
     connect(m_prompt->button(), &QAbstractButton::clicked, this, &LivePhotoView::scanForLivePhotos);
 
     connect(&m_appState, &AppState::photoFlagsChanged, this,
@@ -143,17 +135,11 @@ QWidget* LivePhotoView::buildResults()
 
     auto* header = new QHBoxLayout;
     header->setContentsMargins(16, 16, 16, 16);
-    auto* left = new QVBoxLayout;
-    left->setSpacing(2);
-    m_title = new TextLabel({}, TextStyles::font(TextStyle::title2, QFont::DemiBold),
-                            Theme::textPrimary(), page);
-    m_title->setObjectName(QStringLiteral("livePhotosTitle"));
-    m_videoTotal =
-        new TextLabel({}, TextStyles::font(TextStyle::subheadline), Theme::textSecondary(), page);
-    m_videoTotal->setObjectName(QStringLiteral("videoPortions"));
-    left->addWidget(m_title);
-    left->addWidget(m_videoTotal);
-    header->addLayout(left);
+    const ResultsTitle left =
+        makeResultsTitle(page, QStringLiteral("livePhotosTitle"), QStringLiteral("videoPortions"));
+    m_title = left.title;
+    m_videoTotal = left.totals;
+    header->addLayout(left.column);
     header->addStretch(1);
     auto* right = new QVBoxLayout;
     right->setSpacing(3);
@@ -314,30 +300,27 @@ void LivePhotoView::refresh()
     const QLocale locale;
     switch (m_content) {
     case Content::noPhotos:
-        m_pages->setCurrentIndex(noPhotosPage);
+        m_pages->setCurrentIndex(ScanScreenPages::noPhotosPage);
         break;
     case Content::prompt:
         m_prompt->setText(QStringLiteral("Scan %1 photos to find Live Photos and their video "
                                          "portions.")
                               .arg(locale.toString(qint64(photoCount))));
-        m_pages->setCurrentIndex(promptPage);
+        m_pages->setCurrentIndex(ScanScreenPages::promptPage);
         break;
     case Content::scanning:
         m_scanning->setProgress(m_scanProcessed, m_scanTotal);
-        m_pages->setCurrentIndex(scanningPage);
+        m_pages->setCurrentIndex(ScanScreenPages::scanningPage);
         break;
     case Content::noneFound:
-        delete m_none;
-        m_none =
+        m_pages->showNone(
             new EmptyStateView(QStringLiteral("livephoto"), QStringLiteral("No Live Photos Found"),
                                QStringLiteral("None of your %1 photos are Live Photos.")
-                                   .arg(locale.toString(qint64(photoCount))));
-        m_noneHolder->layout()->addWidget(m_none);
-        m_pages->setCurrentIndex(nonePage);
+                                   .arg(locale.toString(qint64(photoCount)))));
         break;
     case Content::results:
         refreshResults();
-        m_pages->setCurrentIndex(resultsPage);
+        m_pages->setCurrentIndex(ScanScreenPages::resultsPage);
         break;
     }
 }

@@ -29,6 +29,7 @@ class PhotoLibrary;
 class PhotoLibraryService;
 class ScanCountCard;
 class ScanPromptCard;
+class ScanScreenPages;
 class TextLabel;
 class ThumbnailSource;
 
@@ -101,12 +102,10 @@ private:
     bool m_isLoadingPreview = false;
 
     ThumbnailRequester* m_requester;
-    QStackedWidget* m_pages;
+    ScanScreenPages* m_pages;
     EmptyStateView* m_noPhotos;
     ScanPromptCard* m_prompt;
     ScanCountCard* m_scanning;
-    QWidget* m_noneHolder;
-    EmptyStateView* m_none = nullptr;
     TextLabel* m_title = nullptr;
     TextLabel* m_videoTotal = nullptr;
     QStackedWidget* m_body = nullptr;

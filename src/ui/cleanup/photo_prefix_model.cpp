@@ -56,17 +56,7 @@ QVariant PhotoPrefixModel::data(const QModelIndex& index, int role) const
     const PhotoItem* item = index.isValid() ? photoAtRow(index.row()) : nullptr;
     if (!item)
         return {};
-    switch (role) {
-    case Qt::DisplayRole:
-    case PhotoIDRole:
-        return item->id;
-    case PhotoItemRole:
-        return QVariant::fromValue(*item);
-    case PixelSizeRole:
-        return QSize(int(item->pixelWidth), int(item->pixelHeight));
-    default:
-        return {};
-    }
+    return photoRoleData(*item, role);
 }
 
 void PhotoPrefixModel::indexIDs() const

@@ -28,8 +28,6 @@ namespace orvanta {
 
 namespace {
 
-enum Page { noPhotosPage, promptPage, scanningPage, nonePage, screenshotsPage };
-
 constexpr ScreenshotCleanupView::AgeCutoff kAges[] = {
     ScreenshotCleanupView::AgeCutoff::oneWeek, ScreenshotCleanupView::AgeCutoff::oneMonth,
     ScreenshotCleanupView::AgeCutoff::threeMonths, ScreenshotCleanupView::AgeCutoff::sixMonths};
@@ -171,7 +169,7 @@ ScreenshotCleanupView::ScreenshotCleanupView(AppState& appState, ScreenshotClean
           m_services.thumbnailEnvironment, this))
     , m_model(new SectionedPhotoModel(appState, this))
     , m_headers(std::make_unique<Headers>(*this))
-    , m_pages(new QStackedWidget(this))
+    , m_pages(new ScanScreenPages(this))
     , m_noPhotos(new EmptyStateView(
           QStringLiteral("camera.viewfinder"), QStringLiteral("No Photos Loaded"),
           QStringLiteral("Add photos from your library or a folder first."),
@@ -181,7 +179,6 @@ ScreenshotCleanupView::ScreenshotCleanupView(AppState& appState, ScreenshotClean
                                   QStringLiteral("Screenshot Cleanup"),
                                   QStringLiteral("Scan for Screenshots")))
     , m_scanning(new ScanCountCard(QStringLiteral("Scanning for Screenshots…")))
-    , m_noneHolder(new QWidget)
 {
     setObjectName(QStringLiteral("screenshotCleanup"));
     if (!m_services.startScan)
@@ -192,13 +189,7 @@ ScreenshotCleanupView::ScreenshotCleanupView(AppState& appState, ScreenshotClean
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_pages);
-    auto* noneLayout = new QVBoxLayout(m_noneHolder);
-    noneLayout->setContentsMargins(0, 0, 0, 0);
-    m_pages->insertWidget(noPhotosPage, m_noPhotos);
-    m_pages->insertWidget(promptPage, m_prompt);
-    m_pages->insertWidget(scanningPage, m_scanning);
-    m_pages->insertWidget(nonePage, m_noneHolder);
-    m_pages->insertWidget(screenshotsPage, buildScreenshots());
+    m_pages->setPages(m_noPhotos, m_prompt, m_scanning, buildScreenshots());
     connect(m_prompt->button(), &QAbstractButton::clicked, this, &ScreenshotCleanupView::startScan);
 
     connect(&m_appState, &AppState::photoFlagsChanged, this,
@@ -225,17 +216,11 @@ QWidget* ScreenshotCleanupView::buildScreenshots()
 
     auto* header = new QHBoxLayout;
     header->setContentsMargins(16, 16, 16, 16);
-    auto* titles = new QVBoxLayout;
-    titles->setSpacing(2);
-    m_title = new TextLabel({}, TextStyles::font(TextStyle::title2, QFont::DemiBold),
-                            Theme::textPrimary(), page);
-    m_title->setObjectName(QStringLiteral("screenshotsTitle"));
-    m_total =
-        new TextLabel({}, TextStyles::font(TextStyle::subheadline), Theme::textSecondary(), page);
-    m_total->setObjectName(QStringLiteral("screenshotsTotal"));
-    titles->addWidget(m_title);
-    titles->addWidget(m_total);
-    header->addLayout(titles);
+    const ResultsTitle titles = makeResultsTitle(page, QStringLiteral("screenshotsTitle"),
+                                                 QStringLiteral("screenshotsTotal"));
+    m_title = titles.title;
+    m_total = titles.totals;
+    header->addLayout(titles.column);
     header->addStretch(1);
     auto* markAll = new ActionButton(QStringLiteral("Mark All Screenshots"),
                                      ActionButton::Style::borderedProminent);
@@ -259,13 +244,7 @@ QWidget* ScreenshotCleanupView::buildScreenshots()
     m_grid->setItemDelegate(m_delegate);
     m_grid->setSectionedModel(m_model);
     m_grid->setHeaderDelegate(m_headers.get());
-    m_grid->setThumbnailRequester(m_requester);
-    m_grid->setFileAccessGeneration(m_appState.fileAccessGeneration());
-    m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    QPalette clear = m_grid->palette();
-    clear.setColor(QPalette::Base, Qt::transparent);
-    clear.setColor(QPalette::Window, Qt::transparent);
-    m_grid->setPalette(clear);
+    m_grid->showOnScreen(m_requester, m_appState.fileAccessGeneration());
     m_grid->setSelectionTest(
         [this](const QString& id) { return m_appState.selectedPhotoIDs().contains(id); });
     m_grid->setCaptionPainter([](QPainter& painter, const QRectF& rect, const PhotoItem& item) {
@@ -421,29 +400,26 @@ void ScreenshotCleanupView::refresh()
     const QLocale locale;
     switch (m_content) {
     case Content::noPhotos:
-        m_pages->setCurrentIndex(noPhotosPage);
+        m_pages->setCurrentIndex(ScanScreenPages::noPhotosPage);
         break;
     case Content::prompt:
         m_prompt->setText(QStringLiteral("Scan %1 photos to find screenshots.")
                               .arg(locale.toString(qint64(photoCount))));
-        m_pages->setCurrentIndex(promptPage);
+        m_pages->setCurrentIndex(ScanScreenPages::promptPage);
         break;
     case Content::scanning:
         m_scanning->setProgress(m_scanProcessed, m_scanTotal);
-        m_pages->setCurrentIndex(scanningPage);
+        m_pages->setCurrentIndex(ScanScreenPages::scanningPage);
         break;
     case Content::noneFound:
-        delete m_none;
-        m_none = new EmptyStateView(QStringLiteral("camera.viewfinder"),
-                                    QStringLiteral("No Screenshots Found"),
-                                    QStringLiteral("None of your %1 photos are screenshots.")
-                                        .arg(locale.toString(qint64(photoCount))));
-        m_noneHolder->layout()->addWidget(m_none);
-        m_pages->setCurrentIndex(nonePage);
+        m_pages->showNone(new EmptyStateView(
+            QStringLiteral("camera.viewfinder"), QStringLiteral("No Screenshots Found"),
+            QStringLiteral("None of your %1 photos are screenshots.")
+                .arg(locale.toString(qint64(photoCount)))));
         break;
     case Content::screenshots:
         refreshScreenshots();
-        m_pages->setCurrentIndex(screenshotsPage);
+        m_pages->setCurrentIndex(ScanScreenPages::resultsPage);
         break;
     }
 }

@@ -9,6 +9,7 @@
 #include "ui/kit/text_label.h"
 #include "ui/kit/text_styles.h"
 #include "ui/organizer/rounded_panel.h"
+#include "ui/organizer/wizard_bar.h"
 
 #include <QCheckBox>
 #include <QDragEnterEvent>
@@ -179,18 +180,8 @@ FolderPickerView::FolderPickerView(OrganizeWizardState& state, WizardStepCallbac
     column->addStretch(1);
 
     // ---- Bottom bar ----
-    auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(16, 16, 16, 16);
-    bar->addStretch(1);
-    m_next = new ActionButton(QStringLiteral("Next"), ActionButton::Style::borderedProminent,
-                              ActionButton::ControlSize::large, this);
-    m_next->setObjectName(QStringLiteral("next"));
-    m_next->setSymbol(QStringLiteral("arrow.right"));
-    m_next->setTint(themeColor);
-    connect(m_next, &QAbstractButton::clicked, this, [this] {
-        if (m_callbacks.onNext)
-            m_callbacks.onNext();
-    });
+    auto* bar = makeWizardBar();
+    m_next = makeWizardNextButton(QStringLiteral("Next"), themeColor, m_callbacks.onNext, this);
     bar->addWidget(m_next);
     outer->addLayout(bar);
 

@@ -10,6 +10,7 @@
 #include "ui/kit/text_styles.h"
 #include "ui/kit/theme.h"
 #include "ui/organizer/rounded_panel.h"
+#include "ui/organizer/wizard_bar.h"
 
 #include <QFileInfo>
 #include <QGridLayout>
@@ -185,19 +186,10 @@ ScanSummaryView::ScanSummaryView(OrganizeWizardState& state, WizardStepCallbacks
     outer->addWidget(m_scroll, 1);
 
     m_bar = new QWidget(this);
-    auto* bar = new QHBoxLayout(m_bar);
-    bar->setContentsMargins(16, 16, 16, 16);
-    bar->addStretch(1);
-    m_next = new ActionButton(QStringLiteral("Choose Organization System"),
-                              ActionButton::Style::borderedProminent,
-                              ActionButton::ControlSize::large, m_bar);
-    m_next->setObjectName(QStringLiteral("next"));
-    m_next->setSymbol(QStringLiteral("arrow.right"));
-    m_next->setTint(themeColor);
-    connect(m_next, &QAbstractButton::clicked, this, [this] {
-        if (m_callbacks.onNext)
-            m_callbacks.onNext();
-    });
+    auto* bar = makeWizardBar();
+    m_bar->setLayout(bar);
+    m_next = makeWizardNextButton(QStringLiteral("Choose Organization System"), themeColor,
+                                  m_callbacks.onNext, m_bar);
     bar->addWidget(m_next);
     outer->addWidget(m_bar);
 

@@ -1,6 +1,7 @@
 #include "ui/places/contact_cleanup_view.h"
 
 #include "ui/kit/action_button.h"
+#include "ui/kit/divider.h"
 #include "ui/kit/empty_state_view.h"
 #include "ui/kit/symbol_view.h"
 #include "ui/kit/text_label.h"
@@ -25,18 +26,6 @@ constexpr int kPadding = 16;
 constexpr int kShownProblems = 3;
 
 // A one-pixel line across the screen.
-class Divider : public QWidget {
-public:
-    explicit Divider(QWidget* parent)
-        : QWidget(parent)
-    {
-        setFixedHeight(1);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), white(0.1)); }
-};
-
 // The yellow strip below the content.
 class Banner : public QWidget {
 public:

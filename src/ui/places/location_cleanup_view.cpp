@@ -5,6 +5,7 @@
 #include "state/app_state.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/activity_spinner.h"
+#include "ui/kit/divider.h"
 #include "ui/kit/empty_state_view.h"
 #include "ui/kit/glass_card.h"
 #include "ui/kit/map_view.h"
@@ -32,22 +33,6 @@ QColor pinColor()
 {
     return rgb(0.92, 0.92, 0.92);
 }
-
-class Divider : public QWidget {
-public:
-    explicit Divider(QWidget* parent = nullptr)
-        : QWidget(parent)
-    {
-        setFixedHeight(1);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), white(0.1));
-    }
-};
 
 // A card of at most 460 points, centred in the page.
 QWidget* centredCard(QWidget* content, QWidget* parent)

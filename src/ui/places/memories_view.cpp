@@ -4,6 +4,7 @@
 #include "platform/file_reveal.h"
 #include "state/app_state.h"
 #include "ui/kit/activity_spinner.h"
+#include "ui/kit/divider.h"
 #include "ui/kit/empty_state_view.h"
 #include "ui/kit/symbol_view.h"
 #include "ui/kit/text_label.h"
@@ -25,22 +26,6 @@ namespace orvanta {
 namespace {
 
 enum Page { loadingPage, listPage, emptyPage };
-
-class Divider : public QWidget {
-public:
-    explicit Divider(QWidget* parent = nullptr)
-        : QWidget(parent)
-    {
-        setFixedHeight(1);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), white(0.1));
-    }
-};
 
 // A year's rounded plate.
 class YearSection : public QWidget {

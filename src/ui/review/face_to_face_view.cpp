@@ -8,6 +8,7 @@
 #include "ui/kit/theme.h"
 #include "ui/review/metadata_column.h"
 #include "ui/review/one_by_one_view.h"
+#include "ui/review/review_stepper.h"
 #include "ui/review/review_texts.h"
 #include "ui/review/review_widgets.h"
 
@@ -17,27 +18,6 @@
 #include <QVBoxLayout>
 
 namespace orvanta {
-
-namespace {
-
-ActionButton* smallButton(const QString& text, const QString& symbol, QWidget* parent)
-{
-    auto* button = new ActionButton(text, ActionButton::Style::bordered,
-                                    ActionButton::ControlSize::small, parent);
-    button->setSymbol(symbol);
-    return button;
-}
-
-TextLabel* positionLabel(int minimumWidth, QWidget* parent)
-{
-    auto* label = new TextLabel(QString(), TextStyles::font(TextStyle::callout, QFont::Medium),
-                                Theme::textPrimary(), parent);
-    label->setMinimumWidth(minimumWidth);
-    label->setAlignment(Qt::AlignCenter);
-    return label;
-}
-
-} // namespace
 
 FaceToFaceView::FaceToFaceView(AppState& appState, QWidget* parent, PreviewFetcher fetcher)
     : QWidget(parent)
@@ -68,44 +48,23 @@ QWidget* FaceToFaceView::makeContent(const PreviewFetcher& fetcher)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* header = new QWidget(content);
-    header->setAutoFillBackground(true);
-    QPalette barPalette = header->palette();
-    barPalette.setColor(QPalette::Window, white(0.07));
-    header->setPalette(barPalette);
-    auto* headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(16, 8, 16, 8);
-    m_previousGroup = smallButton(QString(), QStringLiteral("chevron.up"), header);
-    m_groupLabel = positionLabel(120, header);
-    m_nextGroup = smallButton(QString(), QStringLiteral("chevron.down"), header);
-    m_similarity = new TextLabel(QString(), TextStyles::font(TextStyle::callout),
-                                 Theme::textSecondary(), header);
-    m_previousPair = smallButton(QString(), QStringLiteral("chevron.left"), header);
-    m_pairLabel = positionLabel(100, header);
-    m_nextPair = smallButton(QString(), QStringLiteral("chevron.right"), header);
-    m_info = smallButton(QStringLiteral("Info"), QStringLiteral("info.circle"), header);
-    auto* groupNav = new QHBoxLayout;
-    groupNav->setSpacing(8);
-    groupNav->addWidget(m_previousGroup);
-    groupNav->addWidget(m_groupLabel);
-    groupNav->addWidget(m_nextGroup);
-    auto* pairNav = new QHBoxLayout;
-    pairNav->setSpacing(8);
-    pairNav->addWidget(m_previousPair);
-    pairNav->addWidget(m_pairLabel);
-    pairNav->addWidget(m_nextPair);
-    headerRow->addLayout(groupNav);
-    headerRow->addStretch();
-    headerRow->addWidget(m_similarity);
-    headerRow->addStretch();
-    headerRow->addLayout(pairNav);
-    headerRow->addWidget(m_info);
+    m_similarity =
+        new TextLabel(QString(), TextStyles::font(TextStyle::callout), Theme::textSecondary());
+    m_bar = ReviewStepperBar::make(content, m_similarity, 100);
+    m_previousGroup = m_bar.previousGroup;
+    m_nextGroup = m_bar.nextGroup;
+    m_previousPair = m_bar.previousItem;
+    m_nextPair = m_bar.nextItem;
+    m_info = new ActionButton(QStringLiteral("Info"), ActionButton::Style::bordered,
+                              ActionButton::ControlSize::small, m_bar.bar);
+    m_info->setSymbol(QStringLiteral("info.circle"));
+    m_bar.row->addWidget(m_info);
     connect(m_previousGroup, &ActionButton::clicked, this, &FaceToFaceView::previousGroup);
     connect(m_nextGroup, &ActionButton::clicked, this, &FaceToFaceView::nextGroup);
     connect(m_previousPair, &ActionButton::clicked, this, &FaceToFaceView::previousPair);
     connect(m_nextPair, &ActionButton::clicked, this, &FaceToFaceView::nextPair);
     connect(m_info, &ActionButton::clicked, this, &FaceToFaceView::toggleExpandedInfo);
-    column->addWidget(header);
+    column->addWidget(m_bar.bar);
     column->addWidget(reviewDivider(content));
 
     auto* area = new QHBoxLayout;
@@ -274,13 +233,7 @@ void FaceToFaceView::load(Side side)
         p.loader->cancel();
         return;
     }
-    std::optional<PhotoAsset> asset;
-    if (item->assetIdentifier) {
-        const auto found = m_assetCache.constFind(*item->assetIdentifier);
-        if (found != m_assetCache.cend())
-            asset = *found;
-    }
-    p.loader->load(*item, asset);
+    p.loader->load(*item, cachedAsset(m_assetCache, *item));
 }
 
 void FaceToFaceView::loaded(Side side, const PreviewResult& result)
@@ -301,13 +254,8 @@ void FaceToFaceView::handleImageTap(Side side)
 {
     if (!isPreviewReady(side))
         return;
-    const PhotoGroup* group = m_navigator.currentGroup(m_appState.groups());
-    const PhotoItem* item = photo(side);
-    if (!group || !item || reviewMarks::isLocked(m_appState, *item))
-        return;
-    const QString photoID = item->id;
-    if (const auto position = m_navigator.positionOf(group->id))
-        reviewMarks::toggleMark(m_appState, *position, photoID);
+    reviewMarks::toggleInCurrentGroup(m_appState, m_navigator, photo(side),
+                                      reviewMarks::toggleMark);
 }
 
 void FaceToFaceView::keyPressEvent(QKeyEvent* event)
@@ -316,20 +264,10 @@ void FaceToFaceView::keyPressEvent(QKeyEvent* event)
         QWidget::keyPressEvent(event);
         return;
     }
-    switch (event->key()) {
-    case Qt::Key_Left:
-        previousPair();
-        break;
-    case Qt::Key_Right:
-        nextPair();
-        break;
-    case Qt::Key_Up:
-        previousGroup();
-        break;
-    case Qt::Key_Down:
-        nextGroup();
-        break;
-    default:
+    const bool moved =
+        stepByArrowKey(event, {[this] { previousPair(); }, [this] { nextPair(); },
+                               [this] { previousGroup(); }, [this] { nextGroup(); }});
+    if (!moved) {
         QWidget::keyPressEvent(event);
         return;
     }
@@ -345,13 +283,8 @@ void FaceToFaceView::refresh()
         return;
     }
     m_pages->setCurrentWidget(m_content);
-    m_groupLabel->setText(m_navigator.groupText(groups));
-    m_pairLabel->setText(m_navigator.pairText(groups));
+    m_bar.show(m_navigator, groups, m_navigator.pairText(groups));
     m_similarity->setText(similarityText(group->similarityScore));
-    m_previousGroup->setEnabled(m_navigator.canGoToPreviousGroup());
-    m_nextGroup->setEnabled(m_navigator.canGoToNextGroup(groups));
-    m_previousPair->setEnabled(m_navigator.canGoToPreviousPhoto());
-    m_nextPair->setEnabled(m_navigator.canGoToNextPhoto(groups));
     m_info->setSymbol(m_expanded ? QStringLiteral("info.circle.fill")
                                  : QStringLiteral("info.circle"));
 

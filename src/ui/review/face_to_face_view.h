@@ -4,6 +4,7 @@
 #include "sources/image_metadata.h"
 #include "ui/review/preview_loader.h"
 #include "ui/review/review_navigator.h"
+#include "ui/review/review_stepper.h"
 
 #include <QHash>
 #include <QWidget>
@@ -52,8 +53,8 @@ public:
     ActionButton* previousGroupButton() const { return m_previousGroup; }
     ActionButton* nextGroupButton() const { return m_nextGroup; }
     ActionButton* infoButton() const { return m_info; }
-    TextLabel* groupLabel() const { return m_groupLabel; }
-    TextLabel* pairLabel() const { return m_pairLabel; }
+    TextLabel* groupLabel() const { return m_bar.groupLabel; }
+    TextLabel* pairLabel() const { return m_bar.itemLabel; }
     TextLabel* similarityLabel() const { return m_similarity; }
     ReviewImagePane* imagePane(Side side) const;
     MetadataColumn* metadataColumn(Side side) const;
@@ -96,13 +97,12 @@ private:
     QStackedLayout* m_pages;
     EmptyStateView* m_empty;
     QWidget* m_content;
+    ReviewStepperBar m_bar;
     ActionButton* m_previousGroup;
     ActionButton* m_nextGroup;
     ActionButton* m_previousPair;
     ActionButton* m_nextPair;
     ActionButton* m_info;
-    TextLabel* m_groupLabel;
-    TextLabel* m_pairLabel;
     TextLabel* m_similarity;
     QWidget* m_columnDivider;
 };

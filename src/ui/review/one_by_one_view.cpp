@@ -6,6 +6,7 @@
 #include "ui/kit/text_label.h"
 #include "ui/kit/text_styles.h"
 #include "ui/kit/theme.h"
+#include "ui/review/review_stepper.h"
 #include "ui/review/review_texts.h"
 #include "ui/review/review_widgets.h"
 
@@ -85,25 +86,6 @@ void toggleLock(AppState& appState, qsizetype groupPosition, const QString& phot
 
 namespace {
 
-ActionButton* chevron(const QString& symbol, const QString& tooltip, QWidget* parent)
-{
-    auto* button = new ActionButton(QString(), ActionButton::Style::bordered,
-                                    ActionButton::ControlSize::small, parent);
-    button->setSymbol(symbol);
-    if (!tooltip.isEmpty())
-        button->setToolTip(tooltip);
-    return button;
-}
-
-TextLabel* positionLabel(int minimumWidth, QWidget* parent)
-{
-    auto* label = new TextLabel(QString(), TextStyles::font(TextStyle::callout, QFont::Medium),
-                                Theme::textPrimary(), parent);
-    label->setMinimumWidth(minimumWidth);
-    label->setAlignment(Qt::AlignCenter);
-    return label;
-}
-
 CapsuleSpec cornerLabel(const QString& text, const QString& symbol, const QColor& color)
 {
     return {
@@ -146,46 +128,18 @@ QWidget* OneByOneView::makeContent()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* header = new QWidget(content);
-    header->setAutoFillBackground(true);
-    QPalette barPalette = header->palette();
-    barPalette.setColor(QPalette::Window, white(0.07));
-    header->setPalette(barPalette);
-    auto* headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(16, 8, 16, 8);
-    m_previousGroup =
-        chevron(QStringLiteral("chevron.up"), QStringLiteral("Previous group (Up Arrow)"), header);
-    m_groupLabel = positionLabel(120, header);
-    m_nextGroup =
-        chevron(QStringLiteral("chevron.down"), QStringLiteral("Next group (Down Arrow)"), header);
     m_similarity = new CapsuleLabel({QString(), QString(), TextStyles::font(TextStyle::callout),
-                                     white(0.07), 10, 3, Theme::textSecondary()},
-                                    header);
-    m_previousPhoto = chevron(QStringLiteral("chevron.left"),
-                              QStringLiteral("Previous photo (Left Arrow)"), header);
-    m_photoLabel = positionLabel(120, header);
-    m_nextPhoto = chevron(QStringLiteral("chevron.right"),
-                          QStringLiteral("Next photo (Right Arrow)"), header);
-    auto* groupNav = new QHBoxLayout;
-    groupNav->setSpacing(8);
-    groupNav->addWidget(m_previousGroup);
-    groupNav->addWidget(m_groupLabel);
-    groupNav->addWidget(m_nextGroup);
-    auto* photoNav = new QHBoxLayout;
-    photoNav->setSpacing(8);
-    photoNav->addWidget(m_previousPhoto);
-    photoNav->addWidget(m_photoLabel);
-    photoNav->addWidget(m_nextPhoto);
-    headerRow->addLayout(groupNav);
-    headerRow->addStretch();
-    headerRow->addWidget(m_similarity);
-    headerRow->addStretch();
-    headerRow->addLayout(photoNav);
-    connect(m_previousGroup, &ActionButton::clicked, this, &OneByOneView::previousGroup);
-    connect(m_nextGroup, &ActionButton::clicked, this, &OneByOneView::nextGroup);
-    connect(m_previousPhoto, &ActionButton::clicked, this, &OneByOneView::previousPhoto);
-    connect(m_nextPhoto, &ActionButton::clicked, this, &OneByOneView::nextPhoto);
-    column->addWidget(header);
+                                     white(0.07), 10, 3, Theme::textSecondary()});
+    m_bar = ReviewStepperBar::make(content, m_similarity, 120,
+                                   {QStringLiteral("Previous group (Up Arrow)"),
+                                    QStringLiteral("Next group (Down Arrow)"),
+                                    QStringLiteral("Previous photo (Left Arrow)"),
+                                    QStringLiteral("Next photo (Right Arrow)")});
+    connect(m_bar.previousGroup, &ActionButton::clicked, this, &OneByOneView::previousGroup);
+    connect(m_bar.nextGroup, &ActionButton::clicked, this, &OneByOneView::nextGroup);
+    connect(m_bar.previousItem, &ActionButton::clicked, this, &OneByOneView::previousPhoto);
+    connect(m_bar.nextItem, &ActionButton::clicked, this, &OneByOneView::nextPhoto);
+    column->addWidget(m_bar.bar);
     column->addWidget(reviewDivider(content));
 
     m_pane = new ReviewImagePane({40, 120, 0.2, 8, QStringLiteral("Loading...")}, content);
@@ -193,8 +147,7 @@ QWidget* OneByOneView::makeContent()
     column->addWidget(reviewDivider(content));
 
     auto* info = new QWidget(content);
-    info->setAutoFillBackground(true);
-    info->setPalette(barPalette);
+    fillAsReviewBar(info);
     auto* infoRow = new QHBoxLayout(info);
     infoRow->setContentsMargins(20, 10, 20, 10);
     infoRow->setSpacing(12);
@@ -383,13 +336,7 @@ void OneByOneView::loadPreview()
         m_loader->cancel();
         return;
     }
-    std::optional<PhotoAsset> asset;
-    if (photo->assetIdentifier) {
-        const auto found = m_assetCache.constFind(*photo->assetIdentifier);
-        if (found != m_assetCache.cend())
-            asset = *found;
-    }
-    m_loader->load(*photo, asset);
+    m_loader->load(*photo, cachedAsset(m_assetCache, *photo));
 }
 
 void OneByOneView::previewLoaded(const PreviewResult& result)
@@ -406,28 +353,16 @@ void OneByOneView::previewLoaded(const PreviewResult& result)
 
 void OneByOneView::toggleMarkOfCurrentPhoto()
 {
-    if (!isPreviewReady())
-        return;
-    const PhotoGroup* group = m_navigator.currentGroup(m_appState.groups());
-    const PhotoItem* photo = currentPhoto();
-    if (!group || !photo)
-        return;
-    const QString photoID = photo->id;
-    if (const auto position = m_navigator.positionOf(group->id))
-        reviewMarks::toggleMark(m_appState, *position, photoID);
+    if (isPreviewReady())
+        reviewMarks::toggleInCurrentGroup(m_appState, m_navigator, currentPhoto(),
+                                          reviewMarks::toggleMark);
 }
 
 void OneByOneView::toggleLockOfCurrentPhoto()
 {
-    if (!isPreviewReady())
-        return;
-    const PhotoGroup* group = m_navigator.currentGroup(m_appState.groups());
-    const PhotoItem* photo = currentPhoto();
-    if (!group || !photo)
-        return;
-    const QString photoID = photo->id;
-    if (const auto position = m_navigator.positionOf(group->id))
-        reviewMarks::toggleLock(m_appState, *position, photoID);
+    if (isPreviewReady())
+        reviewMarks::toggleInCurrentGroup(m_appState, m_navigator, currentPhoto(),
+                                          reviewMarks::toggleLock);
 }
 
 void OneByOneView::keyPressEvent(QKeyEvent* event)
@@ -436,27 +371,18 @@ void OneByOneView::keyPressEvent(QKeyEvent* event)
         QWidget::keyPressEvent(event);
         return;
     }
-    switch (event->key()) {
-    case Qt::Key_Left:
-        previousPhoto();
-        break;
-    case Qt::Key_Right:
-        nextPhoto();
-        break;
-    case Qt::Key_Up:
-        previousGroup();
-        break;
-    case Qt::Key_Down:
-        nextGroup();
-        break;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        toggleMarkOfCurrentPhoto();
-        break;
-    default:
+    const bool moved =
+        stepByArrowKey(event, {[this] { previousPhoto(); }, [this] { nextPhoto(); },
+                               [this] { previousGroup(); }, [this] { nextGroup(); }});
+    if (moved) {
+        event->accept();
+        return;
+    }
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
         QWidget::keyPressEvent(event);
         return;
     }
+    toggleMarkOfCurrentPhoto();
     event->accept();
 }
 
@@ -470,12 +396,7 @@ void OneByOneView::refresh()
         return;
     }
     m_pages->setCurrentWidget(m_content);
-    m_groupLabel->setText(m_navigator.groupText(groups));
-    m_photoLabel->setText(m_navigator.photoText(groups));
-    m_previousGroup->setEnabled(m_navigator.canGoToPreviousGroup());
-    m_nextGroup->setEnabled(m_navigator.canGoToNextGroup(groups));
-    m_previousPhoto->setEnabled(m_navigator.canGoToPreviousPhoto());
-    m_nextPhoto->setEnabled(m_navigator.canGoToNextPhoto(groups));
+    m_bar.show(m_navigator, groups, m_navigator.photoText(groups));
     m_similarity->setText(similarityText(group->similarityScore));
 
     m_pane->setBottomRightLabel(

@@ -3,6 +3,7 @@
 #include "platform/photos/photo_asset.h"
 #include "ui/review/preview_loader.h"
 #include "ui/review/review_navigator.h"
+#include "ui/review/review_stepper.h"
 
 #include <QHash>
 #include <QImage>
@@ -46,14 +47,14 @@ public:
     void toggleMarkOfCurrentPhoto();
     void toggleLockOfCurrentPhoto();
 
-    ActionButton* previousGroupButton() const { return m_previousGroup; }
-    ActionButton* nextGroupButton() const { return m_nextGroup; }
-    ActionButton* previousPhotoButton() const { return m_previousPhoto; }
-    ActionButton* nextPhotoButton() const { return m_nextPhoto; }
+    ActionButton* previousGroupButton() const { return m_bar.previousGroup; }
+    ActionButton* nextGroupButton() const { return m_bar.nextGroup; }
+    ActionButton* previousPhotoButton() const { return m_bar.previousItem; }
+    ActionButton* nextPhotoButton() const { return m_bar.nextItem; }
     ActionButton* markButton() const { return m_mark; }
     ActionButton* lockButton() const { return m_lock; }
-    TextLabel* groupLabel() const { return m_groupLabel; }
-    TextLabel* photoLabel() const { return m_photoLabel; }
+    TextLabel* groupLabel() const { return m_bar.groupLabel; }
+    TextLabel* photoLabel() const { return m_bar.itemLabel; }
     CapsuleLabel* similarityLabel() const { return m_similarity; }
     ReviewImagePane* imagePane() const { return m_pane; }
     PreviewLoader* previewLoader() const { return m_loader; }
@@ -84,12 +85,7 @@ private:
     QStackedLayout* m_pages;
     EmptyStateView* m_empty;
     QWidget* m_content;
-    ActionButton* m_previousGroup;
-    ActionButton* m_nextGroup;
-    ActionButton* m_previousPhoto;
-    ActionButton* m_nextPhoto;
-    TextLabel* m_groupLabel;
-    TextLabel* m_photoLabel;
+    ReviewStepperBar m_bar;
     CapsuleLabel* m_similarity;
     ReviewImagePane* m_pane;
     QList<ValueLabel*> m_values;

@@ -61,23 +61,10 @@ QList<SidebarItem> SidebarNavigation::items(const Inputs& inputs)
 
 QString SidebarNavigation::tooltipText(Screen screen)
 {
+    // The sidebar's short names where they differ from the screen's title.
     switch (screen) {
-    case Screen::dashboard:
-        return QStringLiteral("Dashboard");
     case Screen::browser:
         return QStringLiteral("Photo List");
-    case Screen::results:
-        return QStringLiteral("Results");
-    case Screen::smartCleanup:
-        return QStringLiteral("Smart Cleanup");
-    case Screen::duplicates:
-        return QStringLiteral("Duplicates");
-    case Screen::blurry:
-        return QStringLiteral("Blurry Photos");
-    case Screen::screenshots:
-        return QStringLiteral("Screenshots");
-    case Screen::livePhotos:
-        return QStringLiteral("Live Photos");
     case Screen::videoCompression:
         return QStringLiteral("Videos");
     case Screen::photoCompression:
@@ -86,14 +73,8 @@ QString SidebarNavigation::tooltipText(Screen screen)
         return QStringLiteral("Locations");
     case Screen::markedPhotos:
         return QStringLiteral("Marked");
-    case Screen::memories:
-        return QStringLiteral("Memories");
     case Screen::categoryReview:
         return QStringLiteral("Categories");
-    case Screen::vault:
-        return QStringLiteral("Vault");
-    case Screen::organize:
-        return QStringLiteral("Organize");
     case Screen::organizeHistory:
         return QStringLiteral("Organize History");
     default:
