@@ -47,8 +47,7 @@ FileIdentity FileIdentityReader::of(const QString& localPath)
         return FileIdentity::of(localPath);
 
     struct stat status {};
-    if (::lstat(QFile::encodeName(localPath).constData(), &status) != 0 ||
-        S_ISLNK(status.st_mode))
+    if (::lstat(QFile::encodeName(localPath).constData(), &status) != 0 || S_ISLNK(status.st_mode))
         return FileIdentity::of(localPath);
 
     const QString folder = slash == 0 ? QStringLiteral("/") : localPath.left(slash);
