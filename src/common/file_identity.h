@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QHashFunctions>
 #include <QString>
 #include <QUrl>
@@ -39,6 +40,19 @@ struct FileIdentity {
     {
         return path == other.path || (inode && other.inode && *inode == *other.inode);
     }
+};
+
+// Takes the identities of many files that share a few folders, each the same as
+// FileIdentity::of gives: a folder's canonical path is worked out once, after which a file that
+// is not a link costs one lstat instead of resolving every component of its path. One reader
+// per thread.
+class FileIdentityReader {
+public:
+    FileIdentity of(const QString& localPath);
+    FileIdentity of(const QUrl& url);
+
+private:
+    QHash<QString, QString> m_canonicalFolders; // folder as spelled → canonical ("" unknown)
 };
 
 } // namespace orvanta

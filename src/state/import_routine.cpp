@@ -179,11 +179,12 @@ void ImportRoutine::importToSide(const QList<QUrl>& urls, PhotoItem::SourceSide 
                                      run->stop.get_token(), m_importEnv)
         .then([](QList<PhotoItem> items) {
             // Still on the worker: the files' identities, which the list needs to keep each
-            // file once, cost a few system calls each.
+            // file once; the reader resolves each folder once, then one lstat per file.
             QList<FileIdentity> identities;
             identities.reserve(items.size());
+            FileIdentityReader reader;
             for (const PhotoItem& item : std::as_const(items))
-                identities.append(item.fileURL ? FileIdentity::of(*item.fileURL) : FileIdentity{});
+                identities.append(item.fileURL ? reader.of(*item.fileURL) : FileIdentity{});
             return std::pair{std::move(items), std::move(identities)};
         })
         .then(this, [this, run](std::pair<QList<PhotoItem>, QList<FileIdentity>> result) {

@@ -8,6 +8,10 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <future>
+#include <span>
+#include <utility>
+#include <vector>
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -29,12 +33,34 @@ struct RegroupOutput {
     MarkIndex::GroupIndex index;
 };
 
-RegroupOutput runRegroup(std::shared_ptr<RegroupInput> input)
+// What the list holds for each position of the compared photos.
+struct ListedFlags {
+    bool listed = false;
+    bool marked = false;
+    bool locked = false;
+};
+
+std::vector<ListedFlags> flagsByPosition(const QList<PhotoItem>& compared, PhotoList listed)
 {
+    const MatchingLevelApplier::FlagTable table = MatchingLevelApplier::flagTable(listed);
     // The list snapshot goes first: a write into the list on the GUI thread while it is still
     // shared would copy the whole list there.
-    const MatchingLevelApplier::FlagTable flags = MatchingLevelApplier::flagTable(input->listed);
-    input->listed = {};
+    listed = {};
+    std::vector<ListedFlags> flags(static_cast<std::size_t>(compared.size()));
+    for (qsizetype k = 0; k < compared.size(); ++k) {
+        const auto found = table.constFind(compared.at(k).id);
+        if (found != table.cend())
+            flags[static_cast<std::size_t>(k)] = {true, found->first, found->second};
+    }
+    return flags;
+}
+
+RegroupOutput runRegroup(std::shared_ptr<RegroupInput> input)
+{
+    // The list's flags are looked up on a thread of their own while the pairs are grouped; the
+    // groups then read them by position.
+    auto pendingFlags = std::async(std::launch::async, flagsByPosition, input->photos,
+                                   std::exchange(input->listed, {}));
 
     // The stored pairs as they are when every one passes, else those at the level and above.
     const ScoredPairs& all = input->pairs;
@@ -48,13 +74,54 @@ RegroupOutput runRegroup(std::shared_ptr<RegroupInput> input)
             if (pair.similarity >= input->threshold)
                 kept.append(pair);
     }
-    QList<PhotoGroup> groups = buildGroups(allPass ? all : kept, input->photos, input->mode);
+    const ScoredPairs& used = allPass ? all : kept;
+    const std::vector<IndexGroup> indexGroups = buildIndexGroups(
+        std::span(used.constData(), static_cast<std::size_t>(used.size())), input->photos.size());
     kept = {};
+    const std::vector<ListedFlags> flags = pendingFlags.get();
+
+    // The groups buildGroups makes, kept true to the list as keepListTruth keeps them, in one
+    // pass: only listed photos stay, each with the list's mark and lock, a best photo that left
+    // is forgotten, and a group left with fewer than two photos goes.
     RegroupOutput output;
-    output.groups = MatchingLevelApplier::keepListTruth(std::move(groups), flags);
-    // Indexed here, so that storing the groups costs the GUI thread no pass over them.
-    output.index = MarkIndex::indexGroups(
-        output.groups, [&](const QString& id) { return flags.value(id).second; });
+    output.groups.reserve(static_cast<qsizetype>(indexGroups.size()));
+    for (const IndexGroup& indexGroup : indexGroups) {
+        const auto listedCount = std::count_if(
+            indexGroup.members.cbegin(), indexGroup.members.cend(),
+            [&](std::int64_t k) { return flags[static_cast<std::size_t>(k)].listed; });
+        if (listedCount < 2)
+            continue;
+        QList<PhotoItem> members;
+        members.reserve(static_cast<qsizetype>(indexGroup.members.size()));
+        for (const std::int64_t k : indexGroup.members)
+            members.append(input->photos.at(k));
+        PhotoGroup group(std::move(members), indexGroup.similarityScore, input->mode);
+        if (listedCount < static_cast<std::ptrdiff_t>(indexGroup.members.size())) {
+            QList<PhotoItem> listed;
+            listed.reserve(listedCount);
+            for (std::size_t p = 0; p < indexGroup.members.size(); ++p)
+                if (flags[static_cast<std::size_t>(indexGroup.members[p])].listed)
+                    listed.append(std::move(group.photos[static_cast<qsizetype>(p)]));
+            group.photos = std::move(listed);
+            if (group.bestPhotoID &&
+                std::none_of(group.photos.cbegin(), group.photos.cend(),
+                             [&](const PhotoItem& item) { return item.id == *group.bestPhotoID; }))
+                group.bestPhotoID.reset();
+        }
+        qsizetype p = 0;
+        for (const std::int64_t k : indexGroup.members) {
+            const ListedFlags& flag = flags[static_cast<std::size_t>(k)];
+            if (!flag.listed)
+                continue;
+            PhotoItem& copy = group.photos[p++];
+            copy.isMarked = flag.marked && !flag.locked;
+            copy.isLocked = flag.locked;
+        }
+        output.groups.append(std::move(group));
+    }
+    // Indexed here, so that storing the groups costs the GUI thread no pass over them. Every
+    // copy now holds the list's lock, so none is locked in the list but not in its copy.
+    output.index = MarkIndex::indexGroups(output.groups, [](const QString&) { return false; });
     return output;
 }
 

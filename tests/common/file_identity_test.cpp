@@ -53,5 +53,49 @@ TEST(FileIdentity, AMissingFileIsKnownByItsCleanedPath)
     EXPECT_TRUE(FileIdentity::of(QString()).path.isEmpty());
 }
 
+TEST(FileIdentityReader, GivesWhatFileIdentityGivesForEverySpelling)
+{
+    const QString home = QDir::homePath();
+    const QString file = makeFile(home + "/Reader/Photos/a b.jpg");
+    makeFile(home + "/Reader/Photos/c.jpg");
+    ASSERT_TRUE(QFile::link(home + "/Reader/Photos", home + "/Reader/Linked"));
+    ASSERT_TRUE(QFile::link(file, home + "/Reader/Photos/link.jpg"));
+    ASSERT_TRUE(QFile::link(home + "/Reader/nowhere.jpg", home + "/Reader/Photos/dangling.jpg"));
+
+    const QString paths[] = {
+        file,
+        home + "/Reader/Photos/c.jpg",
+        home + "/Reader/Linked/a b.jpg",
+        home + "/Reader/Linked/c.jpg",
+        home + "/Reader/Photos/link.jpg",
+        home + "/Reader/Photos/dangling.jpg",
+        home + "/Reader/Photos/./a b.jpg",
+        home + "/Reader/Linked/../Photos/c.jpg",
+        home + "/Reader/Photos//c.jpg",
+        home + "/Reader/Photos/",
+        home + "/Reader/Photos/missing.jpg",
+        home + "/Reader/Gone/missing.jpg",
+        QStringLiteral("relative/c.jpg"),
+        QStringLiteral("/"),
+        QString(),
+    };
+    // One reader for all, as the import uses it, so folders resolved earlier are reused.
+    FileIdentityReader reader;
+    for (int round = 0; round < 2; ++round) {
+        for (const QString& path : paths) {
+            const FileIdentity expected = FileIdentity::of(path);
+            const FileIdentity read = reader.of(path);
+            EXPECT_EQ(read.path, expected.path) << path.toStdString();
+            EXPECT_EQ(read.inode, expected.inode) << path.toStdString();
+        }
+    }
+    const QUrl urls[] = {QUrl(QStringLiteral("file://") + home + "/Reader/Linked/a%20b.jpg"),
+                         QUrl(QStringLiteral("https://example.com/a.jpg"))};
+    for (const QUrl& url : urls) {
+        EXPECT_EQ(reader.of(url).path, FileIdentity::of(url).path) << url.toString().toStdString();
+        EXPECT_EQ(reader.of(url).inode, FileIdentity::of(url).inode);
+    }
+}
+
 } // namespace
 } // namespace orvanta

@@ -1,11 +1,14 @@
 #include "state/matching_level_applier.h"
 
 #include "comparison/comparison_engine.h"
+#include "comparison/group_builder.h"
 #include "state/app_state.h"
 #include "state_fakes.h"
 #include "support/photo_builder.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace orvanta {
 namespace {
@@ -118,6 +121,77 @@ TEST_F(RegroupFixture, AClearedOrReplacedListForgetsTheEngine)
     state.setPhotos(test::photos({"x", "y"}));
     EXPECT_EQ(state.lastComparisonEngine(), nullptr);
     EXPECT_TRUE(regroupAt(50).isEmpty());
+}
+
+// The worker's one-pass grouping and mending gives what grouping the pairs and then mending the
+// groups against the list gives: members, their order and flags, scores and best photos, over a
+// list that lost photos (best photos among them) and holds marks and locks.
+TEST(Regroup, GivesTheGroupsOfBuildingThenKeepingTheListsTruth)
+{
+    AppState state{std::make_shared<test::FakeMountTable>(), nullptr};
+    PhotoList photos;
+    for (int i = 0; i < 120; ++i) {
+        PhotoItem item = test::photo(QStringLiteral("p%1").arg(i));
+        item.fileSize = 1000 + (i * 37) % 101;
+        photos.append(item);
+    }
+    state.addPhotos(photos);
+    std::mt19937 random(5);
+    ScoredPairs pairs;
+    for (int n = 0; n < 600; ++n) {
+        const int i = static_cast<int>(random() % 120);
+        const int j = std::min(119, i + 1 + static_cast<int>(random() % 6));
+        pairs.append({i, j, 0.8 + 0.2 * static_cast<double>(random() % 1000) / 1000.0});
+    }
+    auto engine = std::make_shared<ComparisonEngine>();
+    engine->setLastComparedPhotos(photos);
+    engine->setLastMode(ComparisonMode::similarPhotos);
+    engine->setPairwiseSimilarities(pairs);
+    state.setLastComparisonEngine(engine);
+
+    // Drop the best photo of some groups, and a few others; mark and lock some of the rest.
+    const QList<PhotoGroup> before = buildGroups(pairs, photos, ComparisonMode::similarPhotos);
+    PhotoIDSet removed;
+    for (qsizetype g = 0; g < before.size(); g += 3)
+        removed.insert(*before.at(g).bestPhotoID);
+    for (int i = 1; i < 120; i += 17)
+        removed.insert(QStringLiteral("p%1").arg(i));
+    state.removePhotos(removed);
+    for (int i = 2; i < 120; i += 5)
+        state.toggleMark(QStringLiteral("p%1").arg(i));
+    for (int i = 0; i < 120; i += 7)
+        state.toggleLock(QStringLiteral("p%1").arg(i));
+    ASSERT_EQ(state.lastComparisonEngine(), engine);
+
+    for (const double level : {80.0, 90.0, 97.0}) {
+        ScoredPairs kept;
+        for (const ScoredPair& pair : pairs)
+            if (pair.similarity >= level / 100.0)
+                kept.append(pair);
+        const QList<PhotoGroup> expected = MatchingLevelApplier::keepListTruth(
+            buildGroups(kept, photos, ComparisonMode::similarPhotos),
+            MatchingLevelApplier::flagTable(state.photos()));
+        ASSERT_FALSE(expected.isEmpty());
+
+        std::optional<QList<PhotoGroup>> result;
+        MatchingLevelApplier::of(state).regroup(level, [&](QList<PhotoGroup> g) { result = g; });
+        spinUntil([&] { return result.has_value(); });
+        ASSERT_TRUE(result.has_value());
+        ASSERT_EQ(result->size(), expected.size()) << level;
+        for (qsizetype g = 0; g < expected.size(); ++g) {
+            const PhotoGroup& ours = result->at(g);
+            const PhotoGroup& theirs = expected.at(g);
+            EXPECT_EQ(test::idsOf(ours.photos), test::idsOf(theirs.photos)) << level << " " << g;
+            EXPECT_EQ(ours.similarityScore, theirs.similarityScore);
+            EXPECT_EQ(ours.bestPhotoID.has_value(), theirs.bestPhotoID.has_value()) << g;
+            EXPECT_EQ(ours.bestPhotoID.value_or(QString()), theirs.bestPhotoID.value_or(QString()));
+            for (qsizetype p = 0; p < ours.photos.size() && p < theirs.photos.size(); ++p) {
+                EXPECT_EQ(ours.photos.at(p).isMarked, theirs.photos.at(p).isMarked);
+                EXPECT_EQ(ours.photos.at(p).isLocked, theirs.photos.at(p).isLocked);
+                EXPECT_EQ(ours.photos.at(p).groupID, ours.id);
+            }
+        }
+    }
 }
 
 } // namespace
