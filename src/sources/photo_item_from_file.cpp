@@ -3,6 +3,7 @@
 #include "common/uuid_text.h"
 #include "platform/image_io.h"
 #include "platform/video_io.h"
+#include "sources/folder_listings.h"
 #include "sources/paired_movie.h"
 #include "sources/property_value.h"
 
@@ -80,10 +81,10 @@ bool isScreenshotName(const QString& fileName)
            n.startsWith(QLatin1String("cleanshot"));
 }
 
-Probe probeImage(const QString& path, const QString& fileName)
+Probe probeImage(const QString& path, const QString& fileName, FolderListings* listings)
 {
     Probe p;
-    if (const std::optional<ImageProperties> properties = ImageIo::properties(path)) {
+    if (const std::optional<ImageProperties> properties = ImageIo::itemProperties(path)) {
         const QVariantMap& values = properties->values;
         p.width = PhotoItemFromFile::positiveInt(values.value(pixelWidth)).value_or(0);
         p.height = PhotoItemFromFile::positiveInt(values.value(pixelHeight)).value_or(0);
@@ -110,7 +111,8 @@ Probe probeImage(const QString& path, const QString& fileName)
     }
     if (isScreenshotName(fileName))
         p.subtype = PhotoItem::MediaSubtype::screenshot;
-    if (p.type != PhotoItem::MediaType::livePhoto && hasPairedMovie(path)) {
+    if (p.type != PhotoItem::MediaType::livePhoto &&
+        (listings ? listings->hasPairedMovie(path) : hasPairedMovie(path))) {
         p.type = PhotoItem::MediaType::livePhoto;
         p.subtype = PhotoItem::MediaSubtype::livePhoto;
     }
@@ -158,8 +160,20 @@ std::optional<PhotoItem> PhotoItemFromFile::load(const QUrl& from)
     return load(from, &PhotoItemFromFile::readFileAttributes);
 }
 
+std::optional<PhotoItem> PhotoItemFromFile::load(const QUrl& from, FolderListings& listings)
+{
+    return loadWith(from, &PhotoItemFromFile::readFileAttributes, &listings);
+}
+
 std::optional<PhotoItem> PhotoItemFromFile::load(const QUrl& from,
                                                  const AttributesReader& readAttributes)
+{
+    return loadWith(from, readAttributes, nullptr);
+}
+
+std::optional<PhotoItem> PhotoItemFromFile::loadWith(const QUrl& from,
+                                                     const AttributesReader& readAttributes,
+                                                     FolderListings* listings)
 {
     if (!from.isLocalFile())
         return std::nullopt;
@@ -176,7 +190,7 @@ std::optional<PhotoItem> PhotoItemFromFile::load(const QUrl& from,
     if (videoExtensions().contains(ext)) {
         probe = probeVideo(path);
     } else if (imageExtensions().contains(ext)) {
-        probe = probeImage(path, fileName);
+        probe = probeImage(path, fileName, listings);
     } else {
         probe.type = PhotoItem::MediaType::unknown;
     }

@@ -76,7 +76,9 @@ TEST(ImageMetadataPropertiesTest, ItemFactsAgreeWithTheFullReading)
     ASSERT_TRUE(test::writeBytes(path("cut.jpg"), bytes.left(bytes.indexOf("\xFF\xDA"))));
     ASSERT_TRUE(test::writeBytes(path("fill.jpg"), bytes.left(2) + "\xFF\xFF" + bytes.mid(2)));
     ASSERT_TRUE(test::writePng(path("b.png"), test::patternImage(70, 50)));
-    names << "cut.jpg" << "fill.jpg" << "b.png";
+    names << "cut.jpg"
+          << "fill.jpg"
+          << "b.png";
 
     for (const QString& name : names) {
         SCOPED_TRACE(name.toStdString());
@@ -85,8 +87,9 @@ TEST(ImageMetadataPropertiesTest, ItemFactsAgreeWithTheFullReading)
         ASSERT_EQ(item.has_value(), full.has_value());
         if (!full)
             continue;
-        for (const char* key : {ImagePropertyKey::pixelWidth, ImagePropertyKey::pixelHeight,
-                                ImagePropertyKey::orientation, ImagePropertyKey::makerAppleDictionary})
+        for (const char* key :
+             {ImagePropertyKey::pixelWidth, ImagePropertyKey::pixelHeight,
+              ImagePropertyKey::orientation, ImagePropertyKey::makerAppleDictionary})
             EXPECT_EQ(item->values.value(key), full->values.value(key)) << key;
         const QString date = QStringLiteral("DateTimeOriginal");
         EXPECT_EQ(item->values.value(ImagePropertyKey::exifDictionary).toMap().value(date),

@@ -34,16 +34,33 @@ TEST(FolderListingsTest, AnswersAsProbesDo)
     tree.file("v1.2.dng");
 
     FolderListings listings;
-    for (const QString name :
-         {"IMG_1.jpg", "IMG_1.mov", "IMG_1.MOV", "IMG_1.Mov", "img_1.mov", "IMG_2.MOV",
-          "img_2.MOV", "img_2.mov", "IMG_3.mov", "IMG_4.MOV", "IMG_5.xmp", "IMG_5.XMP",
-          "IMG_5.JPEG", "IMG_6.xmp", "sub", "sub/IMG_7.mOV", "sub/IMG_7.mov", "sub/none",
-          "none/IMG_1.jpg", ".hidden.mov", "v1.2.xmp", ""}) {
+    for (const QString name : {"IMG_1.jpg",
+                               "IMG_1.mov",
+                               "IMG_1.MOV",
+                               "IMG_1.Mov",
+                               "img_1.mov",
+                               "IMG_2.MOV",
+                               "img_2.MOV",
+                               "img_2.mov",
+                               "IMG_3.mov",
+                               "IMG_4.MOV",
+                               "IMG_5.xmp",
+                               "IMG_5.XMP",
+                               "IMG_5.JPEG",
+                               "IMG_6.xmp",
+                               "sub",
+                               "sub/IMG_7.mOV",
+                               "sub/IMG_7.mov",
+                               "sub/none",
+                               "none/IMG_1.jpg",
+                               ".hidden.mov",
+                               "v1.2.xmp",
+                               ""}) {
         const QString path = tree.path(name);
         EXPECT_EQ(listings.exists(path), QFileInfo::exists(path)) << name.toStdString();
     }
-    for (const QString still : {"IMG_1.jpg", "IMG_2.jpg", "IMG_3.HEIC", "IMG_4.heic",
-                                "IMG_5.CR2", "sub/IMG_7.jpg", "missing/IMG_1.jpg", ".hidden.jpg"}) {
+    for (const QString still : {"IMG_1.jpg", "IMG_2.jpg", "IMG_3.HEIC", "IMG_4.heic", "IMG_5.CR2",
+                                "sub/IMG_7.jpg", "missing/IMG_1.jpg", ".hidden.jpg"}) {
         const QString path = tree.path(still);
         EXPECT_EQ(listings.hasPairedMovie(path), hasPairedMovie(path)) << still.toStdString();
     }
