@@ -12,6 +12,7 @@
 #include "platform/video_io.h"
 #include "sources/file_importer.h"
 #include "sources/folder_enumerator.h"
+#include "sources/folder_listings.h"
 #include "sources/paired_movie.h"
 #include "sources/photo_item_from_file.h"
 
@@ -426,65 +427,63 @@ void BM_ImportProfile(benchmark::State& state)
         const QList<QUrl> urls = FileImporter::collectFileURLs(enumerator, false, {});
         g_profile.push_back({"listing the tree (one thread)", seconds(timer), urls.size()});
 
-        QStringList images, videos, all;
+        QStringList jpegs, heics, otherImages, videos, all;
         for (const QUrl& url : urls) {
             const QString path = url.toLocalFile();
             all.append(path);
             const QString ext = QFileInfo(path).suffix().toLower();
-            (FileImporter::videoExtensions().contains(ext) ? videos : images).append(path);
+            if (FileImporter::videoExtensions().contains(ext))
+                videos.append(path);
+            else if (ext == "jpg" || ext == "jpeg")
+                jpegs.append(path);
+            else if (ext == "heic" || ext == "heif")
+                heics.append(path);
+            else
+                otherImages.append(path);
         }
-        g_profile.push_back({"file attributes",
-                             spread(all.size(), threads,
-                                    [&](qsizetype i) {
-                                        benchmark::DoNotOptimize(
-                                            PhotoItemFromFile::readFileAttributes(all[i]));
-                                    }),
-                             all.size()});
-        g_profile.push_back(
-            {"image metadata, every fact",
-             spread(images.size(), threads,
-                    [&](qsizetype i) { benchmark::DoNotOptimize(ImageIo::properties(images[i])); }),
-             images.size()});
-        g_profile.push_back({"image metadata, the metadata's facts",
-                             spread(images.size(), threads,
-                                    [&](qsizetype i) {
-                                        benchmark::DoNotOptimize(
-                                            ImageIo::metadataProperties(images[i]));
-                                    }),
-                             images.size()});
-        g_profile.push_back(
-            {"video probe",
-             spread(videos.size(), threads,
-                    [&](qsizetype i) { benchmark::DoNotOptimize(VideoIo::probe(videos[i])); }),
-             videos.size()});
-        g_profile.push_back(
-            {"paired-movie probes (per file)",
-             spread(images.size(), threads,
-                    [&](qsizetype i) { benchmark::DoNotOptimize(hasPairedMovie(images[i])); }),
-             images.size()});
-        g_profile.push_back({"sidecar lookups",
-                             spread(urls.size(), threads,
-                                    [&](qsizetype i) {
-                                        benchmark::DoNotOptimize(
-                                            FileImporter::sidecarURLs(urls[i]));
-                                    }),
-                             urls.size()});
-        g_profile.push_back(
-            {"capture-date text to UTC",
-             spread(all.size(), threads,
-                    [&](qsizetype) {
-                        benchmark::DoNotOptimize(
-                            QDateTime::fromString("2023:07:14 18:30:05", "yyyy:MM:dd HH:mm:ss")
-                                .toUTC());
-                    }),
-             all.size()});
-        g_profile.push_back({"whole loads + filter (no window)",
-                             spread(urls.size(), threads,
-                                    [&](qsizetype i) {
-                                        benchmark::DoNotOptimize(FileImporter::applyFilter(
-                                            PhotoItemFromFile::load(urls[i]), urls[i], {}));
-                                    }),
-                             urls.size()});
+        const QStringList images = jpegs + heics + otherImages;
+        auto stage = [&](const char* name, const QStringList& paths,
+                         const std::function<void(const QString&)>& work) {
+            g_profile.push_back(
+                {name, spread(paths.size(), threads, [&](qsizetype i) { work(paths[i]); }),
+                 paths.size()});
+        };
+        stage("file attributes", all, [](const QString& path) {
+            benchmark::DoNotOptimize(PhotoItemFromFile::readFileAttributes(path));
+        });
+        stage("image metadata, every fact (all images)", images,
+              [](const QString& path) { benchmark::DoNotOptimize(ImageIo::properties(path)); });
+        stage("item facts: JPEG", jpegs,
+              [](const QString& path) { benchmark::DoNotOptimize(ImageIo::itemProperties(path)); });
+        stage("item facts: HEIC", heics,
+              [](const QString& path) { benchmark::DoNotOptimize(ImageIo::itemProperties(path)); });
+        stage("item facts: PNG, TIFF, DNG", otherImages,
+              [](const QString& path) { benchmark::DoNotOptimize(ImageIo::itemProperties(path)); });
+        stage("video probe", videos,
+              [](const QString& path) { benchmark::DoNotOptimize(VideoIo::probe(path)); });
+        stage("paired-movie probes, per file", images,
+              [](const QString& path) { benchmark::DoNotOptimize(hasPairedMovie(path)); });
+        FolderListings listings;
+        stage("paired-movie lookups, one listing a folder", images, [&](const QString& path) {
+            benchmark::DoNotOptimize(listings.hasPairedMovie(path));
+        });
+        stage("sidecar probes, per file", all, [](const QString& path) {
+            benchmark::DoNotOptimize(FileImporter::sidecarURLs(QUrl::fromLocalFile(path)));
+        });
+        stage("sidecar lookups, one listing a folder", all, [&](const QString& path) {
+            benchmark::DoNotOptimize(
+                FileImporter::sidecarURLs(QUrl::fromLocalFile(path), listings));
+        });
+        stage("capture-date text to UTC", all, [](const QString&) {
+            benchmark::DoNotOptimize(
+                QDateTime::fromString("2023:07:14 18:30:05", "yyyy:MM:dd HH:mm:ss").toUTC());
+        });
+        FolderListings loadListings;
+        stage("whole loads + filter (no window)", all, [&](const QString& path) {
+            const QUrl url = QUrl::fromLocalFile(path);
+            benchmark::DoNotOptimize(FileImporter::applyFilter(
+                PhotoItemFromFile::load(url, loadListings), url, {}, loadListings));
+        });
         timer.restart();
         const qsizetype imported = importFolder(tree.root).size();
         g_profile.push_back({"the import itself", seconds(timer), imported});

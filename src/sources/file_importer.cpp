@@ -301,7 +301,7 @@ QList<QUrl> FileImporter::collectFileURLs(FolderEnumerator& enumerator, bool ski
 std::optional<PhotoItem> FileImporter::applyFilter(std::optional<PhotoItem> item, const QUrl& url,
                                                    const FilterSettings& filter)
 {
-    FolderListings listings;
+    FolderListings listings(FolderListings::Mode::probe);
     return applyFilter(std::move(item), url, filter, listings);
 }
 
@@ -324,7 +324,7 @@ std::optional<PhotoItem> FileImporter::applyFilter(std::optional<PhotoItem> item
 
 QList<QUrl> FileImporter::sidecarURLs(const QUrl& url)
 {
-    FolderListings listings;
+    FolderListings listings(FolderListings::Mode::probe);
     return sidecarURLs(url, listings);
 }
 

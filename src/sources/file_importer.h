@@ -79,7 +79,8 @@ public:
                                        std::stop_token stop = {});
     static std::optional<PhotoItem> applyFilter(std::optional<PhotoItem> item, const QUrl& url,
                                                 const FilterSettings& filter);
-    // The same, looking for sidecars in `listings`, which the calls of one import share.
+    // The same, looking for sidecars in `listings`, which the calls of one import share; the
+    // forms without probe each name.
     static std::optional<PhotoItem> applyFilter(std::optional<PhotoItem> item, const QUrl& url,
                                                 const FilterSettings& filter,
                                                 FolderListings& listings);

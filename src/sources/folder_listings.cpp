@@ -52,18 +52,20 @@ FolderListings::Listing FolderListings::list(const QString& folder)
     return listing;
 }
 
-std::shared_ptr<const FolderListings::Listing> FolderListings::listingOf(const QString& folder)
+const FolderListings::Listing* FolderListings::listingOf(const QString& folder)
 {
     {
-        std::lock_guard lock(m_mutex);
+        std::shared_lock lock(m_mutex);
         if (const auto found = m_folders.constFind(folder); found != m_folders.cend())
-            return *found;
+            return found->get();
     }
     // Listed outside the lock so that workers on other folders go on meanwhile; two workers
     // listing the same folder at once store equal listings.
     auto listing = std::make_shared<const Listing>(list(folder));
-    std::lock_guard lock(m_mutex);
-    return *m_folders.insert(folder, std::move(listing));
+    std::unique_lock lock(m_mutex);
+    if (const auto found = m_folders.constFind(folder); found != m_folders.cend())
+        return found->get();
+    return m_folders.insert(folder, std::move(listing))->get();
 }
 
 int FolderListings::lookUp(const Listing& listing, const QString& name)
@@ -78,7 +80,8 @@ int FolderListings::lookUp(const Listing& listing, const QString& name)
 bool FolderListings::exists(const QString& path)
 {
     const auto [folder, name] = split(path);
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+    if (m_mode == Mode::probe || name.isEmpty() || name == QLatin1String(".") ||
+        name == QLatin1String(".."))
         return QFileInfo::exists(path);
     const int found = lookUp(*listingOf(folder), name);
     return found < 0 ? QFileInfo::exists(path) : found == 1;
@@ -86,9 +89,11 @@ bool FolderListings::exists(const QString& path)
 
 bool FolderListings::hasPairedMovie(const QString& stillPath)
 {
+    if (m_mode == Mode::probe)
+        return orvanta::hasPairedMovie(stillPath);
     const QFileInfo info(stillPath);
     const QString stem = info.completeBaseName();
-    const auto listing = listingOf(info.path());
+    const Listing* listing = listingOf(info.path());
     // Every letter case of the extension, as the probes test them.
     bool probe = false;
     for (int mask = 0; mask < 8; ++mask) {

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 
 namespace orvanta {
 
@@ -16,6 +17,14 @@ namespace orvanta {
 // do not: a name that only matches an entry when case is ignored is probed. Thread-safe.
 class FolderListings {
 public:
+    // `probe` answers each question with probes of the paths, for a caller that asks only
+    // about one file.
+    enum class Mode { list, probe };
+    explicit FolderListings(Mode mode = Mode::list)
+        : m_mode(mode)
+    {
+    }
+
     // Whether anything exists at `path` (links followed), as QFileInfo::exists would say.
     bool exists(const QString& path);
     // Whether `stillPath` has the movie half of a Live Photo beside it (see hasPairedMovie).
@@ -27,12 +36,14 @@ private:
         QHash<QString, bool> entries; // name → whether it exists (false for a dangling link)
         QSet<QString> lowerNames;
     };
-    std::shared_ptr<const Listing> listingOf(const QString& folder);
+    // Listings are never dropped or changed, so a pointer to one stays good.
+    const Listing* listingOf(const QString& folder);
     static Listing list(const QString& folder);
     // 1 present, 0 absent, -1 only matched when letter case is ignored: probe it.
     static int lookUp(const Listing& listing, const QString& name);
 
-    std::mutex m_mutex;
+    const Mode m_mode;
+    std::shared_mutex m_mutex;
     QHash<QString, std::shared_ptr<const Listing>> m_folders;
 };
 

@@ -44,6 +44,10 @@ public:
 
     static std::optional<FileAttributes> readFileAttributes(const QString& path);
 
+    // A camera's clock text "yyyy:MM:dd HH:mm:ss", read in this machine's time zone, as UTC;
+    // absent when it does not parse or names a local time that does not exist.
+    static std::optional<QDateTime> captureDate(const QString& text);
+
 private:
     static std::optional<PhotoItem>
     loadWith(const QUrl& from, const AttributesReader& readAttributes, FolderListings* listings);

@@ -67,7 +67,7 @@ TEST(FolderListingsTest, AnswersAsProbesDo)
     EXPECT_TRUE(listings.hasPairedMovie(tree.path("sub/IMG_7.jpg")));
     EXPECT_FALSE(listings.hasPairedMovie(tree.path("IMG_2.jpg")));
 
-    // Sidecars from the shared listings are those of the probing form.
+    // Sidecars from the shared listings are those the probes find.
     for (const QString file : {"IMG_1.jpg", "IMG_5.CR2", "IMG_5.jpeg", "IMG_6.jpg", "v1.2.dng"}) {
         const QUrl url = QUrl::fromLocalFile(tree.path(file));
         EXPECT_EQ(FileImporter::sidecarURLs(url, listings), FileImporter::sidecarURLs(url))
