@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
+
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -25,7 +27,24 @@ std::pair<QString, QString> split(const QString& path)
     return {slash == 0 ? QStringLiteral("/") : path.left(slash), path.mid(slash + 1)};
 }
 
+std::atomic<std::uint64_t> g_serials{0};
+
+// The folder a thread last asked about, so that the questions about one file's neighbours
+// pass no lock: the loaders of an import each work down a folder.
+struct LastFolder {
+    std::uint64_t serial = 0;
+    QString folder;
+    const void* listing = nullptr;
+};
+thread_local LastFolder t_last;
+
 } // namespace
+
+FolderListings::FolderListings(Mode mode)
+    : m_mode(mode)
+    , m_serial(++g_serials)
+{
+}
 
 FolderListings::Listing FolderListings::list(const QString& folder)
 {
@@ -53,6 +72,15 @@ FolderListings::Listing FolderListings::list(const QString& folder)
 }
 
 const FolderListings::Listing* FolderListings::listingOf(const QString& folder)
+{
+    if (t_last.serial == m_serial && t_last.folder == folder)
+        return static_cast<const Listing*>(t_last.listing);
+    const Listing* listing = sharedListingOf(folder);
+    t_last = {m_serial, folder, listing};
+    return listing;
+}
+
+const FolderListings::Listing* FolderListings::sharedListingOf(const QString& folder)
 {
     {
         std::shared_lock lock(m_mutex);

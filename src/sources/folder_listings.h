@@ -4,6 +4,7 @@
 #include <QSet>
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
@@ -20,10 +21,7 @@ public:
     // `probe` answers each question with probes of the paths, for a caller that asks only
     // about one file.
     enum class Mode { list, probe };
-    explicit FolderListings(Mode mode = Mode::list)
-        : m_mode(mode)
-    {
-    }
+    explicit FolderListings(Mode mode = Mode::list);
 
     // Whether anything exists at `path` (links followed), as QFileInfo::exists would say.
     bool exists(const QString& path);
@@ -38,11 +36,13 @@ private:
     };
     // Listings are never dropped or changed, so a pointer to one stays good.
     const Listing* listingOf(const QString& folder);
+    const Listing* sharedListingOf(const QString& folder);
     static Listing list(const QString& folder);
     // 1 present, 0 absent, -1 only matched when letter case is ignored: probe it.
     static int lookUp(const Listing& listing, const QString& name);
 
     const Mode m_mode;
+    const std::uint64_t m_serial; // tells instances apart in the threads' last-folder memo
     std::shared_mutex m_mutex;
     QHash<QString, std::shared_ptr<const Listing>> m_folders;
 };
