@@ -8,18 +8,18 @@
 #include "organizer/organization_engine.h"
 #include "organizer/organization_history_state.h"
 #include "organizer/rollback_service.h"
+#include "support/held_rename_ops.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QSemaphore>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -227,24 +227,6 @@ TEST_F(HistoryTest, ARunStillGoingIsShownInProgressAndLeftAlone)
     EXPECT_FALSE(state.entries()[0].inProgress);
 }
 
-// Blocks the first rename until the test lets it go.
-class HeldRename : public FileOps {
-public:
-    FileResult<> renameNoReplace(const QString& from, const QString& to) override
-    {
-        if (!m_started.exchange(true)) {
-            reached.release();
-            proceed.acquire();
-        }
-        return FileOps::renameNoReplace(from, to);
-    }
-    QSemaphore reached;
-    QSemaphore proceed;
-
-private:
-    std::atomic<bool> m_started{false};
-};
-
 // The entry goes after an undo only when every move was handled and none skipped.
 TEST_F(HistoryTest, AnEntryIsDeletedOnlyAfterACompleteUndo)
 {
@@ -261,10 +243,11 @@ TEST_F(HistoryTest, AnEntryIsDeletedOnlyAfterACompleteUndo)
         if (c == Case::missingFile)
             QFile::remove(m.moves[1].newPath.toLocalFile());
 
-        auto ops = std::make_shared<HeldRename>();
+        auto ops = std::make_shared<test::HeldRenameOps>();
         if (c != Case::stopped)
             ops->proceed.release(1000);
         OrganizationHistoryState state(ops);
+        const auto letGo = qScopeGuard([&] { ops->proceed.release(1000); });
         loadState(state);
         state.requestUndo(m.id);
         waitFor([&] { return state.alert().has_value(); });
@@ -275,7 +258,7 @@ TEST_F(HistoryTest, AnEntryIsDeletedOnlyAfterACompleteUndo)
         state.answerAlert(1);
         EXPECT_TRUE(state.isRollingBack());
         if (c == Case::stopped) {
-            ops->reached.acquire();
+            ASSERT_TRUE(ops->reached.tryAcquire(1, 60000));
             state.cancelRollback();
             ops->proceed.release(1000);
         }

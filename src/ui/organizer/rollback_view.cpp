@@ -48,6 +48,8 @@ RollbackView::RollbackView(OrganizationHistoryState& state, DialogService& dialo
                                 ActionButton::ControlSize::small))
 {
     setObjectName(u"rollbackView"_s);
+    // The screen itself takes the first focus, so that no button looks like the default.
+    setFocusPolicy(Qt::StrongFocus);
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
