@@ -1,5 +1,6 @@
 #include "ui/shell/screen_factory.h"
 
+#include "organizer/organization_history_state.h"
 #include "organizer/organize_wizard_state.h"
 #include "places/contact_cleanup_service.h"
 #include "places/location_scan.h"
@@ -18,6 +19,7 @@
 #include "ui/kit/animations.h"
 #include "ui/kit/empty_state_view.h"
 #include "ui/organizer/organize_view.h"
+#include "ui/organizer/rollback_view.h"
 #include "ui/places/contact_cleanup_view.h"
 #include "ui/places/location_cleanup_view.h"
 #include "ui/places/memories_view.h"
@@ -63,7 +65,6 @@ constexpr PlaceholderText kPlaceholderSymbols[] = {
     {Screen::categoryReview, "rectangle.grid.2x2"},
     {Screen::vault, "house.fill"},
     {Screen::organize, "folder.badge.gearshape"},
-    {Screen::organizeHistory, "clock"},
     {Screen::settings, "gear"},
 };
 
@@ -160,6 +161,17 @@ QWidget* organize(const ScreenContext& context, QWidget* parent)
     return view;
 }
 
+QWidget* organizeHistory(const ScreenContext& context, QWidget* parent)
+{
+    if (context.organizationHistory)
+        return new RollbackView(*context.organizationHistory, context.dialogs, parent);
+    // Without the window's history the view keeps one of its own.
+    auto* state = new OrganizationHistoryState;
+    auto* view = new RollbackView(*state, context.dialogs, parent);
+    state->setParent(view);
+    return view;
+}
+
 QWidget* locationCleanup(const ScreenContext& context, QWidget* parent)
 {
     if (context.locationScan)
@@ -239,7 +251,7 @@ constexpr Entry kScreens[] = {
     {Screen::categoryReview, categoryReview, false},
     {Screen::vault, dashboard, false}, // the vault screen shows the dashboard
     {Screen::organize, organize, false},
-    {Screen::organizeHistory, placeholderFor<Screen::organizeHistory>, true},
+    {Screen::organizeHistory, organizeHistory, false},
     {Screen::settings, settings, false},
 };
 
