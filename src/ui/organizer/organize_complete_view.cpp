@@ -21,6 +21,7 @@ namespace orvanta {
 
 namespace {
 constexpr int kMostLines = 6;
+constexpr int kBoxWidth = 400;
 } // namespace
 
 QString OrganizeCompleteView::title(const ExecutionEnding& ending)
@@ -90,8 +91,7 @@ OrganizeCompleteView::OrganizeCompleteView(OrganizeWizardState& state,
     auto* summary = new RoundedPanel(12, card);
     summary->setFill(white(0.07));
     summary->setBorder(white(0.12));
-    summary->setMaximumWidth(400);
-    summary->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    summary->setFixedWidth(kBoxWidth);
     m_summary = summary;
     auto* lines = new QVBoxLayout(summary);
     lines->setContentsMargins(20, 20, 20, 20);
@@ -111,7 +111,7 @@ OrganizeCompleteView::OrganizeCompleteView(OrganizeWizardState& state,
     column->addWidget(summary, 0, Qt::AlignHCenter);
 
     m_note = new QWidget(card);
-    m_note->setMaximumWidth(400);
+    m_note->setFixedWidth(kBoxWidth);
     auto* note = new QHBoxLayout(m_note);
     note->setContentsMargins(0, 0, 0, 0);
     note->setSpacing(8);

@@ -165,6 +165,7 @@ OrganizePreviewView::OrganizePreviewView(OrganizeWizardState& state, WizardStepC
     auto* band = new RoundedPanel(0, m_planPage);
     band->setFill(withOpacity(Theme::systemOrange(), 0.06));
     m_warningsBand = band;
+    band->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto* bandColumn = new QVBoxLayout(band);
     bandColumn->setContentsMargins(16, 8, 16, 8);
     m_warnings = new QListView(band);
@@ -278,7 +279,8 @@ void OrganizePreviewView::refresh()
     m_warningsBand->setVisible(!plan->warnings.isEmpty());
     m_warningModel->setPlan(plan);
     const int lines = int(std::min<qsizetype>(plan->warnings.size(), kWarningLinesShown));
-    const int lineHeight = std::max(16, QFontMetrics(TextStyles::systemFont(11)).height()) + 4;
+    const int lineHeight =
+        std::max(16, QFontMetrics(TextStyles::systemFont(11)).height()) + 2 * m_warnings->spacing();
     m_warnings->setFixedHeight(lines * lineHeight + 2);
     m_model->setPlan(plan, index);
     m_included->setText(includedText(index->includedCount, plan->moves.size()));
