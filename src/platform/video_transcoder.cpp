@@ -1,5 +1,6 @@
 #include "platform/video_transcoder.h"
 
+#include "platform/av_handles.h"
 #include "platform/video_input.h"
 #include "platform/video_output.h"
 
@@ -46,27 +47,15 @@ constexpr std::int64_t kAudioBitRatePerChannel = 64000;
 struct MuxerFreer {
     void operator()(AVFormatContext* c) const { avformat_free_context(c); }
 };
-struct CodecFreer {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct FrameFreer {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct PacketFreer {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-struct ScalerFreer {
-    void operator()(SwsContext* s) const { sws_freeContext(s); }
-};
 struct ResamplerFreer {
     void operator()(SwrContext* s) const { swr_free(&s); }
 };
 struct FifoFreer {
     void operator()(AVAudioFifo* f) const { av_audio_fifo_free(f); }
 };
-using Codec = std::unique_ptr<AVCodecContext, CodecFreer>;
-using Frame = std::unique_ptr<AVFrame, FrameFreer>;
-using Packet = std::unique_ptr<AVPacket, PacketFreer>;
+using av::Codec;
+using av::Frame;
+using av::Packet;
 
 TranscodeError error(TranscodeError::Kind kind, const char* message)
 {
@@ -135,6 +124,10 @@ private:
     std::optional<TranscodeError> openVideo();
     std::optional<TranscodeError> openAudio();
     std::optional<TranscodeError> openMuxer();
+    template <class OnFrame>
+    std::optional<TranscodeError> decode(AVCodecContext* decoder, const AVPacket* packet,
+                                         const char* failure, OnFrame&& onFrame);
+    std::optional<TranscodeError> resample(const uint8_t** samples, int count);
     std::optional<TranscodeError> videoPacket(const AVPacket* packet);
     std::optional<TranscodeError> encodeVideo(AVFrame* frame);
     std::optional<TranscodeError> audioPacket(AVPacket* packet);
@@ -154,7 +147,7 @@ private:
     Codec m_videoDecoder;
     Codec m_videoEncoder;
     AVStream* m_videoOut = nullptr;
-    std::unique_ptr<SwsContext, ScalerFreer> m_scaler;
+    av::Scaler m_scaler;
     Frame m_scaled;
     std::int64_t m_lastPts = AV_NOPTS_VALUE;
     double m_startSeconds = 0;
@@ -238,6 +231,7 @@ std::optional<TranscodeError> Transcode::openVideo()
     enc->color_range = AVCOL_RANGE_MPEG;
     enc->chroma_sample_location = stream->codecpar->chroma_location;
     enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    enc->thread_count = 0; // as many as the encoder finds useful
     AVDictionary* options = nullptr;
     av_dict_set(&options, "crf", hevc ? kHevcCrf : kH264Crf, 0);
     av_dict_set(&options, "preset", kEncoderPreset, 0);
@@ -329,14 +323,18 @@ std::optional<TranscodeError> Transcode::openMuxer()
     m_videoOut->avg_frame_rate = m_videoEncoder->framerate;
     if (m_target.codec == TranscodeTarget::Codec::hevc)
         m_videoOut->codecpar->codec_tag = MKTAG('h', 'v', 'c', '1'); // the muxer's own is hev1
-    size_t matrixSize = 0;
-    if (const uint8_t* matrix =
-            av_stream_get_side_data(inVideo, AV_PKT_DATA_DISPLAYMATRIX, &matrixSize);
-        matrix && matrixSize >= 9 * sizeof(int32_t)) {
-        uint8_t* copy = av_stream_new_side_data(m_videoOut, AV_PKT_DATA_DISPLAYMATRIX, matrixSize);
+    // How the picture is turned and, for HDR, the mastering display and light levels.
+    for (const AVPacketSideDataType type :
+         {AV_PKT_DATA_DISPLAYMATRIX, AV_PKT_DATA_MASTERING_DISPLAY_METADATA,
+          AV_PKT_DATA_CONTENT_LIGHT_LEVEL}) {
+        size_t size = 0;
+        const uint8_t* data = av_stream_get_side_data(inVideo, type, &size);
+        if (!data || size == 0)
+            continue;
+        uint8_t* copy = av_stream_new_side_data(m_videoOut, type, size);
         if (!copy)
             return error(TranscodeError::Kind::failed, "The MP4 writer cannot be set up.");
-        std::memcpy(copy, matrix, matrixSize);
+        std::memcpy(copy, data, size);
     }
     av_dict_copy(&m_videoOut->metadata, inVideo->metadata, 0);
     av_dict_set(&m_videoOut->metadata, "rotate", nullptr, 0); // carried by the matrix
@@ -457,28 +455,55 @@ std::optional<TranscodeError> Transcode::encodeVideo(AVFrame* frame)
     return drain(enc, m_videoOut);
 }
 
-std::optional<TranscodeError> Transcode::videoPacket(const AVPacket* packet)
+template <class OnFrame>
+std::optional<TranscodeError> Transcode::decode(AVCodecContext* decoder, const AVPacket* packet,
+                                                const char* failure, OnFrame&& onFrame)
 {
-    AVCodecContext* dec = m_videoDecoder.get();
-    const int sent = avcodec_send_packet(dec, packet);
+    const int sent = avcodec_send_packet(decoder, packet);
     // A damaged packet costs its picture; a copy cut short is caught by its length later.
     if (sent < 0 && sent != AVERROR_INVALIDDATA && sent != AVERROR_EOF)
-        return error(TranscodeError::Kind::failed, "Decoding the video failed.");
+        return error(TranscodeError::Kind::failed, failure);
     for (;;) {
-        const int received = avcodec_receive_frame(dec, m_frame.get());
+        const int received = avcodec_receive_frame(decoder, m_frame.get());
         if (received == AVERROR(EAGAIN) || received == AVERROR_EOF)
-            break;
+            return std::nullopt;
         if (received == AVERROR_INVALIDDATA)
             continue;
         if (received < 0)
-            return error(TranscodeError::Kind::failed, "Decoding the video failed.");
-        std::optional<TranscodeError> failed = encodeVideo(m_frame.get());
+            return error(TranscodeError::Kind::failed, failure);
+        std::optional<TranscodeError> failed = onFrame(m_frame.get());
         av_frame_unref(m_frame.get());
         if (failed)
             return failed;
     }
+}
+
+std::optional<TranscodeError> Transcode::videoPacket(const AVPacket* packet)
+{
+    if (auto failed = decode(m_videoDecoder.get(), packet, "Decoding the video failed.",
+                             [this](AVFrame* frame) { return encodeVideo(frame); }))
+        return failed;
     if (!packet)
         return encodeVideo(nullptr);
+    return std::nullopt;
+}
+
+// Converts `count` samples (none: what the resampler still holds) into the sound buffer.
+std::optional<TranscodeError> Transcode::resample(const uint8_t** samples, int count)
+{
+    const int room = swr_get_out_samples(m_resampler.get(), count);
+    if (room <= 0)
+        return std::nullopt;
+    const int channels = m_audioEncoder->ch_layout.nb_channels;
+    std::vector<uint8_t*> planes(std::size_t(channels), nullptr);
+    if (av_samples_alloc(planes.data(), nullptr, channels, room, m_audioEncoder->sample_fmt, 0) < 0)
+        return error(TranscodeError::Kind::failed, "Out of memory.");
+    const int converted = swr_convert(m_resampler.get(), planes.data(), room, samples, count);
+    if (converted > 0)
+        av_audio_fifo_write(m_fifo.get(), reinterpret_cast<void**>(planes.data()), converted);
+    av_freep(&planes[0]);
+    if (converted < 0)
+        return error(TranscodeError::Kind::failed, "The sound cannot be resampled.");
     return std::nullopt;
 }
 
@@ -528,60 +553,25 @@ std::optional<TranscodeError> Transcode::audioPacket(AVPacket* packet)
     }
     AVCodecContext* dec = m_audioDecoder.get();
     AVCodecContext* enc = m_audioEncoder.get();
-    const int sent = avcodec_send_packet(dec, packet);
-    if (sent < 0 && sent != AVERROR_INVALIDDATA && sent != AVERROR_EOF)
-        return error(TranscodeError::Kind::failed, "Decoding the sound failed.");
-    for (;;) {
-        const int received = avcodec_receive_frame(dec, m_frame.get());
-        if (received == AVERROR(EAGAIN) || received == AVERROR_EOF)
-            break;
-        if (received == AVERROR_INVALIDDATA)
-            continue;
-        if (received < 0)
-            return error(TranscodeError::Kind::failed, "Decoding the sound failed.");
+    const auto onFrame = [&](AVFrame* frame) -> std::optional<TranscodeError> {
         if (m_audioPts == AV_NOPTS_VALUE) {
-            const std::int64_t first = m_frame->best_effort_timestamp;
+            const std::int64_t first = frame->best_effort_timestamp;
             m_audioPts = first == AV_NOPTS_VALUE
                              ? 0
                              : av_rescale_q(first, dec->pkt_timebase, enc->time_base);
         }
-        const int room = swr_get_out_samples(m_resampler.get(), m_frame->nb_samples);
-        std::vector<uint8_t*> planes(std::size_t(enc->ch_layout.nb_channels), nullptr);
-        uint8_t** data = planes.data();
-        if (room > 0 && av_samples_alloc(data, nullptr, enc->ch_layout.nb_channels, room,
-                                         enc->sample_fmt, 0) < 0)
-            return error(TranscodeError::Kind::failed, "Out of memory.");
-        const int converted = room > 0
-                                  ? swr_convert(m_resampler.get(), data, room,
-                                                const_cast<const uint8_t**>(m_frame->extended_data),
-                                                m_frame->nb_samples)
-                                  : 0;
-        if (converted > 0)
-            av_audio_fifo_write(m_fifo.get(), reinterpret_cast<void**>(data), converted);
-        if (room > 0)
-            av_freep(&data[0]);
-        av_frame_unref(m_frame.get());
-        if (converted < 0)
-            return error(TranscodeError::Kind::failed, "The sound cannot be resampled.");
-        if (std::optional<TranscodeError> failed = encodeAudio(false))
+        if (auto failed =
+                resample(const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples))
             return failed;
-    }
+        return encodeAudio(false);
+    };
+    if (auto failed = decode(dec, packet, "Decoding the sound failed.", onFrame))
+        return failed;
     if (!packet) {
         if (m_audioPts == AV_NOPTS_VALUE)
             m_audioPts = 0;
-        // What the resampler still holds.
-        const int room = swr_get_out_samples(m_resampler.get(), 0);
-        if (room > 0) {
-            std::vector<uint8_t*> planes(std::size_t(enc->ch_layout.nb_channels), nullptr);
-            uint8_t** data = planes.data();
-            if (av_samples_alloc(data, nullptr, enc->ch_layout.nb_channels, room, enc->sample_fmt,
-                                 0) < 0)
-                return error(TranscodeError::Kind::failed, "Out of memory.");
-            const int converted = swr_convert(m_resampler.get(), data, room, nullptr, 0);
-            if (converted > 0)
-                av_audio_fifo_write(m_fifo.get(), reinterpret_cast<void**>(data), converted);
-            av_freep(&data[0]);
-        }
+        if (auto failed = resample(nullptr, 0))
+            return failed;
         return encodeAudio(true);
     }
     return std::nullopt;
