@@ -23,7 +23,16 @@ namespace {
 
 using namespace orvanta;
 
-constexpr int kSeconds = 60;
+// A minute, as a phone records it; ORVANTA_BENCH_VIDEO_SECONDS makes it shorter on a busy machine.
+int clipSeconds()
+{
+    static const int seconds = [] {
+        bool ok = false;
+        const int value = qEnvironmentVariableIntValue("ORVANTA_BENCH_VIDEO_SECONDS", &ok);
+        return ok && value > 0 ? value : 60;
+    }();
+    return seconds;
+}
 
 QString ffmpeg()
 {
@@ -43,7 +52,8 @@ bool run(const QStringList& args)
            process.exitCode() == 0;
 }
 
-// The source: a noisy test pattern with a tone, as a phone would store it (H.264, AAC).
+// The source: a noisy test pattern with a tone, as a phone would store it (H.264 at about
+// 16 Mbit/s, AAC).
 const QString& source()
 {
     static const QString path = [] {
@@ -52,11 +62,11 @@ const QString& source()
             std::exit(1);
         }
         const QString file = QDir(bench::scratchFolder("video-export")).filePath("source.mp4");
-        const QString seconds = QString::number(kSeconds);
+        const QString seconds = QString::number(clipSeconds());
         if (!run({"-f",
                   "lavfi",
                   "-i",
-                  "testsrc2=size=1920x1080:rate=30:duration=" + seconds + ",noise=alls=12:allf=t",
+                  "testsrc2=size=1920x1080:rate=30:duration=" + seconds + ",noise=alls=6:allf=t",
                   "-f",
                   "lavfi",
                   "-i",
@@ -184,7 +194,7 @@ BENCHMARK(BM_Ffmpeg)->ArgName("preset")->Arg(0)->Arg(1)->Iterations(1)->UseRealT
 void printSummary()
 {
     const std::int64_t sourceBytes = QFileInfo(source()).size();
-    std::printf("\n== 1080p, %d s, noisy test pattern with AAC sound: %.1f MB\n", kSeconds,
+    std::printf("\n== 1080p, %d s, noisy test pattern with AAC sound: %.1f MB\n", clipSeconds(),
                 double(sourceBytes) / 1e6);
     for (const char* preset : {"hevc", "medium"}) {
         const Figure ours = figures()[std::string("ours/") + preset];

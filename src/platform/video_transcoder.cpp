@@ -1,5 +1,6 @@
 #include "platform/video_transcoder.h"
 
+#include "platform/aac_encoder.h"
 #include "platform/av_handles.h"
 #include "platform/video_input.h"
 #include "platform/video_output.h"
@@ -7,11 +8,9 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/audio_fifo.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
-#include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
@@ -46,12 +45,6 @@ constexpr std::int64_t kAudioBitRatePerChannel = 64000;
 
 struct MuxerFreer {
     void operator()(AVFormatContext* c) const { avformat_free_context(c); }
-};
-struct ResamplerFreer {
-    void operator()(SwrContext* s) const { swr_free(&s); }
-};
-struct FifoFreer {
-    void operator()(AVAudioFifo* f) const { av_audio_fifo_free(f); }
 };
 using av::Codec;
 using av::Frame;
@@ -124,14 +117,9 @@ private:
     std::optional<TranscodeError> openVideo();
     std::optional<TranscodeError> openAudio();
     std::optional<TranscodeError> openMuxer();
-    template <class OnFrame>
-    std::optional<TranscodeError> decode(AVCodecContext* decoder, const AVPacket* packet,
-                                         const char* failure, OnFrame&& onFrame);
-    std::optional<TranscodeError> resample(const uint8_t** samples, int count);
     std::optional<TranscodeError> videoPacket(const AVPacket* packet);
     std::optional<TranscodeError> encodeVideo(AVFrame* frame);
     std::optional<TranscodeError> audioPacket(AVPacket* packet);
-    std::optional<TranscodeError> encodeAudio(bool flush);
     std::optional<TranscodeError> drain(AVCodecContext* encoder, AVStream* stream);
     std::optional<TranscodeError> writeFailure(const char* what);
     void reportProgress(const AVFrame* frame);
@@ -155,12 +143,8 @@ private:
 
     int m_audioIndex = -1;
     bool m_copyAudio = false;
-    Codec m_audioDecoder;
-    Codec m_audioEncoder;
+    std::optional<av::AacEncoder> m_aac; // sound that is not AAC yet
     AVStream* m_audioOut = nullptr;
-    std::unique_ptr<SwrContext, ResamplerFreer> m_resampler;
-    std::unique_ptr<AVAudioFifo, FifoFreer> m_fifo;
-    std::int64_t m_audioPts = AV_NOPTS_VALUE;
 
     Frame m_frame{av_frame_alloc()};
     Packet m_packet{av_packet_alloc()};
@@ -253,52 +237,8 @@ std::optional<TranscodeError> Transcode::openAudio()
         m_copyAudio = true;
         return std::nullopt;
     }
-    const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
-    if (!decoder)
-        return error(TranscodeError::Kind::unreadable, "The video's sound cannot be decoded.");
-    m_audioDecoder.reset(avcodec_alloc_context3(decoder));
-    if (!m_audioDecoder ||
-        avcodec_parameters_to_context(m_audioDecoder.get(), stream->codecpar) < 0)
-        return error(TranscodeError::Kind::failed, "The sound decoder cannot be set up.");
-    m_audioDecoder->pkt_timebase = stream->time_base;
-    if (avcodec_open2(m_audioDecoder.get(), decoder, nullptr) < 0)
-        return error(TranscodeError::Kind::unreadable, "The video's sound cannot be decoded.");
-    AVCodecContext* dec = m_audioDecoder.get();
-    if (dec->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || dec->ch_layout.nb_channels <= 0)
-        av_channel_layout_default(&dec->ch_layout, std::max(1, dec->ch_layout.nb_channels));
-
-    const AVCodec* encoder = avcodec_find_encoder(AV_CODEC_ID_AAC);
-    if (!encoder)
-        return error(TranscodeError::Kind::failed, "The AAC encoder is missing.");
-    m_audioEncoder.reset(avcodec_alloc_context3(encoder));
-    if (!m_audioEncoder)
-        return error(TranscodeError::Kind::failed, "The sound encoder cannot be set up.");
-    AVCodecContext* enc = m_audioEncoder.get();
-    int rate = 48000;
-    for (const int* r = encoder->supported_samplerates; r && *r; ++r)
-        if (*r == dec->sample_rate)
-            rate = dec->sample_rate;
-    enc->sample_rate = rate;
-    av_channel_layout_default(&enc->ch_layout, dec->ch_layout.nb_channels >= 2 ? 2 : 1);
-    enc->sample_fmt = AV_SAMPLE_FMT_FLTP;
-    enc->bit_rate = kAudioBitRatePerChannel * enc->ch_layout.nb_channels;
-    enc->time_base = AVRational{1, rate};
-    enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    if (avcodec_open2(enc, encoder, nullptr) < 0)
-        return error(TranscodeError::Kind::failed, "The sound encoder cannot be opened.");
-
-    SwrContext* resampler = nullptr;
-    if (swr_alloc_set_opts2(&resampler, &enc->ch_layout, enc->sample_fmt, enc->sample_rate,
-                            &dec->ch_layout, dec->sample_fmt, dec->sample_rate, 0, nullptr) < 0 ||
-        swr_init(resampler) < 0) {
-        swr_free(&resampler);
-        return error(TranscodeError::Kind::failed, "The sound cannot be resampled.");
-    }
-    m_resampler.reset(resampler);
-    m_fifo.reset(av_audio_fifo_alloc(enc->sample_fmt, enc->ch_layout.nb_channels, 1));
-    if (!m_fifo)
-        return error(TranscodeError::Kind::failed, "The sound buffer cannot be made.");
-    return std::nullopt;
+    m_aac.emplace();
+    return m_aac->open(stream, kAudioBitRatePerChannel);
 }
 
 std::optional<TranscodeError> Transcode::openMuxer()
@@ -352,9 +292,9 @@ std::optional<TranscodeError> Transcode::openMuxer()
             m_audioOut->codecpar->codec_tag = 0;
             m_audioOut->time_base = inAudio->time_base;
         } else {
-            if (avcodec_parameters_from_context(m_audioOut->codecpar, m_audioEncoder.get()) < 0)
+            if (avcodec_parameters_from_context(m_audioOut->codecpar, m_aac->encoder()) < 0)
                 return error(TranscodeError::Kind::failed, "The MP4 writer cannot be set up.");
-            m_audioOut->time_base = m_audioEncoder->time_base;
+            m_audioOut->time_base = m_aac->encoder()->time_base;
         }
         if (const AVDictionaryEntry* language =
                 av_dict_get(inAudio->metadata, "language", nullptr, 0))
@@ -455,86 +395,14 @@ std::optional<TranscodeError> Transcode::encodeVideo(AVFrame* frame)
     return drain(enc, m_videoOut);
 }
 
-template <class OnFrame>
-std::optional<TranscodeError> Transcode::decode(AVCodecContext* decoder, const AVPacket* packet,
-                                                const char* failure, OnFrame&& onFrame)
-{
-    const int sent = avcodec_send_packet(decoder, packet);
-    // A damaged packet costs its picture; a copy cut short is caught by its length later.
-    if (sent < 0 && sent != AVERROR_INVALIDDATA && sent != AVERROR_EOF)
-        return error(TranscodeError::Kind::failed, failure);
-    for (;;) {
-        const int received = avcodec_receive_frame(decoder, m_frame.get());
-        if (received == AVERROR(EAGAIN) || received == AVERROR_EOF)
-            return std::nullopt;
-        if (received == AVERROR_INVALIDDATA)
-            continue;
-        if (received < 0)
-            return error(TranscodeError::Kind::failed, failure);
-        std::optional<TranscodeError> failed = onFrame(m_frame.get());
-        av_frame_unref(m_frame.get());
-        if (failed)
-            return failed;
-    }
-}
-
 std::optional<TranscodeError> Transcode::videoPacket(const AVPacket* packet)
 {
-    if (auto failed = decode(m_videoDecoder.get(), packet, "Decoding the video failed.",
-                             [this](AVFrame* frame) { return encodeVideo(frame); }))
+    if (auto failed = av::decodePacket(m_videoDecoder.get(), packet, m_frame.get(),
+                                       "Decoding the video failed.",
+                                       [this](AVFrame* frame) { return encodeVideo(frame); }))
         return failed;
     if (!packet)
         return encodeVideo(nullptr);
-    return std::nullopt;
-}
-
-// Converts `count` samples (none: what the resampler still holds) into the sound buffer.
-std::optional<TranscodeError> Transcode::resample(const uint8_t** samples, int count)
-{
-    const int room = swr_get_out_samples(m_resampler.get(), count);
-    if (room <= 0)
-        return std::nullopt;
-    const int channels = m_audioEncoder->ch_layout.nb_channels;
-    std::vector<uint8_t*> planes(std::size_t(channels), nullptr);
-    if (av_samples_alloc(planes.data(), nullptr, channels, room, m_audioEncoder->sample_fmt, 0) < 0)
-        return error(TranscodeError::Kind::failed, "Out of memory.");
-    const int converted = swr_convert(m_resampler.get(), planes.data(), room, samples, count);
-    if (converted > 0)
-        av_audio_fifo_write(m_fifo.get(), reinterpret_cast<void**>(planes.data()), converted);
-    av_freep(&planes[0]);
-    if (converted < 0)
-        return error(TranscodeError::Kind::failed, "The sound cannot be resampled.");
-    return std::nullopt;
-}
-
-std::optional<TranscodeError> Transcode::encodeAudio(bool flush)
-{
-    AVCodecContext* enc = m_audioEncoder.get();
-    const int frameSize = enc->frame_size > 0 ? enc->frame_size : 1024;
-    while (av_audio_fifo_size(m_fifo.get()) >= frameSize ||
-           (flush && av_audio_fifo_size(m_fifo.get()) > 0)) {
-        const int n = std::min(frameSize, av_audio_fifo_size(m_fifo.get()));
-        Frame frame(av_frame_alloc());
-        if (!frame)
-            return error(TranscodeError::Kind::failed, "Out of memory.");
-        frame->nb_samples = n;
-        frame->format = enc->sample_fmt;
-        frame->sample_rate = enc->sample_rate;
-        if (av_channel_layout_copy(&frame->ch_layout, &enc->ch_layout) < 0 ||
-            av_frame_get_buffer(frame.get(), 0) < 0 ||
-            av_audio_fifo_read(m_fifo.get(), reinterpret_cast<void**>(frame->data), n) != n)
-            return error(TranscodeError::Kind::failed, "Out of memory.");
-        frame->pts = m_audioPts;
-        m_audioPts += n;
-        if (avcodec_send_frame(enc, frame.get()) < 0)
-            return error(TranscodeError::Kind::failed, "Encoding the sound failed.");
-        if (std::optional<TranscodeError> failed = drain(enc, m_audioOut))
-            return failed;
-    }
-    if (flush) {
-        avcodec_send_frame(enc, nullptr);
-        return drain(enc, m_audioOut);
-    }
     return std::nullopt;
 }
 
@@ -551,30 +419,14 @@ std::optional<TranscodeError> Transcode::audioPacket(AVPacket* packet)
             return writeFailure("Writing the copy failed.");
         return std::nullopt;
     }
-    AVCodecContext* dec = m_audioDecoder.get();
-    AVCodecContext* enc = m_audioEncoder.get();
-    const auto onFrame = [&](AVFrame* frame) -> std::optional<TranscodeError> {
-        if (m_audioPts == AV_NOPTS_VALUE) {
-            const std::int64_t first = frame->best_effort_timestamp;
-            m_audioPts = first == AV_NOPTS_VALUE
-                             ? 0
-                             : av_rescale_q(first, dec->pkt_timebase, enc->time_base);
-        }
-        if (auto failed =
-                resample(const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples))
-            return failed;
-        return encodeAudio(false);
-    };
-    if (auto failed = decode(dec, packet, "Decoding the sound failed.", onFrame))
-        return failed;
-    if (!packet) {
-        if (m_audioPts == AV_NOPTS_VALUE)
-            m_audioPts = 0;
-        if (auto failed = resample(nullptr, 0))
-            return failed;
-        return encodeAudio(true);
-    }
-    return std::nullopt;
+    const AVRational timeBase = m_aac->encoder()->time_base;
+    return m_aac->feed(packet, [&](AVPacket* encoded) -> std::optional<TranscodeError> {
+        av_packet_rescale_ts(encoded, timeBase, m_audioOut->time_base);
+        encoded->stream_index = m_audioOut->index;
+        if (av_interleaved_write_frame(m_muxer.get(), encoded) < 0)
+            return writeFailure("Writing the copy failed.");
+        return std::nullopt;
+    });
 }
 
 std::expected<TranscodeSummary, TranscodeError> Transcode::run(const QString& path)
