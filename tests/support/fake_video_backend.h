@@ -51,7 +51,9 @@ public:
         copy.close();
         VideoExport result;
         result.outputURL = *output;
-        result.compressedSize = copyBytes;
+        // The size a real copy would have, when asked for.
+        result.compressedSize =
+            copyFraction > 0 ? std::int64_t(double(item.fileSize) * copyFraction) : copyBytes;
         if (const auto stamp = FileSnapshot::of(original))
             result.originalStamp = *stamp;
         if (const auto stamp = FileSnapshot::of(output->toLocalFile()))
@@ -107,7 +109,7 @@ public:
         return std::nullopt;
     }
 
-    std::optional<QImage> thumbnail(const PhotoItem&) override
+    std::optional<QImage> thumbnail(const PhotoItem& item) override
     {
         {
             std::unique_lock lock(mutex);
@@ -118,6 +120,8 @@ public:
             --stillsRunning;
         }
         ++stills;
+        if (still)
+            return still(item);
         QImage image(320, 180, QImage::Format_RGB32);
         image.fill(QColor(70, 110, 160));
         return image;
@@ -159,12 +163,14 @@ public:
     QSet<QString> held;
     QSet<QString> failing;
     QSet<QString> missing;
-    QHash<QString, QString> codecs; // by path
+    QHash<QString, QString> codecs;                               // by path
+    std::function<std::optional<QImage>(const PhotoItem&)> still; // else a plain colour
     bool requireRealFiles = false;
     bool holdStills = false;
     int stillsRunning = 0;
     int running = 0;
     std::int64_t copyBytes = 1000;
+    double copyFraction = 0;
     QStringList exported;
     QList<QStringList> batches;
     std::atomic<int> codecReads = 0;

@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <cmath>
+
 namespace orvanta {
 
 namespace {
@@ -15,27 +17,39 @@ namespace {
 constexpr int kCheckbox = 22;
 constexpr int kThumbWidth = 80;
 constexpr int kThumbHeight = 50;
-constexpr int kActionWidth = 100;
+constexpr int kActionWidth = 150;
 constexpr int kSizeWidth = 120;
 constexpr int kGap = 12;
 
 // Draws a symbol and a text side by side from `x`; returns the x after them.
+// The width paintLabel takes for a symbol and a text.
+int labelWidth(const QString& symbol, const QString& text, const QFont& font)
+{
+    const QFontMetricsF metrics(font);
+    const int symbolSize = int(std::ceil(metrics.height())) - 2;
+    return (symbol.isEmpty() ? 0 : symbolSize + 3) +
+           int(std::ceil(metrics.horizontalAdvance(text))) + 1;
+}
+
 int paintLabel(QPainter& painter, int x, int centerY, const QString& symbol, const QString& text,
                const QFont& font, const QColor& color, int maxRight)
 {
-    const QFontMetrics metrics(font);
-    const int symbolSize = metrics.height() - 2;
+    const QFontMetricsF metrics(font);
+    const int lineHeight = int(std::ceil(metrics.height()));
+    const int symbolSize = lineHeight - 2;
     if (!symbol.isEmpty()) {
         Symbols::paint(painter, QRectF(x, centerY - symbolSize / 2.0, symbolSize, symbolSize),
                        symbol, color, symbolSize);
         x += symbolSize + 3;
     }
-    const int width = std::min(metrics.horizontalAdvance(text), std::max(0, maxRight - x));
+    // A pixel to spare, so a text that fits is never elided by rounding.
+    const int natural = int(std::ceil(metrics.horizontalAdvance(text))) + 1;
+    const int width = std::min(natural, std::max(0, maxRight - x));
     painter.setFont(font);
     painter.setPen(color);
-    painter.drawText(QRect(x, centerY - metrics.height() / 2, width, metrics.height()),
+    painter.drawText(QRect(x, centerY - lineHeight / 2, width, lineHeight),
                      Qt::AlignLeft | Qt::AlignVCenter,
-                     metrics.elidedText(text, Qt::ElideRight, width));
+                     width >= natural ? text : metrics.elidedText(text, Qt::ElideRight, width));
     return x + width;
 }
 
@@ -282,9 +296,8 @@ void VideoRowDelegate::paintAction(QPainter& p, const VideoRowGeometry& g,
     case VideoRowAction::exportFromPhotos: {
         const QString text = actionText(values.action);
         const QColor color = toneColor(actionTone(values.action), m_accent);
-        const QFontMetrics m(caption);
-        const int symbol = m.height() - 2;
-        const int width = std::min(g.action.width(), symbol + 3 + m.horizontalAdvance(text));
+        const int width =
+            std::min(g.action.width(), labelWidth(actionSymbol(values.action), text, caption));
         paintLabel(p, g.action.right() + 1 - width, cy, actionSymbol(values.action), text, caption,
                    color, g.action.right() + 1);
         break;
