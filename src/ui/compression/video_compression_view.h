@@ -4,6 +4,7 @@
 #include "compression/compression_result.h"
 #include "compression/video_compression_lists.h"
 #include "compression/video_compression_service.h"
+#include "ui/compression/results_sheet.h"
 #include "ui/compression/video_row_delegate.h"
 
 #include <QHash>
@@ -22,7 +23,6 @@ class AppState;
 class EmptyStateView;
 class PhotoLibraryService;
 class PostBox;
-class ResultsSheet;
 class ThumbnailRequester;
 class TrashService;
 class VideoCodecLoader;
