@@ -39,15 +39,21 @@ struct TranscodeOptions {
     std::function<ssize_t(int fd, const void* data, size_t size)> write;
 };
 
+// What the transcoder learnt of its input.
+struct TranscodeSummary {
+    double sourceDuration = 0; // seconds as the container states it; 0 when it does not
+    bool sourceHasAudio = false;
+};
+
 // Encodes a video file into an MP4 written to `outputFd` (open for reading and writing, empty):
 // picture in the target codec and size, sound as AAC (copied when it already is), the display
 // rotation, colour tags, timestamps, creation date, location, make and model kept, the index at
 // the front. Succeeds only when the input was read to its end.
 class VideoTranscoder {
 public:
-    static std::expected<void, TranscodeError> transcode(const QString& inputPath, int outputFd,
-                                                         const TranscodeTarget& target,
-                                                         const TranscodeOptions& options = {});
+    static std::expected<TranscodeSummary, TranscodeError>
+    transcode(const QString& inputPath, int outputFd, const TranscodeTarget& target,
+              const TranscodeOptions& options = {});
 
     // Whether the encoders of a target are in this build of the libraries.
     static bool encodersAvailable(TranscodeTarget::Codec codec);
