@@ -2,6 +2,7 @@
 
 #include "common/byte_count_formatter.h"
 #include "common/raw_enum.h"
+#include "ui/compression/compression_action_area.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/symbol_view.h"
 #include "ui/kit/text_label.h"
@@ -22,8 +23,6 @@ namespace {
 
 constexpr CompressionPreset kPresets[] = {CompressionPreset::hevc, CompressionPreset::high,
                                           CompressionPreset::medium, CompressionPreset::low};
-// The progress bar counts thousandths of a video, so the export under way moves it.
-constexpr int kSteps = 1000;
 
 QString segmentStyle()
 {
@@ -119,70 +118,16 @@ VideoCompressionHeader::VideoCompressionHeader(QWidget* parent)
     summaryRow->addWidget(m_hevcSummary);
     summaryRow->addWidget(m_edgeSummary);
 
-    // Action area.
-    m_actionArea = new QWidget(this);
-    auto* areaRow = new QHBoxLayout(m_actionArea);
-    areaRow->setContentsMargins(0, 0, 0, 0);
-    m_idle = new QWidget(m_actionArea);
-    {
-        auto* row = new QHBoxLayout(m_idle);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(10);
-        auto* summary = new QWidget(m_idle);
-        summary->setFixedWidth(160);
-        auto* lines = new QVBoxLayout(summary);
-        lines->setContentsMargins(0, 0, 0, 0);
-        lines->setSpacing(2);
-        m_summaryTop = new TextLabel(QString(), TextStyles::font(TextStyle::subheadline),
-                                     Theme::textSecondary(), summary);
-        m_summaryBottom = new TextLabel(QString(), caption, Theme::textSecondary(), summary);
-        m_summaryTop->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        m_summaryBottom->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        lines->addWidget(m_summaryTop);
-        lines->addWidget(m_summaryBottom);
-        row->addWidget(summary);
-        auto* group = new QHBoxLayout;
-        group->setSpacing(0);
-        m_selectAll = new ActionButton(QStringLiteral("Select All"), ActionButton::Style::bordered,
-                                       ActionButton::ControlSize::regular, m_idle);
-        m_clear = new ActionButton(QStringLiteral("Clear"), ActionButton::Style::bordered,
-                                   ActionButton::ControlSize::regular, m_idle);
-        connect(m_selectAll, &QAbstractButton::clicked, this,
-                &VideoCompressionHeader::selectAllRequested);
-        connect(m_clear, &QAbstractButton::clicked, this, &VideoCompressionHeader::clearRequested);
-        group->addWidget(m_selectAll);
-        group->addSpacing(2);
-        group->addWidget(m_clear);
-        row->addLayout(group);
-        m_compress = new ActionButton(QString(), ActionButton::Style::borderedProminent,
-                                      ActionButton::ControlSize::regular, m_idle);
-        m_compress->setSymbol(QStringLiteral("arrow.down.right.and.arrow.up.left"));
-        m_compress->setFixedWidth(205);
-        connect(m_compress, &QAbstractButton::clicked, this,
-                &VideoCompressionHeader::compressRequested);
-        row->addWidget(m_compress);
-    }
-    m_running = new QWidget(m_actionArea);
-    {
-        auto* row = new QHBoxLayout(m_running);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(8);
-        m_progress = new QProgressBar(m_running);
-        m_progress->setFixedWidth(160);
-        m_progress->setTextVisible(false);
-        m_progress->setFixedHeight(6);
-        row->addWidget(m_progress);
-        m_progressText = new TextLabel(QString(), caption, Theme::textSecondary(), m_running);
-        row->addWidget(m_progressText);
-        m_cancel = new ActionButton(QStringLiteral("Cancel"), ActionButton::Style::bordered,
-                                    ActionButton::ControlSize::regular, m_running);
-        connect(m_cancel, &QAbstractButton::clicked, this,
-                &VideoCompressionHeader::cancelRequested);
-        row->addWidget(m_cancel);
-    }
-    areaRow->addWidget(m_idle);
-    areaRow->addWidget(m_running);
-    m_running->hide();
+    m_actionArea = new CompressionActionArea(QStringLiteral("No videos selected"),
+                                             &VideoCompressionHeader::compressButtonTitle, this);
+    connect(m_actionArea, &CompressionActionArea::selectAllRequested, this,
+            &VideoCompressionHeader::selectAllRequested);
+    connect(m_actionArea, &CompressionActionArea::clearRequested, this,
+            &VideoCompressionHeader::clearRequested);
+    connect(m_actionArea, &CompressionActionArea::compressRequested, this,
+            &VideoCompressionHeader::compressRequested);
+    connect(m_actionArea, &CompressionActionArea::cancelRequested, this,
+            &VideoCompressionHeader::cancelRequested);
 
     m_controlsRow = new QHBoxLayout;
     m_controlsRow->setSpacing(16);
@@ -233,33 +178,9 @@ void VideoCompressionHeader::setContent(const Content& content)
     m_edgeSummary->setVisible(content.preset != CompressionPreset::hevc);
     m_edgeValue->setText(summaryValue(content.preset));
 
-    m_idle->setVisible(!content.isCompressing);
-    m_running->setVisible(content.isCompressing);
-    const qsizetype k = content.selectedCount;
-    if (k > 0) {
-        m_summaryTop->setText(QStringLiteral("%1 selected").arg(locale.toString(qint64(k))));
-        m_summaryTop->setFont(TextStyles::font(TextStyle::subheadline, QFont::DemiBold));
-        m_summaryTop->setColor(Theme::textPrimary());
-        m_summaryBottom->setText(QStringLiteral("Est. savings ~") +
-                                 ByteCountFormatter::string(content.estimatedSavings));
-    } else {
-        m_summaryTop->setText(QStringLiteral("No videos selected"));
-        m_summaryTop->setFont(TextStyles::font(TextStyle::subheadline));
-        m_summaryTop->setColor(Theme::textSecondary());
-        m_summaryBottom->setText(QStringLiteral("Estimated savings"));
-    }
-    m_selectAll->setEnabled(content.canSelectAll);
-    m_clear->setEnabled(content.canClear);
-    m_compress->setText(compressButtonTitle(k));
-    m_compress->setEnabled(k > 0);
-
-    const int total = std::max(content.total, 1);
-    m_progress->setMaximum(total * kSteps);
-    const double value =
-        std::min(double(total), content.done + std::clamp(content.currentFraction, 0.0, 1.0));
-    m_progress->setValue(int(value * kSteps));
-    m_progressText->setText(
-        QStringLiteral("Compressing %1/%2").arg(content.done).arg(content.total));
+    m_actionArea->setContent({content.isCompressing, content.done, content.total,
+                              content.currentFraction, content.selectedCount,
+                              content.estimatedSavings, content.canSelectAll, content.canClear});
 
     m_detail->setText(orvanta::detailText(content.preset));
     m_atTarget->setVisible(content.alreadyAtTarget > 0);
@@ -278,17 +199,7 @@ void VideoCompressionHeader::setWide(bool wide)
     if (m_wide == wide)
         return;
     m_wide = wide;
-    if (wide) {
-        m_actionRowLayout->removeWidget(m_actionArea);
-        m_controlsRow->addWidget(m_actionArea);
-        m_actionRow->hide();
-        m_controlsRow->setSpacing(16);
-    } else {
-        m_controlsRow->removeWidget(m_actionArea);
-        m_actionRowLayout->addWidget(m_actionArea);
-        m_actionRow->show();
-        m_controlsRow->setSpacing(12);
-    }
+    m_actionArea->place(wide, m_controlsRow, m_actionRow, m_actionRowLayout);
 }
 
 QString VideoCompressionHeader::countText() const
@@ -296,14 +207,39 @@ QString VideoCompressionHeader::countText() const
     return m_count->text();
 }
 
+ActionButton* VideoCompressionHeader::selectAllButton() const
+{
+    return m_actionArea->selectAllButton();
+}
+
+ActionButton* VideoCompressionHeader::clearButton() const
+{
+    return m_actionArea->clearButton();
+}
+
+ActionButton* VideoCompressionHeader::compressButton() const
+{
+    return m_actionArea->compressButton();
+}
+
+ActionButton* VideoCompressionHeader::cancelButton() const
+{
+    return m_actionArea->cancelButton();
+}
+
+QProgressBar* VideoCompressionHeader::progressBar() const
+{
+    return m_actionArea->progressBar();
+}
+
 QString VideoCompressionHeader::summaryText() const
 {
-    return m_summaryTop->text() + QLatin1Char('\n') + m_summaryBottom->text();
+    return m_actionArea->summaryText();
 }
 
 QString VideoCompressionHeader::progressText() const
 {
-    return m_progressText->text();
+    return m_actionArea->progressText();
 }
 
 QString VideoCompressionHeader::detailText() const

@@ -14,6 +14,7 @@ class QPushButton;
 namespace orvanta {
 
 class ActionButton;
+class CompressionActionArea;
 class TextLabel;
 
 // The header of the video compression screen over a file source: the tagline with the videos'
@@ -48,11 +49,12 @@ public:
     bool isWide() const { return m_wide; }
 
     QPushButton* presetButton(CompressionPreset preset) const;
-    ActionButton* selectAllButton() const { return m_selectAll; }
-    ActionButton* clearButton() const { return m_clear; }
-    ActionButton* compressButton() const { return m_compress; }
-    ActionButton* cancelButton() const { return m_cancel; }
-    QProgressBar* progressBar() const { return m_progress; }
+    CompressionActionArea* actionArea() const { return m_actionArea; }
+    ActionButton* selectAllButton() const;
+    ActionButton* clearButton() const;
+    ActionButton* compressButton() const;
+    ActionButton* cancelButton() const;
+    QProgressBar* progressBar() const;
     QString countText() const;
     QString summaryText() const; // both lines, joined by a newline
     QString progressText() const;
@@ -81,21 +83,11 @@ private:
     QHBoxLayout* m_controlsRow;
     QWidget* m_actionRow;
     QHBoxLayout* m_actionRowLayout;
-    QWidget* m_actionArea;
+    CompressionActionArea* m_actionArea;
     TextLabel* m_count;
     QWidget* m_hevcSummary;
     QWidget* m_edgeSummary;
     TextLabel* m_edgeValue;
-    QWidget* m_idle;
-    TextLabel* m_summaryTop;
-    TextLabel* m_summaryBottom;
-    ActionButton* m_selectAll;
-    ActionButton* m_clear;
-    ActionButton* m_compress;
-    QWidget* m_running;
-    QProgressBar* m_progress;
-    TextLabel* m_progressText;
-    ActionButton* m_cancel;
     TextLabel* m_detail;
     TextLabel* m_atTarget;
     TextLabel* m_note;

@@ -68,7 +68,8 @@ VideoRowList::VideoRowList(const VideoRowSource& source, const QColor& accent, Q
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
-    connect(m_model, &QAbstractItemModel::modelReset, this, &VideoRowList::visibleRowsChanged);
+    connect(m_model, &QAbstractItemModel::modelReset, this,
+            &VideoRowList::scheduleVisibleRowsChanged);
 }
 
 std::pair<int, int> VideoRowList::visibleRange() const
@@ -176,7 +177,21 @@ bool VideoRowList::viewportEvent(QEvent* event)
 void VideoRowList::resizeEvent(QResizeEvent* event)
 {
     QListView::resizeEvent(event);
-    Q_EMIT visibleRowsChanged();
+    scheduleVisibleRowsChanged();
+}
+
+void VideoRowList::scheduleVisibleRowsChanged()
+{
+    if (m_visibleRowsPending)
+        return;
+    m_visibleRowsPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_visibleRowsPending = false;
+            Q_EMIT visibleRowsChanged();
+        },
+        Qt::QueuedConnection);
 }
 
 void VideoRowList::scrollContentsBy(int dx, int dy)

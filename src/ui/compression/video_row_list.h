@@ -22,7 +22,11 @@ public:
     void allRowsChanged();
 
 private:
+    // After a reset or a resize the rows are laid out later: the range is told once they are.
+    void scheduleVisibleRowsChanged();
+
     const VideoRowSource& m_source;
+    bool m_visibleRowsPending = false;
 };
 
 // The video list: a painted row per video, clicks turned into the row's actions by hit area.
@@ -54,7 +58,11 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
+    // After a reset or a resize the rows are laid out later: the range is told once they are.
+    void scheduleVisibleRowsChanged();
+
     const VideoRowSource& m_source;
+    bool m_visibleRowsPending = false;
     VideoRowModel* m_model;
     VideoRowDelegate* m_delegate;
 };
