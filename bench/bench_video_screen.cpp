@@ -23,6 +23,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 using namespace orvanta;
@@ -73,8 +74,10 @@ private:
 
 struct Figures {
     double openMs = 0;
+    double openCpuMs = 0;
     double paintMaxMs = 0;
     double paintP99Ms = 0;
+    double paintCpuMaxMs = 0;
     qint64 decodes = 0, probes = 0, checks = 0;
     qint64 guiDecodes = 0, guiProbes = 0, guiChecks = 0;
     int maxConcurrentDecodes = 0;
@@ -86,6 +89,14 @@ Figures& figures()
 {
     static Figures f;
     return f;
+}
+
+// The GUI thread's own time, which the other programs on the machine do not stretch.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
 double msSince(std::chrono::steady_clock::time_point start)
@@ -142,30 +153,36 @@ void BM_VideoScreen(benchmark::State& state)
         VideoScreenWork::reset();
 
         const auto openStart = std::chrono::steady_clock::now();
+        const double openCpu = threadCpuMs();
         VideoCompressionView view(appState, environment);
         view.resize(1280, 900);
         view.show();
         QApplication::processEvents();
         view.repaint();
         f.openMs = msSince(openStart);
+        f.openCpuMs = threadCpuMs() - openCpu;
 
         runFor(1500);
         bench::GuiStalls::reset();
         VideoRowList* list = view.list();
         QScrollBar* bar = list->verticalScrollBar();
         std::vector<double> paints;
+        double paintCpuMax = 0;
         const int step = std::max(1, bar->maximum() / 80);
         for (int value = 0; value <= bar->maximum(); value += step) {
             bar->setValue(value);
             const auto start = std::chrono::steady_clock::now();
+            const double cpu = threadCpuMs();
             list->viewport()->repaint();
             paints.push_back(msSince(start));
+            paintCpuMax = std::max(paintCpuMax, threadCpuMs() - cpu);
             runFor(16);
         }
         runFor(500);
         std::sort(paints.begin(), paints.end());
         f.paintMaxMs = paints.empty() ? 0 : paints.back();
         f.paintP99Ms = paints.empty() ? 0 : paints[size_t(0.99 * double(paints.size() - 1))];
+        f.paintCpuMaxMs = paintCpuMax;
         using Kind = VideoScreenWork::Kind;
         f.decodes = VideoScreenWork::total(Kind::frameDecode);
         f.probes = VideoScreenWork::total(Kind::codecProbe);
@@ -186,10 +203,12 @@ void summary()
     if (!f.ran)
         return;
     std::printf("\n== Video compression screen, %d videos, 1280 x 900\n", kVideos);
-    std::printf("open (built, laid out, first paint): %.2f ms, target < 100 ms -> %s\n", f.openMs,
-                f.openMs < 100 ? "met" : "NOT met");
-    std::printf("list paint while scrolling: max %.2f ms, p99 %.2f ms, target < 16 ms -> %s\n",
-                f.paintMaxMs, f.paintP99Ms, f.paintMaxMs < 16 ? "met" : "NOT met");
+    std::printf("open (built, laid out, first paint): %.2f ms wall, %.2f ms GUI-thread CPU, "
+                "target < 100 ms -> %s\n",
+                f.openMs, f.openCpuMs, f.openMs < 100 ? "met" : "NOT met");
+    std::printf("list paint while scrolling: max %.2f ms wall, p99 %.2f ms wall, max %.2f ms "
+                "GUI-thread CPU, target < 16 ms -> %s\n",
+                f.paintMaxMs, f.paintP99Ms, f.paintCpuMaxMs, f.paintMaxMs < 16 ? "met" : "NOT met");
     std::printf("frame decodes %lld (GUI thread %lld), codec probes %lld (GUI thread %lld), file "
                 "checks %lld (GUI thread %lld), target 0 on the GUI thread -> %s\n",
                 f.decodes, f.guiDecodes, f.probes, f.guiProbes, f.checks, f.guiChecks,

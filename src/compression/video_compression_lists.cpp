@@ -63,8 +63,11 @@ bool VideoCompressionLists::setCodec(const QString& id, const QString& codec)
     const auto it = m_codecs.constFind(id);
     if (it != m_codecs.cend() && *it == codec)
         return false;
+    const bool wasHEVC = it != m_codecs.cend() && isHEVC(*it);
     m_codecs.insert(id, codec);
-    if (m_preset == CompressionPreset::hevc)
+    // Only HEVC turns a video away under hevc; any other code leaves the lists as they are,
+    // so rows reading their codecs one by one do not remake them each time.
+    if (m_preset == CompressionPreset::hevc && wasHEVC != isHEVC(codec))
         invalidateCompressible();
     return true;
 }

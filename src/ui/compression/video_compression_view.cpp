@@ -133,10 +133,11 @@ VideoCompressionView::VideoCompressionView(AppState& appState, Environment envir
         [this](const QString& previewID) { rowChanged(VideoPreviewSource::videoID(previewID)); });
     connect(m_codecLoader, &VideoCodecLoader::codecLoaded, this,
             [this](const QString& id, const QString& codec) {
+                const bool wasCompressible = m_lists.isCompressible(id);
                 if (!m_lists.setCodec(id, codec))
                     return;
                 rowChanged(id);
-                if (m_lists.preset() == CompressionPreset::hevc)
+                if (m_lists.isCompressible(id) != wasCompressible)
                     refreshHeader();
             });
     connect(m_presence, &VideoFilePresence::changed, this,
