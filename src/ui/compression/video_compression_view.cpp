@@ -506,23 +506,16 @@ void VideoCompressionView::batchEnded(const QList<CompressionResult>& results, b
     closeSheet();
     // A batch cancelled before any video finished has nothing to report.
     if (!(cancelled && results.isEmpty())) {
-        m_sheet = new ResultsSheet(
+        m_sheet = ResultsSheet::present(
             ResultsSheetContent::of(m_batchResults), [this] { moveOriginalsToTrash(); },
             [this] { closeSheet(); }, this);
-        m_sheet->setAttribute(Qt::WA_DeleteOnClose);
-        m_sheet->open();
     }
     Q_EMIT batchFinished();
 }
 
 void VideoCompressionView::closeSheet()
 {
-    if (m_sheet) {
-        ResultsSheet* sheet = m_sheet;
-        m_sheet = nullptr;
-        sheet->hide();
-        sheet->deleteLater();
-    }
+    ResultsSheet::dismiss(m_sheet);
 }
 
 void VideoCompressionView::moveOriginalsToTrash()

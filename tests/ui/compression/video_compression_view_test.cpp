@@ -8,6 +8,7 @@
 #include "support/photo_builder.h"
 #include "support/scripted_dialogs.h"
 #include "support/widget_events.h"
+#include "ui/compression/compression_action_area.h"
 #include "ui/compression/results_sheet.h"
 #include "ui/compression/video_compression_header.h"
 #include "ui/compression/video_compression_view.h"
@@ -82,12 +83,12 @@ TEST_F(VideoCompressionViewTest, BatchReportsProgressAndClearsEveryProcessedIDFr
     VideoCompressionView& v = shownView();
     v.selectAllCompressible();
     v.toggleChecked("d");
-    EXPECT_EQ(v.filesHeader()->compressButton()->text(), "Compress 3 Videos");
+    EXPECT_EQ(v.filesHeader()->actionArea()->compressButton()->text(), "Compress 3 Videos");
     m_backend->hold("a");
     v.compressSelection();
     EXPECT_TRUE(v.isCompressing());
     EXPECT_EQ(v.compressProgress(), std::make_pair(0, 3));
-    EXPECT_EQ(v.filesHeader()->progressText(), "Compressing 0/3");
+    EXPECT_EQ(v.filesHeader()->actionArea()->progressText(), "Compressing 0/3");
     EXPECT_FALSE(v.rowValues("d")->checkboxEnabled);
     m_backend->release("a");
 
@@ -110,7 +111,7 @@ TEST_F(VideoCompressionViewTest, CancelStopsTheExportUnderWayAndKeepsItAndTheRes
     v.compressSelection();
     ASSERT_TRUE(test::waitUntil([&] { return v.compressProgress().first == 1; }));
     ASSERT_TRUE(m_backend->waitForRunning(1));
-    v.filesHeader()->cancelButton()->click();
+    v.filesHeader()->actionArea()->cancelButton()->click();
 
     ASSERT_TRUE(test::waitUntil([&] { return !v.isCompressing(); }));
     ASSERT_EQ(v.batchResults().size(), 1);
