@@ -150,6 +150,22 @@ TEST_F(VideoCompressionViewTest, AVideoExportingAloneIsLeftOutOfABatchAndCannotS
     EXPECT_EQ(v.rowValues("a")->action, VideoRowAction::resultActions);
 }
 
+TEST_F(VideoCompressionViewTest, LeavingTheScreenStopsEveryExport)
+{
+    m_state.setPhotos({fileVideo("a", 3'000), fileVideo("b", 2'000)});
+    VideoCompressionView& v = shownView();
+    m_backend->hold("a");
+    m_backend->hold("b");
+    v.compressSingle("a");
+    v.toggleChecked("b");
+    v.compressSelection();
+    ASSERT_TRUE(m_backend->waitForRunning(2));
+    m_view.reset();
+    EXPECT_EQ(m_backend->running, 0);
+    EXPECT_FALSE(QFileInfo::exists(m_dir.filePath("a_compressed.mp4")));
+    EXPECT_FALSE(QFileInfo::exists(m_dir.filePath("b_compressed.mp4")));
+}
+
 TEST_F(VideoCompressionViewTest, AFailedRowExportIsShownAndACancelledOneLeavesNoTrace)
 {
     m_state.setPhotos({fileVideo("a", 3'000), fileVideo("b", 2'000)});
@@ -240,8 +256,15 @@ TEST_F(VideoCompressionViewTest, APermitGrantedToARowThatLeavesIsReleasedOnce)
     m_state.setPhotos(videos);
     m_backend->holdStills = true;
     ThumbnailLoadLimiter& limiter = ThumbnailLoadLimiter::shared();
+    // Loads of earlier tests end first, so every permit taken below is this screen's.
+    ASSERT_TRUE(
+        test::waitUntil([&] { return limiter.availablePermits() == ThumbnailLoadLimiter::limit; }));
     VideoCompressionView& v = shownView();
-    ASSERT_TRUE(test::waitUntil([&] { return limiter.availablePermits() == 0; }));
+    ASSERT_TRUE(test::waitUntil([&] {
+        const std::lock_guard lock(m_backend->mutex);
+        return m_backend->stillsRunning == ThumbnailLoadLimiter::limit;
+    }));
+    EXPECT_EQ(limiter.availablePermits(), 0);
     v.hide(); // every row leaves the screen, three of them holding a permit
     m_backend->releaseStills();
     ASSERT_TRUE(
