@@ -5,6 +5,7 @@
 #include "sources/thumbnail_load_limiter.h"
 #include "state/app_state.h"
 #include "support/fake_video_backend.h"
+#include "support/fixtures.h"
 #include "support/photo_builder.h"
 #include "support/scripted_dialogs.h"
 #include "support/widget_events.h"
@@ -271,6 +272,39 @@ TEST_F(VideoCompressionViewTest, APermitGrantedToARowThatLeavesIsReleasedOnce)
         test::waitUntil([&] { return limiter.availablePermits() == ThumbnailLoadLimiter::limit; }));
     EXPECT_EQ(limiter.waiterCount(), 0);
     EXPECT_EQ(m_backend->stills, 3);
+}
+
+TEST(VideoCompressionViewService, ARowExportWithTheVideoServiceMakesAVerifiedCopy)
+{
+    if (!test::ffmpegAvailable())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    QTemporaryDir dir;
+    const QString path = dir.filePath("clip.mov");
+    test::VideoFields fields;
+    fields.width = 320;
+    fields.height = 240;
+    ASSERT_TRUE(test::writeVideo(path, fields));
+    AppState state;
+    PhotoItem item = test::photo({.id = "clip",
+                                  .path = path,
+                                  .mediaType = PhotoItem::MediaType::video,
+                                  .size = QFileInfo(path).size(),
+                                  .width = 320,
+                                  .height = 240});
+    state.setPhotos({item});
+    VideoCompressionView v(state);
+    v.resize(1280, 800);
+    v.show();
+    ASSERT_TRUE(test::waitUntil([&] { return v.fileExists("clip"); }));
+    v.compressSingle("clip");
+    ASSERT_TRUE(v.isExporting("clip"));
+    ASSERT_TRUE(test::waitUntil([&] { return !v.isExporting("clip"); }, 60'000));
+    ASSERT_TRUE(v.singleResults().contains("clip"));
+    const CompressionResult& result = v.singleResults()["clip"];
+    ASSERT_TRUE(result.isSuccess()) << result.error->description().toStdString();
+    EXPECT_EQ(result.outputURL->toLocalFile(), dir.filePath("clip_compressed.mp4"));
+    EXPECT_EQ(result.compressedSize, QFileInfo(dir.filePath("clip_compressed.mp4")).size());
+    EXPECT_TRUE(result.originalStamp && result.copyStamp);
 }
 
 TEST_F(VideoCompressionViewTest, LibraryModeMarksAndReviewsInsteadOfCompressing)
