@@ -1,6 +1,7 @@
 #include "compression/video_compression_service.h"
 
 #include "compression/copy_names.h"
+#include "compression/file_in_the_way.h"
 #include "platform/photos/video_poster_frame.h"
 #include "platform/trash/trash_service.h"
 #include "platform/video_io.h"
@@ -184,15 +185,7 @@ VideoCompressionService::compress(const PhotoItem& item, CompressionPreset prese
             originalChanged = true;
             return NewFileError{ESTALE, {}};
         }
-        // Nothing proves that a file at the name is ours: it goes to the Trash, never deleted.
-        if (!FileSnapshot::of(outputPath))
-            return std::nullopt;
-        const std::expected<QString, QString> moved = m_environment.trash->moveToTrash(outputPath);
-        if (!moved)
-            return NewFileError{
-                EEXIST, QStringLiteral("“%1” is in the way and could not be moved to the Trash: %2")
-                            .arg(QFileInfo(outputPath).fileName(), moved.error())};
-        return std::nullopt;
+        return trashFileInTheWay(*m_environment.trash, outputPath);
     };
 
     const std::expected<FileSnapshot, NewFileError> written =
@@ -247,22 +240,28 @@ VideoCompressionService::compressBatch(const QList<PhotoItem>& items, Compressio
             exported.error().code == CompressionError::exportCancelled)
             break; // the export under way stays out of the results, like those not started
 
-        CompressionResult result;
-        result.item = item;
-        result.originalSize = item.fileSize;
-        if (exported) {
-            result.outputURL = exported->outputURL;
-            result.compressedSize = exported->compressedSize;
-            result.originalStamp = exported->originalStamp;
-            result.copyStamp = exported->copyStamp;
-        } else {
-            result.error = exported.error();
-        }
-        results.append(result);
+        results.append(resultOf(item, exported));
         if (progress)
             progress(int(results.size()), int(items.size()));
     }
     return results;
+}
+
+CompressionResult VideoCompressionService::resultOf(
+    const PhotoItem& item, const std::expected<VideoExport, VideoCompressionFailure>& exported)
+{
+    CompressionResult result;
+    result.item = item;
+    result.originalSize = item.fileSize;
+    if (exported) {
+        result.outputURL = exported->outputURL;
+        result.compressedSize = exported->compressedSize;
+        result.originalStamp = exported->originalStamp;
+        result.copyStamp = exported->copyStamp;
+    } else {
+        result.error = exported.error();
+    }
+    return result;
 }
 
 std::optional<QString> VideoCompressionService::videoCodec(const PhotoItem& item)

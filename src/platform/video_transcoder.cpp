@@ -1,16 +1,16 @@
 #include "platform/video_transcoder.h"
 
+#include "platform/aac_encoder.h"
+#include "platform/av_handles.h"
 #include "platform/video_input.h"
 #include "platform/video_output.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/audio_fifo.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
-#include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
@@ -26,8 +26,8 @@ namespace orvanta {
 
 namespace {
 
-// Reading gives up when no packet came for this long; each packet renews it, so a long video
-// is never cut off by a limit meant for a file that hangs.
+// Reading gives up when one packet takes this long to come; the limit starts anew for each, so a
+// long video is never cut off by a limit meant for a file that hangs.
 constexpr auto kReadTimeLimit = std::chrono::seconds(20);
 
 // Encoder choices, made once for every copy:
@@ -46,27 +46,9 @@ constexpr std::int64_t kAudioBitRatePerChannel = 64000;
 struct MuxerFreer {
     void operator()(AVFormatContext* c) const { avformat_free_context(c); }
 };
-struct CodecFreer {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct FrameFreer {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct PacketFreer {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-struct ScalerFreer {
-    void operator()(SwsContext* s) const { sws_freeContext(s); }
-};
-struct ResamplerFreer {
-    void operator()(SwrContext* s) const { swr_free(&s); }
-};
-struct FifoFreer {
-    void operator()(AVAudioFifo* f) const { av_audio_fifo_free(f); }
-};
-using Codec = std::unique_ptr<AVCodecContext, CodecFreer>;
-using Frame = std::unique_ptr<AVFrame, FrameFreer>;
-using Packet = std::unique_ptr<AVPacket, PacketFreer>;
+using av::Codec;
+using av::Frame;
+using av::Packet;
 
 TranscodeError error(TranscodeError::Kind kind, const char* message)
 {
@@ -138,7 +120,6 @@ private:
     std::optional<TranscodeError> videoPacket(const AVPacket* packet);
     std::optional<TranscodeError> encodeVideo(AVFrame* frame);
     std::optional<TranscodeError> audioPacket(AVPacket* packet);
-    std::optional<TranscodeError> encodeAudio(bool flush);
     std::optional<TranscodeError> drain(AVCodecContext* encoder, AVStream* stream);
     std::optional<TranscodeError> writeFailure(const char* what);
     void reportProgress(const AVFrame* frame);
@@ -154,7 +135,7 @@ private:
     Codec m_videoDecoder;
     Codec m_videoEncoder;
     AVStream* m_videoOut = nullptr;
-    std::unique_ptr<SwsContext, ScalerFreer> m_scaler;
+    av::Scaler m_scaler;
     Frame m_scaled;
     std::int64_t m_lastPts = AV_NOPTS_VALUE;
     double m_startSeconds = 0;
@@ -162,12 +143,8 @@ private:
 
     int m_audioIndex = -1;
     bool m_copyAudio = false;
-    Codec m_audioDecoder;
-    Codec m_audioEncoder;
+    std::optional<av::AacEncoder> m_aac; // sound that is not AAC yet
     AVStream* m_audioOut = nullptr;
-    std::unique_ptr<SwrContext, ResamplerFreer> m_resampler;
-    std::unique_ptr<AVAudioFifo, FifoFreer> m_fifo;
-    std::int64_t m_audioPts = AV_NOPTS_VALUE;
 
     Frame m_frame{av_frame_alloc()};
     Packet m_packet{av_packet_alloc()};
@@ -238,6 +215,7 @@ std::optional<TranscodeError> Transcode::openVideo()
     enc->color_range = AVCOL_RANGE_MPEG;
     enc->chroma_sample_location = stream->codecpar->chroma_location;
     enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    enc->thread_count = 0; // as many as the encoder finds useful
     AVDictionary* options = nullptr;
     av_dict_set(&options, "crf", hevc ? kHevcCrf : kH264Crf, 0);
     av_dict_set(&options, "preset", kEncoderPreset, 0);
@@ -259,52 +237,8 @@ std::optional<TranscodeError> Transcode::openAudio()
         m_copyAudio = true;
         return std::nullopt;
     }
-    const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
-    if (!decoder)
-        return error(TranscodeError::Kind::unreadable, "The video's sound cannot be decoded.");
-    m_audioDecoder.reset(avcodec_alloc_context3(decoder));
-    if (!m_audioDecoder ||
-        avcodec_parameters_to_context(m_audioDecoder.get(), stream->codecpar) < 0)
-        return error(TranscodeError::Kind::failed, "The sound decoder cannot be set up.");
-    m_audioDecoder->pkt_timebase = stream->time_base;
-    if (avcodec_open2(m_audioDecoder.get(), decoder, nullptr) < 0)
-        return error(TranscodeError::Kind::unreadable, "The video's sound cannot be decoded.");
-    AVCodecContext* dec = m_audioDecoder.get();
-    if (dec->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || dec->ch_layout.nb_channels <= 0)
-        av_channel_layout_default(&dec->ch_layout, std::max(1, dec->ch_layout.nb_channels));
-
-    const AVCodec* encoder = avcodec_find_encoder(AV_CODEC_ID_AAC);
-    if (!encoder)
-        return error(TranscodeError::Kind::failed, "The AAC encoder is missing.");
-    m_audioEncoder.reset(avcodec_alloc_context3(encoder));
-    if (!m_audioEncoder)
-        return error(TranscodeError::Kind::failed, "The sound encoder cannot be set up.");
-    AVCodecContext* enc = m_audioEncoder.get();
-    int rate = 48000;
-    for (const int* r = encoder->supported_samplerates; r && *r; ++r)
-        if (*r == dec->sample_rate)
-            rate = dec->sample_rate;
-    enc->sample_rate = rate;
-    av_channel_layout_default(&enc->ch_layout, dec->ch_layout.nb_channels >= 2 ? 2 : 1);
-    enc->sample_fmt = AV_SAMPLE_FMT_FLTP;
-    enc->bit_rate = kAudioBitRatePerChannel * enc->ch_layout.nb_channels;
-    enc->time_base = AVRational{1, rate};
-    enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    if (avcodec_open2(enc, encoder, nullptr) < 0)
-        return error(TranscodeError::Kind::failed, "The sound encoder cannot be opened.");
-
-    SwrContext* resampler = nullptr;
-    if (swr_alloc_set_opts2(&resampler, &enc->ch_layout, enc->sample_fmt, enc->sample_rate,
-                            &dec->ch_layout, dec->sample_fmt, dec->sample_rate, 0, nullptr) < 0 ||
-        swr_init(resampler) < 0) {
-        swr_free(&resampler);
-        return error(TranscodeError::Kind::failed, "The sound cannot be resampled.");
-    }
-    m_resampler.reset(resampler);
-    m_fifo.reset(av_audio_fifo_alloc(enc->sample_fmt, enc->ch_layout.nb_channels, 1));
-    if (!m_fifo)
-        return error(TranscodeError::Kind::failed, "The sound buffer cannot be made.");
-    return std::nullopt;
+    m_aac.emplace();
+    return m_aac->open(stream, kAudioBitRatePerChannel);
 }
 
 std::optional<TranscodeError> Transcode::openMuxer()
@@ -329,14 +263,18 @@ std::optional<TranscodeError> Transcode::openMuxer()
     m_videoOut->avg_frame_rate = m_videoEncoder->framerate;
     if (m_target.codec == TranscodeTarget::Codec::hevc)
         m_videoOut->codecpar->codec_tag = MKTAG('h', 'v', 'c', '1'); // the muxer's own is hev1
-    size_t matrixSize = 0;
-    if (const uint8_t* matrix =
-            av_stream_get_side_data(inVideo, AV_PKT_DATA_DISPLAYMATRIX, &matrixSize);
-        matrix && matrixSize >= 9 * sizeof(int32_t)) {
-        uint8_t* copy = av_stream_new_side_data(m_videoOut, AV_PKT_DATA_DISPLAYMATRIX, matrixSize);
+    // How the picture is turned and, for HDR, the mastering display and light levels.
+    for (const AVPacketSideDataType type :
+         {AV_PKT_DATA_DISPLAYMATRIX, AV_PKT_DATA_MASTERING_DISPLAY_METADATA,
+          AV_PKT_DATA_CONTENT_LIGHT_LEVEL}) {
+        size_t size = 0;
+        const uint8_t* data = av_stream_get_side_data(inVideo, type, &size);
+        if (!data || size == 0)
+            continue;
+        uint8_t* copy = av_stream_new_side_data(m_videoOut, type, size);
         if (!copy)
             return error(TranscodeError::Kind::failed, "The MP4 writer cannot be set up.");
-        std::memcpy(copy, matrix, matrixSize);
+        std::memcpy(copy, data, size);
     }
     av_dict_copy(&m_videoOut->metadata, inVideo->metadata, 0);
     av_dict_set(&m_videoOut->metadata, "rotate", nullptr, 0); // carried by the matrix
@@ -354,9 +292,9 @@ std::optional<TranscodeError> Transcode::openMuxer()
             m_audioOut->codecpar->codec_tag = 0;
             m_audioOut->time_base = inAudio->time_base;
         } else {
-            if (avcodec_parameters_from_context(m_audioOut->codecpar, m_audioEncoder.get()) < 0)
+            if (avcodec_parameters_from_context(m_audioOut->codecpar, m_aac->encoder()) < 0)
                 return error(TranscodeError::Kind::failed, "The MP4 writer cannot be set up.");
-            m_audioOut->time_base = m_audioEncoder->time_base;
+            m_audioOut->time_base = m_aac->encoder()->time_base;
         }
         if (const AVDictionaryEntry* language =
                 av_dict_get(inAudio->metadata, "language", nullptr, 0))
@@ -459,57 +397,12 @@ std::optional<TranscodeError> Transcode::encodeVideo(AVFrame* frame)
 
 std::optional<TranscodeError> Transcode::videoPacket(const AVPacket* packet)
 {
-    AVCodecContext* dec = m_videoDecoder.get();
-    const int sent = avcodec_send_packet(dec, packet);
-    // A damaged packet costs its picture; a copy cut short is caught by its length later.
-    if (sent < 0 && sent != AVERROR_INVALIDDATA && sent != AVERROR_EOF)
-        return error(TranscodeError::Kind::failed, "Decoding the video failed.");
-    for (;;) {
-        const int received = avcodec_receive_frame(dec, m_frame.get());
-        if (received == AVERROR(EAGAIN) || received == AVERROR_EOF)
-            break;
-        if (received == AVERROR_INVALIDDATA)
-            continue;
-        if (received < 0)
-            return error(TranscodeError::Kind::failed, "Decoding the video failed.");
-        std::optional<TranscodeError> failed = encodeVideo(m_frame.get());
-        av_frame_unref(m_frame.get());
-        if (failed)
-            return failed;
-    }
+    if (auto failed = av::decodePacket(m_videoDecoder.get(), packet, m_frame.get(),
+                                       "Decoding the video failed.",
+                                       [this](AVFrame* frame) { return encodeVideo(frame); }))
+        return failed;
     if (!packet)
         return encodeVideo(nullptr);
-    return std::nullopt;
-}
-
-std::optional<TranscodeError> Transcode::encodeAudio(bool flush)
-{
-    AVCodecContext* enc = m_audioEncoder.get();
-    const int frameSize = enc->frame_size > 0 ? enc->frame_size : 1024;
-    while (av_audio_fifo_size(m_fifo.get()) >= frameSize ||
-           (flush && av_audio_fifo_size(m_fifo.get()) > 0)) {
-        const int n = std::min(frameSize, av_audio_fifo_size(m_fifo.get()));
-        Frame frame(av_frame_alloc());
-        if (!frame)
-            return error(TranscodeError::Kind::failed, "Out of memory.");
-        frame->nb_samples = n;
-        frame->format = enc->sample_fmt;
-        frame->sample_rate = enc->sample_rate;
-        if (av_channel_layout_copy(&frame->ch_layout, &enc->ch_layout) < 0 ||
-            av_frame_get_buffer(frame.get(), 0) < 0 ||
-            av_audio_fifo_read(m_fifo.get(), reinterpret_cast<void**>(frame->data), n) != n)
-            return error(TranscodeError::Kind::failed, "Out of memory.");
-        frame->pts = m_audioPts;
-        m_audioPts += n;
-        if (avcodec_send_frame(enc, frame.get()) < 0)
-            return error(TranscodeError::Kind::failed, "Encoding the sound failed.");
-        if (std::optional<TranscodeError> failed = drain(enc, m_audioOut))
-            return failed;
-    }
-    if (flush) {
-        avcodec_send_frame(enc, nullptr);
-        return drain(enc, m_audioOut);
-    }
     return std::nullopt;
 }
 
@@ -526,65 +419,14 @@ std::optional<TranscodeError> Transcode::audioPacket(AVPacket* packet)
             return writeFailure("Writing the copy failed.");
         return std::nullopt;
     }
-    AVCodecContext* dec = m_audioDecoder.get();
-    AVCodecContext* enc = m_audioEncoder.get();
-    const int sent = avcodec_send_packet(dec, packet);
-    if (sent < 0 && sent != AVERROR_INVALIDDATA && sent != AVERROR_EOF)
-        return error(TranscodeError::Kind::failed, "Decoding the sound failed.");
-    for (;;) {
-        const int received = avcodec_receive_frame(dec, m_frame.get());
-        if (received == AVERROR(EAGAIN) || received == AVERROR_EOF)
-            break;
-        if (received == AVERROR_INVALIDDATA)
-            continue;
-        if (received < 0)
-            return error(TranscodeError::Kind::failed, "Decoding the sound failed.");
-        if (m_audioPts == AV_NOPTS_VALUE) {
-            const std::int64_t first = m_frame->best_effort_timestamp;
-            m_audioPts = first == AV_NOPTS_VALUE
-                             ? 0
-                             : av_rescale_q(first, dec->pkt_timebase, enc->time_base);
-        }
-        const int room = swr_get_out_samples(m_resampler.get(), m_frame->nb_samples);
-        std::vector<uint8_t*> planes(std::size_t(enc->ch_layout.nb_channels), nullptr);
-        uint8_t** data = planes.data();
-        if (room > 0 && av_samples_alloc(data, nullptr, enc->ch_layout.nb_channels, room,
-                                         enc->sample_fmt, 0) < 0)
-            return error(TranscodeError::Kind::failed, "Out of memory.");
-        const int converted = room > 0
-                                  ? swr_convert(m_resampler.get(), data, room,
-                                                const_cast<const uint8_t**>(m_frame->extended_data),
-                                                m_frame->nb_samples)
-                                  : 0;
-        if (converted > 0)
-            av_audio_fifo_write(m_fifo.get(), reinterpret_cast<void**>(data), converted);
-        if (room > 0)
-            av_freep(&data[0]);
-        av_frame_unref(m_frame.get());
-        if (converted < 0)
-            return error(TranscodeError::Kind::failed, "The sound cannot be resampled.");
-        if (std::optional<TranscodeError> failed = encodeAudio(false))
-            return failed;
-    }
-    if (!packet) {
-        if (m_audioPts == AV_NOPTS_VALUE)
-            m_audioPts = 0;
-        // What the resampler still holds.
-        const int room = swr_get_out_samples(m_resampler.get(), 0);
-        if (room > 0) {
-            std::vector<uint8_t*> planes(std::size_t(enc->ch_layout.nb_channels), nullptr);
-            uint8_t** data = planes.data();
-            if (av_samples_alloc(data, nullptr, enc->ch_layout.nb_channels, room, enc->sample_fmt,
-                                 0) < 0)
-                return error(TranscodeError::Kind::failed, "Out of memory.");
-            const int converted = swr_convert(m_resampler.get(), data, room, nullptr, 0);
-            if (converted > 0)
-                av_audio_fifo_write(m_fifo.get(), reinterpret_cast<void**>(data), converted);
-            av_freep(&data[0]);
-        }
-        return encodeAudio(true);
-    }
-    return std::nullopt;
+    const AVRational timeBase = m_aac->encoder()->time_base;
+    return m_aac->feed(packet, [&](AVPacket* encoded) -> std::optional<TranscodeError> {
+        av_packet_rescale_ts(encoded, timeBase, m_audioOut->time_base);
+        encoded->stream_index = m_audioOut->index;
+        if (av_interleaved_write_frame(m_muxer.get(), encoded) < 0)
+            return writeFailure("Writing the copy failed.");
+        return std::nullopt;
+    });
 }
 
 std::expected<TranscodeSummary, TranscodeError> Transcode::run(const QString& path)
@@ -604,13 +446,14 @@ std::expected<TranscodeSummary, TranscodeError> Transcode::run(const QString& pa
     for (;;) {
         if (m_options.stop.stop_requested())
             return std::unexpected(error(TranscodeError::Kind::cancelled, "Cancelled."));
+        // The limit covers each read, not the encoding between reads.
+        m_input->renewTimeLimit(kReadTimeLimit);
         const int read = av_read_frame(in, m_packet.get());
         if (read == AVERROR_EOF)
             break;
         if (read < 0)
             return std::unexpected(
                 error(TranscodeError::Kind::failed, "The video could not be read to its end."));
-        m_input->renewTimeLimit(kReadTimeLimit);
         std::optional<TranscodeError> failed;
         if (m_packet->stream_index == m_videoIndex)
             failed = videoPacket(m_packet.get());

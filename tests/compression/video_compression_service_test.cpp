@@ -4,6 +4,7 @@
 #include "platform/video_io.h"
 #include "support/fixtures.h"
 #include "support/photo_builder.h"
+#include "support/scripted_trash.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
@@ -85,25 +87,7 @@ TEST(CompressionPresetTest, NeedsCompressionAndEstimate)
     }
 }
 
-// A Trash that refuses every move or moves into the test's own Trash folder.
-class ScriptedTrash final : public TrashService {
-public:
-    explicit ScriptedTrash(bool refuses)
-        : m_refuses(refuses)
-    {
-    }
-    std::expected<QString, QString> moveToTrash(const QString& path) override
-    {
-        asked.append(path);
-        if (m_refuses)
-            return std::unexpected(QStringLiteral("Permission denied"));
-        return TrashService::system()->moveToTrash(path);
-    }
-    QStringList asked;
-
-private:
-    bool m_refuses;
-};
+using test::ScriptedTrash;
 
 class VideoCompressionServiceTest : public ::testing::Test {
 protected:
@@ -179,7 +163,9 @@ TEST_F(VideoCompressionServiceTest, EachPresetWritesAnMp4CopyThatKeepsTheRecordi
         EXPECT_EQ(exported->outputURL, QUrl::fromLocalFile(copy));
         EXPECT_EQ(exported->compressedSize, QFileInfo(copy).size());
         EXPECT_EQ(exported->copyStamp, FileSnapshot::of(copy));
-        EXPECT_EQ(contents(copy).mid(4, 4), "ftyp");
+        const QByteArray bytes = contents(copy);
+        EXPECT_EQ(bytes.mid(4, 4), "ftyp");
+        EXPECT_LT(bytes.indexOf("moov"), bytes.indexOf("mdat")); // playable while it loads
         EXPECT_EQ(VideoCompressionService::videoCodec(item("IMG_1_compressed.mp4")), c.codec);
 
         const auto info = VideoIo::probe(copy);
@@ -198,13 +184,20 @@ TEST_F(VideoCompressionServiceTest, EachPresetWritesAnMp4CopyThatKeepsTheRecordi
     EXPECT_EQ(contents(path("IMG_1.MOV")), before);
 }
 
-TEST_F(VideoCompressionServiceTest, SoundThatIsNotAacIsEncodedAsAac)
+TEST_F(VideoCompressionServiceTest, SoundThatIsNotAacIsEncodedAsAacWithProgressToTheEnd)
 {
     test::VideoFields f;
     f.audioCodec = QStringLiteral("pcm_s16le");
+    f.seconds = 2;
     const PhotoItem original = video("pcm.mov", f);
-    const auto exported = m_service.compress(original, low);
+    QList<double> fractions;
+    VideoCompressionService::Options options;
+    options.progress = [&](double fraction) { fractions.append(fraction); };
+    const auto exported = m_service.compress(original, low, options);
     ASSERT_TRUE(exported) << exported.error().description().toStdString();
+    ASSERT_GT(fractions.size(), 2);
+    EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end()));
+    EXPECT_EQ(fractions.back(), 1.0);
     const auto info = VideoIo::probe(exported->outputURL.toLocalFile());
     ASSERT_TRUE(info);
     EXPECT_TRUE(info->hasAudioTrack);
