@@ -584,23 +584,10 @@ void VideoCompressionView::singleEnded(
     if (running == m_running.cend() || running->stop != stop)
         return;
     m_running.erase(running);
-    const PhotoItem* item = m_lists.video(id);
-    if (item) {
-        CompressionResult result;
-        result.item = *item;
-        result.originalSize = item->fileSize;
-        if (outcome) {
-            result.outputURL = outcome->outputURL;
-            result.compressedSize = outcome->compressedSize;
-            result.originalStamp = outcome->originalStamp;
-            result.copyStamp = outcome->copyStamp;
-            m_singleResults.insert(id, result);
-        } else if (!stop->stop_requested() && !wasCancelled(outcome.error())) {
-            // A failure stays on its row; a cancel leaves no trace.
-            result.error = outcome.error();
-            m_singleResults.insert(id, result);
-        }
-    }
+    // A failure stays on its row; a cancel leaves no trace.
+    const bool cancelled = !outcome && (stop->stop_requested() || wasCancelled(outcome.error()));
+    if (const PhotoItem* item = m_lists.video(id); item && !cancelled)
+        m_singleResults.insert(id, VideoCompressionService::resultOf(*item, outcome));
     rowChanged(id);
     refreshHeader();
     refreshFiles();
