@@ -52,8 +52,7 @@ bool run(const QStringList& args)
            process.exitCode() == 0;
 }
 
-// The source: a noisy test pattern with a tone, as a phone would store it (H.264 at about
-// 16 Mbit/s, AAC).
+// The source: a noisy test pattern with a tone, stored as a phone stores video (H.264, AAC).
 const QString& source()
 {
     static const QString path = [] {

@@ -240,22 +240,28 @@ VideoCompressionService::compressBatch(const QList<PhotoItem>& items, Compressio
             exported.error().code == CompressionError::exportCancelled)
             break; // the export under way stays out of the results, like those not started
 
-        CompressionResult result;
-        result.item = item;
-        result.originalSize = item.fileSize;
-        if (exported) {
-            result.outputURL = exported->outputURL;
-            result.compressedSize = exported->compressedSize;
-            result.originalStamp = exported->originalStamp;
-            result.copyStamp = exported->copyStamp;
-        } else {
-            result.error = exported.error();
-        }
-        results.append(result);
+        results.append(resultOf(item, exported));
         if (progress)
             progress(int(results.size()), int(items.size()));
     }
     return results;
+}
+
+CompressionResult VideoCompressionService::resultOf(
+    const PhotoItem& item, const std::expected<VideoExport, VideoCompressionFailure>& exported)
+{
+    CompressionResult result;
+    result.item = item;
+    result.originalSize = item.fileSize;
+    if (exported) {
+        result.outputURL = exported->outputURL;
+        result.compressedSize = exported->compressedSize;
+        result.originalStamp = exported->originalStamp;
+        result.copyStamp = exported->copyStamp;
+    } else {
+        result.error = exported.error();
+    }
+    return result;
 }
 
 std::optional<QString> VideoCompressionService::videoCodec(const PhotoItem& item)

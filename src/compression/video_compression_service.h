@@ -95,6 +95,12 @@ public:
         return compressBatch(items, preset, progress, BatchOptions{});
     }
 
+    // The record of one export: the copy with its size and both files' stamps, or the error;
+    // `originalSize` is the item's recorded size.
+    static CompressionResult
+    resultOf(const PhotoItem& item,
+             const std::expected<VideoExport, VideoCompressionFailure>& exported);
+
     // The four-character code of the first video track's codec ("hvc1", "avc1", …), read from
     // the container's header; absent when there is none or it cannot be read.
     static std::optional<QString> videoCodec(const PhotoItem& item);

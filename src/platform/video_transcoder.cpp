@@ -26,8 +26,8 @@ namespace orvanta {
 
 namespace {
 
-// Reading gives up when no packet came for this long; each packet renews it, so a long video
-// is never cut off by a limit meant for a file that hangs.
+// Reading gives up when one packet takes this long to come; the limit starts anew for each, so a
+// long video is never cut off by a limit meant for a file that hangs.
 constexpr auto kReadTimeLimit = std::chrono::seconds(20);
 
 // Encoder choices, made once for every copy:
@@ -446,13 +446,14 @@ std::expected<TranscodeSummary, TranscodeError> Transcode::run(const QString& pa
     for (;;) {
         if (m_options.stop.stop_requested())
             return std::unexpected(error(TranscodeError::Kind::cancelled, "Cancelled."));
+        // The limit covers each read, not the encoding between reads.
+        m_input->renewTimeLimit(kReadTimeLimit);
         const int read = av_read_frame(in, m_packet.get());
         if (read == AVERROR_EOF)
             break;
         if (read < 0)
             return std::unexpected(
                 error(TranscodeError::Kind::failed, "The video could not be read to its end."));
-        m_input->renewTimeLimit(kReadTimeLimit);
         std::optional<TranscodeError> failed;
         if (m_packet->stream_index == m_videoIndex)
             failed = videoPacket(m_packet.get());

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
@@ -183,13 +184,20 @@ TEST_F(VideoCompressionServiceTest, EachPresetWritesAnMp4CopyThatKeepsTheRecordi
     EXPECT_EQ(contents(path("IMG_1.MOV")), before);
 }
 
-TEST_F(VideoCompressionServiceTest, SoundThatIsNotAacIsEncodedAsAac)
+TEST_F(VideoCompressionServiceTest, SoundThatIsNotAacIsEncodedAsAacWithProgressToTheEnd)
 {
     test::VideoFields f;
     f.audioCodec = QStringLiteral("pcm_s16le");
+    f.seconds = 2;
     const PhotoItem original = video("pcm.mov", f);
-    const auto exported = m_service.compress(original, low);
+    QList<double> fractions;
+    VideoCompressionService::Options options;
+    options.progress = [&](double fraction) { fractions.append(fraction); };
+    const auto exported = m_service.compress(original, low, options);
     ASSERT_TRUE(exported) << exported.error().description().toStdString();
+    ASSERT_GT(fractions.size(), 2);
+    EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end()));
+    EXPECT_EQ(fractions.back(), 1.0);
     const auto info = VideoIo::probe(exported->outputURL.toLocalFile());
     ASSERT_TRUE(info);
     EXPECT_TRUE(info->hasAudioTrack);

@@ -82,18 +82,7 @@ public:
             auto outcome = compress(item, preset, one);
             if (!outcome && outcome.error().code == CompressionError::exportCancelled)
                 break;
-            CompressionResult result;
-            result.item = item;
-            result.originalSize = item.fileSize;
-            if (outcome) {
-                result.outputURL = outcome->outputURL;
-                result.compressedSize = outcome->compressedSize;
-                result.originalStamp = outcome->originalStamp;
-                result.copyStamp = outcome->copyStamp;
-            } else {
-                result.error = outcome.error();
-            }
-            results.append(result);
+            results.append(VideoCompressionService::resultOf(item, outcome));
             if (progress)
                 progress(int(results.size()), int(items.size()));
         }

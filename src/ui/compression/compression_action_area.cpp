@@ -122,6 +122,16 @@ void CompressionActionArea::setContent(const Content& content)
         QStringLiteral("Compressing %1/%2").arg(content.done).arg(content.total));
 }
 
+QString CompressionActionArea::segmentStyle()
+{
+    return QStringLiteral(
+        "QPushButton { color: rgba(255,255,255,0.85); background: rgba(255,255,255,0.06);"
+        " border: 1px solid rgba(255,255,255,0.12); padding: 4px 10px; }"
+        "QPushButton:checked { background: rgba(255,255,255,0.22); color: white; }"
+        "QPushButton#first { border-top-left-radius: 6px; border-bottom-left-radius: 6px; }"
+        "QPushButton#last { border-top-right-radius: 6px; border-bottom-right-radius: 6px; }");
+}
+
 void CompressionActionArea::place(bool wide, QHBoxLayout* controlsRow, QWidget* ownRow,
                                   QHBoxLayout* ownRowLayout)
 {

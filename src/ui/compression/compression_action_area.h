@@ -37,6 +37,9 @@ public:
 
     void setContent(const Content& content);
 
+    // The look of the segmented pickers beside the area in both headers.
+    static QString segmentStyle();
+
     // Puts the area in the controls row when wide, else in a row of its own below it.
     void place(bool wide, QHBoxLayout* controlsRow, QWidget* ownRow, QHBoxLayout* ownRowLayout);
 

@@ -34,16 +34,6 @@ QFont monospacedDigits(QFont font)
     return font;
 }
 
-QString segmentStyle()
-{
-    return QStringLiteral(
-        "QPushButton { color: rgba(255,255,255,0.85); background: rgba(255,255,255,0.06);"
-        " border: 1px solid rgba(255,255,255,0.12); padding: 4px 10px; }"
-        "QPushButton:checked { background: rgba(255,255,255,0.22); color: white; }"
-        "QPushButton#first { border-top-left-radius: 6px; border-bottom-left-radius: 6px; }"
-        "QPushButton#last { border-top-right-radius: 6px; border-bottom-right-radius: 6px; }");
-}
-
 } // namespace
 
 PhotoCompressionHeader::PhotoCompressionHeader(QWidget* parent)
@@ -70,7 +60,7 @@ PhotoCompressionHeader::PhotoCompressionHeader(QWidget* parent)
     // Method picker.
     auto* picker = new QWidget(this);
     picker->setAccessibleName(QStringLiteral("Compression method"));
-    picker->setStyleSheet(segmentStyle());
+    picker->setStyleSheet(CompressionActionArea::segmentStyle());
     auto* pickerRow = new QHBoxLayout(picker);
     pickerRow->setContentsMargins(0, 0, 0, 0);
     pickerRow->setSpacing(0);

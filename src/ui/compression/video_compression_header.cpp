@@ -24,16 +24,6 @@ namespace {
 constexpr CompressionPreset kPresets[] = {CompressionPreset::hevc, CompressionPreset::high,
                                           CompressionPreset::medium, CompressionPreset::low};
 
-QString segmentStyle()
-{
-    return QStringLiteral(
-        "QPushButton { color: rgba(255,255,255,0.85); background: rgba(255,255,255,0.06);"
-        " border: 1px solid rgba(255,255,255,0.12); padding: 4px 10px; }"
-        "QPushButton:checked { background: rgba(255,255,255,0.22); color: white; }"
-        "QPushButton#first { border-top-left-radius: 6px; border-bottom-left-radius: 6px; }"
-        "QPushButton#last { border-top-right-radius: 6px; border-bottom-right-radius: 6px; }");
-}
-
 } // namespace
 
 QString VideoCompressionHeader::compressButtonTitle(qsizetype count)
@@ -68,7 +58,7 @@ VideoCompressionHeader::VideoCompressionHeader(QWidget* parent)
     // Preset picker.
     auto* picker = new QWidget(this);
     picker->setAccessibleName(QStringLiteral("Compression preset"));
-    picker->setStyleSheet(segmentStyle());
+    picker->setStyleSheet(CompressionActionArea::segmentStyle());
     auto* pickerRow = new QHBoxLayout(picker);
     pickerRow->setContentsMargins(0, 0, 0, 0);
     pickerRow->setSpacing(0);
@@ -205,41 +195,6 @@ void VideoCompressionHeader::setWide(bool wide)
 QString VideoCompressionHeader::countText() const
 {
     return m_count->text();
-}
-
-ActionButton* VideoCompressionHeader::selectAllButton() const
-{
-    return m_actionArea->selectAllButton();
-}
-
-ActionButton* VideoCompressionHeader::clearButton() const
-{
-    return m_actionArea->clearButton();
-}
-
-ActionButton* VideoCompressionHeader::compressButton() const
-{
-    return m_actionArea->compressButton();
-}
-
-ActionButton* VideoCompressionHeader::cancelButton() const
-{
-    return m_actionArea->cancelButton();
-}
-
-QProgressBar* VideoCompressionHeader::progressBar() const
-{
-    return m_actionArea->progressBar();
-}
-
-QString VideoCompressionHeader::summaryText() const
-{
-    return m_actionArea->summaryText();
-}
-
-QString VideoCompressionHeader::progressText() const
-{
-    return m_actionArea->progressText();
 }
 
 QString VideoCompressionHeader::detailText() const

@@ -50,14 +50,7 @@ public:
 
     QPushButton* presetButton(CompressionPreset preset) const;
     CompressionActionArea* actionArea() const { return m_actionArea; }
-    ActionButton* selectAllButton() const;
-    ActionButton* clearButton() const;
-    ActionButton* compressButton() const;
-    ActionButton* cancelButton() const;
-    QProgressBar* progressBar() const;
     QString countText() const;
-    QString summaryText() const; // both lines, joined by a newline
-    QString progressText() const;
     QString detailText() const;
     QString atTargetText() const;
     bool showsLibraryNote() const;

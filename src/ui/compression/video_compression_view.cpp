@@ -506,23 +506,16 @@ void VideoCompressionView::batchEnded(const QList<CompressionResult>& results, b
     closeSheet();
     // A batch cancelled before any video finished has nothing to report.
     if (!(cancelled && results.isEmpty())) {
-        m_sheet = new ResultsSheet(
+        m_sheet = ResultsSheet::present(
             ResultsSheetContent::of(m_batchResults), [this] { moveOriginalsToTrash(); },
             [this] { closeSheet(); }, this);
-        m_sheet->setAttribute(Qt::WA_DeleteOnClose);
-        m_sheet->open();
     }
     Q_EMIT batchFinished();
 }
 
 void VideoCompressionView::closeSheet()
 {
-    if (m_sheet) {
-        ResultsSheet* sheet = m_sheet;
-        m_sheet = nullptr;
-        sheet->hide();
-        sheet->deleteLater();
-    }
+    ResultsSheet::dismiss(m_sheet);
 }
 
 void VideoCompressionView::moveOriginalsToTrash()
@@ -591,23 +584,10 @@ void VideoCompressionView::singleEnded(
     if (running == m_running.cend() || running->stop != stop)
         return;
     m_running.erase(running);
-    const PhotoItem* item = m_lists.video(id);
-    if (item) {
-        CompressionResult result;
-        result.item = *item;
-        result.originalSize = item->fileSize;
-        if (outcome) {
-            result.outputURL = outcome->outputURL;
-            result.compressedSize = outcome->compressedSize;
-            result.originalStamp = outcome->originalStamp;
-            result.copyStamp = outcome->copyStamp;
-            m_singleResults.insert(id, result);
-        } else if (!stop->stop_requested() && !wasCancelled(outcome.error())) {
-            // A failure stays on its row; a cancel leaves no trace.
-            result.error = outcome.error();
-            m_singleResults.insert(id, result);
-        }
-    }
+    // A failure stays on its row; a cancel leaves no trace.
+    const bool cancelled = !outcome && (stop->stop_requested() || wasCancelled(outcome.error()));
+    if (const PhotoItem* item = m_lists.video(id); item && !cancelled)
+        m_singleResults.insert(id, VideoCompressionService::resultOf(*item, outcome));
     rowChanged(id);
     refreshHeader();
     refreshFiles();

@@ -5,9 +5,11 @@
 #include "sources/thumbnail_load_limiter.h"
 #include "state/app_state.h"
 #include "support/fake_video_backend.h"
+#include "support/fixtures.h"
 #include "support/photo_builder.h"
 #include "support/scripted_dialogs.h"
 #include "support/widget_events.h"
+#include "ui/compression/compression_action_area.h"
 #include "ui/compression/results_sheet.h"
 #include "ui/compression/video_compression_header.h"
 #include "ui/compression/video_compression_view.h"
@@ -82,12 +84,12 @@ TEST_F(VideoCompressionViewTest, BatchReportsProgressAndClearsEveryProcessedIDFr
     VideoCompressionView& v = shownView();
     v.selectAllCompressible();
     v.toggleChecked("d");
-    EXPECT_EQ(v.filesHeader()->compressButton()->text(), "Compress 3 Videos");
+    EXPECT_EQ(v.filesHeader()->actionArea()->compressButton()->text(), "Compress 3 Videos");
     m_backend->hold("a");
     v.compressSelection();
     EXPECT_TRUE(v.isCompressing());
     EXPECT_EQ(v.compressProgress(), std::make_pair(0, 3));
-    EXPECT_EQ(v.filesHeader()->progressText(), "Compressing 0/3");
+    EXPECT_EQ(v.filesHeader()->actionArea()->progressText(), "Compressing 0/3");
     EXPECT_FALSE(v.rowValues("d")->checkboxEnabled);
     m_backend->release("a");
 
@@ -110,7 +112,7 @@ TEST_F(VideoCompressionViewTest, CancelStopsTheExportUnderWayAndKeepsItAndTheRes
     v.compressSelection();
     ASSERT_TRUE(test::waitUntil([&] { return v.compressProgress().first == 1; }));
     ASSERT_TRUE(m_backend->waitForRunning(1));
-    v.filesHeader()->cancelButton()->click();
+    v.filesHeader()->actionArea()->cancelButton()->click();
 
     ASSERT_TRUE(test::waitUntil([&] { return !v.isCompressing(); }));
     ASSERT_EQ(v.batchResults().size(), 1);
@@ -147,6 +149,22 @@ TEST_F(VideoCompressionViewTest, AVideoExportingAloneIsLeftOutOfABatchAndCannotS
     ASSERT_TRUE(v.singleResults().contains("a"));
     EXPECT_TRUE(v.singleResults()["a"].isSuccess());
     EXPECT_EQ(v.rowValues("a")->action, VideoRowAction::resultActions);
+}
+
+TEST_F(VideoCompressionViewTest, LeavingTheScreenStopsEveryExport)
+{
+    m_state.setPhotos({fileVideo("a", 3'000), fileVideo("b", 2'000)});
+    VideoCompressionView& v = shownView();
+    m_backend->hold("a");
+    m_backend->hold("b");
+    v.compressSingle("a");
+    v.toggleChecked("b");
+    v.compressSelection();
+    ASSERT_TRUE(m_backend->waitForRunning(2));
+    m_view.reset();
+    EXPECT_EQ(m_backend->running, 0);
+    EXPECT_FALSE(QFileInfo::exists(m_dir.filePath("a_compressed.mp4")));
+    EXPECT_FALSE(QFileInfo::exists(m_dir.filePath("b_compressed.mp4")));
 }
 
 TEST_F(VideoCompressionViewTest, AFailedRowExportIsShownAndACancelledOneLeavesNoTrace)
@@ -239,14 +257,54 @@ TEST_F(VideoCompressionViewTest, APermitGrantedToARowThatLeavesIsReleasedOnce)
     m_state.setPhotos(videos);
     m_backend->holdStills = true;
     ThumbnailLoadLimiter& limiter = ThumbnailLoadLimiter::shared();
+    // Loads of earlier tests end first, so every permit taken below is this screen's.
+    ASSERT_TRUE(
+        test::waitUntil([&] { return limiter.availablePermits() == ThumbnailLoadLimiter::limit; }));
     VideoCompressionView& v = shownView();
-    ASSERT_TRUE(test::waitUntil([&] { return limiter.availablePermits() == 0; }));
+    ASSERT_TRUE(test::waitUntil([&] {
+        const std::lock_guard lock(m_backend->mutex);
+        return m_backend->stillsRunning == ThumbnailLoadLimiter::limit;
+    }));
+    EXPECT_EQ(limiter.availablePermits(), 0);
     v.hide(); // every row leaves the screen, three of them holding a permit
     m_backend->releaseStills();
     ASSERT_TRUE(
         test::waitUntil([&] { return limiter.availablePermits() == ThumbnailLoadLimiter::limit; }));
     EXPECT_EQ(limiter.waiterCount(), 0);
     EXPECT_EQ(m_backend->stills, 3);
+}
+
+TEST(VideoCompressionViewService, ARowExportWithTheVideoServiceMakesAVerifiedCopy)
+{
+    if (!test::ffmpegAvailable())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    QTemporaryDir dir;
+    const QString path = dir.filePath("clip.mov");
+    test::VideoFields fields;
+    fields.width = 320;
+    fields.height = 240;
+    ASSERT_TRUE(test::writeVideo(path, fields));
+    AppState state;
+    PhotoItem item = test::photo({.id = "clip",
+                                  .path = path,
+                                  .mediaType = PhotoItem::MediaType::video,
+                                  .size = QFileInfo(path).size(),
+                                  .width = 320,
+                                  .height = 240});
+    state.setPhotos({item});
+    VideoCompressionView v(state);
+    v.resize(1280, 800);
+    v.show();
+    ASSERT_TRUE(test::waitUntil([&] { return v.fileExists("clip"); }));
+    v.compressSingle("clip");
+    ASSERT_TRUE(v.isExporting("clip"));
+    ASSERT_TRUE(test::waitUntil([&] { return !v.isExporting("clip"); }, 60'000));
+    ASSERT_TRUE(v.singleResults().contains("clip"));
+    const CompressionResult& result = v.singleResults()["clip"];
+    ASSERT_TRUE(result.isSuccess()) << result.error->description().toStdString();
+    EXPECT_EQ(result.outputURL->toLocalFile(), dir.filePath("clip_compressed.mp4"));
+    EXPECT_EQ(result.compressedSize, QFileInfo(dir.filePath("clip_compressed.mp4")).size());
+    EXPECT_TRUE(result.originalStamp && result.copyStamp);
 }
 
 TEST_F(VideoCompressionViewTest, LibraryModeMarksAndReviewsInsteadOfCompressing)
