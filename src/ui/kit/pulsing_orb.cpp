@@ -5,7 +5,6 @@
 
 #include <QPainter>
 #include <QPixmap>
-#include <QPixmapCache>
 #include <QRadialGradient>
 #include <QVariantAnimation>
 
@@ -83,39 +82,39 @@ void PulsingOrb::hideEvent(QHideEvent* event)
 {
     // Off screen nothing needs to breathe; it starts again on the next show.
     delete m_animation.data();
+    m_frames.clear();
+    m_framesDpr = 0;
     QWidget::hideEvent(event);
 }
 
-QPixmap PulsingOrb::frame(int step) const
+const QPixmap& PulsingOrb::frame(int step)
 {
-    // Frames are kept by colour, size, scale and step, so orbs alike share them and a frame is
-    // drawn once rather than on every tick.
+    // Each step is drawn once while the orb is on screen rather than on every tick; the frames
+    // go with the orb's hiding.
     const qreal dpr = devicePixelRatioF();
-    const QString key = QStringLiteral("orvanta-orb:%1:%2:%3:%4")
-                            .arg(m_color.rgba())
-                            .arg(m_size)
-                            .arg(dpr)
-                            .arg(step);
-    QPixmap pixmap;
-    if (QPixmapCache::find(key, &pixmap))
-        return pixmap;
-    const QSize side = sizeHint().expandedTo(QSize(1, 1));
-    QImage image(side * dpr, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(dpr);
-    image.fill(Qt::transparent);
-    {
-        QPainter painter(&image);
-        paintOrb(painter, QRectF(QPointF(), QSizeF(side)).center(), double(step) / kSteps);
+    if (m_framesDpr != dpr) {
+        m_frames.assign(kSteps + 1, QPixmap());
+        m_framesDpr = dpr;
     }
-    pixmap = QPixmap::fromImage(std::move(image));
-    QPixmapCache::insert(key, pixmap);
+    QPixmap& pixmap = m_frames[static_cast<std::size_t>(std::clamp(step, 0, kSteps))];
+    if (pixmap.isNull()) {
+        const QSize side = sizeHint().expandedTo(QSize(1, 1));
+        QImage image(side * dpr, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(dpr);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            paintOrb(painter, QRectF(QPointF(), QSizeF(side)).center(), double(step) / kSteps);
+        }
+        pixmap = QPixmap::fromImage(std::move(image));
+    }
     return pixmap;
 }
 
 void PulsingOrb::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    const QPixmap pixmap = frame(m_step);
+    const QPixmap& pixmap = frame(m_step);
     const QSizeF side = QSizeF(pixmap.size()) / pixmap.devicePixelRatio();
     const QPointF topLeft = QRectF(rect()).center() - QPointF(side.width(), side.height()) / 2;
     painter.drawPixmap(topLeft, pixmap);

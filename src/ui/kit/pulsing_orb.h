@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <vector>
+
 class QPainter;
 class QVariantAnimation;
 
@@ -31,11 +33,12 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    // Steps of the phase from rest to peak that are drawn; the phase moves smoothly between.
-    static constexpr int kSteps = 36;
+    // Steps from rest to peak that are drawn; the phase itself moves smoothly, the picture
+    // shows its nearest step.
+    static constexpr int kSteps = 30;
 
     void setPhase(double phase);
-    QPixmap frame(int step) const;
+    const QPixmap& frame(int step);
     void paintOrb(QPainter& painter, QPointF center, double phase) const;
 
     QColor m_color;
@@ -43,6 +46,8 @@ private:
     bool m_pulse = false;
     double m_phase = 0;
     int m_step = 0;
+    std::vector<QPixmap> m_frames; // by step, drawn on first use
+    qreal m_framesDpr = 0;
     QPointer<QVariantAnimation> m_animation;
 };
 

@@ -359,6 +359,35 @@ TEST(PreviewLoader, KeepsOneLoadRunningAndOneWaitingAndDropsStaleResults)
     QApplication::processEvents();
 }
 
+TEST(PreviewLoader, AShapedPictureIsCachedAtItsSizeAndAnotherSizeLoadsAgain)
+{
+    ThumbnailCache cache(10, 0);
+    GatedFetcher gate;
+    PreviewLoader loader({.cache = &cache}, gate.fetcher());
+    QSignalSpy loaded(&loader, &PreviewLoader::loaded);
+    const auto shapeTo = [](QSize size) {
+        return PreviewLoader::Shape{size,
+                                    [size](const QImage& picture) { return picture.scaled(size); }};
+    };
+    const PhotoItem photo = test::photo(QStringLiteral("p"));
+    loader.setShape(shapeTo(QSize(8, 6)));
+    EXPECT_FALSE(loader.load(photo));
+    gate.release(photo.id);
+    ASSERT_TRUE(test::waitUntil([&] { return loaded.count() == 1; }));
+    EXPECT_EQ(loaded.at(0).at(0).value<PreviewResult>().image.size(), QSize(8, 6));
+    const auto hit = loader.load(photo);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->size(), QSize(8, 6));
+
+    loader.setShape(shapeTo(QSize(2, 1)));
+    EXPECT_FALSE(loader.load(photo)) << "a face of the old size is no hit";
+    ASSERT_TRUE(test::waitUntil([&] { return loaded.count() == 2; }));
+    EXPECT_EQ(gate.started().size(), 2);
+    const auto again = loader.load(photo);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->size(), QSize(2, 1));
+}
+
 TEST(PreviewLoader, ACachedCardComesAtOnceAndACancelledLoadStoresNothing)
 {
     ThumbnailCache cache(10, 0);
