@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/new_file.h"
+#include "compression/compression_environment.h"
 #include "compression/compression_preset.h"
 #include "compression/compression_result.h"
 #include "model/photo_item.h"
@@ -42,11 +43,7 @@ class VideoCompressionService {
 public:
     using CompressionError = orvanta::CompressionError;
 
-    struct Environment {
-        std::shared_ptr<TrashService> trash; // the system's Trash when null
-        // The write call of every copy; tests make the disk fill up through it.
-        std::function<ssize_t(int fd, const void* data, size_t size)> write;
-    };
+    using Environment = CompressionEnvironment;
 
     struct Options {
         // Where the copy goes (a name a batch reserved); empty: outputURL's.
