@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
 #include <QListView>
@@ -186,38 +187,60 @@ RollbackManifest organised(const QString& name)
 void BM_Undo10kFromTheScreen(benchmark::State& state)
 {
     freshStore();
+    int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const RollbackManifest alone = organised(u"alone"_s);
         const RollbackManifest screen = organised(u"screen"_s);
         state.ResumeTiming();
 
-        // The undo alone.
-        QElapsedTimer timer;
-        timer.start();
-        auto undone = RollbackService().performRollback(alone);
-        const double aloneSeconds = timer.nsecsElapsed() / 1e9;
-        if (!undone || undone->succeeded != kUndoMoves)
-            state.SkipWithError("the undo alone did not bring every file back");
-
-        // The same from the screen, its progress shown: from the answer to the result.
-        OpenDialogs dialogs;
-        OrganizationHistoryState history;
-        RollbackView view(history, dialogs);
-        view.resize(1280, 900);
-        view.show();
-        while (!history.hasLoaded())
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
-        history.requestUndo(screen.id);
-        while (!history.alert())
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
-        timer.restart();
-        history.answerAlert(1);
-        while (history.isRollingBack())
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
-        const double screenSeconds = timer.nsecsElapsed() / 1e9;
-        if (!history.rollbackReport() || history.rollbackReport()->result.succeeded != kUndoMoves)
-            state.SkipWithError("the undo from the screen did not bring every file back");
+        // In turns, so that neither always runs on the caches the other left.
+        double aloneSeconds = 0;
+        double screenSeconds = 0;
+        const auto runAlone = [&] {
+            // The undo alone.
+            QElapsedTimer timer;
+            timer.start();
+            auto undone = RollbackService().performRollback(alone);
+            aloneSeconds = timer.nsecsElapsed() / 1e9;
+            if (!undone || undone->succeeded != kUndoMoves)
+                state.SkipWithError("the undo alone did not bring every file back");
+        };
+        const auto runScreen = [&] {
+            // The same from the screen, its progress shown: from the answer to the result.
+            OpenDialogs dialogs;
+            OrganizationHistoryState history;
+            RollbackView view(history, dialogs);
+            view.resize(1280, 900);
+            view.show();
+            while (!history.hasLoaded())
+                QApplication::processEvents(QEventLoop::AllEvents, 5);
+            history.requestUndo(screen.id);
+            while (!history.alert())
+                QApplication::processEvents(QEventLoop::AllEvents, 5);
+            QElapsedTimer timer;
+            timer.start();
+            // The GUI thread waits in its event loop, as in the application.
+            QEventLoop loop;
+            QObject::connect(&history, &OrganizationHistoryState::rollingBackChanged, &loop, [&] {
+                if (!history.isRollingBack())
+                    loop.quit();
+            });
+            history.answerAlert(1);
+            if (history.isRollingBack())
+                loop.exec();
+            screenSeconds = timer.nsecsElapsed() / 1e9;
+            if (!history.rollbackReport() ||
+                history.rollbackReport()->result.succeeded != kUndoMoves)
+                state.SkipWithError("the undo from the screen did not bring every file back");
+        };
+        if (++round % 2 == 1) {
+            runAlone();
+            runScreen();
+        } else {
+            runScreen();
+            runAlone();
+        }
         g_undoAloneSeconds = best(g_undoAloneSeconds, aloneSeconds);
         g_undoScreenSeconds = best(g_undoScreenSeconds, screenSeconds);
     }
@@ -231,7 +254,7 @@ BENCHMARK(BM_HistoryRows10LargeManifests)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
     ->UseManualTime();
-BENCHMARK(BM_Undo10kFromTheScreen)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_Undo10kFromTheScreen)->Unit(benchmark::kMillisecond)->Iterations(6)->UseRealTime();
 
 } // namespace
 } // namespace orvanta
