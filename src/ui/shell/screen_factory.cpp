@@ -16,6 +16,7 @@
 #include "ui/cleanup/screenshot_cleanup_view.h"
 #include "ui/cleanup/smart_cleanup_view.h"
 #include "ui/compression/photo_compression_view.h"
+#include "ui/compression/video_compression_view.h"
 #include "ui/kit/animations.h"
 #include "ui/kit/empty_state_view.h"
 #include "ui/organizer/organize_view.h"
@@ -98,9 +99,21 @@ QWidget* welcome(const ScreenContext& context, QWidget* parent)
     return new WelcomeView(context.appState, context.restores, parent);
 }
 
+// The smart-cleanup categories that are screens of their own inside the results.
+QWidget* categoryPage(AppState& appState, SmartCleanupReviewCategory category, QWidget* parent)
+{
+    if (category == SmartCleanupReviewCategory::largeVideos)
+        return new VideoCompressionView(appState, parent);
+    return nullptr;
+}
+
 QWidget* results(const ScreenContext& context, QWidget* parent)
 {
-    return new ResultsContainerView(context.appState, nullptr, parent);
+    AppState* state = &context.appState;
+    return new ResultsContainerView(context.appState, nullptr, parent,
+                                    [state](SmartCleanupReviewCategory category, QWidget* page) {
+                                        return categoryPage(*state, category, page);
+                                    });
 }
 
 QWidget* duplicates(const ScreenContext& context, QWidget* parent)
@@ -138,6 +151,11 @@ QWidget* browser(const ScreenContext& context, QWidget* parent)
 QWidget* photoCompression(const ScreenContext& context, QWidget* parent)
 {
     return new PhotoCompressionView(context.appState, parent);
+}
+
+QWidget* videoCompression(const ScreenContext& context, QWidget* parent)
+{
+    return new VideoCompressionView(context.appState, parent);
 }
 
 QWidget* markedPhotos(const ScreenContext& context, QWidget* parent)
@@ -242,7 +260,7 @@ constexpr Entry kScreens[] = {
     {Screen::blurry, blurry, false},
     {Screen::screenshots, screenshots, false},
     {Screen::livePhotos, livePhotos, false},
-    {Screen::videoCompression, placeholderFor<Screen::videoCompression>, true},
+    {Screen::videoCompression, videoCompression, false},
     {Screen::photoCompression, photoCompression, false},
     {Screen::locationCleanup, locationCleanup, false},
     {Screen::markedPhotos, markedPhotos, false},
