@@ -13,14 +13,6 @@ namespace {
 
 const QString kKeptSentence = u"The history entry was kept, so you can try again."_s;
 
-QString lastComponent(const QUrl& url)
-{
-    QString path = url.isLocalFile() ? url.toLocalFile() : url.path();
-    while (path.size() > 1 && path.endsWith(u'/'))
-        path.chop(1);
-    return path.mid(path.lastIndexOf(u'/') + 1);
-}
-
 // What one undo worker brings back.
 struct UndoRun {
     RollbackService::RollbackOutcome outcome;
@@ -28,6 +20,14 @@ struct UndoRun {
 };
 
 } // namespace
+
+QString folderName(const QUrl& folder)
+{
+    QString path = folder.isLocalFile() ? folder.toLocalFile() : folder.path();
+    while (path.size() > 1 && path.endsWith(u'/'))
+        path.chop(1);
+    return path.mid(path.lastIndexOf(u'/') + 1);
+}
 
 QString historyTimeText(const QDateTime& timestamp)
 {
@@ -50,7 +50,7 @@ QString rollbackConfirmationMessage(const ManifestSummary& target)
 
 QString unreachableWarningMessage(const ManifestSummary& target)
 {
-    return u"The destination folder \""_s + lastComponent(target.destinationFolder) +
+    return u"The destination folder \""_s + folderName(target.destinationFolder) +
            u"\" is not currently accessible. The drive may be ejected or renamed.\n\n"_s
            u"Files that can't be found will be silently skipped. Connect the drive and try "_s
            u"again for a complete rollback."_s;

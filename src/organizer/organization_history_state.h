@@ -48,6 +48,8 @@ struct RollbackReport {
 QString rollbackConfirmationMessage(const ManifestSummary& target);
 QString unreachableWarningMessage(const ManifestSummary& target);
 HistoryAlert resultAlert(const std::optional<RollbackReport>& report);
+// A folder as the history names it: the last component of its path.
+QString folderName(const QUrl& folder);
 // The time of a manifest as the history shows it: the user's locale, medium date and short time.
 QString historyTimeText(const QDateTime& timestamp);
 

@@ -22,6 +22,7 @@
 
 #include <csignal>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace orvanta {
@@ -280,6 +281,36 @@ TEST_F(HistoryTest, AnEntryIsDeletedOnlyAfterACompleteUndo)
         EXPECT_FALSE(state.rollbackReport());
         QDir(rollbackFolder()).removeRecursively();
     }
+}
+
+// Quitting during an undo stops it after the move it is making and waits for it; the entry stays.
+TEST_F(HistoryTest, QuittingStopsARunningUndoAndWaitsForIt)
+{
+    const QString destination = dir.path() + u"/dest"_s;
+    QDir().mkpath(dir.path() + u"/src"_s);
+    const RollbackManifest m = save(QDateTime::currentDateTimeUtc(), destination, {}, 4);
+    for (const RollbackMove& move : m.moves)
+        writeFile(move.newPath.toLocalFile(), "photo");
+    auto ops = std::make_shared<test::HeldRenameOps>(2);
+    auto state = std::make_unique<OrganizationHistoryState>(ops);
+    loadState(*state);
+    state->requestUndo(m.id);
+    waitFor([&] { return state->alert().has_value(); });
+    state->answerAlert(1);
+    ASSERT_TRUE(ops->reached.tryAcquire(1, 60000));
+    std::thread letGo([&] {
+        QThread::msleep(50);
+        ops->proceed.release(100);
+    });
+    state.reset();
+    letGo.join();
+
+    int back = 0;
+    for (const RollbackMove& move : m.moves)
+        back += QFile::exists(move.originalPath.toLocalFile());
+    EXPECT_EQ(back, 2);
+    EXPECT_TRUE(QFile::exists(store.manifestPath(m.id)));
+    EXPECT_FALSE(QFile::exists(store.undoJournalPath(m.id)));
 }
 
 TEST_F(HistoryTest, DeletingAnEntryLeavesTheFiles)

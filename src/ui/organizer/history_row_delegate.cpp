@@ -23,14 +23,6 @@ constexpr int kUndoWidth = 52;
 constexpr int kRemoveWidth = 30;
 constexpr int kButtonGap = 8;
 
-QString lastComponent(const QUrl& url)
-{
-    QString path = url.isLocalFile() ? url.toLocalFile() : url.path();
-    while (path.size() > 1 && path.endsWith(u'/'))
-        path.chop(1);
-    return path.mid(path.lastIndexOf(u'/') + 1);
-}
-
 QFont monospaced(int pixels)
 {
     QFont font = TextStyles::systemFont(pixels);
@@ -213,8 +205,7 @@ void HistoryRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const QFont mono = monospaced(11);
     p.setFont(mono);
     p.setPen(tertiary);
-    const QString folders =
-        lastComponent(m.sourceFolder) + u" → "_s + lastComponent(m.destinationFolder);
+    const QString folders = folderName(m.sourceFolder) + u" → "_s + folderName(m.destinationFolder);
     p.drawText(QRect(x, y, textWidth, 14), Qt::AlignLeft | Qt::AlignVCenter,
                QFontMetrics(mono).elidedText(folders, Qt::ElideMiddle, textWidth));
 
