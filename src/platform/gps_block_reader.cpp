@@ -1,11 +1,9 @@
 #include "platform/gps_block_reader.h"
 
+#include "platform/exif_reader.h"
 #include "platform/regular_file.h"
 #include "platform/tiff_bytes.h"
 
-#include <QVariantList>
-
-#include <cmath>
 #include <functional>
 
 namespace orvanta {
@@ -18,26 +16,6 @@ constexpr qsizetype kHeadBytes = 64 * 1024;
 
 // Reads `length` bytes at `offset` of the content; fewer at its end.
 using ReadAt = std::function<QByteArray(std::int64_t offset, qsizetype length)>;
-
-// Decimal degrees from one to three rationals, summed as the full reader sums them.
-std::optional<double> degreesOf(const QVariant& value)
-{
-    if (value.typeId() == QMetaType::Double)
-        return value.toDouble();
-    const QVariantList parts = value.toList();
-    if (parts.isEmpty() || parts.size() > 3)
-        return std::nullopt;
-    double result = 0, scale = 1;
-    for (const QVariant& p : parts) {
-        if (p.typeId() != QMetaType::Double)
-            return std::nullopt;
-        result += p.toDouble() / scale;
-        scale *= 60;
-    }
-    if (!std::isfinite(result))
-        return std::nullopt;
-    return result;
-}
 
 // The position tags of an EXIF block (TIFF header onwards).
 std::optional<QVariantMap> gpsTags(const QByteArray& tiff)
@@ -104,10 +82,10 @@ std::optional<QVariantMap> gpsTags(const QByteArray& tiff)
         } else {
             if (type != 5 && type != 10)
                 return std::nullopt;
-            const auto degrees = degreesOf(value);
-            if (!degrees)
+            const QVariant degrees = gpsDegrees(value);
+            if (!degrees.isValid())
                 return std::nullopt;
-            tags.insert(key, *degrees);
+            tags.insert(key, degrees);
         }
     }
     return tags;

@@ -7,9 +7,14 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QUrl>
+#include <QUuid>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace orvanta {
 namespace {
@@ -90,6 +95,35 @@ TEST(Trash, AFileThatIsGoneIsReportedAndLeavesNoRecord)
     ASSERT_FALSE(missing);
     EXPECT_TRUE(missing.error().contains("No such file")) << missing.error().toStdString();
     EXPECT_FALSE(QFile::exists(trash + "/info/missing.jpg.trashinfo"));
+}
+
+TEST(Trash, AFileOnAnotherVolumeGoesToThatVolumesTrashWithARelativePlace)
+{
+    // Any writable file system other than the data folder's serves; /dev/shm is one on most
+    // machines.
+    struct stat shm {
+    }, data{};
+    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (::stat("/dev/shm", &shm) != 0 || ::stat(QFile::encodeName(dataHome), &data) != 0 ||
+        shm.st_dev == data.st_dev || ::access("/dev/shm", W_OK) != 0)
+        GTEST_SKIP() << "no second writable file system";
+    QTemporaryDir folder(QStringLiteral("/dev/shm/orvanta-trash-XXXXXX"));
+    ASSERT_TRUE(folder.isValid());
+    const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces) + ".jpg";
+    const QString original = folder.filePath(name);
+    QFile file(original);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    const auto trashed = moveToTrash(original);
+    ASSERT_TRUE(trashed) << trashed.error().toStdString();
+    const QString trash = QStringLiteral("/dev/shm/.Trash-%1").arg(::getuid());
+    EXPECT_EQ(*trashed, trash + "/files/" + name);
+    EXPECT_FALSE(QFileInfo::exists(original));
+    EXPECT_EQ(recordedPlace(*trashed),
+              QFile::encodeName(QFileInfo(folder.path()).fileName() + u'/' + name));
+    QFile::remove(*trashed);
+    QFile::remove(trash + "/info/" + name + ".trashinfo");
 }
 
 } // namespace
