@@ -11,6 +11,7 @@
 #include "ui/kit/theme.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLocale>
 #include <QProgressBar>
 #include <QVBoxLayout>
@@ -246,6 +247,24 @@ ResultsTitle makeResultsTitle(QWidget* page, const QString& titleName, const QSt
     made.totals->setObjectName(totalsName);
     made.column->addWidget(made.title);
     made.column->addWidget(made.totals);
+    return made;
+}
+
+ResultsPage makeResultsPage(QWidget* page, const QString& titleName, const QString& totalsName)
+{
+    ResultsPage made;
+    made.column = new QVBoxLayout(page);
+    made.column->setContentsMargins(0, 0, 0, 0);
+    made.column->setSpacing(0);
+    made.header = new QHBoxLayout;
+    made.header->setContentsMargins(16, 16, 16, 16);
+    const ResultsTitle titles = makeResultsTitle(page, titleName, totalsName);
+    made.title = titles.title;
+    made.totals = titles.totals;
+    made.header->addLayout(titles.column);
+    made.header->addStretch(1);
+    made.column->addLayout(made.header);
+    made.column->addWidget(makeDivider(page));
     return made;
 }
 

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QHBoxLayout;
 class QProgressBar;
 class QVBoxLayout;
 
@@ -134,6 +135,17 @@ struct ResultsTitle {
     TextLabel* totals;
 };
 ResultsTitle makeResultsTitle(QWidget* page, const QString& titleName, const QString& totalsName);
+
+// The top of a scanning screen's results page: a column filling `page` with a header row (the
+// results title at the leading edge, a stretch, then what the caller adds to `header`) and a
+// divider under it; the caller adds the rest of the page to `column`.
+struct ResultsPage {
+    QVBoxLayout* column;
+    QHBoxLayout* header;
+    TextLabel* title;
+    TextLabel* totals;
+};
+ResultsPage makeResultsPage(QWidget* page, const QString& titleName, const QString& totalsName);
 
 // A one-pixel line across, between a screen's header and its content.
 QWidget* makeDivider(QWidget* parent = nullptr, Qt::Orientation orientation = Qt::Horizontal);

@@ -143,18 +143,11 @@ LivePhotoView::~LivePhotoView()
 QWidget* LivePhotoView::buildResults()
 {
     auto* page = new QWidget;
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-
-    auto* header = new QHBoxLayout;
-    header->setContentsMargins(16, 16, 16, 16);
-    const ResultsTitle left =
-        makeResultsTitle(page, QStringLiteral("livePhotosTitle"), QStringLiteral("videoPortions"));
-    m_title = left.title;
-    m_videoTotal = left.totals;
-    header->addLayout(left.column);
-    header->addStretch(1);
+    const ResultsPage top =
+        makeResultsPage(page, QStringLiteral("livePhotosTitle"), QStringLiteral("videoPortions"));
+    QVBoxLayout* column = top.column;
+    m_title = top.title;
+    m_videoTotal = top.totals;
     auto* right = new QVBoxLayout;
     right->setSpacing(3);
     right->addWidget(new TextLabel(QStringLiteral("Live Photos are left unchanged"),
@@ -166,9 +159,7 @@ QWidget* LivePhotoView::buildResults()
                                    TextStyles::font(TextStyle::caption), Theme::textSecondary(),
                                    page),
                      0, Qt::AlignRight);
-    header->addLayout(right);
-    column->addLayout(header);
-    column->addWidget(makeDivider(page));
+    top.header->addLayout(right);
 
     m_body = new QStackedWidget(page);
     m_body->insertWidget(

@@ -228,18 +228,11 @@ ScreenshotCleanupView::~ScreenshotCleanupView()
 QWidget* ScreenshotCleanupView::buildScreenshots()
 {
     auto* page = new QWidget;
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-
-    auto* header = new QHBoxLayout;
-    header->setContentsMargins(16, 16, 16, 16);
-    const ResultsTitle titles = makeResultsTitle(page, QStringLiteral("screenshotsTitle"),
-                                                 QStringLiteral("screenshotsTotal"));
-    m_title = titles.title;
-    m_total = titles.totals;
-    header->addLayout(titles.column);
-    header->addStretch(1);
+    const ResultsPage top = makeResultsPage(page, QStringLiteral("screenshotsTitle"),
+                                            QStringLiteral("screenshotsTotal"));
+    QVBoxLayout* column = top.column;
+    m_title = top.title;
+    m_total = top.totals;
     auto* markAll = new ActionButton(QStringLiteral("Mark All Screenshots"),
                                      ActionButton::Style::borderedProminent);
     markAll->setObjectName(QStringLiteral("markAllButton"));
@@ -247,9 +240,7 @@ QWidget* ScreenshotCleanupView::buildScreenshots()
     markAll->setTint(Theme::systemGreen());
     markAll->setFocusPolicy(Qt::NoFocus);
     connect(markAll, &QAbstractButton::clicked, this, &ScreenshotCleanupView::askToMarkAll);
-    header->addWidget(markAll);
-    column->addLayout(header);
-    column->addWidget(makeDivider(page));
+    top.header->addWidget(markAll);
 
     auto* quick = new QHBoxLayout;
     quick->setContentsMargins(16, 16, 16, 0);
