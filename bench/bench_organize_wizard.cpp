@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QPromise>
 #include <QThread>
 #include <QUuid>
@@ -99,12 +100,22 @@ void BM_WizardScan10k(benchmark::State& state)
                 longestGapMs = std::max(longestGapMs, (now - lastShownNs) / 1e6);
             lastShownNs = now;
         });
+        // The GUI thread waits in its event loop, as in the application, rather than spinning
+        // beside the scan's workers.
+        QEventLoop loop;
+        const auto ended = [&] {
+            return wizard.currentStep() == OrganizeStep::results ||
+                   wizard.currentStep() == OrganizeStep::selectFolder;
+        };
+        QObject::connect(&wizard, &OrganizeWizardState::currentStepChanged, &loop, [&] {
+            if (ended())
+                loop.quit();
+        });
         bench::GuiStalls::reset();
         clock.start();
         wizard.startScan();
-        while (wizard.currentStep() != OrganizeStep::results &&
-               wizard.currentStep() != OrganizeStep::selectFolder)
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        if (!ended())
+            loop.exec();
         const double seconds = clock.nsecsElapsed() / 1e9;
         if (!wizard.scanResult() || wizard.scanResult()->totalFileCount != kFiles)
             state.SkipWithError("the wizard's scan did not analyse every file");

@@ -2,7 +2,7 @@
 
 #include "common/sliding_window.h"
 #include "platform/image_io.h"
-#include "sources/paired_movie.h"
+#include "sources/folder_listings.h"
 #include "sources/property_value.h"
 
 #include <QFileInfo>
@@ -78,7 +78,7 @@ QStringList detectLivePhotos(PhotoLibrary& library, const LivePhotoCandidates& c
     const int libraryCount = int(candidates.library.size());
 
     // Each folder is listed once for the movie test, whichever worker gets there first.
-    PairedMovieIndex movies;
+    FolderListings movies;
     const auto& files = candidates.files;
     std::vector<char> isLive(files.size(), 0);
     qsizetype done = 0;

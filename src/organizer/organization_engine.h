@@ -114,6 +114,8 @@ public:
                                                   std::stop_token stop = {}) const;
     // One line in today's organise log; failures are ignored.
     void writeLog(const QString& message) const;
+    // The organise log of `day` (local calendar day): "…/Orvanta/Logs/organize_yyyy-MM-dd.log".
+    static QString logFilePath(const QDate& day);
 
     // Removes, deepest first, every folder below `folder` that is empty or holds only
     // ".DS_Store" files (those are removed with it). Hidden folders, links and packages are

@@ -5,7 +5,9 @@
 #include "organizer/organization_system_info.h"
 #include "state/app_state.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QtConcurrent>
 
 #include <utility>
@@ -18,6 +20,11 @@ namespace {
 // the running tasks, so a scan still running when the wizard goes keeps what it uses.
 class StandardWizardEngine final : public OrganizeWizardEngine {
 public:
+    explicit StandardWizardEngine(OrganizationEngine::Environment environment)
+        : m_engine(std::make_shared<OrganizationEngine>(std::move(environment)))
+    {
+    }
+
     QFuture<ScanOutcome> scan(QUrl folder, OrganizationConfig config, ProgressHandler progress,
                               std::stop_token stop) override
     {
@@ -36,8 +43,32 @@ public:
             });
     }
 
+    QFuture<ExecutionOutcome> execute(std::shared_ptr<const OrganizationPlan> plan, QUrl source,
+                                      QUrl destination, ExecutionHandler progress,
+                                      std::stop_token stop) override
+    {
+        return QtConcurrent::run([engine = m_engine, plan = std::move(plan),
+                                  source = std::move(source), destination = std::move(destination),
+                                  progress = std::move(progress), stop = std::move(stop)] {
+            return engine->execute(*plan, source, destination, progress, stop);
+        });
+    }
+
+    QFuture<int> deleteEmptyFolders(QUrl folder) override
+    {
+        return QtConcurrent::run([engine = m_engine, folder = std::move(folder)] {
+            return engine->deleteEmptyFolders(folder);
+        });
+    }
+
 private:
-    std::shared_ptr<const OrganizationEngine> m_engine = std::make_shared<OrganizationEngine>();
+    std::shared_ptr<const OrganizationEngine> m_engine;
+};
+
+// The plan with its preview index, both made on the worker that made the plan.
+struct IndexedPlan {
+    std::shared_ptr<const OrganizationPlan> plan;
+    std::shared_ptr<const PlanPreviewIndex> index;
 };
 
 } // namespace
@@ -49,9 +80,23 @@ std::optional<OrganizeStep> organizeStepFromRaw(int raw)
     return OrganizeStep(raw);
 }
 
-std::unique_ptr<OrganizeWizardEngine> OrganizeWizardEngine::standard()
+std::unique_ptr<OrganizeWizardEngine>
+OrganizeWizardEngine::standard(OrganizationEngine::Environment environment)
 {
-    return std::make_unique<StandardWizardEngine>();
+    return std::make_unique<StandardWizardEngine>(std::move(environment));
+}
+
+VerificationCounts verifyManifestMoves(const RollbackManifest& manifest, std::stop_token stop)
+{
+    VerificationCounts counts;
+    counts.total = manifest.moves.size();
+    for (const RollbackMove& move : manifest.moves) {
+        if (stop.stop_requested())
+            break;
+        if (!QFileInfo::exists(move.newPath.toLocalFile()))
+            ++counts.missing;
+    }
+    return counts;
 }
 
 OrganizeWizardState::OrganizeWizardState(QObject* parent)
@@ -65,13 +110,21 @@ OrganizeWizardState::OrganizeWizardState(std::unique_ptr<OrganizeWizardEngine> e
     , m_engine(std::move(engine))
 {
     m_progressTimer.setInterval(kProgressIntervalMs);
-    connect(&m_progressTimer, &QTimer::timeout, this, &OrganizeWizardState::showNewestReport);
+    connect(&m_progressTimer, &QTimer::timeout, this, [this] {
+        showNewestReport();
+        showNewestExecutionReport();
+    });
+    // Quitting must not cut a file's move in half.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this,
+                &OrganizeWizardState::stopAndAwaitExecution);
 }
 
 OrganizeWizardState::~OrganizeWizardState()
 {
     // Nobody is left to show a running scan's result.
     stopScan();
+    stopAndAwaitExecution();
 }
 
 // ---- Values ----
@@ -87,7 +140,7 @@ void OrganizeWizardState::setSourceFolder(std::optional<QUrl> folder)
     ++m_planRun;
     setGeneratingPreview(false);
     setScanResult(nullptr);
-    setPlan(nullptr);
+    setPlan(nullptr, nullptr);
     if (m_currentStep != OrganizeStep::selectFolder)
         setCurrentStep(OrganizeStep::selectFolder);
     setHighestCompletedStep(OrganizeStep::selectFolder);
@@ -145,10 +198,27 @@ void OrganizeWizardState::setScanResult(std::shared_ptr<const ScanResult> result
         Q_EMIT scanResultChanged();
 }
 
-void OrganizeWizardState::setPlan(std::shared_ptr<const OrganizationPlan> plan)
+void OrganizeWizardState::setPlan(std::shared_ptr<const OrganizationPlan> plan,
+                                  std::shared_ptr<const PlanPreviewIndex> index)
 {
+    // The index first, so that whoever reacts to the new plan finds its index.
+    const bool indexChanged = setObservable(m_planIndex, std::move(index));
     if (setObservable(m_plan, std::move(plan)))
         Q_EMIT planChanged();
+    if (indexChanged)
+        Q_EMIT planIndexChanged();
+}
+
+void OrganizeWizardState::setManifest(std::shared_ptr<const RollbackManifest> manifest)
+{
+    if (setObservable(m_manifest, std::move(manifest)))
+        Q_EMIT manifestChanged();
+}
+
+void OrganizeWizardState::setExecutionProgress(std::optional<ExecutionProgress> progress)
+{
+    if (setObservable(m_executionProgress, std::move(progress)))
+        Q_EMIT executionProgressChanged();
 }
 
 void OrganizeWizardState::setScanProgress(std::optional<ScanProgress> progress)
@@ -181,6 +251,9 @@ void OrganizeWizardState::goToStep(OrganizeStep step)
 
 void OrganizeWizardState::selectStep(OrganizeStep step)
 {
+    // A running execution keeps its step until the engine returns.
+    if (m_isExecuting)
+        return;
     if (step <= m_highestCompletedStep)
         setCurrentStep(step);
 }
@@ -196,15 +269,12 @@ void OrganizeWizardState::startScan()
     const std::uint64_t run = ++m_scanRun;
     std::stop_source stop;
     m_scan = stop;
-    auto mailbox = std::make_shared<ProgressMailbox>();
+    auto mailbox = std::make_shared<ProgressMailbox<ScanProgress>>();
     m_mailbox = mailbox;
     m_scannedFolder = folder;
     // A report per file would flood the GUI thread; the timer shows the newest one.
-    auto progress = [mailbox](const ScanProgress& report) {
-        const std::lock_guard lock(mailbox->mutex);
-        mailbox->latest = report;
-    };
-    m_progressTimer.start();
+    auto progress = [mailbox](const ScanProgress& report) { mailbox->put(report); };
+    updateProgressTimer();
     whenFinished(m_engine->scan(folder, m_config, std::move(progress), stop.get_token()), this,
                  [this, run, folder](ScanOutcome outcome) {
                      scanFinished(run, folder, std::move(outcome));
@@ -216,12 +286,7 @@ void OrganizeWizardState::showNewestReport()
     // Reports of a folder that is no longer the source are not shown.
     if (!m_mailbox || m_sourceFolder != m_scannedFolder)
         return;
-    std::optional<ScanProgress> report;
-    {
-        const std::lock_guard lock(m_mailbox->mutex);
-        report.swap(m_mailbox->latest);
-    }
-    if (report)
+    if (std::optional<ScanProgress> report = m_mailbox->take())
         setScanProgress(std::move(report));
 }
 
@@ -233,9 +298,9 @@ void OrganizeWizardState::scanFinished(std::uint64_t run, const QUrl& folder, Sc
         return;
     // The last report comes before the result.
     showNewestReport();
-    m_progressTimer.stop();
     m_mailbox.reset();
     m_scan.reset();
+    updateProgressTimer();
     if (outcome) {
         setScanResult(std::make_shared<const ScanResult>(std::move(*outcome)));
         OrganizationConfig config = m_config;
@@ -257,7 +322,15 @@ void OrganizeWizardState::stopScan()
     // Its reports and result are dropped from now on.
     ++m_scanRun;
     m_mailbox.reset();
-    m_progressTimer.stop();
+    updateProgressTimer();
+}
+
+void OrganizeWizardState::updateProgressTimer()
+{
+    if (m_mailbox || m_executionMailbox)
+        m_progressTimer.start();
+    else
+        m_progressTimer.stop();
 }
 
 void OrganizeWizardState::cancelScan()
@@ -279,14 +352,23 @@ void OrganizeWizardState::generatePreview()
         config.operationMode = OrganizationConfig::OperationMode::move;
     setGeneratingPreview(true);
     const std::uint64_t run = ++m_planRun;
-    whenFinished(m_engine->createPlan(m_scanResult, std::move(config)), this,
-                 [this, run](OrganizationPlan plan) {
-                     if (run != m_planRun)
-                         return;
-                     setPlan(std::make_shared<const OrganizationPlan>(std::move(plan)));
-                     setGeneratingPreview(false);
-                     goToStep(OrganizeStep::preview);
-                 });
+    // The preview's index is made by the thread that made the plan: 100,000 moves are no work for
+    // the GUI thread.
+    QFuture<IndexedPlan> indexed =
+        m_engine->createPlan(m_scanResult, std::move(config))
+            .then(QtFuture::Launch::Sync, [](OrganizationPlan plan) {
+                auto shared = std::make_shared<const OrganizationPlan>(std::move(plan));
+                auto index =
+                    std::make_shared<const PlanPreviewIndex>(PlanPreviewIndex::build(*shared));
+                return IndexedPlan{std::move(shared), std::move(index)};
+            });
+    whenFinished(std::move(indexed), this, [this, run](IndexedPlan made) {
+        if (run != m_planRun)
+            return;
+        setPlan(std::move(made.plan), std::move(made.index));
+        setGeneratingPreview(false);
+        goToStep(OrganizeStep::preview);
+    });
 }
 
 void OrganizeWizardState::resetWizard()
@@ -299,8 +381,10 @@ void OrganizeWizardState::resetWizard()
     setOrganizeInPlace(false);
     setConfig(OrganizationConfig{});
     setScanResult(nullptr);
-    setPlan(nullptr);
+    setPlan(nullptr, nullptr);
+    setManifest(nullptr);
     setScanProgress(std::nullopt);
+    setExecutionProgress(std::nullopt);
 }
 
 void OrganizeWizardState::applyPendingSystem(AppState& appState)

@@ -3,6 +3,8 @@
 #include "organizer/organization_config.h"
 #include "organizer/organization_engine.h"
 #include "organizer/organization_plan.h"
+#include "organizer/plan_preview_index.h"
+#include "organizer/rollback_manifest.h"
 #include "organizer/scan_progress.h"
 #include "organizer/scan_result.h"
 
@@ -17,6 +19,7 @@
 #include <mutex>
 #include <optional>
 #include <stop_token>
+#include <utility>
 
 namespace orvanta {
 
@@ -55,10 +58,36 @@ public:
                                       ProgressHandler progress, std::stop_token stop) = 0;
     virtual QFuture<OrganizationPlan> createPlan(std::shared_ptr<const ScanResult> scan,
                                                  OrganizationConfig config) = 0;
+    // Called on the executing thread after each included move.
+    using ExecutionHandler = OrganizationEngine::ExecutionProgressHandler;
+    virtual QFuture<ExecutionOutcome> execute(std::shared_ptr<const OrganizationPlan> plan,
+                                              QUrl source, QUrl destination,
+                                              ExecutionHandler progress, std::stop_token stop) = 0;
+    // The number of folders removed.
+    virtual QFuture<int> deleteEmptyFolders(QUrl folder) = 0;
 
-    // The real organiser engine behind the seam.
-    static std::unique_ptr<OrganizeWizardEngine> standard();
+    // The real organiser engine behind the seam; `environment` as the engine takes it.
+    static std::unique_ptr<OrganizeWizardEngine>
+    standard(OrganizationEngine::Environment environment = {});
 };
+
+// How the last execution ended, as the completion step tells it.
+struct ExecutionEnding {
+    bool stopped = false;         // the user stopped it
+    std::int64_t failedFiles = 0; // files the engine could not handle
+    bool manifestSaved = false;   // its record is in the history, for the undo
+
+    friend bool operator==(const ExecutionEnding&, const ExecutionEnding&) = default;
+};
+
+// The counts of one verification of a manifest's moves against the disk.
+struct VerificationCounts {
+    std::int64_t total = 0;
+    std::int64_t missing = 0;
+};
+
+// Checks, in order, that a file exists at the new path of every move; stops early on request.
+VerificationCounts verifyManifestMoves(const RollbackManifest& manifest, std::stop_token stop = {});
 
 // Everything the organise wizard's steps share, kept by the main window so that leaving the
 // screen loses neither the flow nor a running scan. Lives on the GUI thread; the step screens
@@ -86,6 +115,20 @@ public:
     const std::optional<ScanProgress>& scanProgress() const { return m_scanProgress; }
     bool isScanRunning() const { return bool(m_scan); }
     bool isGeneratingPreview() const { return m_isGeneratingPreview; }
+    // The plan's filter rows and included count, made with the plan on its worker.
+    const std::shared_ptr<const PlanPreviewIndex>& planIndex() const { return m_planIndex; }
+    const std::shared_ptr<const RollbackManifest>& manifest() const { return m_manifest; }
+    const std::optional<ExecutionProgress>& executionProgress() const
+    {
+        return m_executionProgress;
+    }
+    // From "Execute" until the engine has returned, also after "Stop".
+    bool isExecuting() const { return m_isExecuting; }
+    // "Stop" was confirmed and the engine has not returned yet.
+    bool isStoppingExecution() const { return m_isStoppingExecution; }
+    const ExecutionEnding& executionEnding() const { return m_executionEnding; }
+    bool showVerifySuccess() const { return m_showVerifySuccess; }
+    const QString& verifyMessage() const { return m_verifyMessage; }
     const std::optional<QString>& errorMessage() const { return m_errorMessage; }
     bool showError() const { return m_showError; }
     OrganizeWizardEngine& engine() const { return *m_engine; }
@@ -98,6 +141,8 @@ public:
     void setConfig(OrganizationConfig config);
     // The "Error" alert's "OK".
     void dismissError();
+    // The "Verification Complete" alert's "OK".
+    void dismissVerification();
 
     // The folder that execution writes into.
     QUrl effectiveDestination() const;
@@ -112,10 +157,27 @@ public:
     void cancelScan();
     // Makes the plan from the scan result in a new task, then shows the preview.
     void generatePreview();
+    // Carries the plan out in a new task, then shows the completion. Inert while a run is going.
+    void executePlan();
+    // Asks the running execution to stop; the progress step shows it stopping until the engine
+    // returns what it did, and then the completion.
+    void cancelExecution();
+    // Checks the manifest's moves against the disk on a worker, then shows the result.
+    void verifyIntegrity();
+    // Removes the empty folders left in the source folder, on a worker.
+    void deleteEmptySourceFolders();
+    // Stops a running execution and waits until the engine has returned: for quitting, so that
+    // no file is left half-moved.
+    void stopAndAwaitExecution();
     // Starts the wizard over; running work is not cancelled.
     void resetWizard();
     // Takes over a system chosen from the application's menu.
     void applyPendingSystem(AppState& appState);
+
+    // "All 120 files verified successfully. No issues found." and the like.
+    static QString verificationMessage(std::int64_t total, std::int64_t missing);
+    // The error alert's text for a run that stopped with `failure`.
+    static QString executionFailureMessage(const ExecutionFailure& failure);
 
 Q_SIGNALS:
     void currentStepChanged();
@@ -129,20 +191,44 @@ Q_SIGNALS:
     void scanProgressChanged();
     void isGeneratingPreviewChanged();
     void errorChanged();
+    void planIndexChanged();
+    void manifestChanged();
+    void executionProgressChanged();
+    // isExecuting, isStoppingExecution or executionEnding changed.
+    void executionStateChanged();
+    void verificationChanged();
 
 private:
     using ScanOutcome = OrganizeWizardEngine::ScanOutcome;
 
-    // The newest report of one scan, written by the scanning thread and read by the timer.
+    // The newest report of one run, written by its worker and read by the timer.
+    template <class Report>
     struct ProgressMailbox {
         std::mutex mutex;
-        std::optional<ScanProgress> latest;
+        std::optional<Report> latest;
+
+        void put(const Report& report)
+        {
+            const std::lock_guard lock(mutex);
+            latest = report;
+        }
+        std::optional<Report> take()
+        {
+            const std::lock_guard lock(mutex);
+            return std::exchange(latest, std::nullopt);
+        }
     };
 
     void setCurrentStep(OrganizeStep step);
     void setHighestCompletedStep(OrganizeStep step);
     void setScanResult(std::shared_ptr<const ScanResult> result);
-    void setPlan(std::shared_ptr<const OrganizationPlan> plan);
+    void setPlan(std::shared_ptr<const OrganizationPlan> plan,
+                 std::shared_ptr<const PlanPreviewIndex> index);
+    void setManifest(std::shared_ptr<const RollbackManifest> manifest);
+    void setExecutionProgress(std::optional<ExecutionProgress> progress);
+    void showNewestExecutionReport();
+    void executionFinished(const OrganizationConfig& planConfig, ExecutionOutcome outcome);
+    void updateProgressTimer();
     void setScanProgress(std::optional<ScanProgress> progress);
     void setGeneratingPreview(bool generating);
     void setError(std::optional<QString> message, bool show);
@@ -167,10 +253,24 @@ private:
     // The running scan: its stop request and its reports. Only the newest run's reports,
     // result and error apply.
     std::optional<std::stop_source> m_scan;
-    std::shared_ptr<ProgressMailbox> m_mailbox;
+    std::shared_ptr<ProgressMailbox<ScanProgress>> m_mailbox;
     QUrl m_scannedFolder;
     std::uint64_t m_scanRun = 0;
     std::uint64_t m_planRun = 0;
+
+    std::shared_ptr<const PlanPreviewIndex> m_planIndex;
+    std::shared_ptr<const RollbackManifest> m_manifest;
+    std::optional<ExecutionProgress> m_executionProgress;
+    bool m_isExecuting = false;
+    bool m_isStoppingExecution = false;
+    ExecutionEnding m_executionEnding;
+    bool m_showVerifySuccess = false;
+    QString m_verifyMessage;
+    // The running execution: its stop request, its reports and the engine's future.
+    std::optional<std::stop_source> m_execution;
+    std::shared_ptr<ProgressMailbox<ExecutionProgress>> m_executionMailbox;
+    QFuture<ExecutionOutcome> m_executionFuture;
+
     QTimer m_progressTimer;
 };
 

@@ -9,6 +9,7 @@
 #include "platform/bookmarks.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QRandomGenerator>
 #include <QSet>
@@ -555,14 +556,17 @@ QFuture<ExecutionOutcome> OrganizationEngine::executeInBackground(OrganizationPl
          stop = std::move(stop)] { return execute(plan, source, destination, progress, stop); });
 }
 
+QString OrganizationEngine::logFilePath(const QDate& day)
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           u"/Orvanta/Logs/organize_"_s + day.toString(u"yyyy-MM-dd"_s) + u".log"_s;
+}
+
 void OrganizationEngine::writeLog(const QString& message) const
 {
-    const QString folder =
-        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u"/Orvanta/Logs"_s;
-    QDir().mkpath(folder);
     const QDateTime now = QDateTime::currentDateTime();
-    const QString file =
-        folder + u"/organize_"_s + now.date().toString(u"yyyy-MM-dd"_s) + u".log"_s;
+    const QString file = logFilePath(now.date());
+    QDir().mkpath(QFileInfo(file).path());
     const QString line = u'[' + json::secondsDateValue(now).toString() + u"] "_s + message + u'\n';
     (void)m_fileOps->appendToFile(file, line.toUtf8());
 }

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -48,6 +49,47 @@ TEST(Trash, EntriesRecordTheOriginalPlaceSoThatItCanBeRestored)
 
     const auto missing = moveToTrash(tree.path("photos/missing.jpg"));
     EXPECT_FALSE(missing);
+}
+
+TEST(Trash, EqualNamesTakeFreeNamesAndNeverReplaceAnEntry)
+{
+    test::FileTree tree;
+    const QString trash =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash";
+    const QString first = tree.file("one/a.jpg", "first");
+    ASSERT_TRUE(moveToTrash(first));
+    // An entry left without its record, and a record left without its entry: both names stay
+    // taken.
+    ASSERT_TRUE(QFile(trash + "/files/a.jpg-0001").open(QIODevice::WriteOnly));
+    ASSERT_TRUE(QFile(trash + "/info/a.jpg-0002.trashinfo").open(QIODevice::WriteOnly));
+
+    const QString second = tree.file("two/a.jpg", "second");
+    const auto trashed = moveToTrash(second);
+    ASSERT_TRUE(trashed) << trashed.error().toStdString();
+    EXPECT_EQ(*trashed, trash + "/files/a.jpg-0003");
+    EXPECT_EQ(recordedPlace(*trashed), QFile::encodeName(second));
+    EXPECT_EQ(recordedPlace(trash + "/files/a.jpg"), QFile::encodeName(first));
+    EXPECT_EQ(readRegularFile(trash + "/files/a.jpg", 64).value_or(""), "first");
+    EXPECT_EQ(readRegularFile(*trashed, 64).value_or(""), "second");
+    EXPECT_FALSE(QFile::exists(trash + "/info/a.jpg-0001.trashinfo"))
+        << "a failed attempt takes its record away again";
+    const QByteArray info = readRegularFile(trash + "/info/a.jpg-0003.trashinfo", 1024).value();
+    EXPECT_TRUE(QRegularExpression("^\\[Trash Info\\]\nPath=[^\n]+\nDeletionDate="
+                                   "\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\n$")
+                    .match(QString::fromUtf8(info))
+                    .hasMatch())
+        << info.toStdString();
+}
+
+TEST(Trash, AFileThatIsGoneIsReportedAndLeavesNoRecord)
+{
+    test::FileTree tree;
+    const QString trash =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash";
+    const auto missing = moveToTrash(tree.path("photos/missing.jpg"));
+    ASSERT_FALSE(missing);
+    EXPECT_TRUE(missing.error().contains("No such file")) << missing.error().toStdString();
+    EXPECT_FALSE(QFile::exists(trash + "/info/missing.jpg.trashinfo"));
 }
 
 } // namespace

@@ -7,7 +7,10 @@
 #include <QCoreApplication>
 #include <QPromise>
 
+#include <functional>
 #include <memory>
+#include <optional>
+#include <stop_token>
 #include <vector>
 
 namespace orvanta::test {
@@ -20,6 +23,16 @@ public:
         ProgressHandler progress;
         std::stop_token stop;
         QPromise<ScanOutcome> promise;
+    };
+    struct Execution {
+        std::shared_ptr<const OrganizationPlan> plan;
+        QUrl source;
+        QUrl destination;
+        ExecutionHandler progress;
+        std::stop_token stop;
+        QPromise<ExecutionOutcome> promise;
+        bool finished = false;
+        std::optional<std::stop_callback<std::function<void()>>> onStop;
     };
     struct Plan {
         std::shared_ptr<const ScanResult> scan;
@@ -51,6 +64,45 @@ public:
         return held->promise.future();
     }
 
+    QFuture<ExecutionOutcome> execute(std::shared_ptr<const OrganizationPlan> plan, QUrl source,
+                                      QUrl destination, ExecutionHandler progress,
+                                      std::stop_token stop) override
+    {
+        auto held = std::make_shared<Execution>();
+        held->plan = std::move(plan);
+        held->source = std::move(source);
+        held->destination = std::move(destination);
+        held->progress = std::move(progress);
+        held->stop = stop;
+        held->promise.start();
+        executions.push_back(held);
+        // Like the engine, a stopped run returns what it did (here: nothing), unless the test
+        // holds it to look at the stopping state.
+        Execution* raw = held.get();
+        held->onStop.emplace(stop, std::function<void()>([this, raw] {
+                                 if (finishOnStop)
+                                     finish(*raw, ExecutionReport{.cancelled = true});
+                             }));
+        return held->promise.future();
+    }
+
+    QFuture<int> deleteEmptyFolders(QUrl folder) override
+    {
+        emptyFolderRemovals.append(std::move(folder));
+        QPromise<int> promise;
+        promise.start();
+        promise.addResult(0);
+        promise.finish();
+        return promise.future();
+    }
+
+    // Ends execution `index` with `outcome` and lets its answer reach the wizard.
+    void finishExecution(std::size_t index, ExecutionOutcome outcome)
+    {
+        finish(*executions.at(index), std::move(outcome));
+        QCoreApplication::processEvents();
+    }
+
     // Ends scan `index` with `outcome` and lets its answer reach the wizard.
     void finishScan(std::size_t index, ScanOutcome outcome)
     {
@@ -69,6 +121,19 @@ public:
 
     std::vector<std::shared_ptr<Scan>> scans;
     std::vector<std::shared_ptr<Plan>> plans;
+    std::vector<std::shared_ptr<Execution>> executions;
+    QList<QUrl> emptyFolderRemovals;
+    bool finishOnStop = true;
+
+private:
+    static void finish(Execution& held, ExecutionOutcome outcome)
+    {
+        if (held.finished)
+            return;
+        held.finished = true;
+        held.promise.addResult(std::move(outcome));
+        held.promise.finish();
+    }
 };
 
 } // namespace orvanta::test

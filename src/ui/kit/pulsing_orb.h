@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QColor>
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
+class QPainter;
 class QVariantAnimation;
 
 namespace orvanta {
@@ -29,10 +31,18 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // Steps of the phase from rest to peak that are drawn; the phase moves smoothly between.
+    static constexpr int kSteps = 36;
+
+    void setPhase(double phase);
+    QPixmap frame(int step) const;
+    void paintOrb(QPainter& painter, QPointF center, double phase) const;
+
     QColor m_color;
     qreal m_size;
     bool m_pulse = false;
     double m_phase = 0;
+    int m_step = 0;
     QPointer<QVariantAnimation> m_animation;
 };
 

@@ -3,7 +3,10 @@
 #include "common/dialog_service.h"
 #include "ui/organizer/folder_picker_view.h"
 #include "ui/organizer/generating_preview_card.h"
-#include "ui/organizer/later_step_placeholder.h"
+#include "ui/organizer/organize_complete_view.h"
+#include "ui/organizer/organize_options_view.h"
+#include "ui/organizer/organize_preview_view.h"
+#include "ui/organizer/organize_progress_view.h"
 #include "ui/organizer/scan_progress_view.h"
 #include "ui/organizer/scan_summary_view.h"
 #include "ui/organizer/step_indicator.h"
@@ -58,22 +61,29 @@ OrganizeView::OrganizeView(OrganizeWizardState& state, AppState& appState, QWidg
                 m_themeColor, m_stack);
             break;
         case OrganizeStep::configure:
-            screen = new LaterStepPlaceholder(step, state,
-                                              {.onNext = [wizard] { wizard->generatePreview(); },
-                                               .onBack = goTo(OrganizeStep::system)},
-                                              m_themeColor, m_stack);
+            screen = new OrganizeOptionsView(state,
+                                             {.onNext = [wizard] { wizard->generatePreview(); },
+                                              .onBack = goTo(OrganizeStep::system)},
+                                             m_themeColor, m_stack);
             break;
         case OrganizeStep::preview:
-            screen = new LaterStepPlaceholder(
-                step, state, {.onBack = goTo(OrganizeStep::configure)}, m_themeColor, m_stack);
+            screen = new OrganizePreviewView(state,
+                                             {.onBack = goTo(OrganizeStep::configure),
+                                              .onExecute = [wizard] { wizard->executePlan(); }},
+                                             m_themeColor, m_stack);
             break;
         case OrganizeStep::execute:
-            screen = new LaterStepPlaceholder(step, state, {}, m_themeColor, m_stack);
+            screen = new OrganizeProgressView(state,
+                                              {.onCancel = [wizard] { wizard->cancelExecution(); }},
+                                              m_themeColor, m_stack);
             break;
         case OrganizeStep::done:
-            screen = new LaterStepPlaceholder(step, state,
-                                              {.onNext = [wizard] { wizard->resetWizard(); }},
-                                              m_themeColor, m_stack);
+            screen = new OrganizeCompleteView(
+                state,
+                {.onNext = [wizard] { wizard->resetWizard(); },
+                 .onVerify = [wizard] { wizard->verifyIntegrity(); },
+                 .onDeleteEmpty = [wizard] { wizard->deleteEmptySourceFolders(); }},
+                m_themeColor, m_stack);
             break;
         }
         m_stack->addWidget(screen);
@@ -92,6 +102,8 @@ OrganizeView::OrganizeView(OrganizeWizardState& state, AppState& appState, QWidg
     connect(&state, &OrganizeWizardState::currentStepChanged, this, &OrganizeView::refresh);
     connect(&state, &OrganizeWizardState::isGeneratingPreviewChanged, this, &OrganizeView::refresh);
     connect(&state, &OrganizeWizardState::errorChanged, this, &OrganizeView::presentError);
+    connect(&state, &OrganizeWizardState::verificationChanged, this,
+            &OrganizeView::presentVerification);
     refresh();
 }
 
@@ -129,6 +141,7 @@ void OrganizeView::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     m_state.applyPendingSystem(m_appState);
     presentError();
+    presentVerification();
 }
 
 void OrganizeView::presentError()
@@ -149,6 +162,27 @@ void OrganizeView::presentError()
             self->m_errorPresented = false;
         if (state)
             state->dismissError();
+    });
+}
+
+void OrganizeView::presentVerification()
+{
+    if (!m_state.showVerifySuccess() || m_verificationPresented || !isVisible())
+        return;
+    m_verificationPresented = true;
+    QuestionRequest request;
+    request.title = QStringLiteral("Verification Complete");
+    request.text = m_state.verifyMessage();
+    request.buttons = {QStringLiteral("OK")};
+    request.defaultButton = 0;
+    request.cancelButton = 0;
+    const QPointer<OrganizeView> self(this);
+    const QPointer<OrganizeWizardState> state(&m_state);
+    DialogService::instance().ask(request, [self, state](int) {
+        if (self)
+            self->m_verificationPresented = false;
+        if (state)
+            state->dismissVerification();
     });
 }
 

@@ -16,7 +16,7 @@ class StepIndicator;
 // The organise wizard's screen: the step indicator over the screen of the current step, bound to
 // the window's one wizard state. Each time it comes on screen it takes over a system chosen from
 // the menu; it shows the wizard's "Error" alert; Ctrl+Return (or Ctrl+Enter) presses the shown
-// step's primary button while it is enabled.
+// step's primary button while it is enabled. It also shows the "Verification Complete" alert.
 class OrganizeView : public QWidget {
     Q_OBJECT
 public:
@@ -36,6 +36,7 @@ protected:
 private:
     void refresh();
     void presentError();
+    void presentVerification();
 
     OrganizeWizardState& m_state;
     AppState& m_appState;
@@ -45,6 +46,7 @@ private:
     QList<QWidget*> m_screens;
     GeneratingPreviewCard* m_generating;
     bool m_errorPresented = false;
+    bool m_verificationPresented = false;
 };
 
 } // namespace orvanta

@@ -99,7 +99,8 @@ QString stepSymbol(OrganizeStep step)
     return {};
 }
 
-StepChipLook stepChipLook(OrganizeStep step, OrganizeStep current, OrganizeStep highest)
+StepChipLook stepChipLook(OrganizeStep step, OrganizeStep current, OrganizeStep highest,
+                          bool locked)
 {
     StepChipLook look;
     look.label = stepLabel(step);
@@ -114,7 +115,7 @@ StepChipLook stepChipLook(OrganizeStep step, OrganizeStep current, OrganizeStep 
     else
         look.kind = StepChipLook::Kind::unreachable;
     look.symbol = completed ? QStringLiteral("checkmark") : stepSymbol(step);
-    look.enabled = step == current || reachable;
+    look.enabled = step == current || (reachable && !locked);
     return look;
 }
 
@@ -233,6 +234,7 @@ StepIndicator::StepIndicator(OrganizeWizardState& state, const QColor& themeColo
     connect(&state, &OrganizeWizardState::currentStepChanged, this, &StepIndicator::refresh);
     connect(&state, &OrganizeWizardState::highestCompletedStepChanged, this,
             &StepIndicator::refresh);
+    connect(&state, &OrganizeWizardState::executionStateChanged, this, &StepIndicator::refresh);
     refresh();
 }
 
@@ -247,7 +249,7 @@ void StepIndicator::refresh()
     const OrganizeStep current = m_state.currentStep();
     const OrganizeStep highest = m_state.highestCompletedStep();
     for (StepChip* chip : std::as_const(m_chips))
-        chip->setLook(stepChipLook(chip->step(), current, highest));
+        chip->setLook(stepChipLook(chip->step(), current, highest, m_state.isExecuting()));
     for (int i = 0; i < m_connectors.size(); ++i)
         static_cast<Connector*>(m_connectors.at(i))
             ->setAccented(connectorIsAccented(OrganizeStep(i + 1), current));

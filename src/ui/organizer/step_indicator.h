@@ -24,7 +24,9 @@ struct StepChipLook {
 
 QString stepLabel(OrganizeStep step);
 QString stepSymbol(OrganizeStep step);
-StepChipLook stepChipLook(OrganizeStep step, OrganizeStep current, OrganizeStep highest);
+// `locked`: a run holds the wizard on its step, so only the current chip is enabled.
+StepChipLook stepChipLook(OrganizeStep step, OrganizeStep current, OrganizeStep highest,
+                          bool locked = false);
 // The line before `step` is in the accent colour when that step is completed.
 bool connectorIsAccented(OrganizeStep step, OrganizeStep current);
 

@@ -51,6 +51,9 @@ struct WizardStepCallbacks {
     std::function<void()> onNext;
     std::function<void()> onBack;
     std::function<void()> onCancel;
+    std::function<void()> onExecute;
+    std::function<void()> onVerify;
+    std::function<void()> onDeleteEmpty;
 };
 
 } // namespace orvanta

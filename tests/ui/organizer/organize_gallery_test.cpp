@@ -1,14 +1,18 @@
 // Renders the organise wizard's steps into PNG files under <build>/ui-gallery/ for visual review,
 // on the window's background at the main window's size.
+#include "organizer/organization_engine.h"
 #include "state/app_state.h"
 #include "support/gallery.h"
 #include "support/screen_backdrop.h"
 #include "support/widget_events.h"
 #include "ui/kit/theme.h"
+#include "ui/organizer/organize_preview_view.h"
 #include "ui/organizer/organize_view.h"
 #include "wizard_fixture.h"
 
 #include <QLocale>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -87,11 +91,54 @@ protected:
     OrganizeGallery() { QLocale::setDefault(QLocale(QStringLiteral("en_US"))); }
     ~OrganizeGallery() override { QLocale::setDefault(QLocale::c()); }
 
-    void save(const char* name)
+    void save(const char* name, const std::function<void(OrganizeView&)>& prepare = {})
     {
         auto* view = new OrganizeView(wizard.state, appState);
         test::Backdrop backdrop(view, Screen::organize);
+        if (prepare)
+            prepare(*view);
         test::saveToGallery(backdrop, QString::fromLatin1(name));
+    }
+    // The family collection's real plan, with a few warnings, shown in the preview.
+    void previewed()
+    {
+        scanned();
+        OrganizationConfig config = wizard.state.config();
+        config.operationMode = OrganizationConfig::OperationMode::move;
+        wizard.state.setConfig(config);
+        OrganizationPlan plan = OrganizationEngine().createPlan(*wizard.state.scanResult(), config);
+        plan.warnings.prepend({QUuid::createUuid(),
+                               "23 files have no date and go to the _No-Date folder.",
+                               WarningSeverity::warning});
+        plan.warnings.prepend({QUuid::createUuid(),
+                               "40 duplicate copies will be moved to the Trash.",
+                               WarningSeverity::info});
+        plan.warnings.append({QUuid::createUuid(),
+                              "IMG_00417.jpg could not be read and is left where it is.",
+                              WarningSeverity::error});
+        wizard.previewed(std::move(plan));
+    }
+    // A run of the plan that ended as `report` says, its manifest made from the plan.
+    void ran(bool stopped, std::int64_t failed)
+    {
+        previewed();
+        const OrganizationPlan& plan = *wizard.state.plan();
+        ExecutionReport report;
+        report.manifest.id = QUuid::createUuid();
+        report.manifest.timestamp = QDateTime(QDate(2024, 11, 28), QTime(18, 42), Qt::UTC);
+        report.manifest.system = plan.config.system;
+        const qsizetype done = stopped ? plan.moves.size() / 3 : plan.moves.size() - failed;
+        for (qsizetype i = 0; i < done; ++i)
+            report.manifest.moves.append({plan.moves[i].sourceURL, plan.moves[i].sourceURL});
+        for (const QString& folder : plan.foldersToCreate)
+            report.manifest.createdFolders.append(QUrl::fromLocalFile(folder));
+        if (!stopped)
+            for (int i = 0; i < 40; ++i)
+                report.manifest.deletedDuplicates.append(DeletedDuplicate{});
+        report.cancelled = stopped;
+        report.failedFiles = failed;
+        report.saved = true;
+        wizard.ran(report);
     }
     void scanned()
     {
@@ -138,6 +185,59 @@ TEST_F(OrganizeGallery, SummarySystemTemplateAndGenerating)
     save("organize_template");
     wizard.state.generatePreview();
     save("organize_generating");
+}
+
+TEST_F(OrganizeGallery, Options)
+{
+    scanned();
+    wizard.state.goToStep(OrganizeStep::configure);
+    save("organize_options_chronological");
+    OrganizationConfig config = wizard.state.config();
+    config.system = OrganizationSystem::custom;
+    config.folderTemplate.pattern = QStringLiteral("{year}/{month_name}/{camera_short}");
+    wizard.state.setConfig(config);
+    save("organize_options_custom", [](OrganizeView& view) {
+        // The custom template section is the last one: show it.
+        auto* scroll = view.screen(OrganizeStep::configure)->findChild<QScrollArea*>();
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    });
+}
+
+TEST_F(OrganizeGallery, PreviewPerFilter)
+{
+    previewed();
+    for (PreviewFilterMode mode : kPreviewFilterModes)
+        save(qPrintable("organize_preview_" + toRaw(mode).toLower().remove(' ')),
+             [mode](OrganizeView& view) {
+                 static_cast<OrganizePreviewView*>(view.screen(OrganizeStep::preview))
+                     ->setFilterMode(mode);
+             });
+}
+
+TEST_F(OrganizeGallery, Progress)
+{
+    previewed();
+    wizard.state.executePlan();
+    save("organize_progress_preparing");
+    wizard.engine->executions[0]->progress({1873, 4812,
+                                            "2021/2021-08/20210802_141503_fujifilm-x-t4_0042.jpg",
+                                            6'712'000'000, 17'950'000'000});
+    ASSERT_TRUE(
+        test::waitUntil([&] { return wizard.state.executionProgress().has_value(); }, 5000));
+    save("organize_progress");
+    wizard.engine->finishExecution(0, ExecutionReport{});
+}
+
+TEST_F(OrganizeGallery, Completion)
+{
+    ran(false, 0);
+    save("organize_complete");
+}
+
+TEST_F(OrganizeGallery, CompletionStoppedWithFailures)
+{
+    ran(true, 3);
+    save("organize_complete_stopped");
 }
 
 } // namespace

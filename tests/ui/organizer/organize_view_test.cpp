@@ -8,7 +8,8 @@
 #include "support/widget_events.h"
 #include "ui/organizer/folder_picker_view.h"
 #include "ui/organizer/generating_preview_card.h"
-#include "ui/organizer/later_step_placeholder.h"
+#include "ui/organizer/organize_options_view.h"
+#include "ui/organizer/organize_preview_view.h"
 #include "ui/organizer/step_indicator.h"
 #include "wizard_fixture.h"
 #include <QAbstractButton>
@@ -99,7 +100,7 @@ TEST_F(OrganizeViewTest, PendingSystemIsTakenOverWhenShown)
     EXPECT_EQ(wizard.state.config().system, OrganizationSystem::cameraFirst);
 }
 
-TEST_F(OrganizeViewTest, GeneratingCardPlaceholdersAndANewSource)
+TEST_F(OrganizeViewTest, GeneratingCardStepsAndANewSource)
 {
     QLocale::setDefault(QLocale(QStringLiteral("en_US")));
     showView();
@@ -110,7 +111,7 @@ TEST_F(OrganizeViewTest, GeneratingCardPlaceholdersAndANewSource)
     wizard.scanned(source, buildScanResult(source, files, {}, {}, {}, {}));
     wizard.state.goToStep(Step::system);
     wizard.state.goToStep(Step::configure);
-    auto* options = static_cast<LaterStepPlaceholder*>(view->currentScreen());
+    auto* options = static_cast<OrganizeOptionsView*>(view->currentScreen());
     ASSERT_EQ(options, view->screen(Step::configure));
     EXPECT_FALSE(options->templateEditor()->isVisible());
     OrganizationConfig custom = wizard.state.config();
@@ -123,7 +124,7 @@ TEST_F(OrganizeViewTest, GeneratingCardPlaceholdersAndANewSource)
     EXPECT_EQ(view->generatingCard()->planningLabel()->text(), "Planning moves for 1,500 files");
     wizard.engine->finishPlan(0);
     EXPECT_EQ(view->currentScreen(), view->screen(Step::preview));
-    test::click(static_cast<LaterStepPlaceholder*>(view->currentScreen())->backButton());
+    test::click(static_cast<OrganizePreviewView*>(view->currentScreen())->backButton());
     EXPECT_EQ(wizard.state.currentStep(), Step::configure);
 
     // A new source after the preview: the later chips are disabled again.

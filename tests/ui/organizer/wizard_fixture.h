@@ -6,6 +6,7 @@
 #include "organizer/organize_wizard_state.h"
 #include "support/fake_wizard_engine.h"
 #include "support/scripted_dialogs.h"
+#include "support/widget_events.h"
 
 #include <QUrl>
 #include <QUuid>
@@ -40,6 +41,24 @@ struct WizardFixture {
         state.setOrganizeInPlace(true);
         state.startScan();
         engine->finishScan(engine->scans.size() - 1, std::move(result));
+    }
+
+    // The state shows `plan` in the preview (a scan of an empty folder came first).
+    void previewed(OrganizationPlan plan)
+    {
+        const QUrl source = QUrl::fromLocalFile(QStringLiteral("/photos"));
+        if (!state.scanResult())
+            scanned(source, buildScanResult(source, {}, {}, {}, {}, {}));
+        state.generatePreview();
+        engine->finishPlan(engine->plans.size() - 1, std::move(plan));
+    }
+
+    // The state ran the plan to `report` and shows the completion.
+    void ran(ExecutionReport report)
+    {
+        state.executePlan();
+        engine->finishExecution(engine->executions.size() - 1, std::move(report));
+        test::waitUntil([&] { return !state.isExecuting(); }, 5000);
     }
 
     ScriptedDialogs dialogs{0};
