@@ -5,10 +5,10 @@
 // to show.
 #include "organizer/organize_wizard_state.h"
 #include "state/app_state.h"
-#include "support/camera_tree.h"
 #include "ui/kit/theme.h"
 #include "ui/organizer/organize_view.h"
 
+#include "harness/camera_tree.h"
 #include "harness/run_benchmarks.h"
 #include "harness/run_gui_benchmarks.h"
 
@@ -39,16 +39,8 @@ double g_summaryMs = 0;
 
 QString tree()
 {
-    static QString root;
-    if (root.isEmpty()) {
-        root = bench::scratchFolder("organize-wizard") + QStringLiteral("/tree");
-        const int files = test::writeCameraTree(root, test::CameraTreeOptions{kFiles, 250});
-        if (files != kFiles) {
-            std::fprintf(stderr, "could not write the tree (%d of %d files)\n", files, kFiles);
-            std::exit(1);
-        }
-    }
-    return root;
+    return bench::cameraTree(bench::scratchFolder("organize-wizard") + QStringLiteral("/tree"),
+                             kFiles);
 }
 
 // The window's look, as the screens are measured in it.

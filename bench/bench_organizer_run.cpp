@@ -4,8 +4,8 @@
 // plans of 100,000 files (also with 10,000 of one name) and loading 10 manifests of 10,000
 // moves.
 #include "organizer/organization_engine.h"
-#include "support/camera_tree.h"
 
+#include "harness/camera_tree.h"
 #include "harness/run_benchmarks.h"
 
 #include <benchmark/benchmark.h>
@@ -50,15 +50,7 @@ QString scratch()
 
 QString master()
 {
-    static const QString root = [] {
-        const QString r = scratch() + "/master";
-        if (test::writeCameraTree(r, test::CameraTreeOptions{kTree, 250}) != kTree) {
-            std::fprintf(stderr, "could not write the tree\n");
-            std::exit(1);
-        }
-        return r;
-    }();
-    return root;
+    return bench::cameraTree(scratch() + "/master", kTree);
 }
 
 // A fresh copy of the tree (its own files, not links) and an empty destination.

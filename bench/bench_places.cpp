@@ -9,6 +9,7 @@
 #include "platform/map/web_mercator.h"
 #include "sources/location_grouping_service.h"
 #include "state/app_state.h"
+#include "support/camera_tree.h"
 #include "support/fixtures.h"
 #include "ui/browse/photo_row_grid_view.h"
 #include "ui/browse/thumbnail_requester.h"
@@ -27,9 +28,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QScrollBar>
-#include <QStandardPaths>
 #include <QThreadPool>
 #include <QUrl>
 
@@ -37,6 +36,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <numeric>
 #include <random>
 
 #include <time.h>
@@ -84,19 +84,6 @@ LocationCoordinate photoAt(int photo)
     return {place.latitude + jitter(random), place.longitude + jitter(random)};
 }
 
-QByteArray withExif(const QByteArray& jpeg, const QByteArray& exif)
-{
-    const QByteArray payload = QByteArray("Exif\0\0", 6) + exif;
-    QByteArray segment;
-    segment.append(char(0xFF)).append(char(0xE1));
-    const int length = int(payload.size()) + 2;
-    segment.append(char(length >> 8)).append(char(length & 0xFF));
-    segment.append(payload);
-    QByteArray out = jpeg;
-    out.insert(2, segment);
-    return out;
-}
-
 // The files, written once: <scratch>/all/<n>/IMG_<i>.JPG, and the first 10,000 again in
 // <scratch>/copy for the peer.
 struct Corpus {
@@ -118,7 +105,7 @@ const Corpus& corpus()
                                     std::fabs(at.longitude), at.longitude < 0 ? "W" : "E"};
             QFile file(path);
             if (!file.open(QIODevice::WriteOnly) ||
-                file.write(withExif(picture, test::exifBlock(exif))) < 0) {
+                file.write(test::jpegWithExif(picture, test::exifBlock(exif))) < 0) {
                 std::fprintf(stderr, "could not write %s\n", qPrintable(path));
                 std::exit(1);
             }
@@ -186,27 +173,12 @@ void BM_CollectCopy(benchmark::State& state)
 void BM_ExiftoolCopy(benchmark::State& state)
 {
     const Corpus& c = corpus();
-    const QString exiftool = QStandardPaths::findExecutable("exiftool");
-    if (exiftool.isEmpty()) {
-        state.SkipWithError("exiftool is missing (make bench installs it)");
+    const std::vector<double> runs = bench::timeExiftool(
+        state, {"-fast2", "-n", "-GPSLatitude", "-GPSLongitude", "-r", c.root + "/copy"});
+    if (runs.empty())
         return;
-    }
-    double seconds = 0;
-    qint64 files = 0;
-    for (auto _ : state) {
-        QProcess process;
-        process.setStandardOutputFile(QProcess::nullDevice());
-        QElapsedTimer timer;
-        timer.start();
-        process.start(exiftool,
-                      {"-fast2", "-n", "-GPSLatitude", "-GPSLongitude", "-r", c.root + "/copy"});
-        process.waitForFinished(-1);
-        seconds += timer.nsecsElapsed() / 1e9;
-        if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-            state.SkipWithError("exiftool failed");
-        files += kPeerFileCount;
-    }
-    g.peerRate = files / seconds;
+    g.peerRate = double(kPeerFileCount) * double(runs.size()) /
+                 std::accumulate(runs.begin(), runs.end(), 0.0);
     state.counters["files_per_s"] = g.peerRate;
 }
 

@@ -43,19 +43,18 @@ QStringList movieFilesTypedLivePhoto(const QList<PhotoItem>& photos)
 
 LivePhotoCandidates livePhotoCandidates(const QList<PhotoItem>& photos)
 {
-    LivePhotoCandidates candidates;
-    candidates.total = int(photos.size());
-    for (const PhotoItem& item : photos) {
-        if (item.mediaType == PhotoItem::MediaType::livePhoto ||
-            item.mediaType == PhotoItem::MediaType::video ||
-            item.mediaSubtype == PhotoItem::MediaSubtype::livePhoto)
-            continue;
-        if (item.assetIdentifier)
-            candidates.library.append({item.id, *item.assetIdentifier});
-        else if (item.fileURL && livePhotoImageExtensions().contains(lowerSuffix(*item.fileURL)))
-            candidates.files.append({item.id, item.fileURL->toLocalFile()});
-    }
-    return candidates;
+    return scanCandidates<LivePhotoCandidates>(
+        photos,
+        [](const PhotoItem& item) {
+            return item.mediaType == PhotoItem::MediaType::livePhoto ||
+                   item.mediaType == PhotoItem::MediaType::video ||
+                   item.mediaSubtype == PhotoItem::MediaSubtype::livePhoto;
+        },
+        [](const PhotoItem& item) -> std::optional<LivePhotoCandidates::File> {
+            if (!item.fileURL || !livePhotoImageExtensions().contains(lowerSuffix(*item.fileURL)))
+                return std::nullopt;
+            return LivePhotoCandidates::File{item.id, item.fileURL->toLocalFile()};
+        });
 }
 
 bool hasLivePhotoMarker(const QString& path)

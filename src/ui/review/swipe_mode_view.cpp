@@ -557,7 +557,7 @@ void SwipeModeView::refresh()
     state.showInfo = m_showInfo;
     state.fileName = item->fileName;
     if (m_showInfo)
-        state.infoRows = swipeInfoRows(*item);
+        state.infoRows = swipeInfoRows(*item, m_appState.blurScores());
     state.offset = m_offset;
     state.flash = m_flashColor;
     state.flashOpacity = m_flashColor ? m_flashOpacity : 0;

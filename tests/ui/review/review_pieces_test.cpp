@@ -124,6 +124,25 @@ TEST(ReviewTexts, SimilarityIsAClampedWholePercentage)
         EXPECT_EQ(similarityText(score), QString::fromUtf8(text)) << score;
 }
 
+TEST(ReviewTexts, SwipeInfoShowsSharpnessOnlyForAScoredPhoto)
+{
+    auto sharpnessRow = [](const PhotoItem& photo, const QHash<QString, double>& scores) {
+        for (const InfoField& row : swipeInfoRows(photo, scores))
+            if (row.caption == reviewText::sharpness())
+                return row.value;
+        return QStringLiteral("none");
+    };
+    PhotoItem photo;
+    photo.id = QStringLiteral("p");
+    EXPECT_EQ(sharpnessRow(photo, {}), "none") << "a record's starting 0 is not a score";
+    EXPECT_EQ(sharpnessRow(photo, {{"other", 40}}), "none");
+    EXPECT_EQ(sharpnessRow(photo, {{"p", 0}}), "0/100") << "the blurriest of a scan still shows";
+    EXPECT_EQ(sharpnessRow(photo, {{"p", 57.9}}), "57/100");
+    photo.blurScore = 33.2;
+    EXPECT_EQ(sharpnessRow(photo, {}), "33/100") << "a restored record's own score";
+    EXPECT_EQ(sharpnessRow(photo, {{"p", 80}}), "80/100") << "the computed score wins";
+}
+
 TEST(SwipeDeck, FlatListSkipsGroupsOfOnePhotoButCountsThem)
 {
     const QList<FlatEntry> flat = flatList(groupsOfSizes({3, 1, 2}));
