@@ -223,6 +223,8 @@ std::expected<Attempt, QString> tryMove(const QByteArray& original, const TrashF
         ::unlink(infoPath.constData());
         if (error == EEXIST)
             return Attempt::nameTaken; // an entry without its record
+        if (error == EXDEV)
+            return Attempt::trashGone; // a volume was mounted since its Trash was looked up
         return failure(QStringLiteral("The file could not be moved to the Trash"), error);
     }
     return Attempt::moved;
@@ -259,6 +261,7 @@ std::expected<QString, QString> moveToTrash(const QString& path)
     if (::lstat(original.constData(), &status) != 0)
         return failure(QStringLiteral("The file could not be moved to the Trash"), errno);
 
+    bool trashGone = false;
     for (int round = 0; round < 2; ++round) {
         const auto trash = trashFolders().forFolder(folder, status.st_dev);
         if (!trash)
@@ -283,12 +286,15 @@ std::expected<QString, QString> moveToTrash(const QString& path)
                 return std::unexpected(outcome.error());
             if (*outcome == Attempt::moved)
                 return QFile::decodeName(trash->path + "/files/" + trashedName);
-            if (*outcome == Attempt::trashGone)
+            trashGone = *outcome == Attempt::trashGone;
+            if (trashGone)
                 break;
         }
         // The Trash was emptied by removing its folders, or every name was taken: look again.
         trashFolders().forget();
     }
+    if (trashGone)
+        return std::unexpected(QStringLiteral("No Trash folder could be used for this file."));
     return std::unexpected(QStringLiteral("No free name was found in the Trash for this file."));
 }
 
