@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace orvanta {
@@ -145,6 +146,12 @@ AppState::AppState(std::shared_ptr<MountTable> mountTable, QObject* parent)
 
 AppState::~AppState()
 {
+    // The watchers of pending moves and history writes go first, while this object can still
+    // stand as the context of their callers' continuations: those are then cancelled rather
+    // than handed to an object already half gone.
+    for (QFutureWatcherBase* watcher :
+         findChildren<QFutureWatcherBase*>(Qt::FindDirectChildrenOnly))
+        delete watcher;
     // Nobody is told any more; the runs only stop.
     if (m_currentProgressTask)
         m_currentProgressTask->cancel();
