@@ -141,6 +141,12 @@ public:
     {
         return {};
     }
+    QFuture<ExecutionOutcome> execute(std::shared_ptr<const OrganizationPlan>, QUrl, QUrl,
+                                      ExecutionHandler, std::stop_token) override
+    {
+        return {};
+    }
+    QFuture<int> deleteEmptyFolders(QUrl) override { return {}; }
 
 private:
     std::shared_ptr<QPromise<ScanOutcome>> m_promise;

@@ -61,18 +61,11 @@ QString master()
     return root;
 }
 
-// A fresh copy of the tree (its own files, not links) and an empty destination.
+// A fresh copy of the tree and an empty destination.
 std::pair<QString, QString> freshCopy(const QString& name)
 {
     const QString copy = scratch() + "/" + name;
-    const QString destination = copy + "-organised";
-    QDir(copy).removeRecursively();
-    QDir(destination).removeRecursively();
-    QProcess cp;
-    cp.start("cp", {"-a", master(), copy});
-    cp.waitForFinished(-1);
-    QDir().mkpath(destination);
-    return {copy, destination};
+    return {copy, bench::freshTreeCopy(master(), copy)};
 }
 
 std::optional<RollbackManifest> g_lastManifest;

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -28,6 +29,18 @@ QString scratchFolder(const char* name)
         }
     }
     return g_scratch->path();
+}
+
+QString freshTreeCopy(const QString& from, const QString& to)
+{
+    const QString destination = to + QStringLiteral("-organised");
+    QDir(to).removeRecursively();
+    QDir(destination).removeRecursively();
+    QProcess cp;
+    cp.start(QStringLiteral("cp"), {QStringLiteral("-a"), from, to});
+    cp.waitForFinished(-1);
+    QDir().mkpath(destination);
+    return destination;
 }
 
 int runBenchmarks(int argc, char** argv, const std::function<void()>& summary)
