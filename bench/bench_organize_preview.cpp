@@ -3,6 +3,7 @@
 // of the list. Then the generated tree of 10,000 camera JPEGs organised by move through the
 // wizard with its progress step shown, beside headless OrganizationEngine::execute on another
 // copy of the tree in the same run, and the longest gap between shown progress updates.
+#include "harness/organize_tree.h"
 #include "harness/run_benchmarks.h"
 #include "harness/run_gui_benchmarks.h"
 #include "organizer/organize_wizard_state.h"
@@ -210,25 +211,12 @@ void BM_Preview100k(benchmark::State& state)
 
 QString scratch()
 {
-    static const QString folder = [] {
-        const QString f = bench::scratchFolder("organize-preview");
-        qputenv("XDG_DATA_HOME", QFile::encodeName(f + "/data"));
-        return f;
-    }();
-    return folder;
+    return bench::organizeScratch("organize-preview");
 }
 
 QString master()
 {
-    static const QString root = [] {
-        const QString r = scratch() + "/master";
-        if (test::writeCameraTree(r, test::CameraTreeOptions{kTree, 250}) != kTree) {
-            std::fprintf(stderr, "could not write the tree\n");
-            std::exit(1);
-        }
-        return r;
-    }();
-    return root;
+    return bench::cameraTreeMaster("organize-preview", kTree);
 }
 
 OrganizationConfig moveConfig()
@@ -299,25 +287,19 @@ void BM_WizardExecute10k(benchmark::State& state)
         spin([&] { return wizard.currentStep() == OrganizeStep::preview; });
         state.ResumeTiming();
 
-        QElapsedTimer clock;
-        qint64 lastShownNs = -1;
-        double longestGapMs = 0;
-        QObject::connect(&wizard, &OrganizeWizardState::executionProgressChanged, &wizard, [&] {
-            const qint64 now = clock.nsecsElapsed();
-            if (lastShownNs >= 0)
-                longestGapMs = std::max(longestGapMs, (now - lastShownNs) / 1e6);
-            lastShownNs = now;
-        });
+        bench::UpdateGaps gaps;
+        QObject::connect(&wizard, &OrganizeWizardState::executionProgressChanged, &wizard,
+                         [&gaps] { gaps.mark(); });
         bench::GuiStalls::reset();
-        clock.start();
+        gaps.start();
         wizard.executePlan();
         spin([&] { return !wizard.isExecuting(); });
-        const double seconds = clock.nsecsElapsed() / 1e9;
+        const double seconds = gaps.elapsedSeconds();
         if (!wizard.manifest() || wizard.manifest()->moves.size() != kTree)
             state.SkipWithError("the wizard did not organise every file");
         if (g_wizardSeconds == 0 || seconds < g_wizardSeconds) {
             g_wizardSeconds = seconds;
-            g_longestGapMs = longestGapMs;
+            g_longestGapMs = gaps.longestMs();
             g_runStallMs = bench::GuiStalls::longestMs();
         }
     }

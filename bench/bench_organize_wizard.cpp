@@ -98,27 +98,21 @@ void BM_WizardScan10k(benchmark::State& state)
         wizard.setOrganizeInPlace(true);
         wizard.setSourceFolder(root);
 
-        QElapsedTimer clock;
-        qint64 lastShownNs = -1;
-        double longestGapMs = 0;
-        QObject::connect(&wizard, &OrganizeWizardState::scanProgressChanged, &wizard, [&] {
-            const qint64 now = clock.nsecsElapsed();
-            if (lastShownNs >= 0)
-                longestGapMs = std::max(longestGapMs, (now - lastShownNs) / 1e6);
-            lastShownNs = now;
-        });
+        bench::UpdateGaps gaps;
+        QObject::connect(&wizard, &OrganizeWizardState::scanProgressChanged, &wizard,
+                         [&gaps] { gaps.mark(); });
         bench::GuiStalls::reset();
-        clock.start();
+        gaps.start();
         wizard.startScan();
         while (wizard.currentStep() != OrganizeStep::results &&
                wizard.currentStep() != OrganizeStep::selectFolder)
             QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        const double seconds = clock.nsecsElapsed() / 1e9;
+        const double seconds = gaps.elapsedSeconds();
         if (!wizard.scanResult() || wizard.scanResult()->totalFileCount != kFiles)
             state.SkipWithError("the wizard's scan did not analyse every file");
         if (best == 0 || seconds < best) {
             best = seconds;
-            g_longestGapMs = longestGapMs;
+            g_longestGapMs = gaps.longestMs();
             g_longestStallMs = bench::GuiStalls::longestMs();
         }
     }

@@ -6,6 +6,7 @@
 #include "organizer/organization_engine.h"
 #include "support/camera_tree.h"
 
+#include "harness/organize_tree.h"
 #include "harness/run_benchmarks.h"
 
 #include <benchmark/benchmark.h>
@@ -39,26 +40,12 @@ double best(double current, double seconds)
 
 QString scratch()
 {
-    static const QString folder = [] {
-        const QString f = bench::scratchFolder("organizer-run");
-        // Manifests, journals and the log stay in the scratch folder.
-        qputenv("XDG_DATA_HOME", QFile::encodeName(f + "/data"));
-        return f;
-    }();
-    return folder;
+    return bench::organizeScratch("organizer-run");
 }
 
 QString master()
 {
-    static const QString root = [] {
-        const QString r = scratch() + "/master";
-        if (test::writeCameraTree(r, test::CameraTreeOptions{kTree, 250}) != kTree) {
-            std::fprintf(stderr, "could not write the tree\n");
-            std::exit(1);
-        }
-        return r;
-    }();
-    return root;
+    return bench::cameraTreeMaster("organizer-run", kTree);
 }
 
 // A fresh copy of the tree and an empty destination.
