@@ -152,6 +152,13 @@ PlanPreviewDelegate::PlanPreviewDelegate(const QColor& themeColor, QObject* pare
     , m_badge(TextStyles::systemFont(9))
     , m_keep(TextStyles::systemFont(12, QFont::Medium))
     , m_size(TextStyles::systemFont(11))
+    , m_nameMetrics(m_name)
+    , m_monoMetrics(m_mono)
+    , m_monoMediumMetrics(m_monoMedium)
+    , m_slashMetrics(m_slash)
+    , m_badgeMetrics(m_badge)
+    , m_keepMetrics(m_keep)
+    , m_sizeMetrics(m_size)
 {
 }
 
@@ -191,7 +198,7 @@ void PlanPreviewDelegate::paintMove(QPainter& painter, const QRect& rect,
 
     // The date-source badge at the trailing edge.
     const DateSourceBadge badge = dateSourceBadge(move.analysis.dateSource(), m_themeColor);
-    const QFontMetricsF badgeMetrics(m_badge);
+    const QFontMetricsF& badgeMetrics = m_badgeMetrics;
     const qreal badgeWidth = badgeMetrics.horizontalAdvance(badge.text) + 8;
     const qreal badgeHeight = badgeMetrics.height() + 2;
     const QRectF badgeBox(rect.right() - badgeWidth, rect.center().y() - badgeHeight / 2,
@@ -210,7 +217,7 @@ void PlanPreviewDelegate::paintMove(QPainter& painter, const QRect& rect,
 
     painter.setFont(m_name);
     painter.setPen(Theme::textSecondary());
-    const QFontMetricsF nameMetrics(m_name);
+    const QFontMetricsF& nameMetrics = m_nameMetrics;
     painter.drawText(QRectF(left, top, width, 17), Qt::AlignLeft | Qt::AlignVCenter,
                      nameMetrics.elidedText(move.sourceURL.fileName(), Qt::ElideMiddle, width));
 
@@ -222,9 +229,9 @@ void PlanPreviewDelegate::paintMove(QPainter& painter, const QRect& rect,
     drawSymbol(painter, QRectF(x, line.top(), 10, line.height()), u"arrow.right",
                Theme::textTertiary(), 9);
     x += 14;
-    const QFontMetricsF mono(m_mono);
-    const QFontMetricsF monoMedium(m_monoMedium);
-    const QFontMetricsF slash(m_slash);
+    const QFontMetricsF& mono = m_monoMetrics;
+    const QFontMetricsF& monoMedium = m_monoMediumMetrics;
+    const QFontMetricsF& slash = m_slashMetrics;
     for (const PathComponent& component : pathComponents(move.relativePath())) {
         if (x > line.right())
             break;
@@ -261,7 +268,7 @@ void PlanPreviewDelegate::paintGroup(QPainter& painter, const QRect& rect,
 {
     qreal top = rect.top() + kRowPadding;
     const QString size = ByteCountFormatter::string(group.fileSize);
-    const QFontMetricsF sizeMetrics(m_size);
+    const QFontMetricsF& sizeMetrics = m_sizeMetrics;
     const qreal sizeWidth = sizeMetrics.horizontalAdvance(size);
     drawSymbol(painter, QRectF(rect.left(), top, kStatusColumn, kGroupLineHeight),
                u"checkmark.circle.fill", m_themeColor, 12);
@@ -269,16 +276,16 @@ void PlanPreviewDelegate::paintGroup(QPainter& painter, const QRect& rect,
     const qreal keepWidth = std::max<qreal>(0, rect.right() - sizeWidth - 8 - textLeft);
     painter.setFont(m_keep);
     painter.setPen(Theme::textPrimary());
-    painter.drawText(
-        QRectF(textLeft, top, keepWidth, kGroupLineHeight), Qt::AlignLeft | Qt::AlignVCenter,
-        QFontMetricsF(m_keep).elidedText(QStringLiteral("Keep: ") + group.keeping.fileName(),
-                                         Qt::ElideMiddle, keepWidth));
+    painter.drawText(QRectF(textLeft, top, keepWidth, kGroupLineHeight),
+                     Qt::AlignLeft | Qt::AlignVCenter,
+                     m_keepMetrics.elidedText(QStringLiteral("Keep: ") + group.keeping.fileName(),
+                                              Qt::ElideMiddle, keepWidth));
     painter.setFont(m_size);
     painter.setPen(Theme::textSecondary());
     painter.drawText(QRectF(rect.right() - sizeWidth, top, sizeWidth + 1, kGroupLineHeight),
                      Qt::AlignRight | Qt::AlignVCenter, size);
 
-    const QFontMetricsF nameMetrics(m_name);
+    const QFontMetricsF& nameMetrics = m_nameMetrics;
     painter.setFont(m_name);
     for (const QUrl& url : group.removing) {
         top += kGroupLineHeight + kGroupLineSpacing;
