@@ -131,11 +131,13 @@ private:
     std::unique_ptr<OrganizeWizardEngine> m_inner = OrganizeWizardEngine::standard();
 };
 
+// Runs the event loop until `done`, sleeping while there is nothing to do (the overload with a
+// time limit does not wait, and a spinning GUI thread would take a core from the work measured).
 template <class F>
 void spin(F done)
 {
     while (!done())
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 // The time of a call made on the GUI thread outside an event, with the repaint it causes.

@@ -106,7 +106,7 @@ void BM_WizardScan10k(benchmark::State& state)
         wizard.startScan();
         while (wizard.currentStep() != OrganizeStep::results &&
                wizard.currentStep() != OrganizeStep::selectFolder)
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         const double seconds = gaps.elapsedSeconds();
         if (!wizard.scanResult() || wizard.scanResult()->totalFileCount != kFiles)
             state.SkipWithError("the wizard's scan did not analyse every file");
