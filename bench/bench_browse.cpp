@@ -3,6 +3,8 @@
 // page while the whole list scrolls by, half a page per 16 ms frame; the longest time the GUI
 // thread spent on one event meanwhile; decodes made on the GUI thread; the memory the scroll
 // left behind; and filter keystrokes over the 100,000 names.
+#include "harness/counting_thumbnails.h"
+#include "harness/measure.h"
 #include "harness/run_benchmarks.h"
 #include "harness/run_gui_benchmarks.h"
 #include "platform/image_io.h"
@@ -39,6 +41,11 @@
 namespace orvanta {
 namespace {
 
+using bench::msSince;
+using bench::percentile;
+using bench::residentMiB;
+using bench::threadCpuMs;
+
 constexpr int kPhotos = 100'000;
 constexpr int kFiles = 300;
 constexpr double kFrameMs = 16;
@@ -68,71 +75,6 @@ struct Figures {
     double filterCpuMaxMs = 0;
     int loadedTiles = 0;
 } g;
-
-double elapsedMs(std::chrono::steady_clock::time_point since)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since)
-        .count();
-}
-
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const auto index = static_cast<size_t>(
-        std::min<double>(static_cast<double>(values.size() - 1),
-                         std::ceil(p * static_cast<double>(values.size())) - 1));
-    return values[index];
-}
-
-// CPU time of the calling thread: what a step costs whatever else the machine runs.
-double threadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
-double residentMiB()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    if (fields.size() < 2)
-        return 0;
-    return fields[1].toDouble() * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
-// The real decoders, counting every decode and those made on the GUI thread.
-class CountingSource final : public ThumbnailSource {
-public:
-    std::atomic<long> decodes = 0;
-    std::atomic<long> guiThreadDecodes = 0;
-
-    std::optional<QImage> quickImage(const ThumbnailSubject& subject, int pixels,
-                                     std::stop_token stop) override
-    {
-        count();
-        return m_inner->quickImage(subject, pixels, std::move(stop));
-    }
-    std::optional<QImage> highQualityImage(const QString& id, int pixels,
-                                           std::stop_token stop) override
-    {
-        count();
-        return m_inner->highQualityImage(id, pixels, std::move(stop));
-    }
-
-private:
-    void count()
-    {
-        ++decodes;
-        if (QThread::currentThread() == QCoreApplication::instance()->thread())
-            ++guiThreadDecodes;
-    }
-    std::shared_ptr<ThumbnailSource> m_inner = MediaThumbnailSource::gridTiles();
-};
 
 const PhotoList& photos()
 {
@@ -222,7 +164,8 @@ struct BrowserUnderTest {
     }
 
     AppState state;
-    std::shared_ptr<CountingSource> source = std::make_shared<CountingSource>();
+    std::shared_ptr<bench::CountingThumbnailSource> source =
+        std::make_shared<bench::CountingThumbnailSource>();
     std::unique_ptr<PhotoBrowserView> browser;
 };
 
@@ -247,7 +190,7 @@ void BM_ScrollTheWholeGrid(benchmark::State& run)
             const auto start = std::chrono::steady_clock::now();
             const double cpu = threadCpuMs();
             grid->viewport()->repaint();
-            paints.push_back(elapsedMs(start));
+            paints.push_back(msSince(start));
             paintCpu.push_back(threadCpuMs() - cpu);
             screen.runFor(kFrameMs);
             if (value == bar->maximum())
@@ -294,7 +237,7 @@ void BM_PaintALoadedPage(benchmark::State& run)
         const auto start = std::chrono::steady_clock::now();
         const double began = threadCpuMs();
         grid->viewport()->repaint();
-        paints.push_back(elapsedMs(start));
+        paints.push_back(msSince(start));
         cpu.push_back(threadCpuMs() - began);
     }
     g.loadedPaintMedianMs = percentile(paints, 0.5);
@@ -322,7 +265,7 @@ void BM_FilterKeystrokes(benchmark::State& run)
             const double cpu = threadCpuMs();
             screen.browser->setFilterText(text);
             grid->viewport()->repaint();
-            times.push_back(elapsedMs(start));
+            times.push_back(msSince(start));
             cpuTimes.push_back(threadCpuMs() - cpu);
             screen.runFor(kFrameMs);
         }
@@ -382,11 +325,7 @@ void printSummary()
 int main(int argc, char** argv)
 {
     // The state reads its history from the data folder: keep the benchmark away from the user's.
-    const QString home = orvanta::bench::scratchFolder("browse");
-    QDir().mkpath(home + "/data");
-    ::setenv("XDG_DATA_HOME", QFile::encodeName(home + "/data").constData(), 1);
-    ::setenv("XDG_CACHE_HOME", QFile::encodeName(home + "/data").constData(), 1);
-    ::setenv("XDG_CONFIG_HOME", QFile::encodeName(home + "/data").constData(), 1);
+    orvanta::bench::isolateUserFolders("browse");
     // As the application runs its decoders: one thread each, side by side on the pools.
     orvanta::ImageIo::setThreadsPerDecode(1);
     return orvanta::bench::runGuiBenchmarks(argc, argv, orvanta::printSummary);

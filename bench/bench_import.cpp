@@ -10,12 +10,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
-#include <QStandardPaths>
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <numeric>
 
 namespace orvanta {
 namespace {
@@ -29,13 +28,7 @@ QString tree()
 {
     static const QString root = [] {
         const QString folder = bench::scratchFolder("import");
-        const int written = test::writeCameraTree(folder, kFileCount);
-        if (written != kFileCount) {
-            std::fprintf(stderr, "could not write the tree (%d of %d files)\n", written,
-                         kFileCount);
-            std::exit(1);
-        }
-        return folder;
+        return bench::checkedTree(folder, test::writeCameraTree(folder, kFileCount), kFileCount);
     }();
     return root;
 }
@@ -62,27 +55,12 @@ void BM_Import(benchmark::State& state)
 
 void BM_Exiftool(benchmark::State& state)
 {
-    const QString root = tree();
-    const QString exiftool = QStandardPaths::findExecutable("exiftool");
-    if (exiftool.isEmpty()) {
-        state.SkipWithError("exiftool is missing (make bench installs it)");
+    const std::vector<double> runs =
+        bench::timeExiftool(state, {"-fast2", "-r", "-DateTimeOriginal", "-ImageSize", tree()});
+    if (runs.empty())
         return;
-    }
-    qint64 files = 0;
-    double seconds = 0;
-    for (auto _ : state) {
-        QProcess process;
-        process.setStandardOutputFile(QProcess::nullDevice());
-        QElapsedTimer timer;
-        timer.start();
-        process.start(exiftool, {"-fast2", "-r", "-DateTimeOriginal", "-ImageSize", root});
-        process.waitForFinished(-1);
-        seconds += timer.nsecsElapsed() / 1e9;
-        if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-            state.SkipWithError("exiftool failed");
-        files += kFileCount;
-    }
-    g_peerRate = files / seconds;
+    g_peerRate =
+        double(kFileCount) * double(runs.size()) / std::accumulate(runs.begin(), runs.end(), 0.0);
     state.counters["files_per_s"] = g_peerRate;
 }
 

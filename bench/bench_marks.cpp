@@ -6,7 +6,9 @@
 #include "state/app_state.h"
 #include "ui/shell/sidebar_view.h"
 
+#include "harness/measure.h"
 #include "harness/run_benchmarks.h"
+#include "harness/run_gui_benchmarks.h"
 #include "support/photo_rows_model.h"
 
 #include <benchmark/benchmark.h>
@@ -24,6 +26,8 @@
 
 namespace orvanta {
 namespace {
+
+using bench::msSince;
 
 constexpr int kPhotos = 100'000;
 constexpr int kGroupSize = 5;
@@ -73,12 +77,6 @@ const Fixture& fixture()
     return data;
 }
 
-double elapsedMs(std::chrono::steady_clock::time_point since)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since)
-        .count();
-}
-
 // A state holding its own copies of the fixture, as after an import: nothing else shares its
 // lists.
 std::unique_ptr<AppState> loadedState(const Fixture& f)
@@ -108,7 +106,7 @@ void BM_ToggleMarks(benchmark::State& state)
             app->toggleMark(id);
             benchmark::DoNotOptimize(app->markedCount());
         }
-        totalMs += elapsedMs(start);
+        totalMs += msSince(start);
 
         state.PauseTiming();
         app.reset();
@@ -139,7 +137,7 @@ void BM_ToggleMarksWithViews(benchmark::State& state)
             app->toggleMark(id);
         // The window repaints what changed once it gets back to its event loop.
         QApplication::processEvents();
-        const double ms = elapsedMs(start);
+        const double ms = msSince(start);
         bestMs = bestMs == 0 ? ms : std::min(bestMs, ms);
 
         state.PauseTiming();
@@ -207,7 +205,7 @@ void BM_ToggleMarksDirect(benchmark::State& state)
             directToggle(photos, groups, f.toggled[t]);
             benchmark::DoNotOptimize(directMarkedCount(photos, groups));
         }
-        totalMs += elapsedMs(start);
+        totalMs += msSince(start);
     }
     g_directMs = totalMs / static_cast<double>(state.iterations()) * (kToggles / kDirectToggles);
     state.counters["est_ms_per_10k_toggles"] = g_directMs;
@@ -220,13 +218,8 @@ BENCHMARK(BM_ToggleMarksDirect)->Unit(benchmark::kMillisecond)->Iterations(3);
 int main(int argc, char** argv)
 {
     // The state reads its history from the data folder: keep the benchmark away from the user's.
-    QTemporaryDir home(QDir::tempPath() + "/orvanta-bench-marks-XXXXXX");
-    ::setenv("XDG_DATA_HOME", QFile::encodeName(home.path()).constData(), 1);
-    ::setenv("XDG_CACHE_HOME", QFile::encodeName(home.path()).constData(), 1);
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication widgets(argc, argv);
-    return orvanta::bench::runBenchmarks(argc, argv, [] {
+    orvanta::bench::isolateUserFolders("marks");
+    return orvanta::bench::runGuiBenchmarks(argc, argv, [] {
         using orvanta::g_directMs;
         using orvanta::g_oursMs;
         using orvanta::g_viewsMs;

@@ -3,12 +3,12 @@
 // of the list. Then the generated tree of 10,000 camera JPEGs organised by move through the
 // wizard with its progress step shown, beside headless OrganizationEngine::execute on another
 // copy of the tree in the same run, and the longest gap between shown progress updates.
+#include "harness/camera_tree.h"
 #include "harness/organize_tree.h"
 #include "harness/run_benchmarks.h"
 #include "harness/run_gui_benchmarks.h"
 #include "organizer/organize_wizard_state.h"
 #include "state/app_state.h"
-#include "support/camera_tree.h"
 #include "ui/kit/theme.h"
 #include "ui/organizer/organize_preview_view.h"
 #include "ui/organizer/organize_view.h"
@@ -218,7 +218,7 @@ QString scratch()
 
 QString master()
 {
-    return bench::cameraTreeMaster("organize-preview", kTree);
+    return bench::cameraTree(scratch() + "/master", kTree);
 }
 
 OrganizationConfig moveConfig()

@@ -5,10 +5,10 @@
 // to show.
 #include "organizer/organize_wizard_state.h"
 #include "state/app_state.h"
-#include "support/camera_tree.h"
 #include "ui/kit/theme.h"
 #include "ui/organizer/organize_view.h"
 
+#include "harness/camera_tree.h"
 #include "harness/run_benchmarks.h"
 #include "harness/run_gui_benchmarks.h"
 
@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QPromise>
 #include <QThread>
 #include <QUuid>
@@ -38,16 +39,8 @@ double g_summaryMs = 0;
 
 QString tree()
 {
-    static QString root;
-    if (root.isEmpty()) {
-        root = bench::scratchFolder("organize-wizard") + QStringLiteral("/tree");
-        const int files = test::writeCameraTree(root, test::CameraTreeOptions{kFiles, 250});
-        if (files != kFiles) {
-            std::fprintf(stderr, "could not write the tree (%d of %d files)\n", files, kFiles);
-            std::exit(1);
-        }
-    }
-    return root;
+    return bench::cameraTree(bench::scratchFolder("organize-wizard") + QStringLiteral("/tree"),
+                             kFiles);
 }
 
 // The window's look, as the screens are measured in it.
@@ -101,12 +94,22 @@ void BM_WizardScan10k(benchmark::State& state)
         bench::UpdateGaps gaps;
         QObject::connect(&wizard, &OrganizeWizardState::scanProgressChanged, &wizard,
                          [&gaps] { gaps.mark(); });
+        // The GUI thread waits in its event loop, as in the application, rather than spinning
+        // beside the scan's workers.
+        QEventLoop loop;
+        const auto ended = [&] {
+            return wizard.currentStep() == OrganizeStep::results ||
+                   wizard.currentStep() == OrganizeStep::selectFolder;
+        };
+        QObject::connect(&wizard, &OrganizeWizardState::currentStepChanged, &loop, [&] {
+            if (ended())
+                loop.quit();
+        });
         bench::GuiStalls::reset();
         gaps.start();
         wizard.startScan();
-        while (wizard.currentStep() != OrganizeStep::results &&
-               wizard.currentStep() != OrganizeStep::selectFolder)
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (!ended())
+            loop.exec();
         const double seconds = gaps.elapsedSeconds();
         if (!wizard.scanResult() || wizard.scanResult()->totalFileCount != kFiles)
             state.SkipWithError("the wizard's scan did not analyse every file");

@@ -4,8 +4,8 @@
 // plans of 100,000 files (also with 10,000 of one name) and loading 10 manifests of 10,000
 // moves.
 #include "organizer/organization_engine.h"
-#include "support/camera_tree.h"
 
+#include "harness/camera_tree.h"
 #include "harness/organize_tree.h"
 #include "harness/run_benchmarks.h"
 
@@ -45,7 +45,7 @@ QString scratch()
 
 QString master()
 {
-    return bench::cameraTreeMaster("organizer-run", kTree);
+    return bench::cameraTree(scratch() + "/master", kTree);
 }
 
 // A fresh copy of the tree and an empty destination.

@@ -3,18 +3,17 @@
 // the same tree in the same run; then the same scan of 100,000 files for its growth and the
 // peak resident memory of the program.
 #include "organizer/organization_engine.h"
-#include "support/camera_tree.h"
 
+#include "harness/camera_tree.h"
 #include "harness/run_benchmarks.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
-#include <QProcess>
-#include <QStandardPaths>
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -48,18 +47,8 @@ struct Timing {
 
 QString tree(int count)
 {
-    const QString root =
-        bench::scratchFolder("organizer-scan") + QStringLiteral("/tree-%1").arg(count);
-    static QSet<int> written;
-    if (!written.contains(count)) {
-        const int files = test::writeCameraTree(root, test::CameraTreeOptions{count, 250});
-        if (files != count) {
-            std::fprintf(stderr, "could not write the tree (%d of %d files)\n", files, count);
-            std::exit(1);
-        }
-        written.insert(count);
-    }
-    return root;
+    return bench::cameraTree(
+        bench::scratchFolder("organizer-scan") + QStringLiteral("/tree-%1").arg(count), count);
 }
 
 // Best of the iterations: the machine is shared, and the best run is the one least disturbed.
@@ -99,25 +88,12 @@ void BM_OrganizerScan10k(benchmark::State& state)
 void BM_Exiftool10k(benchmark::State& state)
 {
     const QString root = tree(kSmall);
-    const QString exiftool = QStandardPaths::findExecutable("exiftool");
-    if (exiftool.isEmpty()) {
-        state.SkipWithError("exiftool is missing (make bench installs it)");
+    const std::vector<double> runs =
+        bench::timeExiftool(state, {"-fast2", "-r", "-DateTimeOriginal", "-CreateDate", "-Make",
+                                    "-Model", "-GPSPosition", "-ImageSize", root});
+    if (runs.empty())
         return;
-    }
-    double best = 0;
-    for (auto _ : state) {
-        QProcess process;
-        process.setStandardOutputFile(QProcess::nullDevice());
-        QElapsedTimer timer;
-        timer.start();
-        process.start(exiftool, {"-fast2", "-r", "-DateTimeOriginal", "-CreateDate", "-Make",
-                                 "-Model", "-GPSPosition", "-ImageSize", root});
-        process.waitForFinished(-1);
-        const double seconds = timer.nsecsElapsed() / 1e9;
-        best = best == 0 ? seconds : std::min(best, seconds);
-        if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-            state.SkipWithError("exiftool failed");
-    }
+    const double best = *std::min_element(runs.begin(), runs.end());
     g_peerRate = kSmall / best;
     state.counters["files_per_s"] = g_peerRate;
 }

@@ -14,6 +14,8 @@
 
 #include "compression/photo_compression_batch.h"
 #include "compression/photo_compression_service.h"
+#include "harness/counting_thumbnails.h"
+#include "harness/measure.h"
 #include "harness/run_benchmarks.h"
 #include "harness/run_gui_benchmarks.h"
 #include "state/app_state.h"
@@ -51,6 +53,9 @@
 using namespace orvanta;
 
 namespace {
+
+using bench::msSince;
+using bench::threadCpuMs;
 
 constexpr int kDistinctPictures = 12;
 
@@ -253,35 +258,6 @@ void BM_Peer(benchmark::State& state, CompressionMethod method)
     removeCopies(folder);
 }
 
-// The real decoders, counting those made on the GUI thread.
-class CountingSource final : public ThumbnailSource {
-public:
-    std::atomic<long> decodes = 0;
-    std::atomic<long> guiThreadDecodes = 0;
-
-    std::optional<QImage> quickImage(const ThumbnailSubject& subject, int pixels,
-                                     std::stop_token stop) override
-    {
-        count();
-        return m_inner->quickImage(subject, pixels, std::move(stop));
-    }
-    std::optional<QImage> highQualityImage(const QString& id, int pixels,
-                                           std::stop_token stop) override
-    {
-        count();
-        return m_inner->highQualityImage(id, pixels, std::move(stop));
-    }
-
-private:
-    void count()
-    {
-        ++decodes;
-        if (QThread::currentThread() == QCoreApplication::instance()->thread())
-            ++guiThreadDecodes;
-    }
-    std::shared_ptr<ThumbnailSource> m_inner = MediaThumbnailSource::gridTiles();
-};
-
 struct ScreenFigures {
     double paintMaxMs = 0;
     double paintP99Ms = 0;
@@ -297,19 +273,6 @@ ScreenFigures& screenFigures()
 {
     static ScreenFigures f;
     return f;
-}
-
-double msSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-        .count();
-}
-
-double threadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
 void runFor(int ms)
@@ -350,7 +313,7 @@ void BM_Screen(benchmark::State& state)
     for (auto _ : state) {
         AppState appState;
         appState.setPhotos(photos);
-        auto source = std::make_shared<CountingSource>();
+        auto source = std::make_shared<bench::CountingThumbnailSource>();
         PhotoCompressionView::Environment environment;
         environment.thumbnails = source;
         PhotoCompressionView view(appState, environment);

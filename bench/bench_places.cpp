@@ -9,6 +9,7 @@
 #include "platform/map/web_mercator.h"
 #include "sources/location_grouping_service.h"
 #include "state/app_state.h"
+#include "support/camera_tree.h"
 #include "support/fixtures.h"
 #include "ui/browse/photo_row_grid_view.h"
 #include "ui/browse/thumbnail_requester.h"
@@ -27,9 +28,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QScrollBar>
-#include <QStandardPaths>
 #include <QThreadPool>
 #include <QUrl>
 
@@ -37,7 +36,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <numeric>
 #include <random>
+
+#include <time.h>
 
 namespace orvanta {
 namespace {
@@ -56,6 +58,10 @@ struct Figures {
     double mapP99 = 0;
     double panelP99 = 0;
     double stripP99 = 0;
+    // The same frames in the GUI thread's processor time, which a busy machine inflates less.
+    double mapCpuP99 = 0;
+    double panelCpuP99 = 0;
+    double stripCpuP99 = 0;
     double scanStall = 0;
     double memoriesStall = 0;
 } g;
@@ -76,19 +82,6 @@ LocationCoordinate photoAt(int photo)
     std::mt19937 random(unsigned(photo) + 1u);
     std::uniform_real_distribution<double> jitter(-0.0009, 0.0009);
     return {place.latitude + jitter(random), place.longitude + jitter(random)};
-}
-
-QByteArray withExif(const QByteArray& jpeg, const QByteArray& exif)
-{
-    const QByteArray payload = QByteArray("Exif\0\0", 6) + exif;
-    QByteArray segment;
-    segment.append(char(0xFF)).append(char(0xE1));
-    const int length = int(payload.size()) + 2;
-    segment.append(char(length >> 8)).append(char(length & 0xFF));
-    segment.append(payload);
-    QByteArray out = jpeg;
-    out.insert(2, segment);
-    return out;
 }
 
 // The files, written once: <scratch>/all/<n>/IMG_<i>.JPG, and the first 10,000 again in
@@ -112,7 +105,7 @@ const Corpus& corpus()
                                     std::fabs(at.longitude), at.longitude < 0 ? "W" : "E"};
             QFile file(path);
             if (!file.open(QIODevice::WriteOnly) ||
-                file.write(withExif(picture, test::exifBlock(exif))) < 0) {
+                file.write(test::jpegWithExif(picture, test::exifBlock(exif))) < 0) {
                 std::fprintf(stderr, "could not write %s\n", qPrintable(path));
                 std::exit(1);
             }
@@ -180,27 +173,12 @@ void BM_CollectCopy(benchmark::State& state)
 void BM_ExiftoolCopy(benchmark::State& state)
 {
     const Corpus& c = corpus();
-    const QString exiftool = QStandardPaths::findExecutable("exiftool");
-    if (exiftool.isEmpty()) {
-        state.SkipWithError("exiftool is missing (make bench installs it)");
+    const std::vector<double> runs = bench::timeExiftool(
+        state, {"-fast2", "-n", "-GPSLatitude", "-GPSLongitude", "-r", c.root + "/copy"});
+    if (runs.empty())
         return;
-    }
-    double seconds = 0;
-    qint64 files = 0;
-    for (auto _ : state) {
-        QProcess process;
-        process.setStandardOutputFile(QProcess::nullDevice());
-        QElapsedTimer timer;
-        timer.start();
-        process.start(exiftool,
-                      {"-fast2", "-n", "-GPSLatitude", "-GPSLongitude", "-r", c.root + "/copy"});
-        process.waitForFinished(-1);
-        seconds += timer.nsecsElapsed() / 1e9;
-        if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-            state.SkipWithError("exiftool failed");
-        files += kPeerFileCount;
-    }
-    g.peerRate = files / seconds;
+    g.peerRate = double(kPeerFileCount) * double(runs.size()) /
+                 std::accumulate(runs.begin(), runs.end(), 0.0);
     state.counters["files_per_s"] = g.peerRate;
 }
 
@@ -249,14 +227,29 @@ double p99(std::vector<double> frames)
     return frames[std::min(frames.size() - 1, size_t(std::ceil(frames.size() * 0.99)) - 1)];
 }
 
-// One frame: the widget repainted in full into an image.
-double frameMs(QWidget& widget, QImage& target)
+double threadCpuMs()
 {
-    QElapsedTimer timer;
-    timer.start();
-    widget.render(&target);
-    return timer.nsecsElapsed() / 1e6;
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
+
+// Frames: each the widget repainted in full into an image, timed on the clock and in the
+// thread's processor time.
+struct Frames {
+    std::vector<double> wall;
+    std::vector<double> cpu;
+
+    void add(QWidget& widget, QImage& target)
+    {
+        const double cpuStart = threadCpuMs();
+        QElapsedTimer timer;
+        timer.start();
+        widget.render(&target);
+        wall.push_back(timer.nsecsElapsed() / 1e6);
+        cpu.push_back(threadCpuMs() - cpuStart);
+    }
+};
 
 void BM_MapFrames(benchmark::State& state)
 {
@@ -280,19 +273,20 @@ void BM_MapFrames(benchmark::State& state)
     }
     QImage target(map.size(), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
-        std::vector<double> frames;
+        Frames frames;
         map.setCamera(WebMercator::project(48, 10), 3);
         for (int step = 0; step < 120; ++step) { // pan
             map.setCamera(map.center() + QPointF(0.002, 0.0005), map.zoom());
-            frames.push_back(frameMs(map, target));
+            frames.add(map, target);
             QApplication::processEvents();
         }
         for (int step = 0; step < 100; ++step) { // zoom in and out
             map.setCamera(map.center(), 2 + std::fabs(std::fmod(step * 0.15, 12.0) - 6.0) + 2);
-            frames.push_back(frameMs(map, target));
+            frames.add(map, target);
             QApplication::processEvents();
         }
-        g.mapP99 = p99(frames);
+        g.mapP99 = p99(frames.wall);
+        g.mapCpuP99 = p99(frames.cpu);
     }
     state.counters["p99_ms"] = g.mapP99;
 }
@@ -358,23 +352,25 @@ void BM_PanelAndStripFrames(benchmark::State& state)
     QImage panelImage(panel.size(), QImage::Format_ARGB32_Premultiplied);
     QImage memoriesImage(memories.size(), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
-        std::vector<double> panelFrames;
+        Frames panelFrames;
         QScrollBar* bar = panel.grid()->verticalScrollBar();
         for (int step = 0; step < 200; ++step) {
             bar->setValue((step * 97) % std::max(1, bar->maximum()));
             QApplication::processEvents();
-            panelFrames.push_back(frameMs(panel, panelImage));
+            panelFrames.add(panel, panelImage);
         }
-        g.panelP99 = p99(panelFrames);
-        std::vector<double> stripFrames;
+        g.panelP99 = p99(panelFrames.wall);
+        g.panelCpuP99 = p99(panelFrames.cpu);
+        Frames stripFrames;
         for (int step = 0; step < 100; ++step) {
             for (auto* strip : memories.strips())
                 strip->horizontalScrollBar()->setValue(
                     (step * 37) % std::max(1, strip->horizontalScrollBar()->maximum()));
             QApplication::processEvents();
-            stripFrames.push_back(frameMs(memories, memoriesImage));
+            stripFrames.add(memories, memoriesImage);
         }
-        g.stripP99 = p99(stripFrames);
+        g.stripP99 = p99(stripFrames.wall);
+        g.stripCpuP99 = p99(stripFrames.cpu);
     }
     state.counters["panel_p99_ms"] = g.panelP99;
     state.counters["strip_p99_ms"] = g.stripP99;
@@ -444,11 +440,12 @@ int main(int argc, char** argv)
         std::printf("naming 50 places: %.2f ms first (target < 20 ms), %.3f ms on a rescan "
                     "(no lookups)\n",
                     g.nameFirstMs, g.nameRescanMs);
-        std::printf("map with 10,000 pins, pan and zoom frames: p99 %.2f ms (target < 16 ms)\n",
-                    g.mapP99);
+        std::printf("map with 10,000 pins, pan and zoom frames: p99 %.2f ms (target < 16 ms), "
+                    "processor time p99 %.2f ms\n",
+                    g.mapP99, g.mapCpuP99);
         std::printf("5,000-photo place panel: p99 %.2f ms; memory strips: p99 %.2f ms per frame "
-                    "(target < 16 ms)\n",
-                    g.panelP99, g.stripP99);
+                    "(target < 16 ms); processor time p99 %.2f ms and %.2f ms\n",
+                    g.panelP99, g.stripP99, g.panelCpuP99, g.stripCpuP99);
         std::printf("longest GUI stall: %.1f ms during a scan of %d photos, %.1f ms during "
                     "memories of %d photos (target < 16 ms)\n",
                     g.scanStall, orvanta::kFileCount, g.memoriesStall, orvanta::kFileCount);

@@ -2,7 +2,9 @@
 // a page while scrolling, the two "all" actions with their refresh, and a regroup over 1,000,000
 // stored pairs off the GUI thread beside ComparisonEngine::buildGroups on the same pairs.
 #include "comparison/comparison_engine.h"
+#include "harness/measure.h"
 #include "harness/run_benchmarks.h"
+#include "harness/run_gui_benchmarks.h"
 #include "state/app_state.h"
 #include "state/matching_level_applier.h"
 #include "ui/review/all_in_one_view.h"
@@ -29,18 +31,14 @@
 namespace orvanta {
 namespace {
 
+using bench::msSince;
+
 constexpr int kPhotos = 50'000;
 constexpr int kGroups = 20'000;
 constexpr int kPairs = 1'000'000;
 
 double g_openMs = 0, g_scrollMs = 0, g_scrollWorstMs = 0, g_markMs = 0, g_clearMs = 0;
 double g_regroupMs = 0, g_stallMs = 0, g_buildMs = 0;
-
-double msSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-        .count();
-}
 
 PhotoList makePhotos()
 {
@@ -234,13 +232,8 @@ BENCHMARK(BM_RegroupOffTheGuiThread)->Unit(benchmark::kMillisecond)->Iterations(
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home(QDir::tempPath() + "/orvanta-bench-results-XXXXXX");
-    ::setenv("XDG_DATA_HOME", QFile::encodeName(home.path()).constData(), 1);
-    ::setenv("XDG_CACHE_HOME", QFile::encodeName(home.path()).constData(), 1);
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication widgets(argc, argv);
-    return orvanta::bench::runBenchmarks(argc, argv, [] {
+    orvanta::bench::isolateUserFolders("results");
+    return orvanta::bench::runGuiBenchmarks(argc, argv, [] {
         using namespace orvanta;
         std::printf("20,000 groups of 50,000 photos:\n");
         std::printf("  opening all-in-one: ours %.1f ms (target < 100 ms)\n", g_openMs);

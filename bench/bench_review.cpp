@@ -3,6 +3,7 @@
 // repaint of every press, loads running at once, memory growth), and a swipe Keep onto a card
 // whose picture was loaded ahead. The reviews have no peer tool; the figures stand beside their
 // targets.
+#include "harness/measure.h"
 #include "harness/run_benchmarks.h"
 #include "harness/run_gui_benchmarks.h"
 #include "platform/image_io.h"
@@ -36,6 +37,9 @@
 namespace orvanta {
 namespace {
 
+using bench::residentMiB;
+using bench::threadCpuMs;
+
 constexpr int kPhotos = 50'000;
 constexpr int kGroups = 20'000;
 constexpr int kFiles = 6;
@@ -58,24 +62,6 @@ struct HoldFigures {
 HoldFigures g_oneByOne, g_faceToFace, g_swipe;
 double g_keepStallMs = 0, g_keepPaintMs = 0, g_keepCpuMs = 0;
 bool g_keepHit = false;
-
-double residentMiB()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    if (fields.size() < 2)
-        return 0;
-    return fields[1].toDouble() * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
-double threadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
 
 void pump(int ms)
 {
@@ -183,9 +169,7 @@ HoldFigures hold(QWidget& view, int key, const std::function<bool()>& idle,
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
         QApplication::sendEvent(&view, &press);
         view.window()->repaint();
-        times.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count());
+        times.push_back(bench::msSince(start));
         cpuTimes.push_back(threadCpuMs() - cpuStart);
         if (qEnvironmentVariableIsSet("ORVANTA_BENCH_TRACE") && cpuTimes.back() > 16)
             std::fprintf(stderr, "press %d: %.1f ms CPU\n", i, cpuTimes.back());
@@ -274,9 +258,7 @@ void BM_SwipeSkipsAndAKeepOntoAPreloadedCard(benchmark::State& st)
         g_keepHit = view.hasCardImage();
         const auto start = std::chrono::steady_clock::now();
         view.window()->repaint();
-        g_keepPaintMs =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count();
+        g_keepPaintMs = bench::msSince(start);
         g_keepCpuMs = threadCpuMs() - cpuStart;
         Animations::setSpeedFactor(1);
         g_keepStallMs = bench::GuiStalls::longestMs();
@@ -318,11 +300,7 @@ void printSummary()
 
 int main(int argc, char** argv)
 {
-    const QString home = orvanta::bench::scratchFolder("review");
-    QDir().mkpath(home + "/data");
-    ::setenv("XDG_DATA_HOME", QFile::encodeName(home + "/data").constData(), 1);
-    ::setenv("XDG_CACHE_HOME", QFile::encodeName(home + "/data").constData(), 1);
-    ::setenv("XDG_CONFIG_HOME", QFile::encodeName(home + "/data").constData(), 1);
+    orvanta::bench::isolateUserFolders("review");
     orvanta::ImageIo::setThreadsPerDecode(1);
     return orvanta::bench::runGuiBenchmarks(argc, argv, orvanta::printSummary);
 }

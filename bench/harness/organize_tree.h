@@ -1,16 +1,12 @@
 #pragma once
 
-// The tree the organiser benchmarks organise: the generated camera tree, written once into the
-// program's scratch folder, which also holds the app's data folder (manifests, journals, logs).
+// The scratch folder of the organiser benchmarks, which also holds the app's data folder
+// (manifests, journals, logs), so that a run never touches the user's.
 
 #include "harness/run_benchmarks.h"
-#include "support/camera_tree.h"
 
 #include <QFile>
 #include <QString>
-
-#include <cstdio>
-#include <cstdlib>
 
 namespace orvanta::bench {
 
@@ -22,19 +18,6 @@ inline QString organizeScratch(const char* program)
         return f;
     }();
     return folder;
-}
-
-inline QString cameraTreeMaster(const char* program, int files)
-{
-    static const QString root = [program, files] {
-        const QString r = organizeScratch(program) + QStringLiteral("/master");
-        if (test::writeCameraTree(r, test::CameraTreeOptions{files, 250}) != files) {
-            std::fprintf(stderr, "could not write the tree\n");
-            std::exit(1);
-        }
-        return r;
-    }();
-    return root;
 }
 
 } // namespace orvanta::bench

@@ -1,8 +1,14 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
+#include <vector>
+
+namespace benchmark {
+class State;
+}
 
 namespace orvanta::bench {
 
@@ -20,5 +26,19 @@ QString scratchFolder(const char* name);
 // A fresh copy of the tree at `from` in `to` (its own files, not links, times kept) and an empty
 // folder `to` + "-organised" beside it, which is returned; whatever was at both before is gone.
 QString freshTreeCopy(const QString& from, const QString& to);
+
+// A generated tree the program needs whole: `root` when `written` files of the `wanted` were
+// written, else the program ends with a message.
+QString checkedTree(const QString& root, int written, int wanted);
+
+// Points the data, cache and configuration folders (XDG) at "data" in the program's scratch
+// folder, so that the state and screens it builds never read or write the user's. Returns that
+// folder.
+QString isolateUserFolders(const char* name);
+
+// The peer of the file scans: `exiftool arguments` once per iteration of `state`, its output
+// dropped. Returns the elapsed seconds of each run; none when exiftool is missing. Either that
+// or a failed run skips the benchmark with an error.
+std::vector<double> timeExiftool(benchmark::State& state, const QStringList& arguments);
 
 } // namespace orvanta::bench

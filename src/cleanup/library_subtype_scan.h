@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/photo_item.h"
 #include "platform/photos/photo_asset.h"
 
 #include <QList>
@@ -7,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace orvanta {
 
@@ -31,5 +33,24 @@ QStringList libraryCandidatesWithSubtype(PhotoLibrary& library,
                                          const QList<LibraryCandidate>& candidates,
                                          PhotoAssetMediaSubtype subtype, int total,
                                          const ScanProgress& progress);
+
+// Copies what a scan looks at from the photo list as it starts: every item `skip` leaves in, a
+// library item by its asset, any other by `fileOf` (none: not looked at). `Candidates` has the
+// lists `library` and `files` and the count `total` of every listed item.
+template <typename Candidates, typename Skip, typename FileOf>
+Candidates scanCandidates(const QList<PhotoItem>& photos, Skip skip, FileOf fileOf)
+{
+    Candidates candidates;
+    candidates.total = int(photos.size());
+    for (const PhotoItem& item : photos) {
+        if (skip(item))
+            continue;
+        if (item.assetIdentifier)
+            candidates.library.append({item.id, *item.assetIdentifier});
+        else if (std::optional<typename Candidates::File> file = fileOf(item))
+            candidates.files.append(std::move(*file));
+    }
+    return candidates;
+}
 
 } // namespace orvanta

@@ -2,7 +2,7 @@
 
 #include "common/sliding_window.h"
 #include "platform/image_io.h"
-#include "sources/paired_movie.h"
+#include "sources/folder_listings.h"
 #include "sources/property_value.h"
 
 #include <QFileInfo>
@@ -43,19 +43,18 @@ QStringList movieFilesTypedLivePhoto(const QList<PhotoItem>& photos)
 
 LivePhotoCandidates livePhotoCandidates(const QList<PhotoItem>& photos)
 {
-    LivePhotoCandidates candidates;
-    candidates.total = int(photos.size());
-    for (const PhotoItem& item : photos) {
-        if (item.mediaType == PhotoItem::MediaType::livePhoto ||
-            item.mediaType == PhotoItem::MediaType::video ||
-            item.mediaSubtype == PhotoItem::MediaSubtype::livePhoto)
-            continue;
-        if (item.assetIdentifier)
-            candidates.library.append({item.id, *item.assetIdentifier});
-        else if (item.fileURL && livePhotoImageExtensions().contains(lowerSuffix(*item.fileURL)))
-            candidates.files.append({item.id, item.fileURL->toLocalFile()});
-    }
-    return candidates;
+    return scanCandidates<LivePhotoCandidates>(
+        photos,
+        [](const PhotoItem& item) {
+            return item.mediaType == PhotoItem::MediaType::livePhoto ||
+                   item.mediaType == PhotoItem::MediaType::video ||
+                   item.mediaSubtype == PhotoItem::MediaSubtype::livePhoto;
+        },
+        [](const PhotoItem& item) -> std::optional<LivePhotoCandidates::File> {
+            if (!item.fileURL || !livePhotoImageExtensions().contains(lowerSuffix(*item.fileURL)))
+                return std::nullopt;
+            return LivePhotoCandidates::File{item.id, item.fileURL->toLocalFile()};
+        });
 }
 
 bool hasLivePhotoMarker(const QString& path)
@@ -79,7 +78,7 @@ QStringList detectLivePhotos(PhotoLibrary& library, const LivePhotoCandidates& c
     const int libraryCount = int(candidates.library.size());
 
     // Each folder is listed once for the movie test, whichever worker gets there first.
-    PairedMovieIndex movies;
+    FolderListings movies;
     const auto& files = candidates.files;
     std::vector<char> isLive(files.size(), 0);
     qsizetype done = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cleanup/photo_scan_run.h"
+
 #include <QStringList>
 
 #include <functional>
@@ -12,11 +14,7 @@ namespace orvanta {
 class AppState;
 class PhotoLibrary;
 
-struct LivePhotoScanOutcome {
-    int found = 0;       // Live Photos the scan found, whether or not still listed at its end
-    int total = 0;       // items listed when it began
-    QStringList written; // ids typed as Live Photos
-};
+using LivePhotoScanOutcome = PhotoScanOutcome;
 
 // The Live Photo scan of the state's photo list: first, on the calling (GUI) thread, file items
 // typed as Live Photos whose file is a movie become plain videos; then the detection runs on a

@@ -16,18 +16,15 @@ bool isScreenshotFileName(const QString& fileName)
 
 ScreenshotCandidates screenshotCandidates(const QList<PhotoItem>& photos)
 {
-    ScreenshotCandidates candidates;
-    candidates.total = int(photos.size());
-    for (const PhotoItem& item : photos) {
-        if (item.mediaSubtype == PhotoItem::MediaSubtype::screenshot ||
-            item.mediaType == PhotoItem::MediaType::video)
-            continue;
-        if (item.assetIdentifier)
-            candidates.library.append({item.id, *item.assetIdentifier});
-        else
-            candidates.files.append({item.id, item.fileName});
-    }
-    return candidates;
+    return scanCandidates<ScreenshotCandidates>(
+        photos,
+        [](const PhotoItem& item) {
+            return item.mediaSubtype == PhotoItem::MediaSubtype::screenshot ||
+                   item.mediaType == PhotoItem::MediaType::video;
+        },
+        [](const PhotoItem& item) {
+            return std::optional(ScreenshotCandidates::File{item.id, item.fileName});
+        });
 }
 
 QStringList scanForScreenshots(PhotoLibrary& library, const ScreenshotCandidates& candidates,

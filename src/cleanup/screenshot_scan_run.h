@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cleanup/photo_scan_run.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -13,11 +15,7 @@ namespace orvanta {
 class AppState;
 class PhotoLibrary;
 
-struct ScreenshotScanOutcome {
-    int found = 0;       // screenshots the scan found, whether or not still listed at its end
-    int total = 0;       // items listed when it began
-    QStringList written; // ids given the screenshot subtype
-};
+using ScreenshotScanOutcome = PhotoScanOutcome;
 
 // Scans the state's photo list for screenshots on a worker and writes the finds back by id, in
 // one change, with the console line "[ScreenshotScan] Found …". The scan outlives the screen

@@ -73,7 +73,9 @@ std::optional<FileSnapshot> FileSnapshot::ofDescriptor(int fd)
 }
 
 std::expected<FileSnapshot, NewFileError>
-publishNewFile(const QString& path, const QByteArray& data, const NewFileOptions& options)
+publishNewFileFrom(const QString& path,
+                   const std::function<std::optional<NewFileError>(int fd)>& fill,
+                   const NewFileOptions& options)
 {
     const QFileInfo info(path);
     const QByteArray folder = QFile::encodeName(info.absolutePath());
@@ -111,23 +113,8 @@ publishNewFile(const QString& path, const QByteArray& data, const NewFileOptions
         }
     } cleanup{dir.get(), temporaryName};
 
-    const auto write = options.write ? options.write : [](int fd, const void* bytes, size_t size) {
-        return ::write(fd, bytes, size);
-    };
-    const char* bytes = data.constData();
-    size_t left = size_t(data.size());
-    while (left > 0) {
-        const ssize_t n = write(file.get(), bytes, left);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return std::unexpected(systemError(errno));
-        }
-        if (n == 0)
-            return std::unexpected(systemError(EIO));
-        bytes += n;
-        left -= size_t(n);
-    }
+    if (std::optional<NewFileError> failed = fill(file.get()))
+        return std::unexpected(*failed);
     if (::fdatasync(file.get()) != 0)
         return std::unexpected(systemError(errno));
     if (options.modifiedNs) {
@@ -140,8 +127,6 @@ publishNewFile(const QString& path, const QByteArray& data, const NewFileOptions
     const std::optional<FileSnapshot> written = FileSnapshot::ofDescriptor(file.get());
     if (!written)
         return std::unexpected(systemError(errno));
-    if (written->size != data.size())
-        return std::unexpected(systemError(EIO));
     if (options.verify && !options.verify(file.get()))
         return std::unexpected(
             NewFileError{EIO, QStringLiteral("The written file did not read back as written.")});
@@ -173,6 +158,38 @@ publishNewFile(const QString& path, const QByteArray& data, const NewFileOptions
     if (!published)
         return std::unexpected(systemError(errno));
     return *published;
+}
+
+std::expected<FileSnapshot, NewFileError>
+publishNewFile(const QString& path, const QByteArray& data, const NewFileOptions& options)
+{
+    const auto fill = [&](int file) -> std::optional<NewFileError> {
+        const auto write =
+            options.write ? options.write : [](int fd, const void* bytes, size_t size) {
+                return ::write(fd, bytes, size);
+            };
+        const char* bytes = data.constData();
+        size_t left = size_t(data.size());
+        while (left > 0) {
+            const ssize_t n = write(file, bytes, left);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                return systemError(errno);
+            }
+            if (n == 0)
+                return systemError(EIO);
+            bytes += n;
+            left -= size_t(n);
+        }
+        struct stat st {};
+        if (::fstat(file, &st) != 0)
+            return systemError(errno);
+        if (st.st_size != data.size())
+            return systemError(EIO);
+        return std::nullopt;
+    };
+    return publishNewFileFrom(path, fill, options);
 }
 
 } // namespace orvanta

@@ -53,4 +53,12 @@ struct NewFileOptions {
 std::expected<FileSnapshot, NewFileError>
 publishNewFile(const QString& path, const QByteArray& data, const NewFileOptions& options = {});
 
+// The same for contents too large to hold: `fill` writes them into the temporary file's
+// descriptor (open for reading and writing) and returns an error to give up. `options.write`
+// is not used; `fill` writes as it likes.
+std::expected<FileSnapshot, NewFileError>
+publishNewFileFrom(const QString& path,
+                   const std::function<std::optional<NewFileError>(int fd)>& fill,
+                   const NewFileOptions& options = {});
+
 } // namespace orvanta

@@ -1,6 +1,7 @@
 #include "compression/photo_compression_service.h"
 
 #include "compression/copy_names.h"
+#include "compression/file_in_the_way.h"
 #include "platform/image_encode.h"
 #include "platform/regular_file.h"
 #include "platform/trash/trash_service.h"
@@ -130,15 +131,7 @@ PhotoCompressionService::compress(const PhotoItem& item, CompressionMethod metho
     publish.beforePublish = [&]() -> std::optional<NewFileError> {
         if (options.stop.stop_requested())
             return NewFileError{ECANCELED, {}};
-        // Nothing proves that a file at the name is ours: it goes to the Trash, never deleted.
-        if (!FileSnapshot::of(outputPath))
-            return std::nullopt;
-        const std::expected<QString, QString> moved = m_environment.trash->moveToTrash(outputPath);
-        if (!moved)
-            return NewFileError{
-                EEXIST, QStringLiteral("“%1” is in the way and could not be moved to the Trash: %2")
-                            .arg(QFileInfo(outputPath).fileName(), moved.error())};
-        return std::nullopt;
+        return trashFileInTheWay(*m_environment.trash, outputPath);
     };
     const std::expected<FileSnapshot, NewFileError> written =
         publishNewFile(outputPath, copy->data, publish);

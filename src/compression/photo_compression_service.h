@@ -1,5 +1,6 @@
 #pragma once
 
+#include "compression/compression_environment.h"
 #include "compression/compression_method.h"
 #include "compression/photo_compression_result.h"
 
@@ -26,11 +27,7 @@ class TrashService;
 // Holds no state between calls; calls may run at the same time on any thread but the GUI's.
 class PhotoCompressionService {
 public:
-    struct Environment {
-        std::shared_ptr<TrashService> trash; // the system's Trash when null
-        // The write call of every copy; tests make the disk fill up through it.
-        std::function<ssize_t(int fd, const void* data, size_t size)> write;
-    };
+    using Environment = CompressionEnvironment;
 
     struct Options {
         // Where the copy goes (a name the run reserved); empty: outputURL's.

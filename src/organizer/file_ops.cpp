@@ -366,6 +366,16 @@ FileResult<FileHandle> FileOps::openJournal(const QString& path)
     return handle;
 }
 
+bool FileOps::journalHeld(const QString& path)
+{
+    const int fd = ::open(native(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    FileHandle handle(fd);
+    // A shared lock conflicts with the run's exclusive one and is let go with the handle.
+    return ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+}
+
 FileResult<> FileOps::append(FileHandle& file, const QByteArray& data)
 {
     return writeAll(file.fd(), data.constData(), std::size_t(data.size()));

@@ -130,6 +130,9 @@ public:
     // A journal opened for appending (created when missing) and locked for this handle alone;
     // EWOULDBLOCK while another run holds it.
     virtual FileResult<FileHandle> openJournal(const QString& path);
+    // Whether a run holds the journal at `path` locked now; false when there is none. Neither
+    // creates nor takes it.
+    virtual bool journalHeld(const QString& path);
     // All of `data` written at the end of the file.
     virtual FileResult<> append(FileHandle& file, const QByteArray& data);
 

@@ -112,10 +112,7 @@ QList<RollbackManifest> RollbackService::readManifests() const
     for (const QString& name : std::as_const(*names)) {
         if (name.startsWith(u'.') || !name.endsWith(u".json"_s))
             continue;
-        auto bytes = m_ops->readRegularFile(folder + u'/' + name, kMaxManifestBytes);
-        if (!bytes)
-            continue;
-        if (auto manifest = decodeManifest(*bytes))
+        if (auto manifest = readManifestFile(folder + u'/' + name))
             manifests.append(std::move(*manifest));
     }
     std::stable_sort(manifests.begin(), manifests.end(),
@@ -127,7 +124,30 @@ QList<RollbackManifest> RollbackService::readManifests() const
 
 void RollbackService::deleteManifest(const RollbackManifest& manifest) const
 {
-    (void)m_ops->removeFile(manifestPath(manifest.id));
+    deleteManifest(manifest.id);
+}
+
+void RollbackService::deleteManifest(const QUuid& id) const
+{
+    (void)m_ops->removeFile(manifestPath(id));
+}
+
+std::optional<RollbackManifest> RollbackService::readManifest(const QUuid& id) const
+{
+    return readManifestFile(manifestPath(id));
+}
+
+std::optional<RollbackManifest> RollbackService::readManifestFile(const QString& path) const
+{
+    auto bytes = m_ops->readRegularFile(path, kMaxManifestBytes);
+    if (!bytes)
+        return std::nullopt;
+    return decodeManifest(*bytes);
+}
+
+bool RollbackService::isExecutionHeld(const QUuid& id) const
+{
+    return m_ops->journalHeld(journalPath(id));
 }
 
 void RollbackService::recoverInterruptedRuns() const

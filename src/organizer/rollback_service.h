@@ -12,6 +12,7 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stop_token>
 
 namespace orvanta {
@@ -64,6 +65,13 @@ public:
     QList<RollbackManifest> loadManifests() const;
     // Removes the manifest's file; a failure is ignored.
     void deleteManifest(const RollbackManifest& manifest) const;
+    void deleteManifest(const QUuid& id) const;
+    // One manifest, decoded whole; nothing when it is missing or unreadable.
+    std::optional<RollbackManifest> readManifest(const QUuid& id) const;
+    std::optional<RollbackManifest> readManifestFile(const QString& path) const;
+    // Whether the organisation of this manifest is still running, in this process or another
+    // (its execution holds its journal locked).
+    bool isExecutionHeld(const QUuid& id) const;
 
     // Puts the files of an organisation back, last transfer first, and removes the folders it
     // created that are empty afterwards. Blocks; run it on a worker. Fails only when a folder

@@ -88,24 +88,6 @@ QVariant toVariant(const Exiv2::Exifdatum& d)
     return list;
 }
 
-// Degrees, minutes, seconds (or fewer parts) as decimal degrees.
-QVariant degrees(const QVariant& value)
-{
-    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::LongLong)
-        return value.toDouble();
-    const QVariantList parts = value.toList();
-    if (parts.isEmpty() || parts.size() > 3)
-        return {};
-    double result = 0, scale = 1;
-    for (const QVariant& p : parts) {
-        if (p.typeId() != QMetaType::Double && p.typeId() != QMetaType::LongLong)
-            return {};
-        result += p.toDouble() / scale;
-        scale *= 60;
-    }
-    return std::isfinite(result) ? QVariant(result) : QVariant();
-}
-
 // Reading through a descriptor that was checked to be a regular file, with a buffered stream of
 // its own; the library's file reader would open the path again. Read only.
 class DescriptorIo final : public Exiv2::BasicIo {
@@ -246,7 +228,7 @@ void convert(const Exiv2::ExifData& data, ExifReading& result)
             QString key = name.startsWith(QLatin1String("GPS")) ? name.mid(3) : name;
             QVariant v = toVariant(d);
             if (key == QLatin1String("Latitude") || key == QLatin1String("Longitude"))
-                v = degrees(v);
+                v = gpsDegrees(v);
             if (v.isValid())
                 result.gps.insert(key, v);
         }
@@ -272,6 +254,23 @@ std::optional<ExifReading> read(Exiv2::Image::AutoPtr image, int previewFor)
 }
 
 } // namespace
+
+QVariant gpsDegrees(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::LongLong)
+        return value.toDouble();
+    const QVariantList parts = value.toList();
+    if (parts.isEmpty() || parts.size() > 3)
+        return {};
+    double result = 0, scale = 1;
+    for (const QVariant& p : parts) {
+        if (p.typeId() != QMetaType::Double && p.typeId() != QMetaType::LongLong)
+            return {};
+        result += p.toDouble() / scale;
+        scale *= 60;
+    }
+    return std::isfinite(result) ? QVariant(result) : QVariant();
+}
 
 std::optional<ExifReading> readExif(const QString& path, int previewFor)
 {

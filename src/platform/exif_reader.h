@@ -38,6 +38,9 @@ std::optional<ExifReading> readExif(const RegularFile& file, int previewFor = 0)
 std::optional<ExifReading> readExif(const QByteArray& data, int previewFor = 0);
 // The XMP rating ("xmp:Rating") of a file, which the EXIF reading does not carry.
 std::optional<long> readXmpRating(const QString& path);
+// A GPS latitude or longitude as decimal degrees: one number, or degrees, minutes and seconds
+// (or fewer parts) summed. Invalid for anything else.
+QVariant gpsDegrees(const QVariant& value);
 // Reads an EXIF block on its own (TIFF header onwards, or with the "Exif\0\0" prefix).
 std::optional<ExifReading> readExifBlock(const QByteArray& block);
 

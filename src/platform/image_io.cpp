@@ -1,10 +1,12 @@
 #include "platform/image_io.h"
 
+#include "platform/apple_maker_note.h"
 #include "platform/exif_reader.h"
 #include "platform/heif_image.h"
 #include "platform/icc_profile.h"
 #include "platform/image_orientation.h"
 #include "platform/image_type.h"
+#include "platform/jpeg_header.h"
 #include "platform/raw_image.h"
 #include "platform/regular_file.h"
 
@@ -588,6 +590,33 @@ std::optional<ImageProperties> ImageIo::properties(const QByteArray& data)
 std::optional<ImageProperties> ImageIo::metadataProperties(const QString& path)
 {
     return propertiesOf(describe(path), Facts::metadata);
+}
+
+std::optional<ImageProperties> ImageIo::itemProperties(const QString& path)
+{
+    using namespace ImagePropertyKey;
+    const Source s = describe(path);
+    if (s.kind != ImageKind::jpeg || !s.file)
+        return propertiesOf(s);
+    const std::optional<JpegHeaderFacts> facts = readJpegHeader(*s.file);
+    if (!facts)
+        return propertiesOf(s);
+    ImageProperties result;
+    QVariantMap& values = result.values;
+    values.insert(pixelWidth, qint64(facts->pixelSize.width()));
+    values.insert(pixelHeight, qint64(facts->pixelSize.height()));
+    if (facts->orientation)
+        values.insert(orientation, *facts->orientation);
+    if (facts->dateTimeOriginal.isValid())
+        values.insert(exifDictionary,
+                      QVariantMap{{QStringLiteral("DateTimeOriginal"), facts->dateTimeOriginal}});
+    if (!facts->makerNote.isEmpty()) {
+        const QVariantMap maker = parseAppleMakerNote(facts->makerNote);
+        if (!maker.isEmpty())
+            values.insert(makerAppleDictionary, maker);
+    }
+    result.typeIdentifier = typeIdentifierFor(s.kind, s.head, false, s.suffix);
+    return result;
 }
 
 QImage ImageIo::thumbnail(const QString& path, int maxPixelSize)

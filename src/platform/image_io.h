@@ -52,6 +52,10 @@ public:
     // (depth, alpha, colour model, resolution, profile), which is read only when the metadata
     // gives no pixel size. For readers of many files that need no more.
     static std::optional<ImageProperties> metadataProperties(const QString& path);
+    // The facts a photo item is made from, as properties() gives them: the pixel size, the
+    // orientation, the EXIF capture text and the maker dictionary (other keys may be missing).
+    // A JPEG's are read straight from its markers, which is many times quicker.
+    static std::optional<ImageProperties> itemProperties(const QString& path);
 
     // An upright image whose longer side is at most maxPixelSize, from the file's embedded
     // preview when it has one (EXIF thumbnail, HEIF thumbnail, camera-raw preview), else

@@ -1,81 +1,231 @@
 #include "platform/trash.h"
 
-#include "common/atomic_file.h"
-
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QStandardPaths>
 #include <QUrl>
 
-#include <cstdio>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+#include <optional>
+
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace orvanta {
 
 namespace {
 
-constexpr std::int64_t kMaxInfoBytes = 64 * 1024;
+constexpr int kMaxNameAttempts = 10'000;
 
-// The folder that holds a trash folder under a mount point (".Trash-1000", or ".Trash/1000"),
-// whose entries name their original place relative to it; empty for the home trash.
-QString topFolderOf(const QString& trashFolder)
+// A Trash folder with its "files" and "info" folders in place.
+struct TrashFolder {
+    QByteArray path;
+    // The folder of the volume the entries' places are recorded relative to; empty for the home
+    // Trash, whose entries record absolute places.
+    QByteArray top;
+};
+
+QString systemText(int error)
 {
-    const QFileInfo trash(trashFolder);
-    if (trash.fileName().startsWith(QLatin1String(".Trash-")))
-        return trash.absolutePath();
-    const QFileInfo parent(trash.absolutePath());
-    if (parent.fileName() == QLatin1String(".Trash"))
-        return parent.absolutePath();
-    return {};
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 
-// Rewrites the entry's record with the original place percent-encoded, keeping the deletion
-// date that was written with it.
-bool rewriteTrashInfo(const QString& trashedPath, const QString& originalPath)
+std::unexpected<QString> failure(const QString& what, int error)
 {
-    const QFileInfo trashed(trashedPath);
-    const QDir files = trashed.dir();
-    if (files.dirName() != QLatin1String("files"))
-        return false;
-    const QString trashFolder = QFileInfo(files.absolutePath()).absolutePath();
-    const QString infoPath =
-        trashFolder + QStringLiteral("/info/") + trashed.fileName() + QStringLiteral(".trashinfo");
-    const auto old = readRegularFile(infoPath, kMaxInfoBytes);
-    if (!old || !old->startsWith("[Trash Info]"))
-        return false;
+    return std::unexpected(what + QStringLiteral(": ") + systemText(error));
+}
 
-    QByteArray date;
-    QByteArray written;
-    for (const QByteArray& line : old->split('\n')) {
-        if (line.startsWith("DeletionDate="))
-            date = line.mid(13);
-        else if (line.startsWith("Path="))
-            written = line.mid(5);
-    }
-    if (date.isEmpty())
-        date = QDateTime::currentDateTime().toString(Qt::ISODate).toLatin1();
+bool isOwnFolder(const QByteArray& path)
+{
+    struct stat status {};
+    return ::lstat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode) &&
+           status.st_uid == ::getuid();
+}
 
-    QString place = originalPath;
-    if (const QString top = topFolderOf(trashFolder);
-        !top.isEmpty() && originalPath.startsWith(top + u'/'))
-        place = originalPath.mid(top.size() + 1);
-    const QByteArray path = QUrl::toPercentEncoding(QFile::encodeName(place), "/");
-    // Most names need no encoding, and then the entry as written is already right: rewriting
-    // it (a synced write per file) would only slow a large move down.
-    if (path == written)
+// Makes a folder only its owner may enter, or accepts one of ours that is there already
+// (never a link put in its place).
+bool ensureOwnFolder(const QByteArray& path)
+{
+    if (::mkdir(path.constData(), 0700) == 0)
         return true;
-    const QByteArray info = "[Trash Info]\nPath=" + path + "\nDeletionDate=" + date + "\n";
-    return writeFileAtomically(infoPath, info).has_value();
+    return errno == EEXIST && isOwnFolder(path);
 }
 
-// Puts a file back where it was, never replacing what is there now.
-bool moveBack(const QString& from, const QString& to)
+bool ensureTrashFolder(const QByteArray& trash)
 {
-    return ::renameat2(AT_FDCWD, QFile::encodeName(from).constData(), AT_FDCWD,
-                       QFile::encodeName(to).constData(), RENAME_NOREPLACE) == 0;
+    return ensureOwnFolder(trash) && ensureOwnFolder(trash + "/files") &&
+           ensureOwnFolder(trash + "/info");
+}
+
+// The topmost folder of the volume that holds `folder` (canonical), found by walking up while
+// the device stays the same.
+QByteArray volumeTop(const QByteArray& folder, dev_t device)
+{
+    QByteArray top = folder;
+    while (top != "/") {
+        const qsizetype slash = top.lastIndexOf('/');
+        const QByteArray parent = slash <= 0 ? QByteArray("/") : top.left(slash);
+        struct stat status {};
+        if (::stat(parent.constData(), &status) != 0 || status.st_dev != device)
+            break;
+        top = parent;
+    }
+    return top;
+}
+
+// The Trash of a volume other than the home folder's: "$top/.Trash/$uid" when the
+// administrator provided a sticky ".Trash" (never a link), else "$top/.Trash-$uid".
+std::optional<TrashFolder> volumeTrash(const QByteArray& top)
+{
+    const QByteArray uid = QByteArray::number(::getuid());
+    const QByteArray base = top == "/" ? QByteArray() : top;
+    const QByteArray shared = base + "/.Trash";
+    struct stat status {};
+    if (::lstat(shared.constData(), &status) == 0 && S_ISDIR(status.st_mode) &&
+        (status.st_mode & S_ISVTX)) {
+        const QByteArray own = shared + '/' + uid;
+        if (ensureTrashFolder(own))
+            return TrashFolder{own, top};
+    }
+    const QByteArray own = base + "/.Trash-" + uid;
+    if (ensureTrashFolder(own))
+        return TrashFolder{own, top};
+    return std::nullopt;
+}
+
+// Where each folder's files go, found once per folder: a batch of files from a few folders
+// asks the file system for the Trash only a few times.
+class TrashFolders {
+public:
+    std::expected<TrashFolder, QString> forFolder(const QByteArray& folder, dev_t device)
+    {
+        const QByteArray dataHome = QFile::encodeName(
+            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+        const QByteArray key = dataHome + '\0' + folder;
+        {
+            std::lock_guard lock(m_mutex);
+            if (const auto it = m_known.constFind(key); it != m_known.cend())
+                return *it;
+        }
+        // When the home Trash cannot be made (its data folder missing), the file would have
+        // nowhere to go: the data folder is made first, as any desktop application would have it.
+        if (dataHome.isEmpty() || !QDir().mkpath(QFile::decodeName(dataHome)))
+            return std::unexpected(QStringLiteral("The Trash folder could not be made."));
+        std::optional<TrashFolder> trash;
+        struct stat home {};
+        if (::stat(dataHome.constData(), &home) == 0 && home.st_dev == device) {
+            if (ensureTrashFolder(dataHome + "/Trash"))
+                trash = TrashFolder{dataHome + "/Trash", {}};
+        } else {
+            char* real = ::realpath(folder.constData(), nullptr);
+            if (real) {
+                trash = volumeTrash(volumeTop(QByteArray(real), device));
+                std::free(real);
+            }
+        }
+        if (!trash)
+            return std::unexpected(QStringLiteral("No Trash folder could be used for this file."));
+        std::lock_guard lock(m_mutex);
+        m_known.insert(key, *trash);
+        return *trash;
+    }
+
+    // Forgets what is known, when a Trash folder went away under a move.
+    void forget()
+    {
+        std::lock_guard lock(m_mutex);
+        m_known.clear();
+    }
+
+private:
+    std::mutex m_mutex;
+    QHash<QByteArray, TrashFolder> m_known;
+};
+
+TrashFolders& trashFolders()
+{
+    static TrashFolders folders;
+    return folders;
+}
+
+QByteArray deletionDate()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    char text[32];
+    const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+    return QByteArray(text, qsizetype(length));
+}
+
+bool writeAll(int fd, const QByteArray& data)
+{
+    qsizetype done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.constData() + done, std::size_t(data.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+enum class Attempt { moved, nameTaken, trashGone };
+
+// One try under one name: the entry's record is made first and exclusively, so that two moves
+// never take one name, then the file is renamed in without replacing anything. A failed rename
+// takes the record away again.
+std::expected<Attempt, QString> tryMove(const QByteArray& original, const TrashFolder& trash,
+                                        const QByteArray& name, const QByteArray& place)
+{
+    const QByteArray infoPath = trash.path + "/info/" + name + ".trashinfo";
+    const int fd = ::open(infoPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        if (errno == EEXIST)
+            return Attempt::nameTaken;
+        if (errno == ENOENT)
+            return Attempt::trashGone;
+        return failure(QStringLiteral("The Trash entry could not be written"), errno);
+    }
+    const QByteArray info = "[Trash Info]\nPath=" + QUrl::toPercentEncoding(place, "/") +
+                            "\nDeletionDate=" + deletionDate() + "\n";
+    const bool written = writeAll(fd, info);
+    const int writeError = errno;
+    if (::close(fd) != 0 || !written) {
+        const int error = written ? errno : writeError;
+        ::unlink(infoPath.constData());
+        return failure(QStringLiteral("The Trash entry could not be written"), error);
+    }
+
+    const QByteArray target = trash.path + "/files/" + name;
+    int moved =
+        ::renameat2(AT_FDCWD, original.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE);
+    if (moved != 0 && errno == EINVAL) {
+        // A file system without the no-replace flag: the name is ours through its record, and
+        // nothing lies under it in "files" (checked right before).
+        struct stat status {};
+        if (::lstat(target.constData(), &status) == 0) {
+            ::unlink(infoPath.constData());
+            return Attempt::nameTaken;
+        }
+        moved = ::rename(original.constData(), target.constData());
+    }
+    if (moved != 0) {
+        const int error = errno;
+        ::unlink(infoPath.constData());
+        if (error == EEXIST)
+            return Attempt::nameTaken; // an entry without its record
+        return failure(QStringLiteral("The file could not be moved to the Trash"), error);
+    }
+    return Attempt::moved;
 }
 
 } // namespace
@@ -96,31 +246,50 @@ std::expected<QString, QString> moveToTrash(const QString& path)
 {
     if (path.isEmpty())
         return std::unexpected(QStringLiteral("No file was given."));
-    // When the home Trash cannot be made (its data folder missing), QFile::moveToTrash puts
-    // the file into "files" and "info" folders of the working directory instead. The data
-    // folder is made first, as any desktop application would have it.
-    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (dataHome.isEmpty() || !QDir().mkpath(dataHome))
-        return std::unexpected(QStringLiteral("The Trash folder could not be made."));
+    const QByteArray original =
+        QFile::encodeName(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    const qsizetype slash = original.lastIndexOf('/');
+    const QByteArray name = original.mid(slash + 1);
+    if (name.isEmpty() || name == "." || name == "..")
+        return std::unexpected(QStringLiteral("This item cannot be moved to the Trash."));
+    const QByteArray folder = slash <= 0 ? QByteArray("/") : original.left(slash);
 
-    const QString original = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    QFile file(original);
-    if (!file.moveToTrash())
-        return std::unexpected(file.errorString());
-    const QString trashed = file.fileName();
-    if (!isInTrashFolder(trashed)) {
-        // Moved somewhere that is no Trash: undo the move and report it.
-        if (!moveBack(trashed, original))
-            return std::unexpected(
-                QStringLiteral("The file was moved to \u201c%1\u201d instead of the Trash.")
-                    .arg(QDir::toNativeSeparators(trashed)));
-        return std::unexpected(QStringLiteral("No Trash folder could be used for this file."));
+    // The entry itself (a link stays a link) and the device it lies on.
+    struct stat status {};
+    if (::lstat(original.constData(), &status) != 0)
+        return failure(QStringLiteral("The file could not be moved to the Trash"), errno);
+
+    for (int round = 0; round < 2; ++round) {
+        const auto trash = trashFolders().forFolder(folder, status.st_dev);
+        if (!trash)
+            return std::unexpected(trash.error());
+        // The home Trash records absolute places, a volume's Trash places under its top folder.
+        QByteArray place = original;
+        if (!trash->top.isEmpty()) {
+            char* real = ::realpath(folder.constData(), nullptr);
+            if (!real)
+                return failure(QStringLiteral("The file could not be moved to the Trash"), errno);
+            place = QByteArray(real) + '/' + name;
+            std::free(real);
+            if (trash->top != "/" && place.startsWith(trash->top + '/'))
+                place = place.mid(trash->top.size() + 1);
+        }
+        for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
+            const QByteArray trashedName =
+                attempt == 0 ? name
+                             : name + '-' + QByteArray::number(attempt).rightJustified(4, '0');
+            const auto outcome = tryMove(original, *trash, trashedName, place);
+            if (!outcome)
+                return std::unexpected(outcome.error());
+            if (*outcome == Attempt::moved)
+                return QFile::decodeName(trash->path + "/files/" + trashedName);
+            if (*outcome == Attempt::trashGone)
+                break;
+        }
+        // The Trash was emptied by removing its folders, or every name was taken: look again.
+        trashFolders().forget();
     }
-    // The file is in the Trash either way; an entry that could not be rewritten still lists it.
-    if (!rewriteTrashInfo(trashed, original))
-        std::fprintf(stderr, "The Trash entry of %s could not be completed.\n",
-                     QFile::encodeName(original).constData());
-    return trashed;
+    return std::unexpected(QStringLiteral("No free name was found in the Trash for this file."));
 }
 
 } // namespace orvanta

@@ -7,13 +7,16 @@
 namespace orvanta {
 
 // Moves a file or folder to the desktop's Trash (the freedesktop.org Trash), where a file
-// manager can list it and put it back. Returns where it now lies in the Trash, or why it could
-// not be moved; a file that cannot be moved stays where it is (never deleted instead).
+// manager can list it and put it back: the home Trash under $XDG_DATA_HOME for files on the
+// data folder's file system, the volume's own Trash (".Trash/<uid>" or ".Trash-<uid>" at its
+// top) for others. Returns where it now lies in the Trash, or why it could not be moved; a file
+// that cannot be moved stays where it is (never deleted, never copied across volumes).
 //
-// The entry's record of the original place is written percent-encoded as the Trash format
-// asks, so that names with a newline, a percent sign or bytes that are not UTF-8 still restore
-// to where they came from.
-// A file that Qt's move put anywhere but a Trash folder is moved back and reported.
+// The entry's record is made exclusively before the move, so that moves running side by side
+// never take one name ("name", then "name-0001", …), and the file is renamed in without
+// replacing anything. The record's original place is percent-encoded as the Trash format asks,
+// so that names with a newline, a percent sign or bytes that are not UTF-8 still restore to
+// where they came from. Safe to call from several threads at once.
 std::expected<QString, QString> moveToTrash(const QString& path);
 
 // True when `trashedPath` lies in the files folder of a Trash ("…/Trash/files",

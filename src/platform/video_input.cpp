@@ -136,6 +136,12 @@ VideoInput VideoInput::open(const QString& path, std::chrono::steady_clock::dura
     return input;
 }
 
+void VideoInput::renewTimeLimit(std::chrono::steady_clock::duration timeLimit) const
+{
+    if (m_deadline)
+        m_deadline->end = std::chrono::steady_clock::now() + timeLimit;
+}
+
 int VideoInput::rotationDegrees(int streamIndex) const
 {
     if (!m_context || streamIndex < 0 || unsigned(streamIndex) >= m_context->nb_streams)

@@ -29,6 +29,10 @@ public:
     explicit operator bool() const { return m_context != nullptr; }
     AVFormatContext* get() const { return m_context.get(); }
 
+    // Gives reading another `timeLimit` from now: a long file that keeps being read is not cut
+    // off by a limit meant for one that hangs.
+    void renewTimeLimit(std::chrono::steady_clock::duration timeLimit) const;
+
     // The clockwise display rotation of a stream: 0, 90, 180 or 270.
     int rotationDegrees(int streamIndex) const;
 

@@ -69,9 +69,11 @@ std::optional<VideoInfo> VideoIo::probe(const QString& path)
 
     for (unsigned i = 0; i < raw->nb_streams; ++i) {
         const AVStream* stream = raw->streams[i];
-        if (stream->codecpar->codec_type != AVMEDIA_TYPE_VIDEO ||
+        if (stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
+            info.hasAudioTrack = true;
+        if (info.hasVideoTrack || stream->codecpar->codec_type != AVMEDIA_TYPE_VIDEO ||
             (stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
-            continue;
+            continue; // the first video track describes the video
         info.hasVideoTrack = true;
         if (!info.duration && stream->duration != AV_NOPTS_VALUE && stream->duration > 0) {
             const double seconds = double(stream->duration) * av_q2d(stream->time_base);
@@ -85,7 +87,6 @@ std::optional<VideoInfo> VideoIo::probe(const QString& path)
             width = width * sar.num / sar.den;
         info.naturalSize = QSizeF(width, height);
         info.rotationDegrees = input.rotationDegrees(int(i));
-        break;
     }
 
     if (const auto text = tag(raw->metadata, {"com.apple.quicktime.creationdate", "creation_time"}))

@@ -15,6 +15,7 @@ namespace orvanta {
 struct VideoInfo {
     std::optional<double> duration; // seconds, finite and above 0
     bool hasVideoTrack = false;
+    bool hasAudioTrack = false;
     // First video track as stored, no rotation applied; a part the container leaves unset is 0.
     std::optional<QSizeF> naturalSize;
     int rotationDegrees = 0; // clockwise display rotation of that track: 0, 90, 180, 270

@@ -5,6 +5,7 @@
 #include "common/sliding_window.h"
 #include "platform/bookmarks.h"
 #include "sources/folder_enumerator.h"
+#include "sources/folder_listings.h"
 #include "sources/photo_item_from_file.h"
 #include "sources/security_scoped_access_manager.h"
 
@@ -14,6 +15,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <memory>
 
 #include <sys/stat.h>
 
@@ -21,8 +23,10 @@ namespace orvanta {
 
 namespace {
 
-// The environment with every empty member filled by the real one.
+// The environment with every empty member filled by the real one, and the folder listings that
+// the loads and sidecar lookups of one import share.
 struct Resolved {
+    std::shared_ptr<FolderListings> listings;
     FileImporter::Loader load;
     SecurityScopedAccessManager& accessManager;
     Bookmarks& bookmarks;
@@ -31,9 +35,11 @@ struct Resolved {
 
 Resolved resolve(const FileImporter::Environment& environment)
 {
+    auto listings = std::make_shared<FolderListings>();
     return Resolved{
-        environment.load ? environment.load : FileImporter::Loader([](const QUrl& url) {
-            return PhotoItemFromFile::load(url);
+        listings,
+        environment.load ? environment.load : FileImporter::Loader([listings](const QUrl& url) {
+            return PhotoItemFromFile::load(url, *listings);
         }),
         environment.accessManager ? *environment.accessManager
                                   : SecurityScopedAccessManager::shared(),
@@ -99,7 +105,7 @@ QList<PhotoItem> scan(const QUrl& folder, const FilterSettings& filter,
         [&](std::size_t i) -> std::optional<PhotoItem> {
             if (stop.stop_requested())
                 return std::nullopt;
-            return FileImporter::applyFilter(env.load(files[i]), files[i], filter);
+            return FileImporter::applyFilter(env.load(files[i]), files[i], filter, *env.listings);
         },
         [&](std::size_t, std::optional<PhotoItem>&& outcome) {
             if (!outcome)
@@ -244,7 +250,7 @@ QList<PhotoItem> FileImporter::importItems(const QList<QUrl>& urls, const Filter
         if (!isListed(lowerExtension(path), filter.skipVideos, filter.skippedFormats))
             continue;
         const QUrl fileURL = QUrl::fromLocalFile(path);
-        if (auto item = applyFilter(env.load(fileURL), fileURL, filter))
+        if (auto item = applyFilter(env.load(fileURL), fileURL, filter, *env.listings))
             result.append(std::move(*item));
     }
     return withoutRepeats(std::move(result));
@@ -295,6 +301,14 @@ QList<QUrl> FileImporter::collectFileURLs(FolderEnumerator& enumerator, bool ski
 std::optional<PhotoItem> FileImporter::applyFilter(std::optional<PhotoItem> item, const QUrl& url,
                                                    const FilterSettings& filter)
 {
+    FolderListings listings(FolderListings::Mode::probe);
+    return applyFilter(std::move(item), url, filter, listings);
+}
+
+std::optional<PhotoItem> FileImporter::applyFilter(std::optional<PhotoItem> item, const QUrl& url,
+                                                   const FilterSettings& filter,
+                                                   FolderListings& listings)
+{
     if (!item)
         return std::nullopt;
     if (item->pixelWidth > 0 && item->pixelWidth < filter.minWidth)
@@ -304,11 +318,17 @@ std::optional<PhotoItem> FileImporter::applyFilter(std::optional<PhotoItem> item
     if (filter.skipScreenshots && item->mediaSubtype == PhotoItem::MediaSubtype::screenshot)
         return std::nullopt;
     if (filter.enableSidecarHandling)
-        item->sidecarFileURLs = sidecarURLs(url);
+        item->sidecarFileURLs = sidecarURLs(url, listings);
     return item;
 }
 
 QList<QUrl> FileImporter::sidecarURLs(const QUrl& url)
+{
+    FolderListings listings(FolderListings::Mode::probe);
+    return sidecarURLs(url, listings);
+}
+
+QList<QUrl> FileImporter::sidecarURLs(const QUrl& url, FolderListings& listings)
 {
     const QFileInfo file(localPath(url));
     const QString base = file.path() + '/' + file.completeBaseName() + '.';
@@ -321,11 +341,11 @@ QList<QUrl> FileImporter::sidecarURLs(const QUrl& url)
             continue;
         const QString lower = base + extension;
         const QString upper = base + extension.toUpper();
-        const bool hasLower = QFileInfo::exists(lower);
+        const bool hasLower = listings.exists(lower);
         if (hasLower)
             found.append(QUrl::fromLocalFile(lower));
         // Where letter case is ignored both names reach one file; list it once.
-        if (QFileInfo::exists(upper) &&
+        if (listings.exists(upper) &&
             !(hasLower && FileIdentity::of(lower).sameFile(FileIdentity::of(upper))))
             found.append(QUrl::fromLocalFile(upper));
     }

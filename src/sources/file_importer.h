@@ -20,6 +20,7 @@ namespace orvanta {
 
 class Bookmarks;
 class FolderEnumerator;
+class FolderListings;
 class SecurityScopedAccessManager;
 
 // What import reads and starts. Tests replace parts; empty members take the real ones.
@@ -78,7 +79,13 @@ public:
                                        std::stop_token stop = {});
     static std::optional<PhotoItem> applyFilter(std::optional<PhotoItem> item, const QUrl& url,
                                                 const FilterSettings& filter);
+    // The same, looking for sidecars in `listings`, which the calls of one import share; the
+    // forms without probe each name.
+    static std::optional<PhotoItem> applyFilter(std::optional<PhotoItem> item, const QUrl& url,
+                                                const FilterSettings& filter,
+                                                FolderListings& listings);
     static QList<QUrl> sidecarURLs(const QUrl& url);
+    static QList<QUrl> sidecarURLs(const QUrl& url, FolderListings& listings);
     static bool newestFirst(const PhotoItem& a, const PhotoItem& b);
 
 private:

@@ -1,5 +1,6 @@
 #include "sources/location_grouping_service.h"
 
+#include "platform/gps_block_reader.h"
 #include "platform/image_io.h"
 #include "sources/photo_library_service.h"
 #include "sources/property_value.h"
@@ -286,6 +287,11 @@ LocationGroupingService::parseGPSCoordinate(const QVariantMap& properties)
 
 std::optional<LocationCoordinate> LocationGroupingService::readFileCoordinate(const QString& path)
 {
+    // Most photos are JPEGs whose GPS block a walk over a few headers finds; the metadata
+    // library reads the rest, and whatever that walk is not sure about.
+    if (const std::optional<QVariantMap> gps = readJpegGpsBlock(path))
+        return parseGPSCoordinate(
+            QVariantMap{{QLatin1String(ImagePropertyKey::gpsDictionary), *gps}});
     const std::optional<ImageProperties> properties = ImageIo::metadataProperties(path);
     if (!properties)
         return std::nullopt;

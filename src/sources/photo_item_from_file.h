@@ -13,6 +13,8 @@
 
 namespace orvanta {
 
+class FolderListings;
+
 // Makes photo items from files: size and dates from the file system, pixel size, capture date
 // and Live Photo and screenshot facts from the image, duration and track size from a video.
 class PhotoItemFromFile {
@@ -31,6 +33,9 @@ public:
     // GUI thread. Any number of calls may run at once.
     static std::optional<PhotoItem> load(const QUrl& from);
     static std::optional<PhotoItem> load(const QUrl& from, const AttributesReader& readAttributes);
+    // As load, with the paired-movie test answered from `listings`, which the loads of many
+    // files share so that each folder is listed once.
+    static std::optional<PhotoItem> load(const QUrl& from, FolderListings& listings);
 
     // An image property as a positive whole number: an integer above 0, or the whole part of
     // a finite floating-point number above 0. Absent for anything else and for numbers beyond
@@ -38,6 +43,14 @@ public:
     static std::optional<std::int64_t> positiveInt(const QVariant& value);
 
     static std::optional<FileAttributes> readFileAttributes(const QString& path);
+
+    // A camera's clock text "yyyy:MM:dd HH:mm:ss", read in this machine's time zone, as UTC;
+    // absent when it does not parse or names a local time that does not exist.
+    static std::optional<QDateTime> captureDate(const QString& text);
+
+private:
+    static std::optional<PhotoItem>
+    loadWith(const QUrl& from, const AttributesReader& readAttributes, FolderListings* listings);
 };
 
 } // namespace orvanta

@@ -9,6 +9,7 @@
 #include "model/photo_group.h"
 #include "model/photo_item.h"
 #include "platform/volumes/mount_table.h"
+#include "state/cleanup_history_store.h"
 #include "state/cleanup_result.h"
 #include "state/cleanup_summary.h"
 #include "state/mark_index.h"
@@ -405,6 +406,9 @@ public:
     void loadCleanupHistory();
     void appendCleanupResult(const CleanupResult& result);
     void saveCleanupHistory();
+    // The same write on a worker, for callers on the GUI thread that may wait for the file
+    // without holding up the window.
+    QFuture<void> saveCleanupHistoryInBackground();
 
     // The refusal text of the single-source rule.
     static QString sourceMismatchText(PhotoSource sourceInForce, qsizetype refusedCount);
@@ -511,6 +515,8 @@ private:
     void copyProgress(const ComparisonEngine& engine);
     std::shared_ptr<PhotoLibraryService> makePhotoLibraryService() const;
     int applyTrashOutcome(const TrashRun& run);
+    // Adds an entry to the history in memory; the caller writes the file.
+    void recordCleanupResult(const CleanupResult& result);
     struct ExternalVolume {
         QString root;
         StorageInfo info;
@@ -606,8 +612,10 @@ private:
     bool m_dedupIndexesStale = false;
     // Derived on demand from the list and the groups, hence mutable.
     mutable MarkIndex m_markIndex;
-    // The history file on disk could not be read; it is kept aside before the next write.
-    bool m_cleanupHistoryNeedsSetAside = false;
+    // Writes the history file; shared with writes still running on workers.
+    std::shared_ptr<CleanupHistoryWriter> m_historyWriter =
+        std::make_shared<CleanupHistoryWriter>();
+    std::uint64_t m_historySequence = 0;
     // Set while the field signals of a flags-only change are emitted.
     bool m_flagsOnlyChange = false;
 };

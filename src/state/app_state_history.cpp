@@ -4,6 +4,7 @@
 #include "state/cleanup_history_store.h"
 
 #include <QDebug>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace orvanta {
 
@@ -19,40 +20,38 @@ void AppState::loadCleanupHistory()
     if (!loaded) {
         qInfo().noquote() << QStringLiteral("Failed to load cleanup history: ") + loaded.error();
         // The unreadable file stays as it is until a new history is written; then it is kept aside.
-        m_cleanupHistoryNeedsSetAside = true;
+        m_historyWriter->setUnreadable(true);
         setCleanupHistory({});
         return;
     }
-    m_cleanupHistoryNeedsSetAside = false;
+    m_historyWriter->setUnreadable(false);
     setCleanupHistory(std::move(*loaded));
 }
 
-void AppState::appendCleanupResult(const CleanupResult& result)
+void AppState::recordCleanupResult(const CleanupResult& result)
 {
     m_cleanupHistory.prepend(result);
     if (m_cleanupHistory.size() > CleanupHistoryStore::maximumEntries)
         m_cleanupHistory.resize(CleanupHistoryStore::maximumEntries);
     Q_EMIT cleanupHistoryChanged();
+}
+
+void AppState::appendCleanupResult(const CleanupResult& result)
+{
+    recordCleanupResult(result);
     saveCleanupHistory();
 }
 
 void AppState::saveCleanupHistory()
 {
-    const QString path = CleanupHistoryStore::historyPath();
-    if (m_cleanupHistoryNeedsSetAside) {
-        auto kept = CleanupHistoryStore::setAside(path);
-        if (!kept) {
-            // Writing now would destroy entries that may still be recoverable from that file.
-            qInfo().noquote() << QStringLiteral("Failed to save cleanup history: ") + kept.error();
-            return;
-        }
-        if (!kept->isEmpty())
-            qInfo().noquote() << QStringLiteral("Kept the unreadable cleanup history as ") + *kept;
-        m_cleanupHistoryNeedsSetAside = false;
-    }
-    auto saved = CleanupHistoryStore::save(m_cleanupHistory, path);
-    if (!saved)
-        qInfo().noquote() << QStringLiteral("Failed to save cleanup history: ") + saved.error();
+    m_historyWriter->write(++m_historySequence, m_cleanupHistory);
+}
+
+QFuture<void> AppState::saveCleanupHistoryInBackground()
+{
+    // The list is shared, not copied; the writer keeps the newest of overlapping writes.
+    return QtConcurrent::run([writer = m_historyWriter, sequence = ++m_historySequence,
+                              entries = m_cleanupHistory] { writer->write(sequence, entries); });
 }
 
 } // namespace orvanta

@@ -243,8 +243,22 @@ QFuture<int> AppState::trashMarked(const PhotoIDSet& ids)
         watcher->deleteLater();
         const int removed = applyTrashOutcome(*run);
         setIsTrashing(false);
-        promise->addResult(removed);
-        promise->finish();
+        const auto finish = [promise, removed] {
+            promise->addResult(removed);
+            promise->finish();
+        };
+        if (removed == 0) {
+            finish();
+            return;
+        }
+        // The history file is written on a worker (a synced write can take long); the move is
+        // reported done once its entry is on disk.
+        auto* written = new QFutureWatcher<void>(this);
+        connect(written, &QFutureWatcher<void>::finished, this, [written, finish] {
+            written->deleteLater();
+            finish();
+        });
+        written->setFuture(saveCleanupHistoryInBackground());
     });
     watcher->setFuture(QtConcurrent::run([run] { run->work(); }));
     return promise->future();
@@ -297,7 +311,7 @@ int AppState::applyTrashOutcome(const TrashRun& run)
     result.spaceFreed = spaceFreed;
     result.details =
         QStringLiteral("Trashed ") + QString::number(removed.size()) + QStringLiteral(" photos");
-    appendCleanupResult(result);
+    recordCleanupResult(result);
     return static_cast<int>(removed.size());
 }
 

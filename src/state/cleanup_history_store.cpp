@@ -3,6 +3,7 @@
 #include "common/app_paths.h"
 #include "common/atomic_file.h"
 
+#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -70,6 +71,35 @@ std::expected<QString, QString> CleanupHistoryStore::setAside(const QString& pat
         return std::unexpected(file.errorString());
     }
     return std::unexpected(QStringLiteral("No free name to keep the unreadable history file."));
+}
+
+void CleanupHistoryWriter::setUnreadable(bool unreadable)
+{
+    std::lock_guard lock(m_mutex);
+    m_needsSetAside = unreadable;
+}
+
+void CleanupHistoryWriter::write(std::uint64_t sequence, const QList<CleanupResult>& entries)
+{
+    std::lock_guard lock(m_mutex);
+    if (sequence <= m_written)
+        return; // a newer history is on disk already
+    const QString path = CleanupHistoryStore::historyPath();
+    if (m_needsSetAside) {
+        auto kept = CleanupHistoryStore::setAside(path);
+        if (!kept) {
+            // Writing now would destroy entries that may still be recoverable from that file.
+            qInfo().noquote() << QStringLiteral("Failed to save cleanup history: ") + kept.error();
+            return;
+        }
+        if (!kept->isEmpty())
+            qInfo().noquote() << QStringLiteral("Kept the unreadable cleanup history as ") + *kept;
+        m_needsSetAside = false;
+    }
+    m_written = sequence;
+    auto saved = CleanupHistoryStore::save(entries, path);
+    if (!saved)
+        qInfo().noquote() << QStringLiteral("Failed to save cleanup history: ") + saved.error();
 }
 
 } // namespace orvanta

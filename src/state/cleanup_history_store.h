@@ -5,7 +5,9 @@
 #include <QList>
 #include <QString>
 
+#include <cstdint>
 #include <expected>
+#include <mutex>
 
 namespace orvanta {
 
@@ -30,6 +32,24 @@ public:
     // ".bad.2", …; nothing existing is replaced). Returns the new path; success when nothing
     // is at `path`.
     static std::expected<QString, QString> setAside(const QString& path);
+};
+
+// Writes the history file from any thread, one write at a time, each with the snapshot of the
+// history it was given: a snapshot older than the one written last is dropped, so the file
+// always ends with the newest. A file that could not be read is kept aside before the first
+// write. Failures are reported on the console.
+class CleanupHistoryWriter {
+public:
+    // The file at the history path could not be read: it is kept aside before the next write.
+    void setUnreadable(bool unreadable);
+
+    // Writes `entries`, the history as it was at `sequence` (counting up from 1).
+    void write(std::uint64_t sequence, const QList<CleanupResult>& entries);
+
+private:
+    std::mutex m_mutex;
+    bool m_needsSetAside = false;
+    std::uint64_t m_written = 0;
 };
 
 } // namespace orvanta

@@ -4,8 +4,8 @@
 // the comparison code that reads library photos through PhotoLibraryService.
 
 #include "platform/photos/image_manager.h"
-#include "platform/photos/photo_library.h"
 #include "sources/photo_library_service.h"
+#include "support/asset_table_library.h"
 
 #include <QHash>
 #include <QImage>
@@ -20,66 +20,8 @@
 
 namespace orvanta::test {
 
-class FakePhotoLibrary final : public PhotoLibrary {
-public:
-    void add(const QString& identifier)
-    {
-        PhotoAsset asset;
-        asset.localIdentifier = identifier;
-        asset.mediaType = PhotoAssetMediaType::image;
-        std::lock_guard lock(m_mutex);
-        m_assets.insert(identifier, asset);
-    }
-
-    // The number of identifiers of every fetch by identifier, in call order.
-    QList<qsizetype> identifierFetchSizes() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_fetchSizes;
-    }
-
-    PhotoAuthorizationStatus authorizationStatus() const override
-    {
-        return PhotoAuthorizationStatus::authorized;
-    }
-    void requestAuthorization(std::function<void(PhotoAuthorizationStatus)> handler) override
-    {
-        handler(PhotoAuthorizationStatus::authorized);
-    }
-    QList<PhotoAsset> fetchAssets(PhotoAssetMediaType, const PhotoFetchOptions&) override
-    {
-        std::lock_guard lock(m_mutex);
-        return m_assets.values();
-    }
-    QList<PhotoAsset> fetchAssets(const QStringList& identifiers, const PhotoFetchOptions&) override
-    {
-        std::lock_guard lock(m_mutex);
-        m_fetchSizes.append(identifiers.size());
-        QList<PhotoAsset> found;
-        for (const QString& identifier : identifiers)
-            if (m_assets.contains(identifier))
-                found.append(m_assets.value(identifier));
-        return found;
-    }
-    QList<PhotoAssetCollection> fetchAssetCollections(PhotoAssetCollectionType) override
-    {
-        return {};
-    }
-    QList<PhotoAssetCollection> fetchAssetCollections(const QStringList&) override { return {}; }
-    QList<PhotoAsset> fetchAssets(const PhotoAssetCollection&, const PhotoFetchOptions&) override
-    {
-        return {};
-    }
-    std::expected<void, PhotoLibraryError> deleteAssets(const QList<PhotoAsset>&) override
-    {
-        return {};
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    QHash<QString, PhotoAsset> m_assets;
-    QList<qsizetype> m_fetchSizes;
-};
+// The library of these tests: assets added by identifier, the sizes of its fetches recorded.
+using FakePhotoLibrary = AssetTableLibrary;
 
 // Answers each image request with the image stored for the asset (an error when there is
 // none) before requestImage returns, so that no test that races a time limit depends on how

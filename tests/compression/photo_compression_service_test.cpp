@@ -7,6 +7,7 @@
 #include "platform/trash/trash_service.h"
 #include "support/fixtures.h"
 #include "support/photo_builder.h"
+#include "support/scripted_trash.h"
 
 #include <gtest/gtest.h>
 
@@ -24,25 +25,7 @@ namespace {
 
 using enum CompressionMethod;
 
-// A Trash that refuses every move or records it.
-class ScriptedTrash final : public TrashService {
-public:
-    explicit ScriptedTrash(bool refuses)
-        : m_refuses(refuses)
-    {
-    }
-    std::expected<QString, QString> moveToTrash(const QString& path) override
-    {
-        asked.append(path);
-        if (m_refuses)
-            return std::unexpected(QStringLiteral("Permission denied"));
-        return TrashService::system()->moveToTrash(path);
-    }
-    QStringList asked;
-
-private:
-    bool m_refuses;
-};
+using test::ScriptedTrash;
 
 QByteArray contents(const QString& path)
 {

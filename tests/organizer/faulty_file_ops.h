@@ -11,6 +11,8 @@
 #include <functional>
 #include <optional>
 
+#include <unistd.h>
+
 namespace orvanta::test {
 
 // Thrown to stop a run dead, as a crash would: nothing after it runs, nothing is tidied up.
@@ -138,6 +140,30 @@ private:
     }
 
     int m_trashed = 0;
+};
+
+// File operations that stop the process for good once the n-th file has been transferred.
+class StopAfterTransfers : public FileOps {
+public:
+    StopAfterTransfers(int transfers, int pipe)
+        : m_left(transfers)
+        , m_pipe(pipe)
+    {
+    }
+    FileResult<> renameNoReplace(const QString& from, const QString& to) override
+    {
+        auto renamed = FileOps::renameNoReplace(from, to);
+        if (renamed && !from.contains("/Rollbacks/") && --m_left == 0) {
+            (void)!::write(m_pipe, "k", 1);
+            for (;;)
+                ::pause();
+        }
+        return renamed;
+    }
+
+private:
+    int m_left;
+    int m_pipe;
 };
 
 } // namespace orvanta::test

@@ -229,30 +229,6 @@ INSTANTIATE_TEST_SUITE_P(OtherDevice, OrganizeReliabilityTest,
                                             ::testing::Values(true)),
                          caseName);
 
-// File operations that stop the process for good once the n-th file has been transferred.
-class StopAfterTransfers : public FileOps {
-public:
-    StopAfterTransfers(int transfers, int pipe)
-        : m_left(transfers)
-        , m_pipe(pipe)
-    {
-    }
-    FileResult<> renameNoReplace(const QString& from, const QString& to) override
-    {
-        auto renamed = FileOps::renameNoReplace(from, to);
-        if (renamed && !from.contains("/Rollbacks/") && --m_left == 0) {
-            (void)!::write(m_pipe, "k", 1);
-            for (;;)
-                ::pause();
-        }
-        return renamed;
-    }
-
-private:
-    int m_left;
-    int m_pipe;
-};
-
 TEST(OrganizeReliabilityTest, JournalOnDiskWhenTheProcessIsKilled)
 {
     OrganizeRun run(QDir::tempPath(), QDir::tempPath());
@@ -265,7 +241,7 @@ TEST(OrganizeReliabilityTest, JournalOnDiskWhenTheProcessIsKilled)
     if (child == 0) {
         ::close(fds[0]);
         OrganizationEngine::Environment environment;
-        environment.fileOps = std::make_shared<StopAfterTransfers>(5, fds[1]);
+        environment.fileOps = std::make_shared<test::StopAfterTransfers>(5, fds[1]);
         OrganizationEngine engine(environment);
         (void)engine.execute(plan, QUrl::fromLocalFile(run.source),
                              QUrl::fromLocalFile(run.destination));

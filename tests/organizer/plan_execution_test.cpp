@@ -1,4 +1,4 @@
-#include "faulty_file_ops.h"
+#include "engine_fixture.h"
 #include "organize_tree.h"
 #include "organizer/organization_engine.h"
 
@@ -13,19 +13,8 @@
 namespace orvanta {
 namespace {
 
-class PlanExecutionTest : public ::testing::Test {
+class PlanExecutionTest : public test::EngineFixture {
 protected:
-    void SetUp() override
-    {
-        source = m_dir.path() + "/src";
-        destination = m_dir.path() + "/dest";
-        QDir().mkpath(destination);
-        ops->trashFolder = m_dir.path() + "/trash";
-        OrganizationEngine::Environment environment;
-        environment.fileOps = ops;
-        engine.emplace(environment);
-    }
-
     OrganizationPlan plan(OrganizationConfig config = test::organizeTreeConfig())
     {
         return engine->createPlan(test::writeOrganizeTree(source), config);
@@ -52,11 +41,6 @@ protected:
         return lines;
     }
 
-    QTemporaryDir m_dir;
-    QString source;
-    QString destination;
-    std::shared_ptr<test::FaultyFileOps> ops = std::make_shared<test::FaultyFileOps>();
-    std::optional<OrganizationEngine> engine;
     QList<ExecutionProgress> reports;
 };
 

@@ -1,4 +1,4 @@
-#include "faulty_file_ops.h"
+#include "engine_fixture.h"
 #include "organize_tree.h"
 #include "organizer/organization_engine.h"
 #include "organizer/rollback_service.h"
@@ -111,19 +111,8 @@ TEST(RollbackStoreTest, PrunesByAgeAndNumberAndSkipsForeignFiles)
     EXPECT_EQ(store.loadManifests().size(), 9);
 }
 
-class RollbackTest : public ::testing::Test {
+class RollbackTest : public test::EngineFixture {
 protected:
-    void SetUp() override
-    {
-        source = m_dir.path() + "/src";
-        destination = m_dir.path() + "/dest";
-        QDir().mkpath(destination);
-        ops->trashFolder = m_dir.path() + "/trash";
-        OrganizationEngine::Environment environment;
-        environment.fileOps = ops;
-        engine.emplace(environment);
-    }
-
     RollbackManifest organise(OrganizationConfig config = test::organizeTreeConfig())
     {
         const OrganizationPlan plan = engine->createPlan(test::writeOrganizeTree(source), config);
@@ -134,11 +123,6 @@ protected:
         return outcome ? outcome->manifest : RollbackManifest{};
     }
 
-    QTemporaryDir m_dir;
-    QString source;
-    QString destination;
-    std::shared_ptr<test::FaultyFileOps> ops = std::make_shared<test::FaultyFileOps>();
-    std::optional<OrganizationEngine> engine;
     QMap<QString, test::FileState> before;
 };
 

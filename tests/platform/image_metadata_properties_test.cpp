@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
+
+#include <functional>
 
 namespace orvanta {
 namespace {
@@ -35,6 +38,68 @@ TEST(ImageMetadataPropertiesTest, AgreesWithTheFullReading)
     ASSERT_TRUE(test::writeBytes(path("text.jpg"), "not a picture"));
     EXPECT_FALSE(ImageIo::metadataProperties(path("text.jpg")).has_value());
     EXPECT_FALSE(ImageIo::metadataProperties(path("missing.jpg")).has_value());
+}
+
+// The facts a photo item is made from, read from a JPEG's markers, are what the full reading
+// gives; files the marker reader does not take go to the full reading.
+TEST(ImageMetadataPropertiesTest, ItemFactsAgreeWithTheFullReading)
+{
+    QTemporaryDir dir;
+    auto path = [&](const QString& name) { return dir.path() + '/' + name; };
+    struct Case {
+        const char* name;
+        std::function<void(test::ExifFields&)> change;
+    };
+    const Case cases[] = {
+        {"camera.jpg", [](test::ExifFields&) {}},
+        {"turned.jpg", [](test::ExifFields& e) { e.orientation = 6; }},
+        {"live.jpg", [](test::ExifFields& e) { e.appleContentIdentifier = "A1B2"; }},
+        {"empty-live.jpg", [](test::ExifFields& e) { e.appleContentIdentifier = ""; }},
+        {"thumb.jpg", [](test::ExifFields& e) { e.thumbnail = test::ExifThumbnail{}; }},
+        {"bad-date.jpg", [](test::ExifFields& e) { e.dateTimeOriginal = "yesterday"; }},
+        {"no-date.jpg", [](test::ExifFields& e) { e.dateTimeOriginal.reset(); }},
+        {"no-exif.jpg", {}},
+    };
+    QStringList names;
+    for (const Case& c : cases) {
+        test::ExifFields exif = test::cameraExif();
+        if (c.change)
+            c.change(exif);
+        ASSERT_TRUE(test::writeJpeg(path(c.name), test::patternImage(150, 100),
+                                    c.change ? exif : test::ExifFields{}));
+        names.append(c.name);
+    }
+    // Cut before its scan: not a JPEG the marker reader takes.
+    QFile whole(path("live.jpg"));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    ASSERT_TRUE(test::writeBytes(path("cut.jpg"), bytes.left(bytes.indexOf("\xFF\xDA"))));
+    ASSERT_TRUE(test::writeBytes(path("fill.jpg"), bytes.left(2) + "\xFF\xFF" + bytes.mid(2)));
+    ASSERT_TRUE(test::writePng(path("b.png"), test::patternImage(70, 50)));
+    names << "cut.jpg"
+          << "fill.jpg"
+          << "b.png";
+
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const auto full = ImageIo::properties(path(name));
+        const auto item = ImageIo::itemProperties(path(name));
+        ASSERT_EQ(item.has_value(), full.has_value());
+        if (!full)
+            continue;
+        for (const char* key :
+             {ImagePropertyKey::pixelWidth, ImagePropertyKey::pixelHeight,
+              ImagePropertyKey::orientation, ImagePropertyKey::makerAppleDictionary})
+            EXPECT_EQ(item->values.value(key), full->values.value(key)) << key;
+        const QString date = QStringLiteral("DateTimeOriginal");
+        EXPECT_EQ(item->values.value(ImagePropertyKey::exifDictionary).toMap().value(date),
+                  full->values.value(ImagePropertyKey::exifDictionary).toMap().value(date));
+    }
+    const auto live = ImageIo::itemProperties(path("live.jpg"));
+    ASSERT_TRUE(live);
+    EXPECT_EQ(live->values.value(ImagePropertyKey::makerAppleDictionary).toMap().value("17"),
+              QVariant(QStringLiteral("A1B2")));
+    EXPECT_FALSE(ImageIo::itemProperties(path("missing.jpg")).has_value());
 }
 
 } // namespace

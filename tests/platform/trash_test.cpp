@@ -5,10 +5,16 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QUrl>
+#include <QUuid>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace orvanta {
 namespace {
@@ -48,6 +54,76 @@ TEST(Trash, EntriesRecordTheOriginalPlaceSoThatItCanBeRestored)
 
     const auto missing = moveToTrash(tree.path("photos/missing.jpg"));
     EXPECT_FALSE(missing);
+}
+
+TEST(Trash, EqualNamesTakeFreeNamesAndNeverReplaceAnEntry)
+{
+    test::FileTree tree;
+    const QString trash =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash";
+    const QString first = tree.file("one/a.jpg", "first");
+    ASSERT_TRUE(moveToTrash(first));
+    // An entry left without its record, and a record left without its entry: both names stay
+    // taken.
+    ASSERT_TRUE(QFile(trash + "/files/a.jpg-0001").open(QIODevice::WriteOnly));
+    ASSERT_TRUE(QFile(trash + "/info/a.jpg-0002.trashinfo").open(QIODevice::WriteOnly));
+
+    const QString second = tree.file("two/a.jpg", "second");
+    const auto trashed = moveToTrash(second);
+    ASSERT_TRUE(trashed) << trashed.error().toStdString();
+    EXPECT_EQ(*trashed, trash + "/files/a.jpg-0003");
+    EXPECT_EQ(recordedPlace(*trashed), QFile::encodeName(second));
+    EXPECT_EQ(recordedPlace(trash + "/files/a.jpg"), QFile::encodeName(first));
+    EXPECT_EQ(readRegularFile(trash + "/files/a.jpg", 64).value_or(""), "first");
+    EXPECT_EQ(readRegularFile(*trashed, 64).value_or(""), "second");
+    EXPECT_FALSE(QFile::exists(trash + "/info/a.jpg-0001.trashinfo"))
+        << "a failed attempt takes its record away again";
+    const QByteArray info = readRegularFile(trash + "/info/a.jpg-0003.trashinfo", 1024).value();
+    EXPECT_TRUE(QRegularExpression("^\\[Trash Info\\]\nPath=[^\n]+\nDeletionDate="
+                                   "\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\n$")
+                    .match(QString::fromUtf8(info))
+                    .hasMatch())
+        << info.toStdString();
+}
+
+TEST(Trash, AFileThatIsGoneIsReportedAndLeavesNoRecord)
+{
+    test::FileTree tree;
+    const QString trash =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash";
+    const auto missing = moveToTrash(tree.path("photos/missing.jpg"));
+    ASSERT_FALSE(missing);
+    EXPECT_TRUE(missing.error().contains("No such file")) << missing.error().toStdString();
+    EXPECT_FALSE(QFile::exists(trash + "/info/missing.jpg.trashinfo"));
+}
+
+TEST(Trash, AFileOnAnotherVolumeGoesToThatVolumesTrashWithARelativePlace)
+{
+    // Any writable file system other than the data folder's serves; /dev/shm is one on most
+    // machines.
+    struct stat shm {
+    }, data{};
+    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (::stat("/dev/shm", &shm) != 0 || ::stat(QFile::encodeName(dataHome), &data) != 0 ||
+        shm.st_dev == data.st_dev || ::access("/dev/shm", W_OK) != 0)
+        GTEST_SKIP() << "no second writable file system";
+    QTemporaryDir folder(QStringLiteral("/dev/shm/orvanta-trash-XXXXXX"));
+    ASSERT_TRUE(folder.isValid());
+    const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces) + ".jpg";
+    const QString original = folder.filePath(name);
+    QFile file(original);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    const auto trashed = moveToTrash(original);
+    ASSERT_TRUE(trashed) << trashed.error().toStdString();
+    const QString trash = QStringLiteral("/dev/shm/.Trash-%1").arg(::getuid());
+    EXPECT_EQ(*trashed, trash + "/files/" + name);
+    EXPECT_FALSE(QFileInfo::exists(original));
+    EXPECT_EQ(recordedPlace(*trashed),
+              QFile::encodeName(QFileInfo(folder.path()).fileName() + u'/' + name));
+    QFile::remove(*trashed);
+    QFile::remove(trash + "/info/" + name + ".trashinfo");
 }
 
 } // namespace

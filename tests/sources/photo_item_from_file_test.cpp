@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ctime>
 #include <limits>
 
 using namespace orvanta;
@@ -107,6 +108,32 @@ TEST_F(PhotoItemFromFileTest, CaptureDateFallsBackToTheFileCreationDate)
         ASSERT_TRUE(item);
         EXPECT_EQ(item->creationDate, fileBirth("bad.jpg")) << text;
     }
+}
+
+// The clock text is read as the date parser reads it in the machine's zone, across the hours
+// a zone skips or repeats as well.
+TEST(PhotoItemCaptureDate, ReadsTheTextAsTheDateParserDoesInTheLocalZone)
+{
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    ::tzset();
+    for (const char* text :
+         {"2019:06:01 12:34:56", "2019:06:01 12:00:00", "2019:06:01 12:59:59",
+          "2019:12:24 23:59:59", "2021:03:28 01:59:59", "2021:03:28 02:30:00",
+          "2021:03:28 03:00:00", "2021:10:31 02:30:00", "2021:10:31 01:15:00",
+          "2021:10:31 03:00:00", "2019:7:01 12:34:56", "2019:13:01 12:34:56", "0000:00:00 00:00:00",
+          "2019:06:01 24:00:00", "2019-06-01 12:34:56", " 2019:06:01 12:34:56", "2019:06:01"}) {
+        const QDateTime parsed = QDateTime::fromString(text, "yyyy:MM:dd HH:mm:ss");
+        const std::optional<QDateTime> expected =
+            parsed.isValid() ? std::optional(parsed.toUTC()) : std::nullopt;
+        // Twice: the second time from what the first one learnt.
+        EXPECT_EQ(PhotoItemFromFile::captureDate(text), expected) << text;
+        EXPECT_EQ(PhotoItemFromFile::captureDate(text), expected) << text;
+    }
+    EXPECT_EQ(PhotoItemFromFile::captureDate("2019:06:01 12:34:56"),
+              QDateTime(QDate(2019, 6, 1), QTime(10, 34, 56), Qt::UTC));
+    qputenv("TZ", zone);
+    ::tzset();
 }
 
 TEST_F(PhotoItemFromFileTest, PairedMovieMakesALivePhotoWhateverTheCaseOfItsExtension)

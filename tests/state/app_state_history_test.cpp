@@ -80,6 +80,25 @@ TEST_F(CleanupHistory, AppendsNewestFirstKeepsAHundredAndWritesThemAll)
     EXPECT_TRUE(g_console.isEmpty()) << g_console.join('\n').toStdString();
 }
 
+TEST_F(CleanupHistory, AWriteOnAWorkerNeverReplacesANewerHistory)
+{
+    {
+        AppState state;
+        QList<QFuture<void>> writes;
+        // Each round starts a write of the history as it is, then adds an entry and writes at
+        // once: whichever ends last, the newer history must stay on disk.
+        for (int n = 1; n <= 30; ++n) {
+            writes.append(state.saveCleanupHistoryInBackground());
+            state.appendCleanupResult(entry(n));
+        }
+        for (QFuture<void>& write : writes)
+            write.waitForFinished();
+    }
+    AppState reloaded;
+    ASSERT_EQ(reloaded.cleanupHistory().size(), 30);
+    EXPECT_EQ(reloaded.cleanupHistory().first(), entry(30));
+}
+
 TEST_F(CleanupHistory, FileIsPrettyJsonWithWholeSecondUtcDates)
 {
     AppState state;

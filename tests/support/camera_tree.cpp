@@ -36,9 +36,11 @@ struct Camera {
 constexpr std::array<Camera, 3> kCameras{
     {{"Apple", "iPhone 12 Pro"}, {"Canon", "Canon EOS R5"}, {"SONY", "ILCE-7M3"}}};
 
-QByteArray withExif(const QByteArray& jpeg, const ExifFields& fields)
+} // namespace
+
+QByteArray jpegWithExif(const QByteArray& jpeg, const QByteArray& exif)
 {
-    const QByteArray payload = QByteArray("Exif\0\0", 6) + exifBlock(fields);
+    const QByteArray payload = QByteArray("Exif\0\0", 6) + exif;
     const int length = int(payload.size()) + 2;
     QByteArray segment("\xFF\xE1", 2);
     segment.append(char((length >> 8) & 0xFF));
@@ -46,8 +48,6 @@ QByteArray withExif(const QByteArray& jpeg, const ExifFields& fields)
     segment.append(payload);
     return jpeg.left(2) + segment + jpeg.mid(2);
 }
-
-} // namespace
 
 int writeCameraTree(const QString& root, const CameraTreeOptions& options)
 {
@@ -81,7 +81,7 @@ int writeCameraTree(const QString& root, const CameraTreeOptions& options)
                        std::fabs(place.longitude) + step,
                        place.longitude < 0 ? QStringLiteral("W") : QStringLiteral("E"), 12.0};
         QFile out(QStringLiteral("%1/IMG_%2.JPG").arg(folder).arg(i, 5, 10, QChar(u'0')));
-        if (out.open(QIODevice::WriteOnly) && out.write(withExif(plain, f)) > 0)
+        if (out.open(QIODevice::WriteOnly) && out.write(jpegWithExif(plain, exifBlock(f))) > 0)
             ++written;
     }
     return written;

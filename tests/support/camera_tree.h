@@ -1,7 +1,8 @@
 #pragma once
 
-// A generated camera folder tree for organiser tests and benchmarks.
+// Generated camera files and folder trees for organiser tests and benchmarks.
 
+#include <QByteArray>
 #include <QString>
 
 namespace orvanta::test {
@@ -16,5 +17,9 @@ struct CameraTreeOptions {
 // one place with one of three cameras, its shots a minute apart from 09:00. Consecutive days
 // lie in far-apart places. Returns the number of files written.
 int writeCameraTree(const QString& root, const CameraTreeOptions& options);
+
+// `jpeg` (encoded bytes) with an APP1 segment holding `exif` (an exifBlock) right after its
+// start-of-image marker: a quick way to stamp many files from one encoded picture.
+QByteArray jpegWithExif(const QByteArray& jpeg, const QByteArray& exif);
 
 } // namespace orvanta::test

@@ -1,5 +1,6 @@
 #include "support/file_tree.h"
 
+#include "support/camera_tree.h"
 #include "support/fixtures.h"
 
 #include <gtest/gtest.h>
@@ -159,13 +160,7 @@ QByteArray cameraJpegBytes(const QDateTime& captured, int seed)
     ExifFields fields = cameraExif();
     fields.dateTimeOriginal = captured.toString("yyyy:MM:dd HH:mm:ss");
     fields.isoSpeedRatings = {50 + seed % 700};
-    const QByteArray payload = QByteArray("Exif\0\0", 6) + exifBlock(fields);
-    const int length = static_cast<int>(payload.size()) + 2;
-    QByteArray segment("\xFF\xE1", 2);
-    segment.append(char((length >> 8) & 0xFF));
-    segment.append(char(length & 0xFF));
-    segment.append(payload);
-    return plain.left(2) + segment + plain.mid(2);
+    return jpegWithExif(plain, exifBlock(fields));
 }
 
 int writeCameraTree(const QString& root, int count, int perFolder)

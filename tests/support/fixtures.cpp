@@ -316,11 +316,21 @@ bool writeVideo(const QString& path, const VideoFields& f)
     // rotation only when copying.
     const QString encoded = path + QStringLiteral(".encoded.") + ext;
     QStringList encode{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                       QStringLiteral("testsrc=size=%1x%2:rate=10:duration=%3")
+                       QStringLiteral("testsrc=size=%1x%2:rate=%4:duration=%3")
                            .arg(f.width)
                            .arg(f.height)
-                           .arg(f.seconds, 0, 'f', 3)};
-    if (ext == QLatin1String("webm"))
+                           .arg(f.seconds, 0, 'f', 3)
+                           .arg(f.rate)};
+    if (!f.audioCodec.isEmpty())
+        encode << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
+               << QStringLiteral("sine=frequency=440:sample_rate=44100:duration=%1")
+                      .arg(f.seconds, 0, 'f', 3)
+               << QStringLiteral("-c:a") << f.audioCodec;
+    if (!f.codec.isEmpty()) {
+        encode << QStringLiteral("-c:v") << f.codec;
+        if (f.codec == QLatin1String("libx265"))
+            encode << QStringLiteral("-x265-params") << QStringLiteral("log-level=error");
+    } else if (ext == QLatin1String("webm"))
         encode << QStringLiteral("-c:v") << QStringLiteral("libvpx") << QStringLiteral("-b:v")
                << QStringLiteral("200k");
     else
@@ -347,6 +357,10 @@ bool writeVideo(const QString& path, const VideoFields& f)
         remux << QStringLiteral("-metadata:s:v:0")
               << QStringLiteral("rotate=%1").arg(counterClockwise);
     }
+    if (f.tag)
+        remux << QStringLiteral("-tag:v") << *f.tag;
+    if (f.indexFirst)
+        remux << QStringLiteral("-movflags") << QStringLiteral("+faststart");
     remux << path;
     const bool ok = runFfmpeg(remux);
     QFile::remove(encoded);

@@ -94,6 +94,13 @@ struct VideoFields {
     int rotationDegrees = 0;                // display rotation, clockwise
     std::optional<QString> make;
     std::optional<QString> model;
+    // The command's encoder name ("libx264", "libx265", …); empty: mpeg4 (vp8 for .webm).
+    QString codec;
+    std::optional<QString> tag; // the track's four-character code, e.g. "hvc1"
+    // A sine tone through this encoder ("aac", "pcm_s16le", …); empty: no sound.
+    QString audioCodec;
+    int rate = 10;           // pictures a second
+    bool indexFirst = false; // MP4: the index before the media data
 };
 // Writes a short test-pattern video through the ffmpeg command; the container follows the
 // extension (.mov, .mp4, .m4v, .mkv, .webm, .avi).

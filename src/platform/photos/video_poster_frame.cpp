@@ -1,5 +1,6 @@
 #include "platform/photos/video_poster_frame.h"
 
+#include "platform/av_handles.h"
 #include "platform/video_input.h"
 
 #include <QTransform>
@@ -23,18 +24,10 @@ namespace {
 
 constexpr auto kTimeLimit = std::chrono::seconds(20);
 constexpr int kMaxPackets = 2000; // a first picture later than this is not looked for
-struct CodecFreer {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct FrameFreer {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct PacketFreer {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-struct ScalerFreer {
-    void operator()(SwsContext* s) const { sws_freeContext(s); }
-};
+using av::Codec;
+using av::Frame;
+using av::Packet;
+using av::Scaler;
 
 QImage toImage(const AVFrame* frame, int maxPixelSize)
 {
@@ -49,9 +42,8 @@ QImage toImage(const AVFrame* frame, int maxPixelSize)
         outW = std::max(1, int(std::lround(w * scale)));
         outH = std::max(1, int(std::lround(h * scale)));
     }
-    std::unique_ptr<SwsContext, ScalerFreer> scaler(
-        sws_getContext(w, h, AVPixelFormat(frame->format), outW, outH, AV_PIX_FMT_RGB32,
-                       SWS_BILINEAR, nullptr, nullptr, nullptr));
+    Scaler scaler(sws_getContext(w, h, AVPixelFormat(frame->format), outW, outH, AV_PIX_FMT_RGB32,
+                                 SWS_BILINEAR, nullptr, nullptr, nullptr));
     if (!scaler)
         return {};
     QImage image(outW, outH, QImage::Format_RGB32);
@@ -79,7 +71,7 @@ QImage decodeFrame(const QString& path, double seconds, int maxPixelSize)
     if (index < 0 || !codec)
         return {};
     AVStream* stream = raw->streams[index];
-    std::unique_ptr<AVCodecContext, CodecFreer> decoder(avcodec_alloc_context3(codec));
+    Codec decoder(avcodec_alloc_context3(codec));
     if (!decoder || avcodec_parameters_to_context(decoder.get(), stream->codecpar) < 0)
         return {};
     decoder->thread_count = 1;
@@ -104,8 +96,8 @@ QImage decodeFrame(const QString& path, double seconds, int maxPixelSize)
         return pts != AV_NOPTS_VALUE && pts >= target;
     };
 
-    std::unique_ptr<AVPacket, PacketFreer> packet(av_packet_alloc());
-    std::unique_ptr<AVFrame, FrameFreer> frame(av_frame_alloc());
+    Packet packet(av_packet_alloc());
+    Frame frame(av_frame_alloc());
     if (!packet || !frame)
         return {};
     bool got = false;

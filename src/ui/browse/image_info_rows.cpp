@@ -1,5 +1,6 @@
 #include "ui/browse/image_info_rows.h"
 
+#include "model/photo_sharpness.h"
 #include "ui/browse/detail_texts.h"
 #include "ui/kit/theme.h"
 
@@ -118,10 +119,9 @@ QList<StatusLine> ImageInfoContent::statusLines(const PhotoItem& item)
     if (item.isFromLibrary)
         lines.append({QStringLiteral("photo.on.rectangle"), Theme::systemGreen(),
                       QStringLiteral("From Photos Library")});
-    if (item.blurScore >= 0 && std::isfinite(item.blurScore))
-        lines.append(
-            {QStringLiteral("camera.metering.spot"), QColor(),
-             QStringLiteral("Sharpness: %1/100").arg(static_cast<long long>(item.blurScore))});
+    if (const std::optional<double> score = shownSharpness(item))
+        lines.append({QStringLiteral("camera.metering.spot"), QColor(),
+                      QStringLiteral("Sharpness: %1/100").arg(static_cast<long long>(*score))});
     return lines;
 }
 

@@ -67,17 +67,8 @@ void MasonryPhotoView::relayout()
 {
     const double width = viewport()->width();
     std::vector<MasonryLayout::PixelSize> sizes;
-    const int rows = model() ? model()->rowCount() : 0;
-    sizes.reserve(static_cast<size_t>(rows));
-    const auto* rowSource = dynamic_cast<const PhotoRowSource*>(model());
-    for (int row = 0; row < rows; ++row) {
-        if (const PhotoItem* item = rowSource ? rowSource->photoAtRow(row) : nullptr) {
-            sizes.push_back({item->pixelWidth, item->pixelHeight});
-        } else {
-            const QSize size = model()->index(row, 0).data(PixelSizeRole).toSize();
-            sizes.push_back({size.width(), size.height()});
-        }
-    }
+    sizes.reserve(static_cast<size_t>(model() ? model()->rowCount() : 0));
+    forEachRowPixelSize([&sizes](std::int64_t w, std::int64_t h) { sizes.push_back({w, h}); });
     m_layout.build(sizes, width, m_gridSize);
     m_laidOutWidth = width;
     forgetHover();

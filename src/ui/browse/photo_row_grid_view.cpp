@@ -47,20 +47,12 @@ int PhotoRowGridView::wantedPixels() const
 void PhotoRowGridView::relayout()
 {
     const double width = viewport()->width();
-    const int rows = model() ? model()->rowCount() : 0;
     const double cell = RowGridLayout::cellWidthFor(width, m_spec);
     std::vector<double> heights;
-    heights.reserve(std::size_t(std::max(0, rows)));
-    const auto* rowSource = dynamic_cast<const PhotoRowSource*>(model());
-    for (int row = 0; row < rows; ++row) {
-        if (const PhotoItem* item = rowSource ? rowSource->photoAtRow(row) : nullptr) {
-            heights.push_back(PhotoTileGeometry::tileHeight(*item, cell, false));
-        } else {
-            const QSize size = model()->index(row, 0).data(PixelSizeRole).toSize();
-            heights.push_back(
-                PhotoTileGeometry::tileHeight(size.width(), size.height(), cell, false));
-        }
-    }
+    heights.reserve(std::size_t(model() ? model()->rowCount() : 0));
+    forEachRowPixelSize([&](std::int64_t w, std::int64_t h) {
+        heights.push_back(PhotoTileGeometry::tileHeight(w, h, cell, false));
+    });
     m_layout.build(heights, width, m_spec);
     m_laidOutWidth = width;
     forgetHover();

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "model/photo_item.h"
+#include "ui/browse/photo_row_source.h"
+
 #include <QAbstractItemView>
 #include <QHash>
 #include <QPointer>
@@ -11,7 +14,6 @@
 
 namespace orvanta {
 
-struct PhotoItem;
 class ThumbnailRequester;
 
 // What every scrolling grid of photo tiles shares, whatever places its tiles: the rows' photos,
@@ -68,6 +70,24 @@ protected:
     QStyleOptionViewItem plainTileOption() const;
 
     const PhotoItem* photoAt(int row) const;
+    // Calls `take(pixelWidth, pixelHeight)` for every row in order: the sizes of the rows'
+    // photos, read straight from a PhotoRowSource model, else from PixelSizeRole (0 when
+    // unknown). A layout pass goes through every row, so no copies are made.
+    template <typename Take>
+    void forEachRowPixelSize(Take take) const
+    {
+        const QAbstractItemModel* rows = model();
+        const int count = rows ? rows->rowCount() : 0;
+        const auto* source = dynamic_cast<const PhotoRowSource*>(rows);
+        for (int row = 0; row < count; ++row) {
+            if (const PhotoItem* item = source ? source->photoAtRow(row) : nullptr) {
+                take(item->pixelWidth, item->pixelHeight);
+            } else {
+                const QSize size = rows->index(row, 0).data(PixelSizeRole).toSize();
+                take(std::int64_t(size.width()), std::int64_t(size.height()));
+            }
+        }
+    }
     std::optional<PhotoItem> photoCopyAt(int row) const;
     QRectF itemRectInViewport(int row) const;
     void scheduleWanted();

@@ -16,6 +16,8 @@ namespace orvanta {
 struct ThumbnailRequester::Ticket {
     ThumbnailSubject subject;
     int pixels = 0;
+    int height = 0;
+    bool highQualityPass = true;
     int generation = 0;
     std::stop_source stop;
 };
@@ -121,7 +123,9 @@ void ThumbnailRequester::setWanted(const QList<Want>& wants, int generation)
         const auto existing = m_tickets.constFind(want.subject.id);
         if (existing != m_tickets.cend()) {
             const Ticket& held = **existing;
-            if (held.pixels == want.pixels && held.generation == generation &&
+            if (held.pixels == want.pixels &&
+                held.height == (want.height > 0 ? want.height : want.pixels) &&
+                held.highQualityPass == want.highQualityPass && held.generation == generation &&
                 held.subject == want.subject)
                 continue;
             held.stop.request_stop();
@@ -129,6 +133,8 @@ void ThumbnailRequester::setWanted(const QList<Want>& wants, int generation)
         auto ticket = std::make_shared<Ticket>();
         ticket->subject = want.subject;
         ticket->pixels = want.pixels;
+        ticket->height = want.height > 0 ? want.height : want.pixels;
+        ticket->highQualityPass = want.highQualityPass;
         ticket->generation = generation;
         m_tickets.insert(want.subject.id, ticket);
         start(ticket);
@@ -187,7 +193,7 @@ void ThumbnailRequester::start(const std::shared_ptr<Ticket>& ticket)
 {
     const ThumbnailSubject& subject = ticket->subject;
     const int pixels = ticket->pixels;
-    if (auto hit = m_shared->cache->cachedImage(subject.id, pixels, pixels)) {
+    if (auto hit = m_shared->cache->cachedImage(subject.id, pixels, ticket->height)) {
         show(subject.id, *hit);
         continueWithHighQuality(ticket);
         return;
@@ -209,7 +215,7 @@ void ThumbnailRequester::start(const std::shared_ptr<Ticket>& ticket)
             std::optional<QImage> result;
             if (image && !image->isNull())
                 result = shared->cache->store(prepared(*image), subject.id, ticket->pixels,
-                                              ticket->pixels, false);
+                                              ticket->height, false);
             shared->box->post(
                 [shared, ticket, result] { shared->owner->quickLoaded(ticket, result); });
         });
@@ -231,9 +237,9 @@ void ThumbnailRequester::quickLoaded(const std::shared_ptr<Ticket>& ticket,
 
 void ThumbnailRequester::continueWithHighQuality(const std::shared_ptr<Ticket>& ticket)
 {
-    if (!ticket->subject.hasHighQualityPass())
+    if (!ticket->highQualityPass || !ticket->subject.hasHighQualityPass())
         return;
-    if (m_shared->cache->hasHighQuality(ticket->subject.id, ticket->pixels, ticket->pixels))
+    if (m_shared->cache->hasHighQuality(ticket->subject.id, ticket->pixels, ticket->height))
         return;
     // Only a tile still shown after the delay asks; a quick scroll past asks for nothing.
     QTimer::singleShot(highQualityDelay, this, [this, weak = std::weak_ptr<Ticket>(ticket)] {
@@ -259,7 +265,7 @@ void ThumbnailRequester::startHighQuality(const std::shared_ptr<Ticket>& ticket)
             if (stop.stop_requested() || !image || image->isNull())
                 return; // the quick image stays
             const QImage stored = shared->cache->store(prepared(*image), subject.id, ticket->pixels,
-                                                       ticket->pixels, true);
+                                                       ticket->height, true);
             shared->box->post(
                 [shared, ticket, stored] { shared->owner->highQualityLoaded(ticket, stored); });
         });

@@ -40,6 +40,9 @@ public:
     struct Want {
         ThumbnailSubject subject;
         int pixels = 0; // side of the square; loads below 1 pixel are never started
+        int height = 0; // a rectangle `pixels` wide and this high instead; 0: the square
+        // Photos-library items ask for a high-quality image after their quick one.
+        bool highQualityPass = true;
     };
 
     // The cache, limiter and worker pool the loads use; the application's own by default.

@@ -92,9 +92,22 @@ BlurryPhotosView::BlurryPhotosView(AppState& appState, BlurryPhotosServices serv
     m_pages->insertWidget(scanningPage, buildScanning());
     m_pages->insertWidget(resultsPage, buildResults());
 
-    connect(&m_appState, &AppState::photoFlagsChanged, this,
-            [this](const QList<QString>& ids) { m_namedIDs += ids; });
-    connect(&m_appState, &AppState::photosChanged, this, &BlurryPhotosView::photosChanged);
+    // Marks, locks or fields of named photos: the list changes only when one of them now belongs
+    // in it or out of it (a favourite set, a type changed).
+    new PhotoListWatch(
+        m_appState,
+        [this](const PhotoItem& item) {
+            if (!m_appState.blurScores().contains(item.id))
+                return false;
+            const bool listable = !item.isFavorite && item.mediaType != PhotoItem::MediaType::video;
+            return listable != m_model->listHolds(item.id);
+        },
+        [this](bool rebuild) {
+            if (rebuild)
+                rebuildList();
+            refresh();
+        },
+        this);
     connect(&m_appState, &AppState::blurScoresChanged, this, [this] {
         rebuildList();
         refresh();
@@ -260,34 +273,6 @@ void BlurryPhotosView::rebuildList()
 {
     m_list.rebuild(m_appState.photos(), m_appState.blurScores());
     m_model->setPhotos(m_list.sorted(), m_list.countBelow(m_threshold));
-}
-
-void BlurryPhotosView::photosChanged()
-{
-    const QList<QString> named = std::exchange(m_namedIDs, {});
-    if (m_appState.isFlagsOnlyChange()) {
-        // Marks, locks or fields of named photos: the list changes only when one of them now
-        // belongs in it or out of it (a favourite set, a type changed).
-        const auto& scores = m_appState.blurScores();
-        bool affects = false;
-        for (const QString& id : named) {
-            const PhotoItem* item = m_appState.photoWithID(id);
-            if (!item || !scores.contains(id))
-                continue;
-            const bool listable =
-                !item->isFavorite && item->mediaType != PhotoItem::MediaType::video;
-            if (listable != m_model->listHolds(id)) {
-                affects = true;
-                break;
-            }
-        }
-        if (!affects) {
-            refresh();
-            return;
-        }
-    }
-    rebuildList();
-    refresh();
 }
 
 void BlurryPhotosView::setThreshold(double threshold)

@@ -66,7 +66,6 @@ public:
 
 private:
     void rebuildList();
-    void photosChanged();
     void refresh();
     void refreshResults();
     QWidget* buildScanning();
@@ -80,7 +79,6 @@ private:
     double m_scanProgress = 0;
     Content m_content = Content::noPhotos;
     BlurryList m_list;
-    QList<QString> m_namedIDs; // by the flags-only change under way
 
     ThumbnailRequester* m_requester;
     PhotoPrefixModel* m_model;

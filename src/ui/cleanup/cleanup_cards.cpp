@@ -1,7 +1,9 @@
 #include "ui/cleanup/cleanup_cards.h"
 
+#include "state/app_state.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/activity_spinner.h"
+#include "ui/kit/empty_state_view.h"
 #include "ui/kit/glass_card.h"
 #include "ui/kit/symbol_view.h"
 #include "ui/kit/text_label.h"
@@ -9,11 +11,13 @@
 #include "ui/kit/theme.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLocale>
 #include <QProgressBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace orvanta {
 
@@ -132,14 +136,71 @@ ScanScreenPages::ScanScreenPages(QWidget* parent)
     noneLayout->setContentsMargins(0, 0, 0, 0);
 }
 
-void ScanScreenPages::setPages(QWidget* noPhotos, QWidget* prompt, QWidget* scanning,
-                               QWidget* results)
+void ScanScreenPages::setPages(QWidget* noPhotos, ScanPromptCard* prompt, ScanCountCard* scanning,
+                               QWidget* results, ScanScreenTexts texts)
 {
+    m_prompt = prompt;
+    m_scanning = scanning;
+    m_texts = std::move(texts);
     insertWidget(noPhotosPage, noPhotos);
     insertWidget(promptPage, prompt);
     insertWidget(scanningPage, scanning);
     insertWidget(nonePage, m_noneHolder);
     insertWidget(resultsPage, results);
+}
+
+void ScanScreenPages::startScan(int total)
+{
+    m_isScanning = true;
+    m_processed = 0;
+    m_total = total;
+}
+
+void ScanScreenPages::scanProgressed(int processed, int total)
+{
+    m_processed = processed;
+    m_total = total;
+    if (m_isScanning)
+        m_scanning->setProgress(processed, total);
+}
+
+void ScanScreenPages::scanFinished()
+{
+    m_hasScanned = true;
+    m_isScanning = false;
+}
+
+ScanScreenPages::Page ScanScreenPages::showFor(qsizetype photoCount, bool found,
+                                               const std::function<void()>& refreshResults)
+{
+    Page page = promptPage;
+    if (photoCount == 0)
+        page = noPhotosPage;
+    else if (m_isScanning)
+        page = scanningPage;
+    else if (m_hasScanned || found)
+        page = found ? resultsPage : nonePage;
+
+    const QString count = QLocale().toString(qint64(photoCount));
+    switch (page) {
+    case promptPage:
+        m_prompt->setText(m_texts.prompt.arg(count));
+        break;
+    case scanningPage:
+        m_scanning->setProgress(m_processed, m_total);
+        break;
+    case nonePage:
+        showNone(new EmptyStateView(m_texts.noneSymbol, m_texts.noneTitle,
+                                    m_texts.noneSubtitle.arg(count)));
+        return page;
+    case resultsPage:
+        refreshResults();
+        break;
+    case noPhotosPage:
+        break;
+    }
+    setCurrentIndex(page);
+    return page;
 }
 
 void ScanScreenPages::showNone(QWidget* none)
@@ -148,6 +209,29 @@ void ScanScreenPages::showNone(QWidget* none)
     m_none = none;
     m_noneHolder->layout()->addWidget(m_none);
     setCurrentIndex(nonePage);
+}
+
+PhotoListWatch::PhotoListWatch(AppState& appState, std::function<bool(const PhotoItem&)> moved,
+                               std::function<void(bool rebuild)> changed, QObject* parent)
+    : QObject(parent)
+    , m_appState(appState)
+    , m_moved(std::move(moved))
+    , m_changed(std::move(changed))
+{
+    connect(&appState, &AppState::photoFlagsChanged, this,
+            [this](const QList<QString>& ids) { m_namedIDs += ids; });
+    connect(&appState, &AppState::photosChanged, this, &PhotoListWatch::photosChanged);
+}
+
+void PhotoListWatch::photosChanged()
+{
+    const QList<QString> named = std::exchange(m_namedIDs, {});
+    bool rebuild = !m_appState.isFlagsOnlyChange();
+    for (qsizetype i = 0; !rebuild && i < named.size(); ++i) {
+        const PhotoItem* item = m_appState.photoWithID(named.at(i));
+        rebuild = item && m_moved(*item);
+    }
+    m_changed(rebuild);
 }
 
 ResultsTitle makeResultsTitle(QWidget* page, const QString& titleName, const QString& totalsName)
@@ -163,6 +247,24 @@ ResultsTitle makeResultsTitle(QWidget* page, const QString& titleName, const QSt
     made.totals->setObjectName(totalsName);
     made.column->addWidget(made.title);
     made.column->addWidget(made.totals);
+    return made;
+}
+
+ResultsPage makeResultsPage(QWidget* page, const QString& titleName, const QString& totalsName)
+{
+    ResultsPage made;
+    made.column = new QVBoxLayout(page);
+    made.column->setContentsMargins(0, 0, 0, 0);
+    made.column->setSpacing(0);
+    made.header = new QHBoxLayout;
+    made.header->setContentsMargins(16, 16, 16, 16);
+    const ResultsTitle titles = makeResultsTitle(page, titleName, totalsName);
+    made.title = titles.title;
+    made.totals = titles.totals;
+    made.header->addLayout(titles.column);
+    made.header->addStretch(1);
+    made.column->addLayout(made.header);
+    made.column->addWidget(makeDivider(page));
     return made;
 }
 

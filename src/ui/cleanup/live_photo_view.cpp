@@ -32,6 +32,10 @@
 
 namespace orvanta {
 
+// The screen's content is the page its pages show.
+static_assert(int(LivePhotoView::Content::noneFound) == ScanScreenPages::nonePage &&
+              int(LivePhotoView::Content::results) == ScanScreenPages::resultsPage);
+
 namespace {
 
 enum BodyPage { sizesLoadingPage, splitPage };
@@ -108,12 +112,22 @@ LivePhotoView::LivePhotoView(AppState& appState, LivePhotoServices services, QWi
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_pages);
-    m_pages->setPages(m_noPhotos, m_prompt, m_scanning, buildResults());
+    m_pages->setPages(
+        m_noPhotos, m_prompt, m_scanning, buildResults(),
+        {QStringLiteral("Scan %1 photos to find Live Photos and their video portions."),
+         QStringLiteral("livephoto"), QStringLiteral("No Live Photos Found"),
+         QStringLiteral("None of your %1 photos are Live Photos.")});
     connect(m_prompt->button(), &QAbstractButton::clicked, this, &LivePhotoView::scanForLivePhotos);
 
-    connect(&m_appState, &AppState::photoFlagsChanged, this,
-            [this](const QList<QString>& ids) { m_namedIDs += ids; });
-    connect(&m_appState, &AppState::photosChanged, this, &LivePhotoView::photosChanged);
+    new PhotoListWatch(
+        m_appState,
+        [this](const PhotoItem& item) { return item.isLivePhoto() != m_itemIDs.contains(item.id); },
+        [this](bool rebuild) {
+            if (rebuild)
+                recompute();
+            refresh();
+        },
+        this);
     connect(&m_appState, &AppState::fileAccessGenerationChanged, this,
             [this] { m_list->setFileAccessGeneration(m_appState.fileAccessGeneration()); });
     recompute();
@@ -129,18 +143,11 @@ LivePhotoView::~LivePhotoView()
 QWidget* LivePhotoView::buildResults()
 {
     auto* page = new QWidget;
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-
-    auto* header = new QHBoxLayout;
-    header->setContentsMargins(16, 16, 16, 16);
-    const ResultsTitle left =
-        makeResultsTitle(page, QStringLiteral("livePhotosTitle"), QStringLiteral("videoPortions"));
-    m_title = left.title;
-    m_videoTotal = left.totals;
-    header->addLayout(left.column);
-    header->addStretch(1);
+    const ResultsPage top =
+        makeResultsPage(page, QStringLiteral("livePhotosTitle"), QStringLiteral("videoPortions"));
+    QVBoxLayout* column = top.column;
+    m_title = top.title;
+    m_videoTotal = top.totals;
     auto* right = new QVBoxLayout;
     right->setSpacing(3);
     right->addWidget(new TextLabel(QStringLiteral("Live Photos are left unchanged"),
@@ -152,9 +159,7 @@ QWidget* LivePhotoView::buildResults()
                                    TextStyles::font(TextStyle::caption), Theme::textSecondary(),
                                    page),
                      0, Qt::AlignRight);
-    header->addLayout(right);
-    column->addLayout(header);
-    column->addWidget(makeDivider(page));
+    top.header->addLayout(right);
 
     m_body = new QStackedWidget(page);
     m_body->insertWidget(
@@ -252,27 +257,6 @@ QWidget* LivePhotoView::buildPreviewPane()
     return pane;
 }
 
-void LivePhotoView::photosChanged()
-{
-    const QList<QString> named = std::exchange(m_namedIDs, {});
-    if (m_appState.isFlagsOnlyChange()) {
-        bool affects = false;
-        for (const QString& id : named) {
-            const PhotoItem* item = m_appState.photoWithID(id);
-            if (item && item->isLivePhoto() != m_itemIDs.contains(id)) {
-                affects = true;
-                break;
-            }
-        }
-        if (!affects) {
-            refresh();
-            return;
-        }
-    }
-    recompute();
-    refresh();
-}
-
 void LivePhotoView::recompute()
 {
     m_items.clear();
@@ -287,42 +271,8 @@ void LivePhotoView::recompute()
 
 void LivePhotoView::refresh()
 {
-    const qsizetype photoCount = m_appState.photos().size();
-    if (photoCount == 0)
-        m_content = Content::noPhotos;
-    else if (m_isScanning)
-        m_content = Content::scanning;
-    else if (m_hasScanned || !m_items.isEmpty())
-        m_content = m_items.isEmpty() ? Content::noneFound : Content::results;
-    else
-        m_content = Content::prompt;
-
-    const QLocale locale;
-    switch (m_content) {
-    case Content::noPhotos:
-        m_pages->setCurrentIndex(ScanScreenPages::noPhotosPage);
-        break;
-    case Content::prompt:
-        m_prompt->setText(QStringLiteral("Scan %1 photos to find Live Photos and their video "
-                                         "portions.")
-                              .arg(locale.toString(qint64(photoCount))));
-        m_pages->setCurrentIndex(ScanScreenPages::promptPage);
-        break;
-    case Content::scanning:
-        m_scanning->setProgress(m_scanProcessed, m_scanTotal);
-        m_pages->setCurrentIndex(ScanScreenPages::scanningPage);
-        break;
-    case Content::noneFound:
-        m_pages->showNone(
-            new EmptyStateView(QStringLiteral("livephoto"), QStringLiteral("No Live Photos Found"),
-                               QStringLiteral("None of your %1 photos are Live Photos.")
-                                   .arg(locale.toString(qint64(photoCount)))));
-        break;
-    case Content::results:
-        refreshResults();
-        m_pages->setCurrentIndex(ScanScreenPages::resultsPage);
-        break;
-    }
+    m_content = Content(m_pages->showFor(m_appState.photos().size(), !m_items.isEmpty(),
+                                         [this] { refreshResults(); }));
 }
 
 void LivePhotoView::refreshResults()
@@ -385,21 +335,13 @@ void LivePhotoView::refreshPreview()
 
 void LivePhotoView::scanForLivePhotos()
 {
-    m_isScanning = true;
-    m_scanProcessed = 0;
-    m_scanTotal = 0;
+    m_pages->startScan(0);
     refresh();
     startLivePhotoScan(
         &m_appState, this,
-        [this](int processed, int total) {
-            m_scanProcessed = processed;
-            m_scanTotal = total;
-            if (m_isScanning)
-                m_scanning->setProgress(processed, total);
-        },
+        [this](int processed, int total) { m_pages->scanProgressed(processed, total); },
         [this](const LivePhotoScanOutcome&) {
-            m_hasScanned = true;
-            m_isScanning = false;
+            m_pages->scanFinished();
             recompute();
             refresh();
             if (!m_items.isEmpty())

@@ -51,6 +51,7 @@ struct LivePhotoServices {
 class LivePhotoView : public QWidget {
     Q_OBJECT
 public:
+    // In the order of ScanScreenPages::Page.
     enum class Content { noPhotos, prompt, scanning, noneFound, results };
     enum class Preview { none, loading, livePhoto, still, unavailable };
 
@@ -73,7 +74,6 @@ public:
     void selectPhoto(const PhotoItem& item);
 
 private:
-    void photosChanged();
     void recompute();
     void refresh();
     void refreshResults();
@@ -86,16 +86,11 @@ private:
     LivePhotoServices m_services;
     std::shared_ptr<LivePhotoService> m_livePhotoService;
     Content m_content = Content::noPhotos;
-    bool m_isScanning = false;
-    bool m_hasScanned = false;
     bool m_isLoadingSizes = false;
-    int m_scanProcessed = 0;
-    int m_scanTotal = 0;
     std::stop_source m_sizeStop;
     QHash<QString, std::int64_t> m_videoSizes;
     QList<PhotoItem> m_items;
     QSet<QString> m_itemIDs;
-    QList<QString> m_namedIDs;
     std::optional<PhotoItem> m_selected;
     std::shared_ptr<const LivePhoto> m_previewLivePhoto;
     QImage m_previewStill;

@@ -26,6 +26,10 @@
 
 namespace orvanta {
 
+// The screen's content is the page its pages show.
+static_assert(int(ScreenshotCleanupView::Content::noneFound) == ScanScreenPages::nonePage &&
+              int(ScreenshotCleanupView::Content::screenshots) == ScanScreenPages::resultsPage);
+
 namespace {
 
 constexpr ScreenshotCleanupView::AgeCutoff kAges[] = {
@@ -189,12 +193,26 @@ ScreenshotCleanupView::ScreenshotCleanupView(AppState& appState, ScreenshotClean
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_pages);
-    m_pages->setPages(m_noPhotos, m_prompt, m_scanning, buildScreenshots());
+    m_pages->setPages(m_noPhotos, m_prompt, m_scanning, buildScreenshots(),
+                      {QStringLiteral("Scan %1 photos to find screenshots."),
+                       QStringLiteral("camera.viewfinder"), QStringLiteral("No Screenshots Found"),
+                       QStringLiteral("None of your %1 photos are screenshots.")});
     connect(m_prompt->button(), &QAbstractButton::clicked, this, &ScreenshotCleanupView::startScan);
 
-    connect(&m_appState, &AppState::photoFlagsChanged, this,
-            [this](const QList<QString>& ids) { m_namedIDs += ids; });
-    connect(&m_appState, &AppState::photosChanged, this, &ScreenshotCleanupView::photosChanged);
+    // Marks and locks change nothing here; a photo that became a screenshot (or stopped being
+    // one) does.
+    new PhotoListWatch(
+        m_appState,
+        [this](const PhotoItem& item) {
+            return (item.mediaSubtype == PhotoItem::MediaSubtype::screenshot) !=
+                   m_shotIDs.contains(item.id);
+        },
+        [this](bool rebuild) {
+            if (rebuild)
+                recompute();
+            refresh();
+        },
+        this);
     connect(&m_appState, &AppState::fileAccessGenerationChanged, this,
             [this] { m_grid->setFileAccessGeneration(m_appState.fileAccessGeneration()); });
     recompute();
@@ -210,18 +228,11 @@ ScreenshotCleanupView::~ScreenshotCleanupView()
 QWidget* ScreenshotCleanupView::buildScreenshots()
 {
     auto* page = new QWidget;
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-
-    auto* header = new QHBoxLayout;
-    header->setContentsMargins(16, 16, 16, 16);
-    const ResultsTitle titles = makeResultsTitle(page, QStringLiteral("screenshotsTitle"),
-                                                 QStringLiteral("screenshotsTotal"));
-    m_title = titles.title;
-    m_total = titles.totals;
-    header->addLayout(titles.column);
-    header->addStretch(1);
+    const ResultsPage top = makeResultsPage(page, QStringLiteral("screenshotsTitle"),
+                                            QStringLiteral("screenshotsTotal"));
+    QVBoxLayout* column = top.column;
+    m_title = top.title;
+    m_total = top.totals;
     auto* markAll = new ActionButton(QStringLiteral("Mark All Screenshots"),
                                      ActionButton::Style::borderedProminent);
     markAll->setObjectName(QStringLiteral("markAllButton"));
@@ -229,9 +240,7 @@ QWidget* ScreenshotCleanupView::buildScreenshots()
     markAll->setTint(Theme::systemGreen());
     markAll->setFocusPolicy(Qt::NoFocus);
     connect(markAll, &QAbstractButton::clicked, this, &ScreenshotCleanupView::askToMarkAll);
-    header->addWidget(markAll);
-    column->addLayout(header);
-    column->addWidget(makeDivider(page));
+    top.header->addWidget(markAll);
 
     auto* quick = new QHBoxLayout;
     quick->setContentsMargins(16, 16, 16, 0);
@@ -327,30 +336,6 @@ QWidget* ScreenshotCleanupView::buildQuickActions()
     return card;
 }
 
-void ScreenshotCleanupView::photosChanged()
-{
-    const QList<QString> named = std::exchange(m_namedIDs, {});
-    if (m_appState.isFlagsOnlyChange()) {
-        // Marks and locks change nothing here; a photo that became a screenshot (or stopped
-        // being one) does.
-        bool affects = false;
-        for (const QString& id : named) {
-            const PhotoItem* item = m_appState.photoWithID(id);
-            if (item && (item->mediaSubtype == PhotoItem::MediaSubtype::screenshot) !=
-                            m_shotIDs.contains(id)) {
-                affects = true;
-                break;
-            }
-        }
-        if (!affects) {
-            refresh();
-            return;
-        }
-    }
-    recompute();
-    refresh();
-}
-
 void ScreenshotCleanupView::recompute()
 {
     m_shots = m_service.screenshots(m_appState.photos());
@@ -387,41 +372,8 @@ void ScreenshotCleanupView::refresh()
     // The age groups follow the calendar: a new day regroups.
     if (QDate::currentDate() != m_day)
         recompute();
-    const qsizetype photoCount = m_appState.photos().size();
-    if (photoCount == 0)
-        m_content = Content::noPhotos;
-    else if (m_isScanning)
-        m_content = Content::scanning;
-    else if (m_hasScanned || !m_shots.isEmpty())
-        m_content = m_shots.isEmpty() ? Content::noneFound : Content::screenshots;
-    else
-        m_content = Content::prompt;
-
-    const QLocale locale;
-    switch (m_content) {
-    case Content::noPhotos:
-        m_pages->setCurrentIndex(ScanScreenPages::noPhotosPage);
-        break;
-    case Content::prompt:
-        m_prompt->setText(QStringLiteral("Scan %1 photos to find screenshots.")
-                              .arg(locale.toString(qint64(photoCount))));
-        m_pages->setCurrentIndex(ScanScreenPages::promptPage);
-        break;
-    case Content::scanning:
-        m_scanning->setProgress(m_scanProcessed, m_scanTotal);
-        m_pages->setCurrentIndex(ScanScreenPages::scanningPage);
-        break;
-    case Content::noneFound:
-        m_pages->showNone(new EmptyStateView(
-            QStringLiteral("camera.viewfinder"), QStringLiteral("No Screenshots Found"),
-            QStringLiteral("None of your %1 photos are screenshots.")
-                .arg(locale.toString(qint64(photoCount)))));
-        break;
-    case Content::screenshots:
-        refreshScreenshots();
-        m_pages->setCurrentIndex(ScanScreenPages::resultsPage);
-        break;
-    }
+    m_content = Content(m_pages->showFor(m_appState.photos().size(), !m_shots.isEmpty(),
+                                         [this] { refreshScreenshots(); }));
 }
 
 void ScreenshotCleanupView::refreshScreenshots()
@@ -442,21 +394,13 @@ void ScreenshotCleanupView::refreshScreenshots()
 
 void ScreenshotCleanupView::startScan()
 {
-    m_isScanning = true;
-    m_scanProcessed = 0;
-    m_scanTotal = int(m_appState.photos().size());
+    m_pages->startScan(int(m_appState.photos().size()));
     refresh();
     m_services.startScan(
         &m_appState, this,
-        [this](int processed, int total) {
-            m_scanProcessed = processed;
-            m_scanTotal = total;
-            if (m_isScanning)
-                m_scanning->setProgress(processed, total);
-        },
+        [this](int processed, int total) { m_pages->scanProgressed(processed, total); },
         [this](const ScreenshotScanOutcome&) {
-            m_hasScanned = true;
-            m_isScanning = false;
+            m_pages->scanFinished();
             refresh();
         });
 }

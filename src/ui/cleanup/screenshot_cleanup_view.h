@@ -55,6 +55,7 @@ public:
     static int days(AgeCutoff cutoff);      // 7, 30, 90, 180
     static std::optional<AgeCutoff> ageCutoff(const QString& raw);
 
+    // In the order of ScanScreenPages::Page.
     enum class Content { noPhotos, prompt, scanning, noneFound, screenshots };
 
     explicit ScreenshotCleanupView(AppState& appState, ScreenshotCleanupServices services = {},
@@ -78,7 +79,6 @@ public:
 private:
     class Headers;
 
-    void photosChanged();
     void recompute();
     void recomputeOlder();
     void refresh();
@@ -90,10 +90,6 @@ private:
     ScreenshotCleanupServices m_services;
     ScreenshotService m_service;
     AgeCutoff m_selectedAge = AgeCutoff::oneMonth;
-    bool m_isScanning = false;
-    bool m_hasScanned = false;
-    int m_scanProcessed = 0;
-    int m_scanTotal = 0;
     Content m_content = Content::noPhotos;
 
     QList<PhotoItem> m_shots;
@@ -102,7 +98,6 @@ private:
     QList<PhotoItem> m_older;
     std::int64_t m_totalSize = 0;
     QDate m_day;
-    QList<QString> m_namedIDs;
 
     ThumbnailRequester* m_requester;
     SectionedPhotoModel* m_model;

@@ -6,8 +6,8 @@
 #include "ui/cleanup/smart_cleanup_cards.h"
 #include "ui/cleanup/smart_cleanup_result_view.h"
 #include "ui/kit/empty_state_view.h"
+#include "ui/kit/transition_stack.h"
 
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace orvanta {
@@ -27,7 +27,7 @@ SmartCleanupView::SmartCleanupView(AppState& appState, DialogService& dialogs,
     , m_appState(appState)
     , m_dialogs(dialogs)
     , m_controller(new SmartCleanupController(appState, std::move(services), this))
-    , m_pages(new QStackedWidget(this))
+    , m_pages(new TransitionStack(this))
     , m_empty(new EmptyStateView(
           QStringLiteral("wand.and.stars"), QStringLiteral("No Photos to Analyze"),
           QStringLiteral("Add photos to your library first, then Smart Cleanup will find what you "
@@ -43,10 +43,11 @@ SmartCleanupView::SmartCleanupView(AppState& appState, DialogService& dialogs,
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_pages);
     // In the order of SmartCleanupContent::Page.
-    m_pages->addWidget(m_empty);
-    m_pages->addWidget(m_analysing);
-    m_pages->addWidget(m_result);
-    m_pages->addWidget(m_start);
+    // The result grows into place as it fades in; the other pages only fade.
+    m_pages->addPage(m_empty);
+    m_pages->addPage(m_analysing);
+    m_pages->addPage(m_result, TransitionStack::Entrance::scaleAndFade);
+    m_pages->addPage(m_start);
 
     SmartCleanupController* controller = m_controller;
     connect(m_start, &SmartCleanupStartCard::startRequested, controller,

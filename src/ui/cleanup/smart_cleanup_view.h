@@ -5,8 +5,6 @@
 
 #include <QWidget>
 
-class QStackedWidget;
-
 namespace orvanta {
 
 class AppState;
@@ -15,6 +13,7 @@ class EmptyStateView;
 class SmartCleanupAnalysingCard;
 class SmartCleanupResultView;
 class SmartCleanupStartCard;
+class TransitionStack;
 
 // The Smart Cleanup screen: with no photos an empty state, while analysing its progress card,
 // with a result the freeable space by category, otherwise the start card.
@@ -32,6 +31,8 @@ public:
     SmartCleanupStartCard* startCard() const { return m_start; }
     SmartCleanupAnalysingCard* analysingCard() const { return m_analysing; }
     SmartCleanupResultView* resultView() const { return m_result; }
+    // The widget the pages switch in, animated when animations are on.
+    TransitionStack* pages() const { return m_pages; }
 
     // "Clean All Recommended": asks, then marks the recommended items of the summary shown.
     void askToCleanAll();
@@ -44,7 +45,7 @@ private:
     DialogService& m_dialogs;
     SmartCleanupController* m_controller;
     SmartCleanupContent m_content;
-    QStackedWidget* m_pages;
+    TransitionStack* m_pages;
     EmptyStateView* m_empty;
     SmartCleanupStartCard* m_start;
     SmartCleanupAnalysingCard* m_analysing;

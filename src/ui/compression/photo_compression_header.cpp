@@ -2,6 +2,7 @@
 
 #include "common/byte_count_formatter.h"
 #include "compression/photo_compression_selection.h"
+#include "ui/compression/compression_action_area.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/elided_label.h"
 #include "ui/kit/symbol_view.h"
@@ -33,16 +34,6 @@ QFont monospacedDigits(QFont font)
     return font;
 }
 
-QString segmentStyle()
-{
-    return QStringLiteral(
-        "QPushButton { color: rgba(255,255,255,0.85); background: rgba(255,255,255,0.06);"
-        " border: 1px solid rgba(255,255,255,0.12); padding: 4px 10px; }"
-        "QPushButton:checked { background: rgba(255,255,255,0.22); color: white; }"
-        "QPushButton#first { border-top-left-radius: 6px; border-bottom-left-radius: 6px; }"
-        "QPushButton#last { border-top-right-radius: 6px; border-bottom-right-radius: 6px; }");
-}
-
 } // namespace
 
 PhotoCompressionHeader::PhotoCompressionHeader(QWidget* parent)
@@ -69,7 +60,7 @@ PhotoCompressionHeader::PhotoCompressionHeader(QWidget* parent)
     // Method picker.
     auto* picker = new QWidget(this);
     picker->setAccessibleName(QStringLiteral("Compression method"));
-    picker->setStyleSheet(segmentStyle());
+    picker->setStyleSheet(CompressionActionArea::segmentStyle());
     auto* pickerRow = new QHBoxLayout(picker);
     pickerRow->setContentsMargins(0, 0, 0, 0);
     pickerRow->setSpacing(0);
@@ -150,71 +141,18 @@ PhotoCompressionHeader::PhotoCompressionHeader(QWidget* parent)
     detailRow->addWidget(m_dimensionDetail);
 
     // Action area: the selection and its buttons, or the running batch.
-    m_actionArea = new QWidget(this);
-    auto* areaRow = new QHBoxLayout(m_actionArea);
-    areaRow->setContentsMargins(0, 0, 0, 0);
-    m_idle = new QWidget(m_actionArea);
-    {
-        auto* row = new QHBoxLayout(m_idle);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(10);
-        auto* summary = new QWidget(m_idle);
-        summary->setFixedWidth(160);
-        auto* lines = new QVBoxLayout(summary);
-        lines->setContentsMargins(0, 0, 0, 0);
-        lines->setSpacing(2);
-        m_summaryTop = new TextLabel(QString(), TextStyles::font(TextStyle::subheadline),
-                                     Theme::textSecondary(), summary);
-        m_summaryBottom =
-            new TextLabel(QString(), monospacedDigits(caption), Theme::textSecondary(), summary);
-        m_summaryTop->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        m_summaryBottom->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        lines->addWidget(m_summaryTop);
-        lines->addWidget(m_summaryBottom);
-        row->addWidget(summary);
-        auto* group = new QHBoxLayout;
-        group->setSpacing(0);
-        m_selectAll = new ActionButton(QStringLiteral("Select All"), ActionButton::Style::bordered,
-                                       ActionButton::ControlSize::regular, m_idle);
-        m_clear = new ActionButton(QStringLiteral("Clear"), ActionButton::Style::bordered,
-                                   ActionButton::ControlSize::regular, m_idle);
-        connect(m_selectAll, &QAbstractButton::clicked, this,
-                &PhotoCompressionHeader::selectAllRequested);
-        connect(m_clear, &QAbstractButton::clicked, this, &PhotoCompressionHeader::clearRequested);
-        group->addWidget(m_selectAll);
-        group->addSpacing(2);
-        group->addWidget(m_clear);
-        row->addLayout(group);
-        m_compress = new ActionButton(QString(), ActionButton::Style::borderedProminent,
-                                      ActionButton::ControlSize::regular, m_idle);
-        m_compress->setSymbol(QStringLiteral("arrow.down.right.and.arrow.up.left"));
-        m_compress->setFixedWidth(205);
-        connect(m_compress, &QAbstractButton::clicked, this,
-                &PhotoCompressionHeader::compressRequested);
-        row->addWidget(m_compress);
-    }
-    m_running = new QWidget(m_actionArea);
-    {
-        auto* row = new QHBoxLayout(m_running);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(8);
-        m_progress = new QProgressBar(m_running);
-        m_progress->setFixedWidth(160);
-        m_progress->setTextVisible(false);
-        m_progress->setFixedHeight(6);
-        row->addWidget(m_progress);
-        m_progressText =
-            new TextLabel(QString(), monospacedDigits(caption), Theme::textSecondary(), m_running);
-        row->addWidget(m_progressText);
-        m_cancel = new ActionButton(QStringLiteral("Cancel"), ActionButton::Style::bordered,
-                                    ActionButton::ControlSize::regular, m_running);
-        connect(m_cancel, &QAbstractButton::clicked, this,
-                &PhotoCompressionHeader::cancelRequested);
-        row->addWidget(m_cancel);
-    }
-    areaRow->addWidget(m_idle);
-    areaRow->addWidget(m_running);
-    m_running->hide();
+    m_actionArea = new CompressionActionArea(
+        QStringLiteral("No photos selected"),
+        [](qsizetype count) { return PhotoCompressionSelection::compressButtonTitle(count); },
+        this);
+    connect(m_actionArea, &CompressionActionArea::selectAllRequested, this,
+            &PhotoCompressionHeader::selectAllRequested);
+    connect(m_actionArea, &CompressionActionArea::clearRequested, this,
+            &PhotoCompressionHeader::clearRequested);
+    connect(m_actionArea, &CompressionActionArea::compressRequested, this,
+            &PhotoCompressionHeader::compressRequested);
+    connect(m_actionArea, &CompressionActionArea::cancelRequested, this,
+            &PhotoCompressionHeader::cancelRequested);
 
     m_controlsRow = new QHBoxLayout;
     m_controlsRow->setSpacing(16);
@@ -270,31 +208,9 @@ void PhotoCompressionHeader::setContent(const Content& content)
             m_dimensionPicker->setCurrentIndex(index);
     }
 
-    m_idle->setVisible(!content.isCompressing);
-    m_running->setVisible(content.isCompressing);
-    const qsizetype k = content.selectedCount;
-    if (k > 0) {
-        m_summaryTop->setText(QStringLiteral("%1 selected").arg(QLocale().toString(qint64(k))));
-        m_summaryTop->setFont(
-            monospacedDigits(TextStyles::font(TextStyle::subheadline, QFont::DemiBold)));
-        m_summaryTop->setColor(Theme::textPrimary());
-        m_summaryBottom->setText(QStringLiteral("Est. savings ~") +
-                                 ByteCountFormatter::string(content.estimatedSavings));
-    } else {
-        m_summaryTop->setText(QStringLiteral("No photos selected"));
-        m_summaryTop->setFont(TextStyles::font(TextStyle::subheadline));
-        m_summaryTop->setColor(Theme::textSecondary());
-        m_summaryBottom->setText(QStringLiteral("Estimated savings"));
-    }
-    m_selectAll->setEnabled(content.canSelectAll);
-    m_clear->setEnabled(content.canClear);
-    m_compress->setText(PhotoCompressionSelection::compressButtonTitle(k));
-    m_compress->setEnabled(k > 0);
-
-    m_progress->setMaximum(std::max(content.progress.total, 1));
-    m_progress->setValue(std::min(content.progress.done, std::max(content.progress.total, 1)));
-    m_progressText->setText(
-        QStringLiteral("Compressing %1/%2").arg(content.progress.done).arg(content.progress.total));
+    m_actionArea->setContent({content.isCompressing, content.progress.done, content.progress.total,
+                              0, content.selectedCount, content.estimatedSavings,
+                              content.canSelectAll, content.canClear});
 
     m_description->setText(methodDescription(content.method));
     m_note->setVisible(content.hasLibraryImages);
@@ -311,17 +227,7 @@ void PhotoCompressionHeader::setWide(bool wide)
     if (m_wide == wide)
         return;
     m_wide = wide;
-    if (wide) {
-        m_actionRowLayout->removeWidget(m_actionArea);
-        m_controlsRow->addWidget(m_actionArea);
-        m_actionRow->hide();
-        m_controlsRow->setSpacing(16);
-    } else {
-        m_controlsRow->removeWidget(m_actionArea);
-        m_actionRowLayout->addWidget(m_actionArea);
-        m_actionRow->show();
-        m_controlsRow->setSpacing(12);
-    }
+    m_actionArea->place(wide, m_controlsRow, m_actionRow, m_actionRowLayout);
 }
 
 QString PhotoCompressionHeader::countText() const
@@ -334,14 +240,44 @@ QString PhotoCompressionHeader::qualityText() const
     return m_qualityValue->text();
 }
 
+ActionButton* PhotoCompressionHeader::selectAllButton() const
+{
+    return m_actionArea->selectAllButton();
+}
+
+ActionButton* PhotoCompressionHeader::clearButton() const
+{
+    return m_actionArea->clearButton();
+}
+
+ActionButton* PhotoCompressionHeader::compressButton() const
+{
+    return m_actionArea->compressButton();
+}
+
+ActionButton* PhotoCompressionHeader::cancelButton() const
+{
+    return m_actionArea->cancelButton();
+}
+
+QProgressBar* PhotoCompressionHeader::progressBar() const
+{
+    return m_actionArea->progressBar();
+}
+
+QWidget* PhotoCompressionHeader::actionArea() const
+{
+    return m_actionArea;
+}
+
 QString PhotoCompressionHeader::summaryText() const
 {
-    return m_summaryTop->text() + QLatin1Char('\n') + m_summaryBottom->text();
+    return m_actionArea->summaryText();
 }
 
 QString PhotoCompressionHeader::progressText() const
 {
-    return m_progressText->text();
+    return m_actionArea->progressText();
 }
 
 QString PhotoCompressionHeader::descriptionText() const

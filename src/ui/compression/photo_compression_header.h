@@ -19,6 +19,7 @@ class QSlider;
 namespace orvanta {
 
 class ActionButton;
+class CompressionActionArea;
 class ElidedLabel;
 class TextLabel;
 
@@ -59,18 +60,18 @@ public:
     QPushButton* methodButton(CompressionMethod method) const;
     QSlider* qualitySlider() const { return m_slider; }
     QComboBox* maxDimensionPicker() const { return m_dimensionPicker; }
-    ActionButton* selectAllButton() const { return m_selectAll; }
-    ActionButton* clearButton() const { return m_clear; }
-    ActionButton* compressButton() const { return m_compress; }
-    ActionButton* cancelButton() const { return m_cancel; }
-    QProgressBar* progressBar() const { return m_progress; }
+    ActionButton* selectAllButton() const;
+    ActionButton* clearButton() const;
+    ActionButton* compressButton() const;
+    ActionButton* cancelButton() const;
+    QProgressBar* progressBar() const;
     QString countText() const;
     QString qualityText() const;
     QString summaryText() const; // both lines, joined by a newline
     QString progressText() const;
     QString descriptionText() const;
     bool showsLibraryNote() const;
-    QWidget* actionArea() const { return m_actionArea; }
+    QWidget* actionArea() const;
 
 Q_SIGNALS:
     void methodChosen(CompressionMethod method);
@@ -92,7 +93,7 @@ private:
     QHBoxLayout* m_controlsRow;
     QWidget* m_actionRow;
     QHBoxLayout* m_actionRowLayout;
-    QWidget* m_actionArea;
+    CompressionActionArea* m_actionArea;
     TextLabel* m_count;
     QWidget* m_heifDetail;
     QWidget* m_qualityDetail;
@@ -100,16 +101,6 @@ private:
     QSlider* m_slider;
     TextLabel* m_qualityValue;
     QComboBox* m_dimensionPicker;
-    QWidget* m_idle;
-    TextLabel* m_summaryTop;
-    TextLabel* m_summaryBottom;
-    ActionButton* m_selectAll;
-    ActionButton* m_clear;
-    ActionButton* m_compress;
-    QWidget* m_running;
-    QProgressBar* m_progress;
-    TextLabel* m_progressText;
-    ActionButton* m_cancel;
     ElidedLabel* m_description;
     TextLabel* m_note;
 };

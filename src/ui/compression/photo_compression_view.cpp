@@ -224,22 +224,15 @@ void PhotoCompressionView::batchEnded()
     m_batchResults = m_batch->results();
     refreshHeader();
     closeSheet();
-    m_sheet = new ResultsSheet(
+    m_sheet = ResultsSheet::present(
         ResultsSheetContent::of(m_batchResults), [this] { moveOriginalsToTrash(); },
         [this] { closeSheet(); }, this);
-    m_sheet->setAttribute(Qt::WA_DeleteOnClose);
-    m_sheet->open();
     Q_EMIT batchFinished();
 }
 
 void PhotoCompressionView::closeSheet()
 {
-    if (m_sheet) {
-        ResultsSheet* sheet = m_sheet;
-        m_sheet = nullptr;
-        sheet->hide();
-        sheet->deleteLater();
-    }
+    ResultsSheet::dismiss(m_sheet);
 }
 
 void PhotoCompressionView::moveOriginalsToTrash()

@@ -248,6 +248,26 @@ ResultsSheet::ResultsSheet(ResultsSheetContent content, std::function<void()> on
 
 ResultsSheet::~ResultsSheet() = default;
 
+ResultsSheet* ResultsSheet::present(ResultsSheetContent content, std::function<void()> onMove,
+                                    std::function<void()> onDone, QWidget* parent)
+{
+    auto* sheet =
+        new ResultsSheet(std::move(content), std::move(onMove), std::move(onDone), parent);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->open();
+    return sheet;
+}
+
+void ResultsSheet::dismiss(QPointer<ResultsSheet>& sheet)
+{
+    if (!sheet)
+        return;
+    ResultsSheet* held = sheet;
+    sheet = nullptr;
+    held->hide();
+    held->deleteLater();
+}
+
 QString ResultsSheet::summaryText() const
 {
     return m_summary->text();

@@ -3,6 +3,7 @@
 #include "compression/results_summary.h"
 
 #include <QDialog>
+#include <QPointer>
 
 #include <functional>
 
@@ -23,6 +24,13 @@ public:
     ResultsSheet(ResultsSheetContent content, std::function<void()> onMoveOriginalsToTrash,
                  std::function<void()> onDone, QWidget* parent = nullptr);
     ~ResultsSheet() override;
+
+    // A sheet over `parent`, opened window-modal and deleted once closed.
+    static ResultsSheet* present(ResultsSheetContent content,
+                                 std::function<void()> onMoveOriginalsToTrash,
+                                 std::function<void()> onDone, QWidget* parent);
+    // Hides and deletes the sheet held in `sheet`, if any, and forgets it.
+    static void dismiss(QPointer<ResultsSheet>& sheet);
 
     const ResultsSheetContent& content() const { return m_content; }
     ActionButton* trashButton() const { return m_trashButton; }

@@ -1,9 +1,13 @@
 #pragma once
 
 #include <QColor>
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
+#include <vector>
+
+class QPainter;
 class QVariantAnimation;
 
 namespace orvanta {
@@ -29,10 +33,21 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // Steps from rest to peak that are drawn; the phase itself moves smoothly, the picture
+    // shows its nearest step.
+    static constexpr int kSteps = 30;
+
+    void setPhase(double phase);
+    const QPixmap& frame(int step);
+    void paintOrb(QPainter& painter, QPointF center, double phase) const;
+
     QColor m_color;
     qreal m_size;
     bool m_pulse = false;
     double m_phase = 0;
+    int m_step = 0;
+    std::vector<QPixmap> m_frames; // by step, drawn on first use
+    qreal m_framesDpr = 0;
     QPointer<QVariantAnimation> m_animation;
 };
 

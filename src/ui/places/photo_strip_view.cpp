@@ -63,7 +63,9 @@ PhotoStripView::PhotoStripView(AppState& appState, int tileSize,
     setFrameShape(QFrame::NoFrame);
     setMouseTracking(true);
     setAttribute(Qt::WA_Hover, true);
-    setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    // Transparent over the year's plate. A style sheet would do the same but send every tile
+    // through the style sheet engine, which costs a strip its frame rate.
+    viewport()->setAutoFillBackground(false);
     setFixedHeight(tileSize + 10);
 
     m_wantTimer.setSingleShot(true);

@@ -152,8 +152,8 @@ PlaceChipList::PlaceChipList(QWidget* parent)
     // Thousands of places are measured a batch at a time, between events.
     setLayoutMode(QListView::Batched);
     setBatchSize(200);
+    // Transparent without a style sheet, which would route every chip through its engine.
     viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     const QFontMetricsF name(nameFont());
     const QFontMetricsF count(countFont());
     setFixedHeight(int(std::ceil(name.height() + 1 + count.height() + 2 * kPadY)) + 2);

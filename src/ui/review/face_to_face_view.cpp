@@ -7,7 +7,6 @@
 #include "ui/kit/text_styles.h"
 #include "ui/kit/theme.h"
 #include "ui/review/metadata_column.h"
-#include "ui/review/one_by_one_view.h"
 #include "ui/review/review_stepper.h"
 #include "ui/review/review_texts.h"
 #include "ui/review/review_widgets.h"
@@ -140,14 +139,11 @@ void FaceToFaceView::showEvent(QShowEvent* event)
     if (m_appeared)
         return;
     m_appeared = true;
-    m_navigator.follow(m_appState.activeResultGroupID(), m_appState.groups());
-    publishActiveGroup();
+    reviewFollow::beginReview(m_appState, m_navigator, reviewServices::faceToFaceLibrary(), this,
+                              m_assetCache);
     load(Side::left);
     load(Side::right);
     refresh();
-    prefetchAssetsInBackground(
-        m_appState.groups(), reviewServices::faceToFaceLibrary(), this,
-        [this](QHash<QString, PhotoAsset> assets) { m_assetCache = std::move(assets); });
 }
 
 void FaceToFaceView::previousPair()
@@ -183,30 +179,19 @@ void FaceToFaceView::toggleExpandedInfo()
 void FaceToFaceView::moved(bool anotherGroup)
 {
     if (anotherGroup)
-        publishActiveGroup();
+        reviewFollow::publishActiveGroup(m_appState, m_navigator);
     load(Side::left);
     load(Side::right);
     refresh();
 }
 
-void FaceToFaceView::publishActiveGroup()
-{
-    if (const auto id =
-            m_navigator.groupToPublish(m_appState.groups(), m_appState.activeResultGroupID()))
-        m_appState.setActiveResultGroupID(id);
-}
-
 void FaceToFaceView::groupsChanged()
 {
-    if (m_appState.isFlagsOnlyChange()) {
-        refresh();
-        return;
-    }
-    if (m_navigator.groupsReshaped(m_appState.groups())) {
-        publishActiveGroup();
+    const auto change = reviewFollow::takeGroupsChange(m_appState, m_navigator);
+    if (change == reviewFollow::GroupsChange::reshaped) {
         load(Side::left);
         load(Side::right);
-    } else {
+    } else if (change == reviewFollow::GroupsChange::sameShape) {
         for (Side side : {Side::left, Side::right}) {
             const PhotoItem* item = photo(side);
             if (!item || pane(side).loader->wantedID() != item->id)

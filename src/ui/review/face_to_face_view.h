@@ -78,7 +78,6 @@ private:
     void groupsChanged();
     void activeGroupChanged();
     void moved(bool anotherGroup);
-    void publishActiveGroup();
     void load(Side side);
     void loaded(Side side, const PreviewResult& result);
     void refresh();

@@ -19,71 +19,6 @@
 
 namespace orvanta {
 
-namespace reviewMarks {
-
-namespace {
-
-bool groupCopyMarked(const AppState& appState, qsizetype groupPosition, const QString& photoID)
-{
-    for (const PhotoItem& copy : appState.groups().at(groupPosition).photos)
-        if (copy.id == photoID)
-            return copy.isMarked;
-    return false;
-}
-
-const PhotoItem* groupCopy(const AppState& appState, qsizetype groupPosition,
-                           const QString& photoID)
-{
-    for (const PhotoItem& copy : appState.groups().at(groupPosition).photos)
-        if (copy.id == photoID)
-            return &copy;
-    return nullptr;
-}
-
-} // namespace
-
-bool isLocked(const AppState& appState, const PhotoItem& groupCopy)
-{
-    if (groupCopy.isLocked)
-        return true;
-    const PhotoItem* listed = appState.photoWithID(groupCopy.id);
-    return listed && listed->isLocked;
-}
-
-void toggleMark(AppState& appState, qsizetype groupPosition, const QString& photoID)
-{
-    if (groupPosition < 0 || groupPosition >= appState.groups().size())
-        return;
-    const PhotoItem* copy = groupCopy(appState, groupPosition, photoID);
-    if (!copy || isLocked(appState, *copy))
-        return;
-    appState.modifyGroupAt(groupPosition, [&](PhotoGroup& group) { group.toggleMark(photoID); });
-    const auto listed = appState.photoPosition(photoID);
-    if (!listed)
-        return;
-    const bool marked = groupCopyMarked(appState, groupPosition, photoID);
-    appState.modifyPhotoAt(*listed, [marked](PhotoItem& photo) { photo.isMarked = marked; });
-}
-
-void toggleLock(AppState& appState, qsizetype groupPosition, const QString& photoID)
-{
-    if (groupPosition < 0 || groupPosition >= appState.groups().size())
-        return;
-    appState.modifyGroupAt(groupPosition, [&](PhotoGroup& group) { group.toggleLock(photoID); });
-    const auto listed = appState.photoPosition(photoID);
-    if (!listed)
-        return;
-    const PhotoItem* copy = groupCopy(appState, groupPosition, photoID);
-    const bool marked = copy && copy->isMarked;
-    const bool locked = copy && copy->isLocked;
-    appState.modifyPhotoAt(*listed, [marked, locked](PhotoItem& photo) {
-        photo.isMarked = marked;
-        photo.isLocked = locked;
-    });
-}
-
-} // namespace reviewMarks
-
 namespace {
 
 CapsuleSpec cornerLabel(const QString& text, const QString& symbol, const QColor& color)
@@ -251,13 +186,10 @@ void OneByOneView::showEvent(QShowEvent* event)
     if (m_appeared)
         return;
     m_appeared = true;
-    m_navigator.follow(m_appState.activeResultGroupID(), m_appState.groups());
-    publishActiveGroup();
+    reviewFollow::beginReview(m_appState, m_navigator, reviewServices::oneByOneLibrary(), this,
+                              m_assetCache);
     loadPreview();
     refresh();
-    prefetchAssetsInBackground(
-        m_appState.groups(), reviewServices::oneByOneLibrary(), this,
-        [this](QHash<QString, PhotoAsset> assets) { m_assetCache = std::move(assets); });
 }
 
 void OneByOneView::previousGroup()
@@ -290,30 +222,19 @@ void OneByOneView::nextPhoto()
 
 void OneByOneView::movedToAnotherGroup()
 {
-    publishActiveGroup();
+    reviewFollow::publishActiveGroup(m_appState, m_navigator);
     loadPreview();
     refresh();
 }
 
-void OneByOneView::publishActiveGroup()
-{
-    if (const auto id =
-            m_navigator.groupToPublish(m_appState.groups(), m_appState.activeResultGroupID()))
-        m_appState.setActiveResultGroupID(id);
-}
-
 void OneByOneView::groupsChanged()
 {
-    if (m_appState.isFlagsOnlyChange()) {
-        refresh();
-        return;
-    }
     const PhotoItem* before = currentPhoto();
     const std::optional<QString> shown = before ? std::optional<QString>(before->id) : std::nullopt;
-    if (m_navigator.groupsReshaped(m_appState.groups())) {
-        publishActiveGroup();
+    const auto change = reviewFollow::takeGroupsChange(m_appState, m_navigator);
+    if (change == reviewFollow::GroupsChange::reshaped) {
         loadPreview();
-    } else {
+    } else if (change == reviewFollow::GroupsChange::sameShape) {
         const PhotoItem* after = currentPhoto();
         if ((after ? std::optional<QString>(after->id) : std::nullopt) != shown)
             loadPreview();

@@ -69,7 +69,6 @@ private:
     void groupsChanged();
     void activeGroupChanged();
     void movedToAnotherGroup();
-    void publishActiveGroup();
     void loadPreview();
     void previewLoaded(const PreviewResult& result);
     void refresh();
@@ -92,14 +91,5 @@ private:
     ActionButton* m_mark;
     ActionButton* m_lock;
 };
-
-// Marks or locks a photo of one group from a review: the group element changes through the
-// group's own toggle, then the listed photo takes that copy's flags. A photo locked in the list
-// or in the group is never marked.
-namespace reviewMarks {
-void toggleMark(AppState& appState, qsizetype groupPosition, const QString& photoID);
-void toggleLock(AppState& appState, qsizetype groupPosition, const QString& photoID);
-bool isLocked(const AppState& appState, const PhotoItem& groupCopy);
-} // namespace reviewMarks
 
 } // namespace orvanta

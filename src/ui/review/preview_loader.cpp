@@ -32,6 +32,7 @@ void countStart()
 
 struct PreviewLoader::Running {
     QString photoID;
+    QSize shapeSize; // of the shape it was started with
     std::stop_source stop;
 };
 
@@ -71,6 +72,27 @@ QString PreviewLoader::cacheKey(const QString& photoID)
     return ThumbnailCache::cacheKey(photoID, kCardSide, kCardSide);
 }
 
+void PreviewLoader::setShape(Shape shape)
+{
+    m_shape = std::move(shape);
+}
+
+QSize PreviewLoader::shapeSize() const
+{
+    return m_shape ? m_shape->pixels : QSize();
+}
+
+std::optional<QImage> PreviewLoader::cached(const QString& photoID)
+{
+    if (!m_options.cache)
+        return std::nullopt;
+    auto image = m_options.cache->cachedImage(photoID, kCardSide, kCardSide);
+    // A picture shaped for another size is as good as none.
+    if (image && m_shape && image->size() != m_shape->pixels)
+        return std::nullopt;
+    return image;
+}
+
 PreviewJob PreviewLoader::makeJob(const PhotoItem& photo,
                                   const std::optional<PhotoAsset>& asset) const
 {
@@ -89,16 +111,15 @@ std::optional<QImage> PreviewLoader::load(const PhotoItem& photo,
                                           const std::optional<PhotoAsset>& asset)
 {
     m_wanted = photo.id;
-    if (m_options.cache) {
-        if (auto image = m_options.cache->cachedImage(photo.id, kCardSide, kCardSide)) {
-            m_waiting.reset();
-            if (m_running && m_running->photoID != photo.id)
-                m_running->stop.request_stop();
-            return image;
-        }
+    if (auto image = cached(photo.id)) {
+        m_waiting.reset();
+        if (m_running && m_running->photoID != photo.id)
+            m_running->stop.request_stop();
+        return image;
     }
     if (m_running) {
-        if (m_running->photoID == photo.id && !m_running->stop.stop_requested()) {
+        if (m_running->photoID == photo.id && m_running->shapeSize == shapeSize() &&
+            !m_running->stop.stop_requested()) {
             m_waiting.reset();
             return std::nullopt;
         }
@@ -122,23 +143,25 @@ void PreviewLoader::start(PreviewJob job)
 {
     auto running = std::make_shared<Running>();
     running->photoID = job.photoID;
+    running->shapeSize = shapeSize();
     m_running = running;
     const std::stop_token stop = running->stop.get_token();
     const std::shared_ptr<PostBox> box = m_box;
     ThumbnailCache* cache = m_options.cache;
     PreviewFetcher fetcher = m_fetcher;
+    const std::optional<Shape> shape = m_shape;
     const auto deliver = [box, this, running](PreviewResult result) {
         box->post([this, running, result = std::move(result)]() mutable {
             finished(running, std::move(result));
         });
     };
     ThumbnailLoadLimiter::shared().acquirePermit(
-        stop, [job = std::move(job), stop, cache, fetcher, deliver](bool granted) mutable {
+        stop, [job = std::move(job), stop, cache, fetcher, deliver, shape](bool granted) mutable {
             if (!granted) {
                 deliver(PreviewResult{job.photoID, {}, std::nullopt});
                 return;
             }
-            (void)QtConcurrent::run([job = std::move(job), stop, cache, fetcher, deliver] {
+            (void)QtConcurrent::run([job = std::move(job), stop, cache, fetcher, deliver, shape] {
                 PreviewResult result{job.photoID, {}, std::nullopt};
                 if (!stop.stop_requested()) {
                     countStart();
@@ -155,6 +178,9 @@ void PreviewLoader::start(PreviewJob job)
                                                            : QImage::Format_RGB32);
                 }
                 ThumbnailLoadLimiter::shared().releasePermit();
+                // Shaped here, so that the GUI thread only places the result.
+                if (shape && !stop.stop_requested() && !result.image.isNull())
+                    result.image = shape->apply(result.image);
                 // A stopped load stores nothing: the picture may be for a card long gone.
                 if (cache && !stop.stop_requested() && !result.image.isNull())
                     cache->store(result.image, job.photoID, kCardSide, kCardSide, true);

@@ -51,7 +51,7 @@ using PreviewFetcher = std::function<PreviewResult(const PreviewJob&, std::stop_
 // for any other photo, or one arriving after the pane is gone, is dropped.
 //
 // With a cache, a request the cache can answer returns the picture at once, and a finished load
-// is stored there unless it was stopped first.
+// is stored there (shaped, when a shape is set) unless it was stopped first.
 class PreviewLoader : public QObject {
     Q_OBJECT
 
@@ -63,9 +63,22 @@ public:
         PhotoLibraryService* library = nullptr; // not owned; the photo library of the mode
     };
 
+    // Turns a decoded picture into what the pane paints, on the worker, before it is cached and
+    // handed on (the swipe card's face at the card's size, `pixels` large). A cached picture of
+    // another size is not taken, so a new shape never shows a picture shaped for an old one.
+    struct Shape {
+        QSize pixels;
+        std::function<QImage(const QImage&)> apply;
+    };
+
     // `fetcher` does the loading on a worker; the default reads files and the photo library.
     explicit PreviewLoader(Options options, PreviewFetcher fetcher = {}, QObject* parent = nullptr);
     ~PreviewLoader() override;
+
+    // Loads asked for from now on are shaped; a load running with another shape is no longer
+    // what a request for its photo waits for.
+    void setShape(Shape shape);
+    const std::optional<Shape>& shape() const { return m_shape; }
 
     // Asks for the picture of `photo`. Returns it at once when the cache holds it.
     std::optional<QImage> load(const PhotoItem& photo,
@@ -97,6 +110,8 @@ Q_SIGNALS:
 
 private:
     struct Running;
+    std::optional<QImage> cached(const QString& photoID);
+    QSize shapeSize() const;
     PreviewJob makeJob(const PhotoItem& photo, const std::optional<PhotoAsset>& asset) const;
     void start(PreviewJob job);
     void finished(const std::shared_ptr<Running>& running, PreviewResult result);
@@ -107,6 +122,7 @@ private:
     std::optional<QString> m_wanted;
     std::shared_ptr<Running> m_running;
     std::optional<PreviewJob> m_waiting;
+    std::optional<Shape> m_shape;
 };
 
 // The asset identifiers of every photo of every group, group by group in photo order;

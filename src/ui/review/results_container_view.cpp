@@ -10,14 +10,14 @@
 namespace orvanta {
 
 ResultsContainerView::ResultsContainerView(AppState& appState, ThumbnailRequester* requester,
-                                           QWidget* parent)
+                                           QWidget* parent, CategoryPageFactory pages)
     : QStackedWidget(parent)
     , m_appState(appState)
     , m_requester(requester ? requester
                             : new ThumbnailRequester(MediaThumbnailSource::gridTiles(), this))
 {
     m_progress = new ResultsProgressView(appState, this);
-    m_review = new ResultsReviewFrame(appState, m_requester, true, this);
+    m_review = new ResultsReviewFrame(appState, m_requester, true, this, std::move(pages));
     m_normal = new ResultsReviewFrame(appState, m_requester, false, this);
     m_empty = new EmptyStateView(
         QStringLiteral("checkmark.rectangle.stack"), QStringLiteral("No Results"),

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "state/screen.h"
 #include "ui/review/results_presentation.h"
 
 #include <QPointer>
 #include <QStackedWidget>
+
+#include <functional>
 
 namespace orvanta {
 
@@ -24,8 +27,13 @@ class ResultsContainerView : public QStackedWidget {
     Q_OBJECT
 
 public:
+    // Builds the page of a smart-cleanup category that is a screen of its own (the large videos'
+    // compression screen); null where it has none, which shows a placeholder.
+    using CategoryPageFactory =
+        std::function<QWidget*(SmartCleanupReviewCategory category, QWidget* parent)>;
+
     explicit ResultsContainerView(AppState& appState, ThumbnailRequester* requester = nullptr,
-                                  QWidget* parent = nullptr);
+                                  QWidget* parent = nullptr, CategoryPageFactory pages = {});
     // Leaving the screen ends a smart-cleanup review.
     ~ResultsContainerView() override;
 

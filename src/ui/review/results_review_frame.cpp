@@ -50,11 +50,13 @@ QWidget* placeholder(const QString& icon, const QString& title, QWidget* parent)
 } // namespace
 
 ResultsReviewFrame::ResultsReviewFrame(AppState& appState, ThumbnailRequester* requester,
-                                       bool smartCleanupReview, QWidget* parent)
+                                       bool smartCleanupReview, QWidget* parent,
+                                       CategoryPageFactory pages)
     : QWidget(parent)
     , m_appState(appState)
     , m_requester(requester)
     , m_review(smartCleanupReview)
+    , m_pages(std::move(pages))
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -218,6 +220,9 @@ void ResultsReviewFrame::reviewCategoryChanged(int index)
 QWidget* ResultsReviewFrame::makeContent()
 {
     const SmartCleanupReviewCategory category = m_appState.smartCleanupReviewCategory();
+    if (m_review && !results::reviewShowsGroups(category) && m_pages)
+        if (QWidget* page = m_pages(category, this))
+            return page;
     if (m_review && !results::reviewShowsGroups(category))
         return placeholder(QStringLiteral("sparkles"), results::reviewCategoryLabel(category),
                            this);

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 class QVBoxLayout;
 
 namespace orvanta {
@@ -26,8 +28,11 @@ class ResultsReviewFrame : public QWidget {
     Q_OBJECT
 
 public:
+    using CategoryPageFactory =
+        std::function<QWidget*(SmartCleanupReviewCategory category, QWidget* parent)>;
+
     ResultsReviewFrame(AppState& appState, ThumbnailRequester* requester, bool smartCleanupReview,
-                       QWidget* parent = nullptr);
+                       QWidget* parent = nullptr, CategoryPageFactory pages = {});
 
     // Makes the review for the current mode (or category) anew and refreshes the header.
     void rebuildContent();
@@ -51,6 +56,7 @@ private:
     AppState& m_appState;
     ThumbnailRequester* m_requester;
     bool m_review;
+    CategoryPageFactory m_pages;
     TextLabel* m_title = nullptr;
     ActionButton* m_back = nullptr;
     TextLabel* m_categoryLabel = nullptr;

@@ -5,6 +5,7 @@
 #include "ui/kit/text_label.h"
 #include "ui/kit/text_styles.h"
 #include "ui/kit/theme.h"
+#include "ui/review/preview_loader.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -118,6 +119,62 @@ std::optional<PhotoAsset> cachedAsset(const QHash<QString, PhotoAsset>& cache,
 
 namespace reviewMarks {
 
+namespace {
+
+const PhotoItem* groupCopy(const AppState& appState, qsizetype groupPosition,
+                           const QString& photoID)
+{
+    for (const PhotoItem& copy : appState.groups().at(groupPosition).photos)
+        if (copy.id == photoID)
+            return &copy;
+    return nullptr;
+}
+
+// The listed photo takes the mark and lock its copy in the group has now.
+void copyFlagsToList(AppState& appState, qsizetype groupPosition, const QString& photoID)
+{
+    const auto listed = appState.photoPosition(photoID);
+    if (!listed)
+        return;
+    const PhotoItem* copy = groupCopy(appState, groupPosition, photoID);
+    const bool marked = copy && copy->isMarked;
+    const bool locked = copy && copy->isLocked;
+    appState.modifyPhotoAt(*listed, [marked, locked](PhotoItem& photo) {
+        photo.isMarked = marked;
+        photo.isLocked = locked;
+    });
+}
+
+} // namespace
+
+bool isLocked(const AppState& appState, const PhotoItem& groupCopy)
+{
+    if (groupCopy.isLocked)
+        return true;
+    const PhotoItem* listed = appState.photoWithID(groupCopy.id);
+    return listed && listed->isLocked;
+}
+
+void toggleMark(AppState& appState, qsizetype groupPosition, const QString& photoID)
+{
+    if (groupPosition < 0 || groupPosition >= appState.groups().size())
+        return;
+    const PhotoItem* copy = groupCopy(appState, groupPosition, photoID);
+    if (!copy || isLocked(appState, *copy))
+        return;
+    appState.modifyGroupAt(groupPosition, [&](PhotoGroup& group) { group.toggleMark(photoID); });
+    // Neither copy is locked here, so only the mark changes in the list.
+    copyFlagsToList(appState, groupPosition, photoID);
+}
+
+void toggleLock(AppState& appState, qsizetype groupPosition, const QString& photoID)
+{
+    if (groupPosition < 0 || groupPosition >= appState.groups().size())
+        return;
+    appState.modifyGroupAt(groupPosition, [&](PhotoGroup& group) { group.toggleLock(photoID); });
+    copyFlagsToList(appState, groupPosition, photoID);
+}
+
 void toggleInCurrentGroup(AppState& appState, const ReviewNavigator& navigator,
                           const PhotoItem* photo, GroupToggle toggle)
 {
@@ -130,5 +187,35 @@ void toggleInCurrentGroup(AppState& appState, const ReviewNavigator& navigator,
 }
 
 } // namespace reviewMarks
+
+namespace reviewFollow {
+
+void publishActiveGroup(AppState& appState, const ReviewNavigator& navigator)
+{
+    if (const auto id = navigator.groupToPublish(appState.groups(), appState.activeResultGroupID()))
+        appState.setActiveResultGroupID(id);
+}
+
+GroupsChange takeGroupsChange(AppState& appState, ReviewNavigator& navigator)
+{
+    if (appState.isFlagsOnlyChange())
+        return GroupsChange::flagsOnly;
+    if (!navigator.groupsReshaped(appState.groups()))
+        return GroupsChange::sameShape;
+    publishActiveGroup(appState, navigator);
+    return GroupsChange::reshaped;
+}
+
+void beginReview(AppState& appState, ReviewNavigator& navigator, PhotoLibraryService& library,
+                 QObject* owner, QHash<QString, PhotoAsset>& cache)
+{
+    navigator.follow(appState.activeResultGroupID(), appState.groups());
+    publishActiveGroup(appState, navigator);
+    prefetchAssetsInBackground(
+        appState.groups(), library, owner,
+        [&cache](QHash<QString, PhotoAsset> assets) { cache = std::move(assets); });
+}
+
+} // namespace reviewFollow
 
 } // namespace orvanta

@@ -1,6 +1,7 @@
 #include "ui/review/review_texts.h"
 
 #include "common/byte_count_formatter.h"
+#include "model/photo_sharpness.h"
 
 #include <QLocale>
 
@@ -133,17 +134,17 @@ MetadataColumnContent metadataRows(const PhotoItem& photo,
     return column;
 }
 
-QList<InfoField> swipeInfoRows(const PhotoItem& photo)
+QList<InfoField> swipeInfoRows(const PhotoItem& photo, const QHash<QString, double>& blurScores)
 {
     QList<InfoField> rows = {
         {QStringLiteral("Dimensions"), dimensionsText(photo)},
         {QStringLiteral("File Size"), fileSizeText(photo.fileSize)},
         {QStringLiteral("Date"), longDateText(photo.creationDate)},
     };
-    if (photo.blurScore >= 0)
-        rows.append({reviewText::sharpness(),
-                     QString::number(static_cast<qint64>(std::trunc(photo.blurScore))) +
-                         QStringLiteral("/100")});
+    if (const std::optional<double> score = shownSharpness(photo, blurScores))
+        rows.append(
+            {reviewText::sharpness(),
+             QString::number(static_cast<qint64>(std::trunc(*score))) + QStringLiteral("/100")});
     rows.append({QStringLiteral("Source"),
                  photo.isFromLibrary ? QStringLiteral("Photos Library") : QStringLiteral("Files")});
     return rows;

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -87,7 +88,9 @@ MetadataColumnContent metadataRows(const PhotoItem& photo,
 QSet<QString> differingMetadataKeys(const std::optional<ImageMetadata>& left,
                                     const std::optional<ImageMetadata>& right);
 
-// The rows of the swipe card's information panel.
-QList<InfoField> swipeInfoRows(const PhotoItem& photo);
+// The swipe card's information rows; the sharpness row only for a photo that was scored
+// (`blurScores`: the scores a blur scan computed, by photo id).
+QList<InfoField> swipeInfoRows(const PhotoItem& photo,
+                               const QHash<QString, double>& blurScores = {});
 
 } // namespace orvanta

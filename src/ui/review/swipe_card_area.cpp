@@ -39,7 +39,7 @@ SwipeCardArea::SwipeCardArea(QWidget* parent)
 void SwipeCardArea::setState(const SwipeCardState& state)
 {
     m_state = state;
-    m_spinner->setVisible(!m_state.showInfo && m_state.image.isNull());
+    m_spinner->setVisible(!m_state.showInfo && m_state.face.isNull());
     placeSpinner();
     update();
 }
@@ -50,6 +50,11 @@ QRectF SwipeCardArea::cardRect() const
     const qreal w = std::max<qreal>(1, std::min(kCardWidth, area.width()));
     const qreal h = std::max<qreal>(1, std::min(kCardHeight, area.height()));
     return {area.center().x() - w / 2, area.center().y() - h / 2, w, h};
+}
+
+QSize SwipeCardArea::facePixels() const
+{
+    return (cardRect().size() * devicePixelRatioF()).toSize().expandedTo(QSize(1, 1));
 }
 
 void SwipeCardArea::placeSpinner()
@@ -65,6 +70,12 @@ void SwipeCardArea::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     placeSpinner();
+    const QSize pixels = facePixels();
+    if (pixels != m_faceFor) {
+        m_faceFor = pixels;
+        m_blankFace = {};
+        Q_EMIT faceSizeChanged();
+    }
 }
 
 void SwipeCardArea::paintEvent(QPaintEvent*)
@@ -109,14 +120,17 @@ void SwipeCardArea::paintEvent(QPaintEvent*)
         painter.drawPath(Shapes::continuousRoundedRect(face, kRadius));
         paintInfo(painter, face);
     } else {
-        const QSize pixels = (card.size() * dpr).toSize().expandedTo(QSize(1, 1));
-        const qint64 key = m_state.image.isNull() ? 0 : m_state.image.cacheKey();
-        if (m_faceKey != key || m_faceFor != pixels) {
-            m_face = composeFace(card.size(), dpr);
-            m_faceKey = key;
-            m_faceFor = pixels;
+        // The face comes composed at the card's size, so placing it is a copy. One made for an
+        // older size is stretched until its successor arrives.
+        if (m_state.face.isNull()) {
+            if (m_blankFace.size() != facePixels())
+                m_blankFace = composeFace({}, card.size(), dpr);
+            painter.drawImage(face, m_blankFace);
+        } else {
+            painter.setRenderHint(QPainter::SmoothPixmapTransform,
+                                  scale != 1.0 || m_state.face.size() != facePixels());
+            painter.drawImage(face, m_state.face);
         }
-        painter.drawImage(face, m_face);
         paintBadges(painter, face);
     }
 
@@ -131,7 +145,7 @@ void SwipeCardArea::paintEvent(QPaintEvent*)
     }
 }
 
-QImage SwipeCardArea::composeFace(QSizeF size, qreal dpr) const
+QImage SwipeCardArea::composeFace(const QImage& picture, QSizeF size, qreal dpr)
 {
     QImage face((size * dpr).toSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
     face.setDevicePixelRatio(dpr);
@@ -141,12 +155,12 @@ QImage SwipeCardArea::composeFace(QSizeF size, qreal dpr) const
     const QRectF bounds(QPointF(), size);
     painter.setClipPath(Shapes::continuousRoundedRect(bounds, kRadius));
     painter.fillRect(bounds, white(0.07));
-    if (!m_state.image.isNull()) {
-        const QSizeF fitted = QSizeF(m_state.image.size()).scaled(size, Qt::KeepAspectRatio);
+    if (!picture.isNull()) {
+        const QSizeF fitted = QSizeF(picture.size()).scaled(size, Qt::KeepAspectRatio);
         QRectF target(QPointF(), fitted);
         target.moveCenter(bounds.center());
-        QImage scaled = m_state.image.scaled((fitted * dpr).toSize().expandedTo(QSize(1, 1)),
-                                             Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        QImage scaled = picture.scaled((fitted * dpr).toSize().expandedTo(QSize(1, 1)),
+                                       Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         scaled.setDevicePixelRatio(dpr);
         painter.drawImage(target.topLeft(), scaled);
     }

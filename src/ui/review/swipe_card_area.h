@@ -16,7 +16,8 @@ class ActivitySpinner;
 // What the card area of the swipe review shows.
 struct SwipeCardState {
     int cardsBehind = 0; // 0, 1 or 2 back cards
-    QImage image;        // the current card's picture; null: still loading
+    // The current card's face as composeFace makes it at facePixels(); null: still loading.
+    QImage face;
     bool bestShot = false;
     bool marked = false;
     bool showInfo = false;
@@ -41,8 +42,14 @@ public:
     const SwipeCardState& state() const { return m_state; }
     // The current card's rectangle before the drag moves it.
     QRectF cardRect() const;
+    // The size in pixels of the card's face, and the face of a picture at that size: the
+    // background with the picture fitted in, corners cut round. Safe on any thread.
+    QSize facePixels() const;
+    static QImage composeFace(const QImage& picture, QSizeF size, qreal dpr);
 
 Q_SIGNALS:
+    // The card changed its size: faces made for the old one no longer fit.
+    void faceSizeChanged();
     void cardPressed();
     void dragChanged(QPointF translation);
     void dragEnded(QPointF translation);
@@ -56,16 +63,14 @@ protected:
 
 private:
     void placeSpinner();
-    QImage composeFace(QSizeF size, qreal dpr) const;
     void paintBadges(QPainter& painter, const QRectF& card);
     void paintInfo(QPainter& painter, const QRectF& card);
     void paintIndicators(QPainter& painter, const QRectF& area);
 
     SwipeCardState m_state;
     ActivitySpinner* m_spinner;
-    QImage m_face; // background and picture, corners cut round, at rest size
+    QImage m_blankFace; // the face of a card whose picture is still loading
     QSize m_faceFor;
-    qint64 m_faceKey = -1;
     QImage m_shadow;
     QSizeF m_shadowFor;
     std::optional<QPointF> m_pressAt;

@@ -185,6 +185,7 @@ SwipeModeView::SwipeModeView(AppState& appState, QWidget* parent, PreviewFetcher
         refresh();
     });
     connect(m_area, &SwipeCardArea::dragEnded, this, &SwipeModeView::release);
+    connect(m_area, &SwipeCardArea::faceSizeChanged, this, &SwipeModeView::faceSizeChanged);
 
     m_donePage = new QWidget(this);
     auto* doneLayout = new QVBoxLayout(m_donePage);
@@ -420,12 +421,35 @@ void SwipeModeView::animateOffset(QPointF to, int durationMs, bool spring)
     m_offsetAnimation->start();
 }
 
+void SwipeModeView::faceSizeChanged()
+{
+    // Pictures are loaded as faces of the card's size, composed on the loader's worker; until
+    // the card has a size there is nothing to load them for.
+    const QSizeF card = m_area->cardRect().size();
+    const qreal dpr = m_area->devicePixelRatioF();
+    const PreviewLoader::Shape shape{m_area->facePixels(), [card, dpr](const QImage& picture) {
+                                         return SwipeCardArea::composeFace(picture, card, dpr);
+                                     }};
+    m_cardLoader->setShape(shape);
+    m_preloader->setShape(shape);
+    // The face shown stays, stretched, until the one of the new size arrives.
+    if (const PhotoItem* item = currentItem()) {
+        if (auto image = m_cardLoader->load(*item, assetFor(*item))) {
+            m_cardID = item->id;
+            m_cardImage = *image;
+        }
+    }
+    if (m_appeared)
+        preloadNext();
+    refresh();
+}
+
 void SwipeModeView::loadCard()
 {
     const PhotoItem* item = currentItem();
     m_cardID.reset();
     m_cardImage = {};
-    if (!item) {
+    if (!item || !m_cardLoader->shape()) {
         m_cardLoader->cancel();
         return;
     }
@@ -438,7 +462,7 @@ void SwipeModeView::loadCard()
 void SwipeModeView::preloadNext()
 {
     const qsizetype next = m_flatIndex + 1;
-    if (next >= m_flat.size()) {
+    if (next >= m_flat.size() || !m_preloader->shape()) {
         m_preloader->cancel();
         return;
     }
@@ -527,13 +551,13 @@ void SwipeModeView::refresh()
     SwipeCardState state;
     state.cardsBehind = static_cast<int>(std::min<qsizetype>(2, m_flat.size() - m_flatIndex - 1));
     if (hasCardImage())
-        state.image = m_cardImage;
+        state.face = m_cardImage;
     state.bestShot = best;
     state.marked = item->isMarked;
     state.showInfo = m_showInfo;
     state.fileName = item->fileName;
     if (m_showInfo)
-        state.infoRows = swipeInfoRows(*item);
+        state.infoRows = swipeInfoRows(*item, m_appState.blurScores());
     state.offset = m_offset;
     state.flash = m_flashColor;
     state.flashOpacity = m_flashColor ? m_flashOpacity : 0;

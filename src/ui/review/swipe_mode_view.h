@@ -100,6 +100,7 @@ private:
     void flyOff(Direction direction);
     void advance();
     void setFlatIndex(qsizetype index);
+    void faceSizeChanged();
     void loadCard();
     void preloadNext();
     void cardLoaded(const PreviewResult& result);

@@ -2,6 +2,7 @@
 
 #include "common/notification_center.h"
 #include "comparison/auto_mark_engine.h"
+#include "organizer/organization_history_state.h"
 #include "organizer/organize_wizard_state.h"
 #include "state/app_state.h"
 #include "state/import_routine.h"
@@ -52,6 +53,8 @@ ContentView::ContentView(const ScreenContext& context, QWidget* parent)
     // The window keeps one organise wizard for every visit of its screen.
     if (!m_context.organizeWizard)
         m_context.organizeWizard = new OrganizeWizardState(this);
+    if (!m_context.organizationHistory)
+        m_context.organizationHistory = new OrganizationHistoryState(this);
     setMinimumSize(900, 600);
 
     auto* stack = new QVBoxLayout(this);

@@ -10,6 +10,7 @@ class AppState;
 class DialogService;
 class ImportRoutine;
 class OrganizeWizardState;
+class OrganizationHistoryState;
 class LocationScan;
 class RestoreRoutine;
 class UpdateManager;
@@ -28,6 +29,9 @@ struct ScreenContext {
     // The organise wizard's state, kept by the window so that leaving the screen loses neither
     // the flow nor a running scan; null where the window has none.
     OrganizeWizardState* organizeWizard = nullptr;
+    // The organisation history, kept by the window so that a running undo outlives its screen;
+    // null where the window has none.
+    OrganizationHistoryState* organizationHistory = nullptr;
     // The application's location scan, which outlives the location screen; absent: the screen
     // makes one of its own.
     LocationScan* locationScan = nullptr;

@@ -1,5 +1,6 @@
 #include "ui/shell/screen_factory.h"
 
+#include "organizer/organization_history_state.h"
 #include "organizer/organize_wizard_state.h"
 #include "places/contact_cleanup_service.h"
 #include "places/location_scan.h"
@@ -15,9 +16,11 @@
 #include "ui/cleanup/screenshot_cleanup_view.h"
 #include "ui/cleanup/smart_cleanup_view.h"
 #include "ui/compression/photo_compression_view.h"
+#include "ui/compression/video_compression_view.h"
 #include "ui/kit/animations.h"
 #include "ui/kit/empty_state_view.h"
 #include "ui/organizer/organize_view.h"
+#include "ui/organizer/rollback_view.h"
 #include "ui/places/contact_cleanup_view.h"
 #include "ui/places/location_cleanup_view.h"
 #include "ui/places/memories_view.h"
@@ -63,7 +66,6 @@ constexpr PlaceholderText kPlaceholderSymbols[] = {
     {Screen::categoryReview, "rectangle.grid.2x2"},
     {Screen::vault, "house.fill"},
     {Screen::organize, "folder.badge.gearshape"},
-    {Screen::organizeHistory, "clock"},
     {Screen::settings, "gear"},
 };
 
@@ -97,9 +99,21 @@ QWidget* welcome(const ScreenContext& context, QWidget* parent)
     return new WelcomeView(context.appState, context.restores, parent);
 }
 
+// The smart-cleanup categories that are screens of their own inside the results.
+QWidget* categoryPage(AppState& appState, SmartCleanupReviewCategory category, QWidget* parent)
+{
+    if (category == SmartCleanupReviewCategory::largeVideos)
+        return new VideoCompressionView(appState, parent);
+    return nullptr;
+}
+
 QWidget* results(const ScreenContext& context, QWidget* parent)
 {
-    return new ResultsContainerView(context.appState, nullptr, parent);
+    AppState* state = &context.appState;
+    return new ResultsContainerView(context.appState, nullptr, parent,
+                                    [state](SmartCleanupReviewCategory category, QWidget* page) {
+                                        return categoryPage(*state, category, page);
+                                    });
 }
 
 QWidget* duplicates(const ScreenContext& context, QWidget* parent)
@@ -139,6 +153,11 @@ QWidget* photoCompression(const ScreenContext& context, QWidget* parent)
     return new PhotoCompressionView(context.appState, parent);
 }
 
+QWidget* videoCompression(const ScreenContext& context, QWidget* parent)
+{
+    return new VideoCompressionView(context.appState, parent);
+}
+
 QWidget* markedPhotos(const ScreenContext& context, QWidget* parent)
 {
     return new MarkedPhotosView(context.appState, {}, parent);
@@ -156,6 +175,17 @@ QWidget* organize(const ScreenContext& context, QWidget* parent)
     // Without the window's wizard the view keeps one of its own.
     auto* state = new OrganizeWizardState;
     auto* view = new OrganizeView(*state, context.appState, parent);
+    state->setParent(view);
+    return view;
+}
+
+QWidget* organizeHistory(const ScreenContext& context, QWidget* parent)
+{
+    if (context.organizationHistory)
+        return new RollbackView(*context.organizationHistory, context.dialogs, parent);
+    // Without the window's history the view keeps one of its own.
+    auto* state = new OrganizationHistoryState;
+    auto* view = new RollbackView(*state, context.dialogs, parent);
     state->setParent(view);
     return view;
 }
@@ -230,7 +260,7 @@ constexpr Entry kScreens[] = {
     {Screen::blurry, blurry, false},
     {Screen::screenshots, screenshots, false},
     {Screen::livePhotos, livePhotos, false},
-    {Screen::videoCompression, placeholderFor<Screen::videoCompression>, true},
+    {Screen::videoCompression, videoCompression, false},
     {Screen::photoCompression, photoCompression, false},
     {Screen::locationCleanup, locationCleanup, false},
     {Screen::markedPhotos, markedPhotos, false},
@@ -239,7 +269,7 @@ constexpr Entry kScreens[] = {
     {Screen::categoryReview, categoryReview, false},
     {Screen::vault, dashboard, false}, // the vault screen shows the dashboard
     {Screen::organize, organize, false},
-    {Screen::organizeHistory, placeholderFor<Screen::organizeHistory>, true},
+    {Screen::organizeHistory, organizeHistory, false},
     {Screen::settings, settings, false},
 };
 

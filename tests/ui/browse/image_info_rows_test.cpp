@@ -92,6 +92,8 @@ TEST(ImageInfoContent, StatusLines)
     item.blurScore = -1;
     QList<StatusLine> lines = ImageInfoContent::statusLines(item);
     ASSERT_EQ(lines.size(), 2) << "no sharpness for a negative score";
+    item.blurScore = 0;
+    EXPECT_EQ(ImageInfoContent::statusLines(item).size(), 2) << "nor for a record never scored";
     EXPECT_EQ(lines[0].text, "Not Marked");
     EXPECT_EQ(lines[0].color, Theme::systemGreen());
     EXPECT_EQ(lines[1].text, "Unlocked");

@@ -4,40 +4,16 @@
 #include "state/app_state.h"
 #include "support/photo_builder.h"
 #include "support/real_photos.h"
+#include "support/screen_backdrop.h"
 #include "ui/browse/thumbnail_source.h"
 #include "ui/kit/theme.h"
 
-#include <QPainter>
-#include <QVBoxLayout>
 #include <QWidget>
 
 #include <atomic>
 #include <mutex>
 
 namespace orvanta::test {
-
-// A screen on the window's background, at the main window's size.
-class Backdrop : public QWidget {
-public:
-    Backdrop(QWidget* screen, Screen kind)
-        : m_kind(kind)
-    {
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(screen);
-        resize(1280, 900);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), Theme::backgroundGradient(m_kind).over(rect()));
-    }
-
-private:
-    Screen m_kind;
-};
 
 // Thumbnails cut from the real photographs installed for the tests (a pattern without them),
 // one picture per photo id.

@@ -12,6 +12,7 @@
 #include "ui/kit/animations.h"
 #include "ui/kit/empty_state_view.h"
 #include "ui/kit/text_label.h"
+#include "ui/kit/transition_stack.h"
 #include "ui/kit/widget_dialog_service.h"
 
 #include "smart_cleanup_ui_fixtures.h"
@@ -85,6 +86,51 @@ TEST(SmartCleanupView, GoesFromStartToAnalysingToResultAndBack)
     EXPECT_FALSE(s.state.cleanupSummary());
     s.state.clearPhotoList();
     EXPECT_EQ(view->page(), Page::noPhotos);
+}
+
+TEST(SmartCleanupView, AnimatedSwitchesSettleOnThePageOfTheState)
+{
+    Screen_ s;
+    s.state.addPhotos({test::photo({.id = "a", .size = 5}), test::photo({.id = "b", .size = 5})});
+    auto view = s.make();
+    view->show();
+    Animations::setSpeedFactor(1);
+    auto shown = [&] {
+        QWidget* expected = view->emptyState();
+        if (view->page() == Page::analysing)
+            expected = view->analysingCard();
+        else if (view->page() == Page::result)
+            expected = view->resultView();
+        else if (view->page() == Page::start)
+            expected = view->startCard();
+        return view->pages()->currentWidget() == expected && expected->isVisible();
+    };
+
+    auto settled = [&] {
+        return test::spinUntil([&] { return !view->pages()->isAnimating(); }) && shown();
+    };
+
+    view->startCard()->startButton()->click();
+    EXPECT_EQ(view->page(), Page::analysing);
+    EXPECT_TRUE(view->pages()->isAnimating());
+    EXPECT_TRUE(shown()) << "the page is chosen at once, only drawn over time";
+    ASSERT_TRUE(s.script.waitForCompare(1));
+    // Cancel while the switch still runs: the start card, then the partial result.
+    view->analysingCard()->cancelButton()->click();
+    EXPECT_EQ(view->page(), Page::start);
+    s.script.finish(0, {test::groupOf("d", {test::photo({.id = "a", .size = 5}),
+                                            test::photo({.id = "b", .size = 5})})});
+    ASSERT_TRUE(test::spinUntil([&] { return view->page() == Page::result; }));
+    EXPECT_TRUE(settled());
+    EXPECT_EQ(view->resultView()->graphicsEffect(), nullptr) << "drawn plainly once settled";
+
+    view->resultView()->reanalyzeButton()->click();
+    EXPECT_EQ(view->page(), Page::analysing);
+    EXPECT_TRUE(settled());
+    s.state.clearPhotoList();
+    EXPECT_EQ(view->page(), Page::noPhotos);
+    EXPECT_TRUE(settled());
+    Animations::setSpeedFactor(0);
 }
 
 TEST(SmartCleanupView, TheResultOpensCategoriesAndCleansAllAfterAsking)

@@ -3,6 +3,7 @@
 #include "organizer/organization_engine.h"
 #include "state/app_state.h"
 #include "support/gallery.h"
+#include "support/screen_backdrop.h"
 #include "support/widget_events.h"
 #include "ui/kit/theme.h"
 #include "ui/organizer/organize_preview_view.h"
@@ -10,34 +11,13 @@
 #include "wizard_fixture.h"
 
 #include <QLocale>
-#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
 namespace orvanta {
 namespace {
-
-// The screen on the window's background, as the main window hosts it.
-class Backdrop : public QWidget {
-public:
-    explicit Backdrop(QWidget* screen)
-    {
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(screen);
-        resize(1280, 900);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), Theme::backgroundGradient(Screen::organize).over(rect()));
-    }
-};
 
 const QStringList kCameras = {
     "Apple-iPhone-12-Pro", "Apple-iPhone-14-Pro", "Canon-5DMkIV", "DJI-Mavic-3",
@@ -114,7 +94,7 @@ protected:
     void save(const char* name, const std::function<void(OrganizeView&)>& prepare = {})
     {
         auto* view = new OrganizeView(wizard.state, appState);
-        Backdrop backdrop(view);
+        test::Backdrop backdrop(view, Screen::organize);
         if (prepare)
             prepare(*view);
         test::saveToGallery(backdrop, QString::fromLatin1(name));

@@ -7,6 +7,7 @@
 #include "support/gallery.h"
 #include "support/photo_builder.h"
 #include "support/real_photos.h"
+#include "support/screen_backdrop.h"
 #include "support/widget_events.h"
 #include "ui/browse/thumbnail_requester.h"
 #include "ui/browse/thumbnail_source.h"
@@ -20,35 +21,12 @@
 #include <gtest/gtest.h>
 
 #include <QImageReader>
-#include <QPainter>
 #include <QTemporaryDir>
-#include <QVBoxLayout>
 
 namespace orvanta {
 namespace {
 
-// A screen on the window's background, as the main window hosts it.
-class Backdrop : public QWidget {
-public:
-    explicit Backdrop(QWidget* screen, Screen kind)
-        : m_kind(kind)
-    {
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(screen);
-        resize(1280, 900);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), Theme::backgroundGradient(m_kind).over(rect()));
-    }
-
-private:
-    Screen m_kind;
-};
+using test::Backdrop;
 
 // Small real photographs, one per picture of the fixture set, decoded once.
 QList<QImage> samplePictures()

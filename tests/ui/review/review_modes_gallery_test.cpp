@@ -6,6 +6,7 @@
 #include "support/gallery.h"
 #include "support/photo_builder.h"
 #include "support/real_photos.h"
+#include "support/screen_backdrop.h"
 #include "support/widget_events.h"
 #include "ui/kit/theme.h"
 #include "ui/review/face_to_face_view.h"
@@ -15,31 +16,11 @@
 
 #include <gtest/gtest.h>
 
-#include <QPainter>
 #include <QTemporaryDir>
 #include <QTimeZone>
-#include <QVBoxLayout>
 
 namespace orvanta {
 namespace {
-
-class Backdrop : public QWidget {
-public:
-    explicit Backdrop(QWidget* screen)
-    {
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(screen);
-        resize(1280, 900);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), Theme::backgroundGradient(Screen::results).over(rect()));
-    }
-};
 
 // Four groups of twins written as JPEG files with EXIF; the first of each group is the best.
 void loadTwins(AppState& state, const QString& folder)
@@ -90,7 +71,7 @@ TEST(ReviewModesGallery, RendersEachModeOverCameraTwins)
         AppState state{std::make_shared<test::FakeMountTable>(), nullptr};
         loadTwins(state, folder.path());
         state.setResultViewMode(ResultViewMode::oneByOne);
-        Backdrop window(new ResultsContainerView(state, nullptr));
+        test::Backdrop window(new ResultsContainerView(state, nullptr), Screen::results);
         window.show();
         auto* view = window.findChild<OneByOneView*>();
         ASSERT_NE(view, nullptr);
@@ -102,7 +83,7 @@ TEST(ReviewModesGallery, RendersEachModeOverCameraTwins)
         AppState state{std::make_shared<test::FakeMountTable>(), nullptr};
         loadTwins(state, folder.path());
         state.setResultViewMode(ResultViewMode::faceToFace);
-        Backdrop window(new ResultsContainerView(state, nullptr));
+        test::Backdrop window(new ResultsContainerView(state, nullptr), Screen::results);
         window.show();
         auto* view = window.findChild<FaceToFaceView*>();
         ASSERT_NE(view, nullptr);
@@ -116,7 +97,7 @@ TEST(ReviewModesGallery, RendersEachModeOverCameraTwins)
         AppState state{std::make_shared<test::FakeMountTable>(), nullptr};
         loadTwins(state, folder.path());
         state.setResultViewMode(ResultViewMode::swipe);
-        Backdrop window(new ResultsContainerView(state, nullptr));
+        test::Backdrop window(new ResultsContainerView(state, nullptr), Screen::results);
         window.show();
         auto* view = window.findChild<SwipeModeView*>();
         ASSERT_NE(view, nullptr);

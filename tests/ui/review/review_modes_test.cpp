@@ -326,6 +326,28 @@ TEST_F(Swipe, ARegroupClearsTheUndoStackAndCtrlZWorksOnlyWhileUndoShows)
     EXPECT_FALSE(view->undoAction()->isEnabled());
 }
 
+TEST_F(Swipe, CardFacesComeAtTheCardSizeAndAResizeLoadsThemAgain)
+{
+    load({test::group("g0", {"r1", "r2"})});
+    open();
+    SwipeCardArea* area = view->cardArea();
+    const auto faceFits = [&] {
+        return view->hasCardImage() && area->state().face.size() == area->facePixels();
+    };
+    ASSERT_TRUE(test::waitUntil(faceFits));
+    const QSize before = area->facePixels();
+
+    // A smaller window makes a smaller card: the cached face of the old size is not taken.
+    view->resize(400, 420);
+    QApplication::processEvents();
+    ASSERT_NE(area->facePixels(), before);
+    ASSERT_TRUE(test::waitUntil(faceFits));
+    ASSERT_TRUE(test::waitUntil([&] { return !view->preloader()->isRunning(); }));
+    view->keep();
+    waitForCard(1);
+    EXPECT_TRUE(faceFits()) << "the next card was preloaded at the new size";
+}
+
 TEST_F(Swipe, TheNextCardIsPreloadedAndTheDoneStateCountsEveryGroup)
 {
     load({test::group("g0", {"c1", "c2"})});

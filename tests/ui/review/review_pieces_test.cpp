@@ -124,6 +124,25 @@ TEST(ReviewTexts, SimilarityIsAClampedWholePercentage)
         EXPECT_EQ(similarityText(score), QString::fromUtf8(text)) << score;
 }
 
+TEST(ReviewTexts, SwipeInfoShowsSharpnessOnlyForAScoredPhoto)
+{
+    auto sharpnessRow = [](const PhotoItem& photo, const QHash<QString, double>& scores) {
+        for (const InfoField& row : swipeInfoRows(photo, scores))
+            if (row.caption == reviewText::sharpness())
+                return row.value;
+        return QStringLiteral("none");
+    };
+    PhotoItem photo;
+    photo.id = QStringLiteral("p");
+    EXPECT_EQ(sharpnessRow(photo, {}), "none") << "a record's starting 0 is not a score";
+    EXPECT_EQ(sharpnessRow(photo, {{"other", 40}}), "none");
+    EXPECT_EQ(sharpnessRow(photo, {{"p", 0}}), "0/100") << "the blurriest of a scan still shows";
+    EXPECT_EQ(sharpnessRow(photo, {{"p", 57.9}}), "57/100");
+    photo.blurScore = 33.2;
+    EXPECT_EQ(sharpnessRow(photo, {}), "33/100") << "a restored record's own score";
+    EXPECT_EQ(sharpnessRow(photo, {{"p", 80}}), "80/100") << "the computed score wins";
+}
+
 TEST(SwipeDeck, FlatListSkipsGroupsOfOnePhotoButCountsThem)
 {
     const QList<FlatEntry> flat = flatList(groupsOfSizes({3, 1, 2}));
@@ -357,6 +376,35 @@ TEST(PreviewLoader, KeepsOneLoadRunningAndOneWaitingAndDropsStaleResults)
     delete gone;
     gate.release(QStringLiteral("d"));
     QApplication::processEvents();
+}
+
+TEST(PreviewLoader, AShapedPictureIsCachedAtItsSizeAndAnotherSizeLoadsAgain)
+{
+    ThumbnailCache cache(10, 0);
+    GatedFetcher gate;
+    PreviewLoader loader({.cache = &cache}, gate.fetcher());
+    QSignalSpy loaded(&loader, &PreviewLoader::loaded);
+    const auto shapeTo = [](QSize size) {
+        return PreviewLoader::Shape{size,
+                                    [size](const QImage& picture) { return picture.scaled(size); }};
+    };
+    const PhotoItem photo = test::photo(QStringLiteral("p"));
+    loader.setShape(shapeTo(QSize(8, 6)));
+    EXPECT_FALSE(loader.load(photo));
+    gate.release(photo.id);
+    ASSERT_TRUE(test::waitUntil([&] { return loaded.count() == 1; }));
+    EXPECT_EQ(loaded.at(0).at(0).value<PreviewResult>().image.size(), QSize(8, 6));
+    const auto hit = loader.load(photo);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->size(), QSize(8, 6));
+
+    loader.setShape(shapeTo(QSize(2, 1)));
+    EXPECT_FALSE(loader.load(photo)) << "a face of the old size is no hit";
+    ASSERT_TRUE(test::waitUntil([&] { return loaded.count() == 2; }));
+    EXPECT_EQ(gate.started().size(), 2);
+    const auto again = loader.load(photo);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->size(), QSize(2, 1));
 }
 
 TEST(PreviewLoader, ACachedCardComesAtOnceAndACancelledLoadStoresNothing)

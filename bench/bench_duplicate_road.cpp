@@ -1,0 +1,651 @@
+// The duplicate road as a user walks it: a folder imported with the default filter, then an
+// exact-duplicate run over what it gave, beside `rmlint --hidden` and `jdupes -r` on the same
+// tree in the same run; with a profile of where the import's time goes. Also the import rate
+// over 100,000 small JPEGs and the peak resident memory of a similar-photos run over 500 mixed
+// photos. Each tree is generated once per process, when a selected benchmark first needs it.
+#include "comparison/comparison_analysis_cache.h"
+#include "comparison/comparison_progress.h"
+#include "comparison/comparison_run.h"
+#include "comparison/exact_duplicates.h"
+#include "comparison/image_features.h"
+#include "platform/image_io.h"
+#include "platform/video_io.h"
+#include "sources/file_importer.h"
+#include "sources/folder_enumerator.h"
+#include "sources/folder_listings.h"
+#include "sources/paired_movie.h"
+#include "sources/photo_item_from_file.h"
+
+#include "support/file_tree.h"
+#include "support/fixtures.h"
+#include "support/noise_files.h"
+
+#include "harness/run_benchmarks.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QProcess>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <random>
+#include <thread>
+#include <vector>
+
+namespace orvanta {
+namespace {
+
+constexpr qint64 kKiB = 1024;
+constexpr qint64 kMiB = 1024 * 1024;
+
+double seconds(const QElapsedTimer& timer)
+{
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+void keepBest(double& best, double s)
+{
+    best = best > 0 ? std::min(best, s) : s;
+}
+
+[[noreturn]] void fail(const char* what)
+{
+    std::fprintf(stderr, "could not generate the tree: %s\n", what);
+    std::exit(1);
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        fail(qPrintable(path));
+    return file.readAll();
+}
+
+// Pseudo-random bytes of one seed.
+QByteArray noise(qint64 size, std::uint64_t seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    std::uint64_t x = seed * 0x9E3779B97F4A7C15ull + 0x2545F4914F6CDD1Dull;
+    auto* words = reinterpret_cast<unsigned char*>(bytes.data());
+    for (qint64 i = 0; i < size; i += 8) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        std::memcpy(words + i, &x, size_t(std::min<qint64>(8, size - i)));
+    }
+    return bytes;
+}
+
+// The template followed by `size` bytes of noise; ISO media files carry it in a free box so
+// that their readers walk past it.
+QByteArray padded(const QByteArray& head, qint64 size, std::uint64_t seed, bool isoBox)
+{
+    const qint64 tail = std::max<qint64>(16, size - head.size());
+    QByteArray bytes = head;
+    if (isoBox) {
+        const quint32 boxSize = quint32(tail);
+        bytes.append(char(boxSize >> 24)).append(char(boxSize >> 16));
+        bytes.append(char(boxSize >> 8)).append(char(boxSize));
+        bytes.append("free");
+        bytes.append(noise(tail - 8, seed));
+    } else {
+        bytes.append(noise(tail, seed));
+    }
+    return bytes;
+}
+
+void writeOrExit(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        fail(qPrintable(path));
+}
+
+// ---- the user-like tree ----------------------------------------------------------------
+
+struct Templates {
+    QByteArray jpeg, liveHeic, heic, png, tiff, mov, mp4, dng, cameraJpeg;
+};
+
+Templates makeTemplates(const QString& folder, int scale)
+{
+    Templates t;
+    test::ExifFields exif = test::cameraExif();
+    exif.thumbnail = test::ExifThumbnail{};
+    const QImage picture = test::patternImage(400 * scale, 300 * scale, 1);
+    auto take = [&](const QString& name, bool written) {
+        if (!written)
+            fail(qPrintable(name));
+        return readAll(folder + '/' + name);
+    };
+    t.jpeg = take("t.jpg", test::writeJpeg(folder + "/t.jpg", picture, exif));
+    t.cameraJpeg = take("c.jpg", test::writeJpeg(folder + "/c.jpg", picture, test::cameraExif()));
+    test::ExifFields live = exif;
+    live.appleContentIdentifier = QStringLiteral("5B1C2D3E-0000-4000-8000-000000000001");
+    t.liveHeic = take("l.heic", test::writeHeic(folder + "/l.heic", picture, live, 60, 160));
+    t.heic = take("h.heic", test::writeHeic(folder + "/h.heic", picture, exif, 60, 160));
+    t.png = take("s.png", test::writePng(folder + "/s.png", test::patternImage(1170, 2532, 2)));
+    {
+        QImageWriter writer(folder + "/scan.tif", "tiff");
+        const bool written = writer.canWrite() && writer.write(test::patternImage(1200, 1600, 3));
+        t.tiff = written ? readAll(folder + "/scan.tif") : t.png;
+    }
+    test::VideoFields video;
+    video.width = 320;
+    video.height = 240;
+    t.mov = take("v.mov", test::writeVideo(folder + "/v.mov", video));
+    video.seconds = 3;
+    t.mp4 = take("v.mp4", test::writeVideo(folder + "/v.mp4", video));
+    test::DngFields dng;
+    dng.width = 640;
+    dng.height = 480;
+    dng.previewSize = QSize(320, 240);
+    t.dng = take("r.dng", test::writeDng(folder + "/r.dng", dng));
+    return t;
+}
+
+struct RoadTree {
+    QString root;
+    QString peerFolder;
+    int files = 0;       // every file written, the hidden ones and the sidecars included
+    int mediaFiles = 0;  // files with a media extension
+    int hiddenFiles = 0; // files in hidden folders
+    qint64 bytes = 0;
+};
+
+// About 5,000 media files (1.5–2 GB): phone photos (JPEG, HEIC, Live Photo pairs), screenshots,
+// camera uploads with XMP sidecars and DNGs, TIFF scans and short videos, in 20 folders of
+// uneven size, two of them hidden; a quarter of the files are copies of others, some of those
+// in the hidden folders.
+const RoadTree& roadTree()
+{
+    static const RoadTree tree = [] {
+        RoadTree made;
+        const QString scratch = bench::scratchFolder("road");
+        made.root = scratch + "/Photos";
+        made.peerFolder = scratch + "/peer";
+        QDir().mkpath(made.peerFolder);
+        const QString templateFolder = scratch + "/templates";
+        QDir().mkpath(templateFolder);
+        const Templates t = makeTemplates(templateFolder, 4);
+
+        // 20 folders, uneven: a big phone backup down to small odd folders.
+        const QStringList folders = {"Phone Backup/DCIM/100APPLE",
+                                     "Phone Backup/DCIM/101APPLE",
+                                     "Phone Backup/DCIM/102APPLE",
+                                     "Camera Uploads",
+                                     "Camera Uploads/2021",
+                                     "Camera Uploads/2022",
+                                     "Screenshots",
+                                     "Scans",
+                                     "Scans/Family",
+                                     "Videos",
+                                     "Trips/Rome",
+                                     "Trips/Oslo",
+                                     "Trips/Lisbon",
+                                     "Desktop Dump",
+                                     "Old Laptop/Pictures",
+                                     "Old Laptop/Pictures/Edited",
+                                     "Shared/From Anna",
+                                     "Shared/From Ben",
+                                     ".sync-backup",
+                                     "Camera Uploads/.thumbnails"};
+        const std::vector<double> weights = {22, 18, 12, 9, 6, 5, 4, 1, 1, 3,
+                                             3,  2,  2,  2, 3, 1, 2, 1, 2, 1};
+        std::mt19937 random(28);
+        std::discrete_distribution<int> visibleFolder(weights.begin(), weights.end() - 2);
+        auto uniform = [&](qint64 low, qint64 high) {
+            return std::uniform_int_distribution<qint64>(low, high)(random);
+        };
+
+        struct Original {
+            QString path;
+            QByteArray bytes;
+        };
+        std::vector<Original> originals;
+        int serial = 0;
+        std::uint64_t seed = 1;
+        auto add = [&](const QString& folder, const QString& name, const QByteArray& bytes) {
+            const QString path = made.root + '/' + folder + '/' + name;
+            writeOrExit(path, bytes);
+            made.bytes += bytes.size();
+            ++made.files;
+            if (!name.endsWith(QLatin1String(".xmp")))
+                ++made.mediaFiles;
+            if (folder.contains(QLatin1String("/.")) || folder.startsWith('.'))
+                ++made.hiddenFiles;
+            return path;
+        };
+        auto original = [&](const QString& folder, const QString& name, const QByteArray& head,
+                            qint64 size, bool isoBox) {
+            QByteArray bytes = padded(head, size, seed++, isoBox);
+            const QString path = add(folder, name, bytes);
+            originals.push_back({path, std::move(bytes)});
+        };
+        auto phoneFolder = [&] { return folders[std::min(visibleFolder(random), 2)]; };
+        auto anyFolder = [&] { return folders[visibleFolder(random)]; };
+        auto number = [&] { return QStringLiteral("%1").arg(++serial, 4, 10, QChar('0')); };
+
+        for (int i = 0; i < 2000; ++i)
+            original(i < 1200 ? phoneFolder() : anyFolder(), "IMG_" + number() + ".JPG", t.jpeg,
+                     uniform(60 * kKiB, 360 * kKiB), false);
+        for (int i = 0; i < 600; ++i)
+            original(phoneFolder(), "IMG_" + number() + ".HEIC", t.heic,
+                     uniform(200 * kKiB, 600 * kKiB), true);
+        for (int i = 0; i < 150; ++i) { // Live Photos: the still and its movie
+            const QString folder = phoneFolder();
+            const QString name = "IMG_" + number();
+            original(folder, name + ".HEIC", t.liveHeic, uniform(200 * kKiB, 600 * kKiB), true);
+            original(folder, name + ".MOV", t.mov, uniform(400 * kKiB, 1200 * kKiB), true);
+        }
+        for (int i = 0; i < 350; ++i)
+            original("Screenshots",
+                     QStringLiteral("Screenshot 2024-03-%1 at 10.%2.png")
+                         .arg(1 + i % 28, 2, 10, QChar('0'))
+                         .arg(i, 3, 10, QChar('0')),
+                     t.png, uniform(40 * kKiB, 240 * kKiB), false);
+        for (int i = 0; i < 25; ++i)
+            original(i < 15 ? "Scans" : "Scans/Family", "scan-" + number() + ".tif", t.tiff,
+                     uniform(4 * kMiB, 10 * kMiB), false);
+        for (int i = 0; i < 100; ++i)
+            original(i % 3 ? "Videos" : anyFolder(), "clip-" + number() + ".mp4", t.mp4,
+                     uniform(800 * kKiB, 2400 * kKiB), true);
+        for (int i = 0; i < 75; ++i) { // raw files with an edited JPEG and an XMP beside them
+            const QString folder = i % 2 ? "Camera Uploads/2021" : "Camera Uploads/2022";
+            const QString name = "DSC_" + number();
+            original(folder, name + ".DNG", t.dng, uniform(kMiB / 2, 2 * kMiB), false);
+            add(folder, name + ".xmp", "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>");
+        }
+        for (int i = 0; i < 200; ++i)
+            original("Camera Uploads", "photo_" + number() + ".jpg", t.cameraJpeg,
+                     uniform(60 * kKiB, 300 * kKiB), false);
+
+        // A quarter of the media files are copies, 40 % of those in the hidden folders.
+        const int copies = int(originals.size()) / 3;
+        std::uniform_int_distribution<std::size_t> pick(0, originals.size() - 1);
+        for (int i = 0; i < copies; ++i) {
+            const Original& from = originals[pick(random)];
+            const QString folder = i % 5 < 2 ? folders[18 + i % 2] : anyFolder();
+            add(folder, QStringLiteral("copy-%1-").arg(i) + QFileInfo(from.path).fileName(),
+                from.bytes);
+        }
+        originals.clear();
+        QDir(templateFolder).removeRecursively();
+
+        QStringList paths;
+        QDirIterator it(made.root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            paths.append(it.next());
+        test::warmPageCache(paths);
+        std::printf("road tree: %d files (%d media, %d in hidden folders), %.2f GB in %lld "
+                    "folders\n",
+                    made.files, made.mediaFiles, made.hiddenFiles, double(made.bytes) / 1e9,
+                    qlonglong(folders.size()));
+        return made;
+    }();
+    return tree;
+}
+
+QList<PhotoItem> importFolder(const QString& root)
+{
+    return FileImporter::importItems({QUrl::fromLocalFile(root)}, FilterSettings{});
+}
+
+double g_road = 0, g_roadCached = 0, g_import = 0, g_rmlint = 0, g_jdupes = 0;
+qsizetype g_roadItems = 0, g_roadGroups = 0;
+
+// Import, then the exact run over the imported items, as the app chains them. `cachedHashes`
+// keeps the analysis cache of the previous iteration, as a second run over the same folder.
+void road(benchmark::State& state, bool cachedHashes, double& best)
+{
+    const RoadTree& tree = roadTree();
+    const QString cachePath = bench::scratchFolder("road") + "/analysis-cache.plist";
+    QFile::remove(cachePath);
+    if (cachedHashes) {
+        ComparisonAnalysisCache cache(ComparisonAnalysisCache::kDefaultMaxStoredBytes, cachePath);
+        NoComparisonProgress progress;
+        ComparisonRunContext run{.progress = progress, .analysisCache = &cache};
+        findDuplicateFiles(importFolder(tree.root), run);
+    }
+    for (auto _ : state) {
+        if (!cachedHashes)
+            QFile::remove(cachePath);
+        ComparisonAnalysisCache cache(ComparisonAnalysisCache::kDefaultMaxStoredBytes, cachePath);
+        NoComparisonProgress progress;
+        ComparisonRunContext run{.progress = progress, .analysisCache = &cache};
+        QElapsedTimer timer;
+        timer.start();
+        const QList<PhotoItem> items = importFolder(tree.root);
+        const double imported = seconds(timer);
+        const QList<PhotoGroup> groups = findDuplicateFiles(items, run);
+        const double s = seconds(timer);
+        state.SetIterationTime(s);
+        keepBest(best, s);
+        if (!cachedHashes)
+            keepBest(g_import, imported);
+        g_roadItems = items.size();
+        g_roadGroups = groups.size();
+    }
+    state.counters["items"] = double(g_roadItems);
+    state.counters["groups"] = double(g_roadGroups);
+}
+
+void BM_Road(benchmark::State& state)
+{
+    road(state, false, g_road);
+}
+BENCHMARK(BM_Road)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+void BM_RoadCachedHashes(benchmark::State& state)
+{
+    road(state, true, g_roadCached);
+}
+BENCHMARK(BM_RoadCachedHashes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+void runPeer(benchmark::State& state, const QString& program, const QStringList& arguments,
+             double& best)
+{
+    const RoadTree& tree = roadTree();
+    for (auto _ : state) {
+        QProcess peer;
+        peer.setStandardOutputFile(QProcess::nullDevice());
+        peer.setStandardErrorFile(QProcess::nullDevice());
+        peer.setWorkingDirectory(tree.peerFolder); // rmlint leaves its script and report here
+        QElapsedTimer timer;
+        timer.start();
+        peer.start(program, arguments + QStringList{tree.root});
+        const bool ran = peer.waitForFinished(-1) && peer.exitStatus() == QProcess::NormalExit;
+        const double s = seconds(timer);
+        if (!ran) {
+            state.SkipWithError(qPrintable(program + " is not installed (make bench installs it)"));
+            break;
+        }
+        state.SetIterationTime(s);
+        keepBest(best, s);
+    }
+}
+
+void BM_RmlintHidden(benchmark::State& state)
+{
+    runPeer(state, "rmlint", {"--hidden"}, g_rmlint);
+}
+BENCHMARK(BM_RmlintHidden)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+void BM_JdupesRecursive(benchmark::State& state)
+{
+    runPeer(state, "jdupes", {"-r", "-q"}, g_jdupes);
+}
+BENCHMARK(BM_JdupesRecursive)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// ---- where the import's time goes ------------------------------------------------------
+
+// Runs `work` over 0..count-1 on `threads` threads; seconds taken.
+double spread(qsizetype count, int threads, const std::function<void(qsizetype)>& work)
+{
+    std::atomic<qsizetype> next{0};
+    QElapsedTimer timer;
+    timer.start();
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back([&] {
+            for (qsizetype i = next++; i < count; i = next++)
+                work(i);
+        });
+    for (std::thread& worker : workers)
+        worker.join();
+    return seconds(timer);
+}
+
+struct Stage {
+    const char* name;
+    double seconds = 0;
+    qsizetype calls = 0;
+};
+std::vector<Stage> g_profile;
+
+void BM_ImportProfile(benchmark::State& state)
+{
+    const RoadTree& tree = roadTree();
+    const int threads = FileImporter::loadersPerFolder;
+    for (auto _ : state) {
+        g_profile.clear();
+        QElapsedTimer timer;
+        timer.start();
+        FolderEnumerator enumerator(tree.root, {});
+        const QList<QUrl> urls = FileImporter::collectFileURLs(enumerator, false, {});
+        g_profile.push_back({"listing the tree (one thread)", seconds(timer), urls.size()});
+
+        QStringList jpegs, heics, otherImages, videos, all;
+        for (const QUrl& url : urls) {
+            const QString path = url.toLocalFile();
+            all.append(path);
+            const QString ext = QFileInfo(path).suffix().toLower();
+            if (FileImporter::videoExtensions().contains(ext))
+                videos.append(path);
+            else if (ext == "jpg" || ext == "jpeg")
+                jpegs.append(path);
+            else if (ext == "heic" || ext == "heif")
+                heics.append(path);
+            else
+                otherImages.append(path);
+        }
+        const QStringList images = jpegs + heics + otherImages;
+        auto stage = [&](const char* name, const QStringList& paths,
+                         const std::function<void(const QString&)>& work) {
+            g_profile.push_back(
+                {name, spread(paths.size(), threads, [&](qsizetype i) { work(paths[i]); }),
+                 paths.size()});
+        };
+        stage("file attributes", all, [](const QString& path) {
+            benchmark::DoNotOptimize(PhotoItemFromFile::readFileAttributes(path));
+        });
+        stage("image metadata, every fact (all images)", images,
+              [](const QString& path) { benchmark::DoNotOptimize(ImageIo::properties(path)); });
+        stage("item facts: JPEG", jpegs,
+              [](const QString& path) { benchmark::DoNotOptimize(ImageIo::itemProperties(path)); });
+        stage("item facts: HEIC", heics,
+              [](const QString& path) { benchmark::DoNotOptimize(ImageIo::itemProperties(path)); });
+        stage("item facts: PNG, TIFF, DNG", otherImages,
+              [](const QString& path) { benchmark::DoNotOptimize(ImageIo::itemProperties(path)); });
+        stage("video probe", videos,
+              [](const QString& path) { benchmark::DoNotOptimize(VideoIo::probe(path)); });
+        stage("paired-movie probes, per file", images,
+              [](const QString& path) { benchmark::DoNotOptimize(hasPairedMovie(path)); });
+        FolderListings listings;
+        stage("paired-movie lookups, one listing a folder", images, [&](const QString& path) {
+            benchmark::DoNotOptimize(listings.hasPairedMovie(path));
+        });
+        stage("sidecar probes, per file", all, [](const QString& path) {
+            benchmark::DoNotOptimize(FileImporter::sidecarURLs(QUrl::fromLocalFile(path)));
+        });
+        stage("sidecar lookups, one listing a folder", all, [&](const QString& path) {
+            benchmark::DoNotOptimize(
+                FileImporter::sidecarURLs(QUrl::fromLocalFile(path), listings));
+        });
+        stage("capture-date text to UTC", all, [](const QString&) {
+            benchmark::DoNotOptimize(
+                QDateTime::fromString("2023:07:14 18:30:05", "yyyy:MM:dd HH:mm:ss").toUTC());
+        });
+        FolderListings loadListings;
+        stage("whole loads + filter (no window)", all, [&](const QString& path) {
+            const QUrl url = QUrl::fromLocalFile(path);
+            benchmark::DoNotOptimize(FileImporter::applyFilter(
+                PhotoItemFromFile::load(url, loadListings), url, {}, loadListings));
+        });
+        timer.restart();
+        const qsizetype imported = importFolder(tree.root).size();
+        g_profile.push_back({"the import itself", seconds(timer), imported});
+    }
+}
+BENCHMARK(BM_ImportProfile)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// ---- 100,000 small JPEGs ---------------------------------------------------------------
+
+constexpr int kSmallJpegs = 100'000;
+double g_smallRate = 0;
+
+void BM_Import100kSmallJpegs(benchmark::State& state)
+{
+    static const QString root = [] {
+        const QString folder = bench::scratchFolder("road") + "/small";
+        if (test::writeCameraTree(folder, kSmallJpegs, kSmallJpegs / 100) != kSmallJpegs)
+            fail("small JPEGs");
+        return folder;
+    }();
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        const qsizetype count = importFolder(root).size();
+        const double s = seconds(timer);
+        state.SetIterationTime(s);
+        if (count != kSmallJpegs)
+            state.SkipWithError("not every file was imported");
+        g_smallRate = std::max(g_smallRate, count / s);
+    }
+    state.counters["files_per_s"] = g_smallRate;
+}
+BENCHMARK(BM_Import100kSmallJpegs)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+
+// ---- similar run: peak resident memory -------------------------------------------------
+
+constexpr int kMixedPhotos = 500;
+double g_similarPeakMiB = 0, g_similarSeconds = 0;
+
+qint64 statusKiB(const char* field)
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qsizetype(std::strlen(field)))
+                .trimmed()
+                .split(' ')
+                .value(0)
+                .toLongLong();
+    }
+    return 0;
+}
+
+// 500 photos as phones, cameras and scanners make them, at their full pixel sizes.
+QList<PhotoItem> mixedPhotos()
+{
+    static const QList<PhotoItem> photos = [] {
+        const QString folder = bench::scratchFolder("road") + "/mixed";
+        QDir().mkpath(folder);
+        QList<QByteArray> kinds[4];
+        const char* suffixes[4] = {"JPG", "HEIC", "png", "tif"};
+        for (int v = 0; v < 3; ++v) {
+            const QImage picture = test::patternImage(4032, 3024, 10 + v);
+            const QString base = folder + QStringLiteral("/t%1").arg(v);
+            test::ExifFields exif = test::cameraExif();
+            if (!test::writeJpeg(base + ".JPG", picture, exif) ||
+                !test::writeHeic(base + ".HEIC", picture, exif) ||
+                !test::writePng(base + ".png", test::patternImage(2880, 1800, 20 + v)))
+                fail("mixed photos");
+            QImageWriter tiff(base + ".tif", "tiff");
+            const bool hasTiff = tiff.canWrite() && tiff.write(test::patternImage(3000, 2000, 30));
+            for (int k = 0; k < 4; ++k)
+                kinds[k].append(
+                    readAll(k == 3 && !hasTiff ? base + ".png" : base + '.' + suffixes[k]));
+        }
+        QList<PhotoItem> made;
+        for (int i = 0; i < kMixedPhotos; ++i) {
+            const int k = i % 10 < 4 ? 0 : i % 10 < 7 ? 1 : i % 10 < 9 ? 2 : 3;
+            const QString path =
+                folder + QStringLiteral("/photo-%1.").arg(i, 3, 10, QChar('0')) + suffixes[k];
+            writeOrExit(path, kinds[k][i % 3]);
+        }
+        return importFolder(folder);
+    }();
+    return photos;
+}
+
+void BM_SimilarRunPeakResident(benchmark::State& state)
+{
+    const QList<PhotoItem> photos = mixedPhotos();
+    if (photos.size() != kMixedPhotos) {
+        state.SkipWithError("the mixed photos did not all import");
+        return;
+    }
+    const QString cachePath = bench::scratchFolder("road") + "/similar-cache.plist";
+    for (auto _ : state) {
+        QFile::remove(cachePath);
+        ComparisonAnalysisCache cache(ComparisonAnalysisCache::kDefaultMaxStoredBytes, cachePath);
+        NoComparisonProgress progress;
+        ComparisonRunContext run{
+            .progress = progress, .analysisCache = &cache, .featurePhase = imageFeaturePhase()};
+        // The peak is measured from here: the set-up before made and freed buffers of its own.
+        QFile clear("/proc/self/clear_refs");
+        if (clear.open(QIODevice::WriteOnly))
+            clear.write("5");
+        clear.close();
+        const qint64 before = statusKiB("VmRSS:");
+        QElapsedTimer timer;
+        timer.start();
+        const QList<PhotoGroup> groups = runComparison(photos, ComparisonSettings{}, run);
+        keepBest(g_similarSeconds, seconds(timer));
+        const qint64 peak = statusKiB("VmHWM:");
+        g_similarPeakMiB = double(peak) / 1024;
+        state.counters["peak_MiB"] = g_similarPeakMiB;
+        state.counters["before_MiB"] = double(before) / 1024;
+        state.counters["groups"] = double(groups.size());
+    }
+}
+BENCHMARK(BM_SimilarRunPeakResident)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void printSummary()
+{
+    std::printf("\n== Duplicate road summary (best of each, warm page cache, %d cores)\n",
+                QThread::idealThreadCount());
+    if (g_road > 0) {
+        const RoadTree& tree = roadTree();
+        std::printf("road over %d files, %.2f GB: import + exact run %.3f s (import %.3f s; "
+                    "%lld items, %lld groups)\n",
+                    tree.files, double(tree.bytes) / 1e9, g_road, g_import, qlonglong(g_roadItems),
+                    qlonglong(g_roadGroups));
+        if (g_rmlint > 0)
+            std::printf("  rmlint --hidden %.3f s: road/rmlint %.2f (target <= 1.00)\n", g_rmlint,
+                        g_road / g_rmlint);
+        if (g_jdupes > 0)
+            std::printf("  jdupes -r %.3f s: road/jdupes %.2f (target <= 3.00)\n", g_jdupes,
+                        g_road / g_jdupes);
+    }
+    if (g_roadCached > 0)
+        std::printf("road with every hash in the analysis cache: %.3f s\n", g_roadCached);
+    if (!g_profile.empty()) {
+        std::printf("where the import's time goes (%d threads where parallel):\n",
+                    FileImporter::loadersPerFolder);
+        for (const Stage& stage : g_profile)
+            std::printf("  %-40s %8.3f s  %7lld calls  %7.1f us/call\n", stage.name, stage.seconds,
+                        qlonglong(stage.calls),
+                        stage.calls ? stage.seconds * 1e6 / double(stage.calls) : 0.0);
+    }
+    if (g_smallRate > 0)
+        std::printf("import of %d small JPEGs in 100 folders: %.0f files/s (target >= 10000)\n",
+                    kSmallJpegs, g_smallRate);
+    if (g_similarPeakMiB > 0)
+        std::printf("similar run over %d mixed photos: %.3f s, peak resident %.0f MiB "
+                    "(target <= 400)\n",
+                    kMixedPhotos, g_similarSeconds, g_similarPeakMiB);
+}
+
+} // namespace
+} // namespace orvanta
+
+int main(int argc, char** argv)
+{
+    return orvanta::bench::runBenchmarks(argc, argv, [] { orvanta::printSummary(); });
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+// Small measures the benchmark programs share.
+
+#include <QByteArray>
+#include <QFile>
+#include <QList>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <unistd.h>
+#include <vector>
+
+namespace orvanta::bench {
+
+// Milliseconds since `start` on the steady clock.
+inline double msSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
+// CPU time of the calling thread: what a step costs whatever else the machine runs.
+inline double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// The program's resident memory in MiB (0 when it cannot be read).
+inline double residentMiB()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    if (fields.size() < 2)
+        return 0;
+    return fields[1].toDouble() * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// The smallest value at least the share `p` (0 … 1) of the values lie at or below; 0 for none.
+inline double percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const auto index = static_cast<size_t>(
+        std::min<double>(static_cast<double>(values.size() - 1),
+                         std::ceil(p * static_cast<double>(values.size())) - 1));
+    return values[index];
+}
+
+} // namespace orvanta::bench
