@@ -91,15 +91,9 @@ void BM_WizardScan10k(benchmark::State& state)
         wizard.setOrganizeInPlace(true);
         wizard.setSourceFolder(root);
 
-        QElapsedTimer clock;
-        qint64 lastShownNs = -1;
-        double longestGapMs = 0;
-        QObject::connect(&wizard, &OrganizeWizardState::scanProgressChanged, &wizard, [&] {
-            const qint64 now = clock.nsecsElapsed();
-            if (lastShownNs >= 0)
-                longestGapMs = std::max(longestGapMs, (now - lastShownNs) / 1e6);
-            lastShownNs = now;
-        });
+        bench::UpdateGaps gaps;
+        QObject::connect(&wizard, &OrganizeWizardState::scanProgressChanged, &wizard,
+                         [&gaps] { gaps.mark(); });
         // The GUI thread waits in its event loop, as in the application, rather than spinning
         // beside the scan's workers.
         QEventLoop loop;
@@ -112,16 +106,16 @@ void BM_WizardScan10k(benchmark::State& state)
                 loop.quit();
         });
         bench::GuiStalls::reset();
-        clock.start();
+        gaps.start();
         wizard.startScan();
         if (!ended())
             loop.exec();
-        const double seconds = clock.nsecsElapsed() / 1e9;
+        const double seconds = gaps.elapsedSeconds();
         if (!wizard.scanResult() || wizard.scanResult()->totalFileCount != kFiles)
             state.SkipWithError("the wizard's scan did not analyse every file");
         if (best == 0 || seconds < best) {
             best = seconds;
-            g_longestGapMs = longestGapMs;
+            g_longestGapMs = gaps.longestMs();
             g_longestStallMs = bench::GuiStalls::longestMs();
         }
     }
@@ -144,6 +138,12 @@ public:
     {
         return {};
     }
+    QFuture<ExecutionOutcome> execute(std::shared_ptr<const OrganizationPlan>, QUrl, QUrl,
+                                      ExecutionHandler, std::stop_token) override
+    {
+        return {};
+    }
+    QFuture<int> deleteEmptyFolders(QUrl) override { return {}; }
 
 private:
     std::shared_ptr<QPromise<ScanOutcome>> m_promise;

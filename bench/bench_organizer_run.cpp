@@ -6,6 +6,7 @@
 #include "organizer/organization_engine.h"
 
 #include "harness/camera_tree.h"
+#include "harness/organize_tree.h"
 #include "harness/run_benchmarks.h"
 
 #include <benchmark/benchmark.h>
@@ -39,13 +40,7 @@ double best(double current, double seconds)
 
 QString scratch()
 {
-    static const QString folder = [] {
-        const QString f = bench::scratchFolder("organizer-run");
-        // Manifests, journals and the log stay in the scratch folder.
-        qputenv("XDG_DATA_HOME", QFile::encodeName(f + "/data"));
-        return f;
-    }();
-    return folder;
+    return bench::organizeScratch("organizer-run");
 }
 
 QString master()
@@ -53,18 +48,11 @@ QString master()
     return bench::cameraTree(scratch() + "/master", kTree);
 }
 
-// A fresh copy of the tree (its own files, not links) and an empty destination.
+// A fresh copy of the tree and an empty destination.
 std::pair<QString, QString> freshCopy(const QString& name)
 {
     const QString copy = scratch() + "/" + name;
-    const QString destination = copy + "-organised";
-    QDir(copy).removeRecursively();
-    QDir(destination).removeRecursively();
-    QProcess cp;
-    cp.start("cp", {"-a", master(), copy});
-    cp.waitForFinished(-1);
-    QDir().mkpath(destination);
-    return {copy, destination};
+    return {copy, bench::freshTreeCopy(master(), copy)};
 }
 
 std::optional<RollbackManifest> g_lastManifest;

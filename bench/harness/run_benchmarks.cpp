@@ -34,6 +34,18 @@ QString scratchFolder(const char* name)
     return g_scratch->path();
 }
 
+QString freshTreeCopy(const QString& from, const QString& to)
+{
+    const QString destination = to + QStringLiteral("-organised");
+    QDir(to).removeRecursively();
+    QDir(destination).removeRecursively();
+    QProcess cp;
+    cp.start(QStringLiteral("cp"), {QStringLiteral("-a"), from, to});
+    cp.waitForFinished(-1);
+    QDir().mkpath(destination);
+    return destination;
+}
+
 QString checkedTree(const QString& root, int written, int wanted)
 {
     if (written != wanted) {

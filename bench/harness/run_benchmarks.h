@@ -23,6 +23,10 @@ int runBenchmarks(int argc, char** argv, const std::function<void()>& summary = 
 // first call; the program exits when it cannot be made.
 QString scratchFolder(const char* name);
 
+// A fresh copy of the tree at `from` in `to` (its own files, not links, times kept) and an empty
+// folder `to` + "-organised" beside it, which is returned; whatever was at both before is gone.
+QString freshTreeCopy(const QString& from, const QString& to);
+
 // A generated tree the program needs whole: `root` when `written` files of the `wanted` were
 // written, else the program ends with a message.
 QString checkedTree(const QString& root, int written, int wanted);

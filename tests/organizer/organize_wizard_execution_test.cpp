@@ -130,6 +130,15 @@ TEST_F(WizardExecutionTest, StopShowsStoppingUntilTheEngineReturnsAndRunsOnlyOnc
     EXPECT_TRUE(engine->emptyFolderRemovals.isEmpty());
 }
 
+TEST_F(WizardExecutionTest, QuittingStopsTheRunAndWaitsForIt)
+{
+    previewed();
+    state.executePlan();
+    state.stopAndAwaitExecution();
+    EXPECT_TRUE(engine->executions[0]->stop.stop_requested());
+    EXPECT_TRUE(engine->executions[0]->promise.future().isFinished());
+}
+
 TEST_F(WizardExecutionTest, FailureReturnsToPreviewAndNamesWhatWasAlreadyDone)
 {
     previewed();

@@ -297,6 +297,7 @@ OrganizeOptionsView::OrganizeOptionsView(OrganizeWizardState& state, WizardStepC
 
     // ---- Custom Template ----
     m_editor = new CustomTemplateView(state);
+    m_editor->setContentsMargins(16, 12, 16, 12);
     addSection(QStringLiteral("Custom Template"), m_editor);
 
     for (const Section& section : std::as_const(m_sections)) {

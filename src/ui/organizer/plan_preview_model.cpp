@@ -121,6 +121,19 @@ QList<PathComponent> pathComponents(const QString& relativePath)
 namespace {
 constexpr int kInset = 12;
 constexpr int kStatusColumn = 16;
+
+// A symbol centred in `box` from the symbol table's pixmap cache: a list of thousands of rows
+// must not lay out glyph outlines for every icon it paints.
+void drawSymbol(QPainter& painter, const QRectF& box, QStringView name, const QColor& color,
+                qreal size)
+{
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QPixmap pixmap = Symbols::pixmap(name, size, color, ratio);
+    const QSizeF logical = pixmap.deviceIndependentSize();
+    painter.drawPixmap(
+        QPointF(box.center().x() - logical.width() / 2, box.center().y() - logical.height() / 2),
+        pixmap);
+}
 } // namespace
 
 int PlanPreviewDelegate::groupRowHeight(qsizetype removals)
@@ -139,6 +152,13 @@ PlanPreviewDelegate::PlanPreviewDelegate(const QColor& themeColor, QObject* pare
     , m_badge(TextStyles::systemFont(9))
     , m_keep(TextStyles::systemFont(12, QFont::Medium))
     , m_size(TextStyles::systemFont(11))
+    , m_nameMetrics(m_name)
+    , m_monoMetrics(m_mono)
+    , m_monoMediumMetrics(m_monoMedium)
+    , m_slashMetrics(m_slash)
+    , m_badgeMetrics(m_badge)
+    , m_keepMetrics(m_keep)
+    , m_sizeMetrics(m_size)
 {
 }
 
@@ -174,11 +194,11 @@ void PlanPreviewDelegate::paintMove(QPainter& painter, const QRect& rect,
 {
     const MoveRowStatus status = moveRowStatus(move, m_themeColor);
     const QRectF statusBox(rect.left(), rect.top(), kStatusColumn, rect.height());
-    Symbols::paint(painter, statusBox, status.symbol, status.color, 12);
+    drawSymbol(painter, statusBox, status.symbol, status.color, 12);
 
     // The date-source badge at the trailing edge.
     const DateSourceBadge badge = dateSourceBadge(move.analysis.dateSource(), m_themeColor);
-    const QFontMetricsF badgeMetrics(m_badge);
+    const QFontMetricsF& badgeMetrics = m_badgeMetrics;
     const qreal badgeWidth = badgeMetrics.horizontalAdvance(badge.text) + 8;
     const qreal badgeHeight = badgeMetrics.height() + 2;
     const QRectF badgeBox(rect.right() - badgeWidth, rect.center().y() - badgeHeight / 2,
@@ -197,7 +217,7 @@ void PlanPreviewDelegate::paintMove(QPainter& painter, const QRect& rect,
 
     painter.setFont(m_name);
     painter.setPen(Theme::textSecondary());
-    const QFontMetricsF nameMetrics(m_name);
+    const QFontMetricsF& nameMetrics = m_nameMetrics;
     painter.drawText(QRectF(left, top, width, 17), Qt::AlignLeft | Qt::AlignVCenter,
                      nameMetrics.elidedText(move.sourceURL.fileName(), Qt::ElideMiddle, width));
 
@@ -206,18 +226,18 @@ void PlanPreviewDelegate::paintMove(QPainter& painter, const QRect& rect,
     const QRectF line(left, top + 19, width, 17);
     painter.setClipRect(line);
     qreal x = left;
-    Symbols::paint(painter, QRectF(x, line.top(), 10, line.height()), u"arrow.right",
-                   Theme::textTertiary(), 9);
+    drawSymbol(painter, QRectF(x, line.top(), 10, line.height()), u"arrow.right",
+               Theme::textTertiary(), 9);
     x += 14;
-    const QFontMetricsF mono(m_mono);
-    const QFontMetricsF monoMedium(m_monoMedium);
-    const QFontMetricsF slash(m_slash);
+    const QFontMetricsF& mono = m_monoMetrics;
+    const QFontMetricsF& monoMedium = m_monoMediumMetrics;
+    const QFontMetricsF& slash = m_slashMetrics;
     for (const PathComponent& component : pathComponents(move.relativePath())) {
         if (x > line.right())
             break;
         if (!component.isFileName) {
-            Symbols::paint(painter, QRectF(x, line.top(), 10, line.height()), u"folder.fill",
-                           Theme::textSecondary(), 9);
+            drawSymbol(painter, QRectF(x, line.top(), 10, line.height()), u"folder.fill",
+                       Theme::textSecondary(), 9);
             x += 12;
             painter.setFont(m_mono);
             painter.setPen(Theme::textSecondary());
@@ -248,30 +268,30 @@ void PlanPreviewDelegate::paintGroup(QPainter& painter, const QRect& rect,
 {
     qreal top = rect.top() + kRowPadding;
     const QString size = ByteCountFormatter::string(group.fileSize);
-    const QFontMetricsF sizeMetrics(m_size);
+    const QFontMetricsF& sizeMetrics = m_sizeMetrics;
     const qreal sizeWidth = sizeMetrics.horizontalAdvance(size);
-    Symbols::paint(painter, QRectF(rect.left(), top, kStatusColumn, kGroupLineHeight),
-                   u"checkmark.circle.fill", m_themeColor, 12);
+    drawSymbol(painter, QRectF(rect.left(), top, kStatusColumn, kGroupLineHeight),
+               u"checkmark.circle.fill", m_themeColor, 12);
     const qreal textLeft = rect.left() + kStatusColumn + 6;
     const qreal keepWidth = std::max<qreal>(0, rect.right() - sizeWidth - 8 - textLeft);
     painter.setFont(m_keep);
     painter.setPen(Theme::textPrimary());
-    painter.drawText(
-        QRectF(textLeft, top, keepWidth, kGroupLineHeight), Qt::AlignLeft | Qt::AlignVCenter,
-        QFontMetricsF(m_keep).elidedText(QStringLiteral("Keep: ") + group.keeping.fileName(),
-                                         Qt::ElideMiddle, keepWidth));
+    painter.drawText(QRectF(textLeft, top, keepWidth, kGroupLineHeight),
+                     Qt::AlignLeft | Qt::AlignVCenter,
+                     m_keepMetrics.elidedText(QStringLiteral("Keep: ") + group.keeping.fileName(),
+                                              Qt::ElideMiddle, keepWidth));
     painter.setFont(m_size);
     painter.setPen(Theme::textSecondary());
     painter.drawText(QRectF(rect.right() - sizeWidth, top, sizeWidth + 1, kGroupLineHeight),
                      Qt::AlignRight | Qt::AlignVCenter, size);
 
-    const QFontMetricsF nameMetrics(m_name);
+    const QFontMetricsF& nameMetrics = m_nameMetrics;
     painter.setFont(m_name);
     for (const QUrl& url : group.removing) {
         top += kGroupLineHeight + kGroupLineSpacing;
         const qreal left = rect.left() + 4;
-        Symbols::paint(painter, QRectF(left, top, kStatusColumn, kGroupLineHeight),
-                       u"minus.circle.fill", Theme::systemOrange(), 12);
+        drawSymbol(painter, QRectF(left, top, kStatusColumn, kGroupLineHeight),
+                   u"minus.circle.fill", Theme::systemOrange(), 12);
         const qreal x = left + kStatusColumn + 6;
         const qreal width = std::max<qreal>(0, rect.right() - x);
         painter.setPen(Theme::textSecondary());

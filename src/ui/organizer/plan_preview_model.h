@@ -5,6 +5,7 @@
 
 #include <QAbstractListModel>
 #include <QColor>
+#include <QFontMetricsF>
 #include <QStyledItemDelegate>
 
 #include <memory>
@@ -88,6 +89,14 @@ private:
     QFont m_badge;
     QFont m_keep;
     QFont m_size;
+    // Made once: a paint measures every row's texts.
+    QFontMetricsF m_nameMetrics;
+    QFontMetricsF m_monoMetrics;
+    QFontMetricsF m_monoMediumMetrics;
+    QFontMetricsF m_slashMetrics;
+    QFontMetricsF m_badgeMetrics;
+    QFontMetricsF m_keepMetrics;
+    QFontMetricsF m_sizeMetrics;
 };
 
 } // namespace orvanta
