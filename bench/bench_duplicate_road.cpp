@@ -549,7 +549,8 @@ QList<PhotoItem> mixedPhotos()
         const char* suffixes[4] = {"JPG", "HEIC", "png", "tif"};
         for (int v = 0; v < 3; ++v) {
             const QImage picture = test::patternImage(4032, 3024, 10 + v);
-            const QString base = folder + QStringLiteral("/t%1").arg(v);
+            const QString base = folder + QStringLiteral("-templates/t%1").arg(v);
+            QDir().mkpath(folder + "-templates");
             test::ExifFields exif = test::cameraExif();
             if (!test::writeJpeg(base + ".JPG", picture, exif) ||
                 !test::writeHeic(base + ".HEIC", picture, exif) ||
@@ -561,7 +562,7 @@ QList<PhotoItem> mixedPhotos()
                 kinds[k].append(
                     readAll(k == 3 && !hasTiff ? base + ".png" : base + '.' + suffixes[k]));
         }
-        QList<PhotoItem> made;
+        QDir(folder + "-templates").removeRecursively();
         for (int i = 0; i < kMixedPhotos; ++i) {
             const int k = i % 10 < 4 ? 0 : i % 10 < 7 ? 1 : i % 10 < 9 ? 2 : 3;
             const QString path =
