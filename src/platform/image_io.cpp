@@ -2,6 +2,7 @@
 
 #include "platform/apple_maker_note.h"
 #include "platform/exif_reader.h"
+#include "platform/heap_trim.h"
 #include "platform/heif_image.h"
 #include "platform/icc_profile.h"
 #include "platform/image_orientation.h"
@@ -114,6 +115,7 @@ void ensureVips()
         vips_cache_set_max(0);
         vips_cache_set_max_mem(0);
         vips_leak_set(FALSE);
+        mapLargeBuffers();
     });
 }
 
