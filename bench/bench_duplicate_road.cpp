@@ -8,6 +8,7 @@
 #include "comparison/comparison_run.h"
 #include "comparison/exact_duplicates.h"
 #include "comparison/image_features.h"
+#include "platform/heap_trim.h"
 #include "platform/image_io.h"
 #include "platform/video_io.h"
 #include "sources/file_importer.h"
@@ -210,11 +211,7 @@ const RoadTree& roadTree()
             return std::uniform_int_distribution<qint64>(low, high)(random);
         };
 
-        struct Original {
-            QString path;
-            QByteArray bytes;
-        };
-        std::vector<Original> originals;
+        std::vector<QString> originals; // copied from the disk, so that no bytes stay in memory
         int serial = 0;
         std::uint64_t seed = 1;
         auto add = [&](const QString& folder, const QString& name, const QByteArray& bytes) {
@@ -230,9 +227,7 @@ const RoadTree& roadTree()
         };
         auto original = [&](const QString& folder, const QString& name, const QByteArray& head,
                             qint64 size, bool isoBox) {
-            QByteArray bytes = padded(head, size, seed++, isoBox);
-            const QString path = add(folder, name, bytes);
-            originals.push_back({path, std::move(bytes)});
+            originals.push_back(add(folder, name, padded(head, size, seed++, isoBox)));
         };
         auto phoneFolder = [&] { return folders[std::min(visibleFolder(random), 2)]; };
         auto anyFolder = [&] { return folders[visibleFolder(random)]; };
@@ -276,10 +271,10 @@ const RoadTree& roadTree()
         const int copies = int(originals.size()) / 3;
         std::uniform_int_distribution<std::size_t> pick(0, originals.size() - 1);
         for (int i = 0; i < copies; ++i) {
-            const Original& from = originals[pick(random)];
+            const QString& from = originals[pick(random)];
             const QString folder = i % 5 < 2 ? folders[18 + i % 2] : anyFolder();
-            add(folder, QStringLiteral("copy-%1-").arg(i) + QFileInfo(from.path).fileName(),
-                from.bytes);
+            add(folder, QStringLiteral("copy-%1-").arg(i) + QFileInfo(from).fileName(),
+                readAll(from));
         }
         originals.clear();
         QDir(templateFolder).removeRecursively();
@@ -549,7 +544,8 @@ QList<PhotoItem> mixedPhotos()
         const char* suffixes[4] = {"JPG", "HEIC", "png", "tif"};
         for (int v = 0; v < 3; ++v) {
             const QImage picture = test::patternImage(4032, 3024, 10 + v);
-            const QString base = folder + QStringLiteral("/t%1").arg(v);
+            const QString base = folder + QStringLiteral("-templates/t%1").arg(v);
+            QDir().mkpath(folder + "-templates");
             test::ExifFields exif = test::cameraExif();
             if (!test::writeJpeg(base + ".JPG", picture, exif) ||
                 !test::writeHeic(base + ".HEIC", picture, exif) ||
@@ -561,7 +557,7 @@ QList<PhotoItem> mixedPhotos()
                 kinds[k].append(
                     readAll(k == 3 && !hasTiff ? base + ".png" : base + '.' + suffixes[k]));
         }
-        QList<PhotoItem> made;
+        QDir(folder + "-templates").removeRecursively();
         for (int i = 0; i < kMixedPhotos; ++i) {
             const int k = i % 10 < 4 ? 0 : i % 10 < 7 ? 1 : i % 10 < 9 ? 2 : 3;
             const QString path =
@@ -587,7 +583,9 @@ void BM_SimilarRunPeakResident(benchmark::State& state)
         NoComparisonProgress progress;
         ComparisonRunContext run{
             .progress = progress, .analysisCache = &cache, .featurePhase = imageFeaturePhase()};
-        // The peak is measured from here: the set-up before made and freed buffers of its own.
+        // The peak is measured from here: the set-up before made and freed buffers of its own,
+        // which go back to the system first.
+        returnFreeHeapMemory();
         QFile clear("/proc/self/clear_refs");
         if (clear.open(QIODevice::WriteOnly))
             clear.write("5");

@@ -4,6 +4,7 @@
 #include "common/sliding_window.h"
 #include "comparison/comparison_analysis_cache.h"
 #include "platform/feature_print.h"
+#include "platform/image_io.h"
 #include "sources/hashing_service.h"
 #include "sources/metadata_service.h"
 #include "sources/photo_library_service.h"
@@ -12,6 +13,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <mutex>
 
 namespace orvanta {
 
@@ -62,6 +64,44 @@ double fractionOf(std::int64_t processed, std::int64_t total)
 {
     return double(processed) / double(std::max<std::int64_t>(total, 1));
 }
+
+// While any feature phase runs, each decode works on one thread: the workers already decode side
+// by side, and every extra decoding thread holds buffers of its own.
+class OneThreadPerDecode {
+public:
+    OneThreadPerDecode()
+    {
+        std::lock_guard lock(mutex());
+        if (state().phases++ == 0) {
+            state().saved = ImageIo::threadsPerDecode();
+            ImageIo::setThreadsPerDecode(1);
+        }
+    }
+    ~OneThreadPerDecode()
+    {
+        std::lock_guard lock(mutex());
+        if (--state().phases == 0)
+            ImageIo::setThreadsPerDecode(state().saved);
+    }
+    OneThreadPerDecode(const OneThreadPerDecode&) = delete;
+    OneThreadPerDecode& operator=(const OneThreadPerDecode&) = delete;
+
+private:
+    struct State {
+        int phases = 0;
+        int saved = 1;
+    };
+    static std::mutex& mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static State& state()
+    {
+        static State s;
+        return s;
+    }
+};
 
 QString featurePhaseText(qsizetype count)
 {
@@ -179,6 +219,7 @@ FeatureMap computeFeatures(const QList<PhotoItem>& photos, const ComparisonSetti
         std::any_of(toCompute.cbegin(), toCompute.cend(),
                     [](const PhotoItem& p) { return p.fileURL && !p.assetIdentifier; });
     const int workers = featureWorkerCount(anyFileOnly, processorsOf(sources));
+    const OneThreadPerDecode oneThreadPerDecode;
     FeatureSources workerSources = sources;
     if (!workerSources.fileThumbnail)
         workerSources.fileThumbnail = defaultFileThumbnail;

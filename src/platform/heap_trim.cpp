@@ -18,6 +18,13 @@ void returnFreeHeapMemory()
 #endif
 }
 
+void mapLargeBuffers()
+{
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 4 << 20);
+#endif
+}
+
 void preferHugePages(const void* data, std::size_t bytes)
 {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)

@@ -8,6 +8,12 @@ namespace orvanta {
 // many threads) back to the system. Takes a few milliseconds: call it off the GUI thread.
 void returnFreeHeapMemory();
 
+// Has buffers of 4 MiB and more (decoded images) taken from and given back to the system
+// directly. The allocator otherwise raises that bar to the largest buffer freed so far, and
+// decoded images freed on many threads then stay behind in the threads' arenas. For the whole
+// process; call it before the threads start.
+void mapLargeBuffers();
+
 // Asks the kernel to back the whole 2 MiB stretches of a large buffer that is about to be
 // filled with huge pages. Filling 70 MB of fresh records otherwise costs some 18,000 page
 // faults, which on a virtual machine take longer than the copying itself. Only a hint: small

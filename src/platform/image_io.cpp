@@ -2,6 +2,7 @@
 
 #include "platform/apple_maker_note.h"
 #include "platform/exif_reader.h"
+#include "platform/heap_trim.h"
 #include "platform/heif_image.h"
 #include "platform/icc_profile.h"
 #include "platform/image_orientation.h"
@@ -18,7 +19,9 @@
 
 #include <vips/vips.h>
 
+#include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -37,6 +40,54 @@ bool tooLarge(qint64 width, qint64 height, qint64 limit = kMaxDecodePixels)
 {
     return width <= 0 || height <= 0 || width > limit / height;
 }
+
+// Whole-image decodes made only to be shrunk (HEIF, camera raw) hold their full pixels at
+// once; many side by side would hold several hundred megabytes. Their pixels are admitted
+// against a budget: a decode waits while others hold it, and one larger than the budget runs
+// alone.
+class DecodeBudget {
+public:
+    static constexpr qint64 kPixels = qint64(24) << 20;
+
+    class Hold {
+    public:
+        Hold(DecodeBudget& budget, qint64 pixels)
+            : m_budget(budget)
+            , m_pixels(std::clamp<qint64>(pixels, 0, kPixels))
+        {
+            std::unique_lock lock(m_budget.m_mutex);
+            m_budget.m_freed.wait(lock, [&] {
+                return m_budget.m_inUse == 0 || m_budget.m_inUse + m_pixels <= kPixels;
+            });
+            m_budget.m_inUse += m_pixels;
+        }
+        ~Hold()
+        {
+            {
+                std::lock_guard lock(m_budget.m_mutex);
+                m_budget.m_inUse -= m_pixels;
+            }
+            m_budget.m_freed.notify_all();
+        }
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        DecodeBudget& m_budget;
+        qint64 m_pixels;
+    };
+
+    static DecodeBudget& shared()
+    {
+        static DecodeBudget budget;
+        return budget;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_freed;
+    qint64 m_inUse = 0;
+};
 
 // An embedded preview stands for the image only when it shows the same picture: its aspect
 // ratio is the image's, within 2 % or within the preview's rounding to whole pixels. Editors
@@ -64,6 +115,7 @@ void ensureVips()
         vips_cache_set_max(0);
         vips_cache_set_max_mem(0);
         vips_leak_set(FALSE);
+        mapLargeBuffers();
     });
 }
 
@@ -289,6 +341,9 @@ QImage heifImage(const Source& s, bool thumbnailImage, int maxPixelSize)
         return {};
     if (maxPixelSize <= 0)
         return toQImage(loaded);
+    // The loader decodes the whole image before it can be shrunk.
+    const DecodeBudget::Hold hold(DecodeBudget::shared(), qint64(vips_image_get_width(loaded)) *
+                                                              vips_image_get_height(loaded));
     VipsImage* small = nullptr;
     if (vips_thumbnail_image(loaded, &small, maxPixelSize, "height", maxPixelSize, "size",
                              VIPS_SIZE_DOWN, "no_rotate", TRUE, nullptr) != 0) {
@@ -368,8 +423,13 @@ QImage decodedThumbnailOf(const Source& s, int maxPixelSize)
     if (maxPixelSize < 1)
         return {};
     switch (s.kind) {
-    case ImageKind::cameraRaw:
-        return s.file ? fitWithin(rawDecode(*s.file, true), maxPixelSize) : QImage();
+    case ImageKind::cameraRaw: {
+        if (!s.file)
+            return {};
+        // A developed raw image is the largest of all: one at a time.
+        const DecodeBudget::Hold hold(DecodeBudget::shared(), DecodeBudget::kPixels);
+        return fitWithin(rawDecode(*s.file, true), maxPixelSize);
+    }
     case ImageKind::heif:
         return heifImage(s, false, maxPixelSize);
     case ImageKind::unknown:

@@ -102,5 +102,33 @@ TEST(ImageMetadataPropertiesTest, ItemFactsAgreeWithTheFullReading)
     EXPECT_FALSE(ImageIo::itemProperties(path("missing.jpg")).has_value());
 }
 
+// Cut and damaged headers are read within their bytes (the sanitizers watch), and a file the full
+// reading takes still gives facts.
+TEST(ImageMetadataPropertiesTest, ItemFactsOfDamagedJpegsStayWithinTheirBytes)
+{
+    QTemporaryDir dir;
+    test::ExifFields exif = test::cameraExif();
+    exif.orientation = 6;
+    exif.appleContentIdentifier = "A1B2";
+    ASSERT_TRUE(test::writeJpeg(dir.path() + "/a.jpg", test::patternImage(120, 90), exif));
+    QFile file(dir.path() + "/a.jpg");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const qsizetype scan = bytes.indexOf("\xFF\xDA");
+    ASSERT_GT(scan, 0);
+    const QString path = dir.path() + "/damaged.jpg";
+    for (qsizetype at = 2; at < scan + 4; at += 3) {
+        for (const QByteArray& damaged : {bytes.left(at), QByteArray(bytes).replace(at, 1, "\xFF"),
+                                          QByteArray(bytes).replace(at, 2, "\x7F\xFF")}) {
+            ASSERT_TRUE(test::writeBytes(path, damaged));
+            const auto item = ImageIo::itemProperties(path);
+            const auto full = ImageIo::properties(path);
+            if (!full)
+                continue;
+            EXPECT_TRUE(item) << at;
+        }
+    }
+}
+
 } // namespace
 } // namespace orvanta
