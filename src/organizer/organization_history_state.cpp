@@ -1,8 +1,8 @@
 #include "organizer/organization_history_state.h"
 
+#include "common/medium_date_text.h"
 #include "common/when_finished.h"
 
-#include <QLocale>
 #include <QtConcurrent>
 
 using namespace Qt::StringLiterals;
@@ -31,15 +31,7 @@ QString folderName(const QUrl& folder)
 
 QString historyTimeText(const QDateTime& timestamp)
 {
-    // Qt has no medium date style: the long one with the month abbreviated and no weekday.
-    const QLocale locale;
-    QString format = locale.dateFormat(QLocale::LongFormat);
-    for (const QString& weekday : {u"dddd, "_s, u"dddd "_s, u", dddd"_s, u"dddd"_s})
-        format.remove(weekday);
-    format.replace(u"MMMM"_s, u"MMM"_s);
-    const QDateTime local = timestamp.toLocalTime();
-    return locale.toString(local.date(), format.trimmed()) + u", "_s +
-           locale.toString(local.time(), QLocale::ShortFormat);
+    return mediumDateShortTimeText(timestamp);
 }
 
 QString rollbackConfirmationMessage(const ManifestSummary& target)

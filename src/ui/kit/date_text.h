@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/medium_date_text.h" // the screens' medium date and short time
+
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
@@ -9,10 +11,5 @@ namespace orvanta {
 // A date as the lists and grids show it under a photo: the day in the user's locale, short
 // form, in local time ("3/14/24", "14.03.24").
 QString shortDateText(const QDateTime& date);
-
-// A moment with a medium date and a short time in the user's locale, in local time
-// ("Mar 14, 2024, 3:07 PM", "14. März 2024, 15:07"). Qt has no medium style: the medium date is
-// the locale's long date without the weekday and with the month's short name.
-QString mediumDateShortTimeText(const QDateTime& date, const QLocale& locale = QLocale());
 
 } // namespace orvanta
