@@ -1,11 +1,11 @@
 #include "organizer/raw_pair_service.h"
 
+#include "common/parallel_chunks.h"
 #include "platform/heap_trim.h"
 
 #include <QHash>
 
 #include <algorithm>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -27,6 +27,10 @@ QString folderText(const QUrl& url)
     return slash < 0 ? QString() : text.left(slash + 1);
 }
 
+// The per-record steps are cache misses on each record's strings; they overlap only across
+// cores, once each thread has enough of them.
+constexpr std::size_t kPerThread = 4096;
+
 using TimeKey = std::pair<qint64, QString>; // whole seconds since 1970, camera short name
 
 std::optional<TimeKey> timeKey(const FileAnalysis& file, CameraNameCache& cameras)
@@ -36,30 +40,6 @@ std::optional<TimeKey> timeKey(const FileAnalysis& file, CameraNameCache& camera
     // Whole seconds, the fraction cut toward zero.
     const qint64 seconds = file.exifDateTimeOriginal->toMSecsSinceEpoch() / 1000;
     return TimeKey{seconds, cameras.shortName(file)};
-}
-
-// Runs work(from, to) over [0, count) on several threads once there is enough of it. The
-// per-record steps here are cache misses on each record's strings; they overlap only across
-// cores.
-template <typename Work>
-void inChunks(std::size_t count, Work&& work)
-{
-    constexpr std::size_t kPerThread = 4096;
-    const std::size_t threads = std::clamp<std::size_t>(
-        count / kPerThread, 1, std::max(1u, std::thread::hardware_concurrency()));
-    if (threads == 1) {
-        work(std::size_t(0), count);
-        return;
-    }
-    const std::size_t chunk = (count + threads - 1) / threads;
-    std::vector<std::jthread> workers;
-    workers.reserve(threads - 1);
-    for (std::size_t t = 1; t < threads; ++t)
-        workers.emplace_back(
-            [&work, t, chunk, count] { work(t * chunk, std::min(count, (t + 1) * chunk)); });
-    work(std::size_t(0), std::min(count, chunk));
-    for (std::jthread& worker : workers)
-        worker.join();
 }
 
 } // namespace
@@ -94,7 +74,7 @@ QList<RawJpegPair> RAWPairService::pairRawAndJpeg(QList<FileAnalysis>& files) co
     sides.reserve(raws.size() + companions.size());
     sides.insert(sides.end(), raws.begin(), raws.end());
     sides.insert(sides.end(), companions.begin(), companions.end());
-    inChunks(sides.size(), [&](std::size_t from, std::size_t to) {
+    inParallelChunks(sides.size(), kPerThread, [&](std::size_t from, std::size_t to) {
         for (std::size_t k = from; k < to; ++k)
             keys[std::size_t(sides[k])] = baseNameKey(records[sides[k]]);
     });
@@ -176,7 +156,7 @@ QList<RawJpegPair> RAWPairService::pairRawAndJpeg(QList<FileAnalysis>& files) co
     preferHugePages(pairs.constData(), std::size_t(pairs.capacity()) * sizeof(RawJpegPair));
     pairs.resize(qsizetype(made.size()));
     RawJpegPair* out = pairs.data();
-    inChunks(made.size(), [&](std::size_t from, std::size_t to) {
+    inParallelChunks(made.size(), kPerThread, [&](std::size_t from, std::size_t to) {
         for (std::size_t k = from; k < to; ++k) {
             const auto [raw, companion] = made[k];
             out[k].raw = records[raw];

@@ -1,6 +1,7 @@
 #include "state/import_routine.h"
 
 #include "common/dialog_service.h"
+#include "common/parallel_chunks.h"
 #include "common/post_to.h"
 #include "state/app_state.h"
 
@@ -179,12 +180,18 @@ void ImportRoutine::importToSide(const QList<QUrl>& urls, PhotoItem::SourceSide 
                                      run->stop.get_token(), m_importEnv)
         .then([](QList<PhotoItem> items) {
             // Still on the worker: the files' identities, which the list needs to keep each
-            // file once; the reader resolves each folder once, then one lstat per file.
-            QList<FileIdentity> identities;
-            identities.reserve(items.size());
-            FileIdentityReader reader;
-            for (const PhotoItem& item : std::as_const(items))
-                identities.append(item.fileURL ? reader.of(*item.fileURL) : FileIdentity{});
+            // file once. Each thread's reader resolves its folders once, then one lstat per
+            // file; the lstats overlap across cores.
+            QList<FileIdentity> identities(items.size());
+            const PhotoItem* listed = items.constData();
+            FileIdentity* out = identities.data();
+            inParallelChunks(std::size_t(items.size()), 1024,
+                             [&](std::size_t from, std::size_t to) {
+                                 FileIdentityReader reader;
+                                 for (std::size_t i = from; i < to; ++i)
+                                     if (listed[i].fileURL)
+                                         out[i] = reader.of(*listed[i].fileURL);
+                             });
             return std::pair{std::move(items), std::move(identities)};
         })
         .then(this, [this, run](std::pair<QList<PhotoItem>, QList<FileIdentity>> result) {

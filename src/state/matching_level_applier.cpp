@@ -1,5 +1,6 @@
 #include "state/matching_level_applier.h"
 
+#include "common/parallel_chunks.h"
 #include "comparison/comparison_engine.h"
 #include "comparison/group_builder.h"
 #include "state/app_state.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <future>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -55,6 +57,45 @@ std::vector<ListedFlags> flagsByPosition(const QList<PhotoItem>& compared, Photo
     return flags;
 }
 
+// One group of buildGroups, kept true to the list; none when fewer than two of its photos are
+// listed.
+std::optional<PhotoGroup> groupTrueToList(const IndexGroup& indexGroup, const RegroupInput& input,
+                                          const std::vector<ListedFlags>& flags)
+{
+    const auto listedCount =
+        std::count_if(indexGroup.members.cbegin(), indexGroup.members.cend(),
+                      [&](std::int64_t k) { return flags[static_cast<std::size_t>(k)].listed; });
+    if (listedCount < 2)
+        return std::nullopt;
+    QList<PhotoItem> members;
+    members.reserve(static_cast<qsizetype>(indexGroup.members.size()));
+    for (const std::int64_t k : indexGroup.members)
+        members.append(input.photos.at(k));
+    PhotoGroup group(std::move(members), indexGroup.similarityScore, input.mode);
+    if (listedCount < static_cast<std::ptrdiff_t>(indexGroup.members.size())) {
+        QList<PhotoItem> listed;
+        listed.reserve(listedCount);
+        for (std::size_t p = 0; p < indexGroup.members.size(); ++p)
+            if (flags[static_cast<std::size_t>(indexGroup.members[p])].listed)
+                listed.append(std::move(group.photos[static_cast<qsizetype>(p)]));
+        group.photos = std::move(listed);
+        if (group.bestPhotoID &&
+            std::none_of(group.photos.cbegin(), group.photos.cend(),
+                         [&](const PhotoItem& item) { return item.id == *group.bestPhotoID; }))
+            group.bestPhotoID.reset();
+    }
+    qsizetype p = 0;
+    for (const std::int64_t k : indexGroup.members) {
+        const ListedFlags& flag = flags[static_cast<std::size_t>(k)];
+        if (!flag.listed)
+            continue;
+        PhotoItem& copy = group.photos[p++];
+        copy.isMarked = flag.marked && !flag.locked;
+        copy.isLocked = flag.locked;
+    }
+    return group;
+}
+
 RegroupOutput runRegroup(std::shared_ptr<RegroupInput> input)
 {
     // The list's flags are looked up on a thread of their own while the pairs are grouped; the
@@ -82,43 +123,20 @@ RegroupOutput runRegroup(std::shared_ptr<RegroupInput> input)
 
     // The groups buildGroups makes, kept true to the list as keepListTruth keeps them, in one
     // pass: only listed photos stay, each with the list's mark and lock, a best photo that left
-    // is forgotten, and a group left with fewer than two photos goes.
+    // is forgotten, and a group left with fewer than two photos goes. Each group is made apart
+    // from the others (its id, copies and best photo), so they are made on several threads and
+    // kept in their order.
+    std::vector<std::optional<PhotoGroup>> made(indexGroups.size());
+    inParallelChunks(indexGroups.size(), 1024, [&](std::size_t from, std::size_t to) {
+        for (std::size_t g = from; g < to; ++g)
+            made[g] = groupTrueToList(indexGroups[g], *input, flags);
+    });
     RegroupOutput output;
     output.groups.reserve(static_cast<qsizetype>(indexGroups.size()));
-    for (const IndexGroup& indexGroup : indexGroups) {
-        const auto listedCount = std::count_if(
-            indexGroup.members.cbegin(), indexGroup.members.cend(),
-            [&](std::int64_t k) { return flags[static_cast<std::size_t>(k)].listed; });
-        if (listedCount < 2)
-            continue;
-        QList<PhotoItem> members;
-        members.reserve(static_cast<qsizetype>(indexGroup.members.size()));
-        for (const std::int64_t k : indexGroup.members)
-            members.append(input->photos.at(k));
-        PhotoGroup group(std::move(members), indexGroup.similarityScore, input->mode);
-        if (listedCount < static_cast<std::ptrdiff_t>(indexGroup.members.size())) {
-            QList<PhotoItem> listed;
-            listed.reserve(listedCount);
-            for (std::size_t p = 0; p < indexGroup.members.size(); ++p)
-                if (flags[static_cast<std::size_t>(indexGroup.members[p])].listed)
-                    listed.append(std::move(group.photos[static_cast<qsizetype>(p)]));
-            group.photos = std::move(listed);
-            if (group.bestPhotoID &&
-                std::none_of(group.photos.cbegin(), group.photos.cend(),
-                             [&](const PhotoItem& item) { return item.id == *group.bestPhotoID; }))
-                group.bestPhotoID.reset();
-        }
-        qsizetype p = 0;
-        for (const std::int64_t k : indexGroup.members) {
-            const ListedFlags& flag = flags[static_cast<std::size_t>(k)];
-            if (!flag.listed)
-                continue;
-            PhotoItem& copy = group.photos[p++];
-            copy.isMarked = flag.marked && !flag.locked;
-            copy.isLocked = flag.locked;
-        }
-        output.groups.append(std::move(group));
-    }
+    for (std::optional<PhotoGroup>& group : made)
+        if (group)
+            output.groups.append(std::move(*group));
+    made = {};
     // Indexed here, so that storing the groups costs the GUI thread no pass over them. Every
     // copy now holds the list's lock, so none is locked in the list but not in its copy.
     output.index = MarkIndex::indexGroups(output.groups, [](const QString&) { return false; });
