@@ -18,6 +18,8 @@
 #include <QImageWriter>
 
 #include <vips/vips.h>
+// After vips.h, which it needs.
+#include <vips/vector.h>
 
 #include <algorithm>
 #include <cmath>
@@ -115,6 +117,10 @@ void ensureVips()
         vips_cache_set_max(0);
         vips_cache_set_max_mem(0);
         vips_leak_set(FALSE);
+        // The run-time compiled vector paths free their code through liborc, which is not safe
+        // while other threads free theirs: many decodes and shrinks at once crashed there. The
+        // plain C paths give the same images.
+        vips_vector_set_enabled(FALSE);
         mapLargeBuffers();
     });
 }
