@@ -190,9 +190,14 @@ ContactDuplicateSearch ContactCleanupService::searchDuplicates() const
         return search;
 
     QList<ContactDuplicateGroup> byName;
+    // Each full name is formatted and lowered once; both name rules work from it.
+    QList<QString> lowerNames;
+    lowerNames.reserve(contacts.size());
+    for (const Contact& contact : contacts)
+        lowerNames.append(contactFullName(contact).value_or(QString()).toLower());
     Buckets names(contacts.size());
     for (int i = 0; i < contacts.size(); ++i)
-        if (const QString key = normalizedName(contacts[i]); !key.isEmpty())
+        if (const QString key = contactNameKeyOfLowerName(lowerNames[i]); !key.isEmpty())
             names.add(key, i);
     QSet<QString> grouped;
     for (qsizetype bucket = 0; bucket < names.count(); ++bucket) {
@@ -232,7 +237,8 @@ ContactDuplicateSearch ContactCleanupService::searchDuplicates() const
         for (const Contact& contact : group.contacts)
             collected.insert(contact.identifier);
     QList<ContactDuplicateGroup> bySimilarName;
-    for (QList<Contact>& candidate : similarNameGroups(contacts, kSimilarNameDistance)) {
+    for (QList<Contact>& candidate :
+         findSimilarNameGroups(contacts, lowerNames, kSimilarNameDistance)) {
         const bool allKnown =
             std::all_of(candidate.begin(), candidate.end(),
                         [&](const Contact& c) { return collected.contains(c.identifier); });

@@ -22,7 +22,11 @@ constexpr std::uint32_t kFirstClusterId = 0x110000;
 
 QString contactNameKey(const Contact& contact)
 {
-    const QString name = contactFullName(contact).value_or(QString()).toLower();
+    return contactNameKeyOfLowerName(contactFullName(contact).value_or(QString()).toLower());
+}
+
+QString contactNameKeyOfLowerName(const QString& name)
+{
     qsizetype begin = 0;
     qsizetype end = name.size();
     while (begin < end && isTrimmedSpace(name[begin]))
