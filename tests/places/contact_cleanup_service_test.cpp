@@ -116,12 +116,14 @@ TEST(ContactCleanupService, AGeneratedBookGivesTheGroupsOfThePlainSearch)
     QList<Contact> contacts;
     for (const VCardCard& card : doc.cards)
         contacts.append(contactFromCard(card, QString::number(card.ordinal)));
-    // Names shared by people met only by their phone, and nameless ones.
+    // Names shared by people met only by their phone, nameless ones, and one number written
+    // twice in a card.
     for (int i = 0; i < 40; ++i) {
         const Contact& other = contacts[i * 37];
+        const QString number = other.phoneNumbers.value(0).value;
         contacts.append(makeContact(QStringLiteral("x%1").arg(i), i % 4 ? other.givenName : "",
                                     i % 4 ? other.familyName : "",
-                                    {other.phoneNumbers.value(0).value}));
+                                    {number, i % 3 ? QString() : number + " "}));
     }
     const QList<Found> expected = plainSearch(contacts);
     for (const char* rule : {"Same name: ", "Same phone: ", "Similar names: "})
