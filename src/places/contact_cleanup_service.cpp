@@ -139,24 +139,38 @@ ContactFetchResult ContactCleanupService::fetchSorted() const
     QList<Contact>& contacts = fetched.contacts;
     const QCollator collator;
     QList<const QString*> givenNames;
-    QList<const QString*> familyNames;
     givenNames.reserve(contacts.size());
-    familyNames.reserve(contacts.size());
-    for (const Contact& contact : std::as_const(contacts)) {
+    for (const Contact& contact : std::as_const(contacts))
         givenNames.append(&contact.givenName);
-        familyNames.append(&contact.familyName);
-    }
     const std::vector<int> given = collationRanks(collator, givenNames);
-    const std::vector<int> family = collationRanks(collator, familyNames);
     std::vector<int> order(static_cast<std::size_t>(contacts.size()));
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        if (given[a] != given[b])
-            return given[a] < given[b];
-        if (family[a] != family[b])
-            return family[a] < family[b];
-        return std::as_const(contacts)[a].identifier < std::as_const(contacts)[b].identifier;
-    });
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return given[a] < given[b]; });
+    // Family names are compared only among the contacts of one given name, a run at a time: its
+    // keys stay in the cache however large the book.
+    std::vector<QCollatorSortKey> family;
+    for (auto run = order.begin(); run != order.end();) {
+        const auto end =
+            std::find_if(run, order.end(), [&](int i) { return given[i] != given[*run]; });
+        if (end - run > 1) {
+            family.clear();
+            for (auto i = run; i != end; ++i)
+                family.push_back(collator.sortKey(std::as_const(contacts)[*i].familyName));
+            const int first = static_cast<int>(run - order.begin());
+            std::vector<int> positions(static_cast<std::size_t>(end - run));
+            std::iota(positions.begin(), positions.end(), 0);
+            std::stable_sort(positions.begin(), positions.end(), [&](int a, int b) {
+                if (const int c = family[a].compare(family[b]); c != 0)
+                    return c < 0;
+                return std::as_const(contacts)[order[first + a]].identifier <
+                       std::as_const(contacts)[order[first + b]].identifier;
+            });
+            std::vector<int> members(run, end);
+            for (std::size_t k = 0; k < positions.size(); ++k)
+                run[static_cast<std::ptrdiff_t>(k)] = members[positions[k]];
+        }
+        run = end;
+    }
     QList<Contact> sorted;
     sorted.reserve(contacts.size());
     if (contacts.isDetached()) {
