@@ -39,6 +39,7 @@ QString contactNameKeyOfLowerName(const QString& name)
 QString contactPhoneKey(QStringView phone)
 {
     QString key;
+    key.reserve(phone.size());
     qsizetype count = 0;
     for (qsizetype i = 0; i < phone.size(); ++i) {
         char32_t code = phone[i].unicode();
