@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <vector>
 
 namespace orvanta {
 
@@ -19,22 +20,94 @@ namespace {
 constexpr int kSimilarNameDistance = 2;
 
 // Buckets that remember the order their keys first came in, so that equal searches give equal
-// results.
-struct Buckets {
-    QHash<QString, QList<int>> members;
-    QStringList order;
-
-    void add(const QString& key, int index)
+// results. Members are chained through flat arrays rather than a list per key: a large book has
+// tens of thousands of keys, nearly all with one member.
+class Buckets {
+public:
+    explicit Buckets(qsizetype expected)
     {
-        auto found = members.find(key);
-        if (found == members.end()) {
-            members.insert(key, {index});
-            order.append(key);
-        } else if (found->back() != index) {
-            found->append(index);
-        }
+        m_index.reserve(expected);
+        m_keys.reserve(expected);
     }
+
+    void add(const QString& key, int member)
+    {
+        auto found = m_index.find(key);
+        if (found == m_index.end()) {
+            m_index.insert(key, static_cast<int>(m_keys.size()));
+            m_keys.append(key);
+            m_first.push_back(static_cast<int>(m_links.size()));
+            m_last.push_back(static_cast<int>(m_links.size()));
+            m_size.push_back(1);
+            m_links.push_back({member, -1});
+            return;
+        }
+        const int bucket = *found;
+        if (m_links[m_last[bucket]].member == member)
+            return;
+        m_links[m_last[bucket]].next = static_cast<int>(m_links.size());
+        m_last[bucket] = static_cast<int>(m_links.size());
+        ++m_size[bucket];
+        m_links.push_back({member, -1});
+    }
+
+    qsizetype count() const { return m_keys.size(); }
+    const QString& key(qsizetype bucket) const { return m_keys[bucket]; }
+    int size(qsizetype bucket) const { return m_size[bucket]; }
+
+    // Calls `visit` with each member of the bucket, in the order they were added.
+    template <typename Visit>
+    void forEach(qsizetype bucket, Visit visit) const
+    {
+        for (int link = m_first[bucket]; link >= 0; link = m_links[link].next)
+            visit(m_links[link].member);
+    }
+
+private:
+    struct Link {
+        int member;
+        int next;
+    };
+    QHash<QString, int> m_index;
+    QStringList m_keys;
+    std::vector<int> m_first;
+    std::vector<int> m_last;
+    std::vector<int> m_size;
+    std::vector<Link> m_links;
 };
+
+// The rank of each text in collation order; texts that collate equal share a rank. Each
+// distinct text is keyed once: names repeat a lot in an address book.
+std::vector<int> collationRanks(const QCollator& collator, const QList<const QString*>& texts)
+{
+    QHash<QString, int> distinctOf;
+    distinctOf.reserve(texts.size());
+    std::vector<int> distinct;
+    distinct.reserve(static_cast<std::size_t>(texts.size()));
+    std::vector<QCollatorSortKey> keys;
+    for (const QString* text : texts) {
+        auto found = distinctOf.constFind(*text);
+        if (found == distinctOf.cend()) {
+            found = distinctOf.insert(*text, static_cast<int>(keys.size()));
+            keys.push_back(collator.sortKey(*text));
+        }
+        distinct.push_back(*found);
+    }
+    std::vector<int> order(keys.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(),
+              [&](int a, int b) { return keys[a].compare(keys[b]) < 0; });
+    std::vector<int> rankOf(keys.size());
+    int rank = 0;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (i > 0 && keys[order[i - 1]].compare(keys[order[i]]) != 0)
+            ++rank;
+        rankOf[order[i]] = rank;
+    }
+    for (int& d : distinct)
+        d = rankOf[d];
+    return distinct;
+}
 
 ContactDuplicateGroup makeGroup(QList<Contact> contacts, QString reason)
 {
@@ -65,23 +138,39 @@ ContactFetchResult ContactCleanupService::fetchSorted() const
     ContactFetchResult fetched = m_store->fetchAll();
     QList<Contact>& contacts = fetched.contacts;
     const QCollator collator;
-    struct Key {
-        QCollatorSortKey given;
-        QCollatorSortKey family;
-    };
-    std::vector<Key> keys;
-    keys.reserve(static_cast<std::size_t>(contacts.size()));
-    for (const Contact& contact : contacts)
-        keys.push_back({collator.sortKey(contact.givenName), collator.sortKey(contact.familyName)});
+    QList<const QString*> givenNames;
+    givenNames.reserve(contacts.size());
+    for (const Contact& contact : std::as_const(contacts))
+        givenNames.append(&contact.givenName);
+    const std::vector<int> given = collationRanks(collator, givenNames);
     std::vector<int> order(static_cast<std::size_t>(contacts.size()));
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        if (const int c = keys[a].given.compare(keys[b].given); c != 0)
-            return c < 0;
-        if (const int c = keys[a].family.compare(keys[b].family); c != 0)
-            return c < 0;
-        return contacts[a].identifier < contacts[b].identifier;
-    });
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return given[a] < given[b]; });
+    // Family names are compared only among the contacts of one given name, a run at a time: its
+    // keys stay in the cache however large the book.
+    std::vector<QCollatorSortKey> family;
+    for (auto run = order.begin(); run != order.end();) {
+        const auto end =
+            std::find_if(run, order.end(), [&](int i) { return given[i] != given[*run]; });
+        if (end - run > 1) {
+            family.clear();
+            for (auto i = run; i != end; ++i)
+                family.push_back(collator.sortKey(std::as_const(contacts)[*i].familyName));
+            const int first = static_cast<int>(run - order.begin());
+            std::vector<int> positions(static_cast<std::size_t>(end - run));
+            std::iota(positions.begin(), positions.end(), 0);
+            std::stable_sort(positions.begin(), positions.end(), [&](int a, int b) {
+                if (const int c = family[a].compare(family[b]); c != 0)
+                    return c < 0;
+                return std::as_const(contacts)[order[first + a]].identifier <
+                       std::as_const(contacts)[order[first + b]].identifier;
+            });
+            std::vector<int> members(run, end);
+            for (std::size_t k = 0; k < positions.size(); ++k)
+                run[static_cast<std::ptrdiff_t>(k)] = members[positions[k]];
+        }
+        run = end;
+    }
     QList<Contact> sorted;
     sorted.reserve(contacts.size());
     if (contacts.isDetached()) {
@@ -115,40 +204,46 @@ ContactDuplicateSearch ContactCleanupService::searchDuplicates() const
         return search;
 
     QList<ContactDuplicateGroup> byName;
-    Buckets names;
+    // Each full name is formatted and lowered once; both name rules work from it.
+    QList<QString> lowerNames;
+    lowerNames.reserve(contacts.size());
+    for (const Contact& contact : contacts)
+        lowerNames.append(contactFullName(contact).value_or(QString()).toLower());
+    Buckets names(contacts.size());
     for (int i = 0; i < contacts.size(); ++i)
-        if (const QString key = normalizedName(contacts[i]); !key.isEmpty())
+        if (const QString key = contactNameKeyOfLowerName(lowerNames[i]); !key.isEmpty())
             names.add(key, i);
     QSet<QString> grouped;
-    for (const QString& key : names.order) {
-        const QList<int>& members = names.members[key];
-        if (members.size() < 2)
+    for (qsizetype bucket = 0; bucket < names.count(); ++bucket) {
+        if (names.size(bucket) < 2)
             continue;
         QList<Contact> group;
-        for (const int i : members) {
+        names.forEach(bucket, [&](int i) {
             group.append(contacts[i]);
             grouped.insert(contacts[i].identifier);
-        }
-        byName.append(makeGroup(std::move(group), QStringLiteral("Same name: ") + key));
+        });
+        byName.append(
+            makeGroup(std::move(group), QStringLiteral("Same name: ") + names.key(bucket)));
     }
 
     // A contact stands once in a number's bucket, however many of its numbers give the key.
     QList<ContactDuplicateGroup> byPhone;
-    Buckets phones;
+    Buckets phones(contacts.size());
     for (int i = 0; i < contacts.size(); ++i)
         for (const ContactLabeledValue& number : contacts[i].phoneNumbers)
             if (const QString key = normalizedPhone(number.value); !key.isEmpty())
                 phones.add(key, i);
-    for (const QString& key : phones.order) {
-        const QList<int>& members = phones.members[key];
-        if (members.size() < 2)
+    for (qsizetype bucket = 0; bucket < phones.count(); ++bucket) {
+        if (phones.size(bucket) < 2)
             continue;
         QList<Contact> group;
-        for (const int i : members)
+        phones.forEach(bucket, [&](int i) {
             if (!grouped.contains(contacts[i].identifier))
                 group.append(contacts[i]);
+        });
         if (group.size() > 1)
-            byPhone.append(makeGroup(std::move(group), QStringLiteral("Same phone: ") + key));
+            byPhone.append(
+                makeGroup(std::move(group), QStringLiteral("Same phone: ") + phones.key(bucket)));
     }
 
     QSet<QString> collected = grouped;
@@ -156,7 +251,8 @@ ContactDuplicateSearch ContactCleanupService::searchDuplicates() const
         for (const Contact& contact : group.contacts)
             collected.insert(contact.identifier);
     QList<ContactDuplicateGroup> bySimilarName;
-    for (QList<Contact>& candidate : similarNameGroups(contacts, kSimilarNameDistance)) {
+    for (QList<Contact>& candidate :
+         findSimilarNameGroups(contacts, lowerNames, kSimilarNameDistance)) {
         const bool allKnown =
             std::all_of(candidate.begin(), candidate.end(),
                         [&](const Contact& c) { return collected.contains(c.identifier); });

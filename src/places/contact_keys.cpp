@@ -22,7 +22,11 @@ constexpr std::uint32_t kFirstClusterId = 0x110000;
 
 QString contactNameKey(const Contact& contact)
 {
-    const QString name = contactFullName(contact).value_or(QString()).toLower();
+    return contactNameKeyOfLowerName(contactFullName(contact).value_or(QString()).toLower());
+}
+
+QString contactNameKeyOfLowerName(const QString& name)
+{
     qsizetype begin = 0;
     qsizetype end = name.size();
     while (begin < end && isTrimmedSpace(name[begin]))
@@ -35,6 +39,7 @@ QString contactNameKey(const Contact& contact)
 QString contactPhoneKey(QStringView phone)
 {
     QString key;
+    key.reserve(phone.size());
     qsizetype count = 0;
     for (qsizetype i = 0; i < phone.size(); ++i) {
         char32_t code = phone[i].unicode();

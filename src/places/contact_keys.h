@@ -15,6 +15,9 @@ namespace orvanta {
 // locale's), trimmed at both ends of space separators and tabs only (line breaks stay).
 QString contactNameKey(const Contact& contact);
 
+// The same key from the full name already in lower case.
+QString contactNameKeyOfLowerName(const QString& lowerCaseName);
+
 // The key of the same-phone rule: every numeric code point of the text (digits of any script,
 // fractions, numerals), without the leading "1" of an 11-digit result.
 QString contactPhoneKey(QStringView phone);

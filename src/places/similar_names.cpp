@@ -121,11 +121,9 @@ void sortByHighHalf(std::vector<std::uint64_t>& values, std::vector<std::uint64_
 }
 
 // Each contact compared with every later one, for distances the index does not cover.
-QList<QList<Contact>> compareAllPairs(const QList<Contact>& contacts, int maxDistance)
+QList<QList<Contact>> compareAllPairs(const QList<Contact>& contacts, const QList<QString>& names,
+                                      int maxDistance)
 {
-    QList<QString> names;
-    for (const Contact& contact : contacts)
-        names.append(contactFullName(contact).value_or(QString()).toLower());
     GraphemeTable table;
     QList<std::vector<std::uint32_t>> clusters;
     for (const QString& name : names)
@@ -158,10 +156,20 @@ QList<QList<Contact>> compareAllPairs(const QList<Contact>& contacts, int maxDis
 
 QList<QList<Contact>> findSimilarNameGroups(const QList<Contact>& contacts, int maxDistance)
 {
-    if (maxDistance < 0)
+    QList<QString> names;
+    names.reserve(contacts.size());
+    for (const Contact& contact : contacts)
+        names.append(contactFullName(contact).value_or(QString()).toLower());
+    return findSimilarNameGroups(contacts, names, maxDistance);
+}
+
+QList<QList<Contact>> findSimilarNameGroups(const QList<Contact>& contacts,
+                                            const QList<QString>& lowerCaseNames, int maxDistance)
+{
+    if (maxDistance < 0 || lowerCaseNames.size() != contacts.size())
         return {};
     if (maxDistance > kLargestIndexedDistance)
-        return compareAllPairs(contacts, maxDistance);
+        return compareAllPairs(contacts, lowerCaseNames, maxDistance);
 
     // Distinct names (as clusters) that can pair, with the contacts that bear each, in order.
     struct Name {
@@ -176,7 +184,7 @@ QList<QList<Contact>> findSimilarNameGroups(const QList<Contact>& contacts, int 
         GraphemeTable table;
         QHash<QString, int> byText;
         for (qsizetype i = 0; i < contacts.size(); ++i) {
-            const QString lower = contactFullName(contacts[i]).value_or(QString()).toLower();
+            const QString& lower = lowerCaseNames[i];
             if (lower.isEmpty())
                 continue;
             named[i] = true;

@@ -17,4 +17,8 @@ namespace orvanta {
 // The result is the same as comparing each contact with every later one.
 QList<QList<Contact>> findSimilarNameGroups(const QList<Contact>& contacts, int maxDistance);
 
+// The same with each contact's lower-case full name given, one per contact, in their order.
+QList<QList<Contact>> findSimilarNameGroups(const QList<Contact>& contacts,
+                                            const QList<QString>& lowerCaseNames, int maxDistance);
+
 } // namespace orvanta

@@ -1,10 +1,17 @@
 #include "places/contact_cleanup_service.h"
 
+#include "platform/contacts/vcard_contact.h"
+#include "platform/contacts/vcard_document.h"
 #include "support/contact_fixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <QCollator>
+#include <QHash>
 #include <QLocale>
+#include <QSet>
+
+#include <algorithm>
 
 using namespace orvanta;
 using namespace orvanta::test;
@@ -35,7 +42,96 @@ QList<Found> search(const QList<Contact>& contacts)
     return found;
 }
 
+// The search written the plain way: sort by collator comparisons, a list per bucket key.
+QList<Found> plainSearch(QList<Contact> contacts)
+{
+    const QCollator collator;
+    std::stable_sort(contacts.begin(), contacts.end(), [&](const Contact& a, const Contact& b) {
+        if (const int c = collator.compare(a.givenName, b.givenName); c != 0)
+            return c < 0;
+        if (const int c = collator.compare(a.familyName, b.familyName); c != 0)
+            return c < 0;
+        return a.identifier < b.identifier;
+    });
+    auto bucketsOf = [&](auto keysOf) {
+        QHash<QString, QStringList> members;
+        QStringList order;
+        for (const Contact& contact : contacts)
+            for (const QString& key : keysOf(contact)) {
+                if (key.isEmpty() || members[key].contains(contact.identifier))
+                    continue;
+                if (members[key].isEmpty())
+                    order.append(key);
+                members[key].append(contact.identifier);
+            }
+        return std::pair(members, order);
+    };
+    QList<Found> byName, byPhone, bySimilar;
+    QSet<QString> grouped;
+    const auto [names, nameOrder] = bucketsOf(
+        [](const Contact& c) { return QStringList{ContactCleanupService::normalizedName(c)}; });
+    for (const QString& key : nameOrder)
+        if (names[key].size() > 1) {
+            byName.append({"Same name: " + key, names[key]});
+            grouped.unite(QSet<QString>(names[key].begin(), names[key].end()));
+        }
+    const auto [phones, phoneOrder] = bucketsOf([](const Contact& c) {
+        QStringList keys;
+        for (const ContactLabeledValue& number : c.phoneNumbers)
+            keys.append(ContactCleanupService::normalizedPhone(number.value));
+        return keys;
+    });
+    QSet<QString> collected = grouped;
+    for (const QString& key : phoneOrder) {
+        QStringList left;
+        for (const QString& id : phones[key])
+            if (!grouped.contains(id))
+                left.append(id);
+        if (phones[key].size() > 1 && left.size() > 1) {
+            byPhone.append({"Same phone: " + key, left});
+            collected.unite(QSet<QString>(left.begin(), left.end()));
+        }
+    }
+    for (const QList<Contact>& candidate : ContactCleanupService::similarNameGroups(contacts, 2)) {
+        Found f{"Similar names: " + contactFullName(candidate[0]).value_or(QString()) + " / " +
+                    contactFullName(candidate[1]).value_or(QString()),
+                {}};
+        for (const Contact& contact : candidate)
+            f.ids.append(contact.identifier);
+        if (!std::all_of(f.ids.begin(), f.ids.end(),
+                         [&](const QString& id) { return collected.contains(id); }))
+            bySimilar.append(f);
+    }
+    QList<Found> all = byName + byPhone + bySimilar;
+    std::stable_sort(all.begin(), all.end(),
+                     [](const Found& a, const Found& b) { return a.ids.size() > b.ids.size(); });
+    return all;
+}
+
 } // namespace
+
+TEST(ContactCleanupService, AGeneratedBookGivesTheGroupsOfThePlainSearch)
+{
+    const VCardDocument doc = VCardDocument::parse(generateContactBook(3000, 7).vcards, "book.vcf");
+    QList<Contact> contacts;
+    for (const VCardCard& card : doc.cards)
+        contacts.append(contactFromCard(card, QString::number(card.ordinal)));
+    // Names shared by people met only by their phone, nameless ones, and one number written
+    // twice in a card.
+    for (int i = 0; i < 40; ++i) {
+        const Contact& other = contacts[i * 37];
+        const QString number = other.phoneNumbers.value(0).value;
+        contacts.append(makeContact(QStringLiteral("x%1").arg(i), i % 4 ? other.givenName : "",
+                                    i % 4 ? other.familyName : "",
+                                    {number, i % 3 ? QString() : number + " "}));
+    }
+    const QList<Found> expected = plainSearch(contacts);
+    for (const char* rule : {"Same name: ", "Same phone: ", "Similar names: "})
+        ASSERT_TRUE(std::any_of(expected.begin(), expected.end(), [&](const Found& f) {
+            return f.reason.startsWith(rule);
+        })) << rule;
+    EXPECT_EQ(search(contacts), expected);
+}
 
 TEST(ContactCleanupService, FindsSameNamesSamePhonesAndSimilarNamesInTheirOrder)
 {

@@ -5,6 +5,8 @@ namespace orvanta {
 std::optional<QString> contactFullName(const Contact& contact)
 {
     QString name;
+    name.reserve(contact.givenName.size() + contact.middleName.size() + contact.familyName.size() +
+                 2);
     for (const QString* part : {&contact.givenName, &contact.middleName, &contact.familyName}) {
         if (part->isEmpty())
             continue;

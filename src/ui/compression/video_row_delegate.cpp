@@ -7,6 +7,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 
 #include <cmath>
 
@@ -21,25 +22,23 @@ constexpr int kActionWidth = 150;
 constexpr int kSizeWidth = 120;
 constexpr int kGap = 12;
 
-// Draws a symbol and a text side by side from `x`; returns the x after them.
 // The width paintLabel takes for a symbol and a text.
-int labelWidth(const QString& symbol, const QString& text, const QFont& font)
+int labelWidth(const QString& symbol, const QString& text, const QFontMetricsF& metrics)
 {
-    const QFontMetricsF metrics(font);
     const int symbolSize = int(std::ceil(metrics.height())) - 2;
     return (symbol.isEmpty() ? 0 : symbolSize + 3) +
            int(std::ceil(metrics.horizontalAdvance(text))) + 1;
 }
 
+// Draws a symbol and a text side by side from `x`; returns the x after them.
 int paintLabel(QPainter& painter, int x, int centerY, const QString& symbol, const QString& text,
-               const QFont& font, const QColor& color, int maxRight)
+               const QFont& font, const QFontMetricsF& metrics, const QColor& color, int maxRight)
 {
-    const QFontMetricsF metrics(font);
     const int lineHeight = int(std::ceil(metrics.height()));
     const int symbolSize = lineHeight - 2;
     if (!symbol.isEmpty()) {
-        Symbols::paint(painter, QRectF(x, centerY - symbolSize / 2.0, symbolSize, symbolSize),
-                       symbol, color, symbolSize);
+        Symbols::drawCached(painter, QRectF(x, centerY - symbolSize / 2.0, symbolSize, symbolSize),
+                            symbol, color, symbolSize);
         x += symbolSize + 3;
     }
     // A pixel to spare, so a text that fits is never elided by rounding.
@@ -51,6 +50,45 @@ int paintLabel(QPainter& painter, int x, int centerY, const QString& symbol, con
                      Qt::AlignLeft | Qt::AlignVCenter,
                      width >= natural ? text : metrics.elidedText(text, Qt::ElideRight, width));
     return x + width;
+}
+
+// The thumbnail as it is drawn: filled into the box, rounded, with the play symbol over it;
+// made once per image, size and pixel ratio, so scrolling only copies pixels.
+void paintThumbnailInto(QPainter& p, const QRect& box, const QImage& image)
+{
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(box), 6, 6);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setClipPath(clip);
+    if (!image.isNull()) {
+        // The cached image is already filled to 160×100; scale-to-fill keeps any other size.
+        const QSizeF fitted =
+            QSizeF(image.size()).scaled(QSizeF(box.size()), Qt::KeepAspectRatioByExpanding);
+        const QRectF target(box.center().x() + 0.5 - fitted.width() / 2,
+                            box.center().y() + 0.5 - fitted.height() / 2, fitted.width(),
+                            fitted.height());
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(target, image);
+    } else {
+        p.fillRect(box, white(0.07));
+        const int symbol = 20;
+        Symbols::paint(p,
+                       QRectF(box.center().x() + 0.5 - symbol / 2.0,
+                              box.center().y() + 0.5 - symbol / 2.0, symbol, symbol),
+                       u"video", Theme::textTertiary(), symbol);
+    }
+    // The play symbol over either, with a soft shadow.
+    const int play = 24;
+    const QRectF playBox(box.center().x() + 0.5 - play / 2.0, box.center().y() + 0.5 - play / 2.0,
+                         play, play);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 84));
+    p.drawEllipse(playBox.adjusted(1, 1, -1, -1).translated(0, 0.5));
+    p.setBrush(QColor(0, 0, 0, 128));
+    p.drawEllipse(playBox.adjusted(3, 3, -3, -3));
+    Symbols::paint(p, playBox, u"play.circle.fill", Qt::white, play);
+    p.restore();
 }
 
 } // namespace
@@ -99,6 +137,19 @@ VideoRowGeometry::Part VideoRowGeometry::partAt(const QPoint& point,
     if (values.action == VideoRowAction::failed && action.contains(point))
         return Part::action;
     return Part::none;
+}
+
+VideoRowDelegate::Fonts::Fonts()
+    : name(TextStyles::font(TextStyle::body, QFont::Medium))
+    , caption(TextStyles::font(TextStyle::caption))
+    , caption2(TextStyles::font(TextStyle::caption2))
+    , subheadline(TextStyles::font(TextStyle::subheadline))
+    , nameMetrics(name)
+    , captionMetrics(caption)
+    , caption2Metrics(caption2)
+    , subheadlineMetrics(subheadline)
+    , captionMetricsF(caption)
+{
 }
 
 VideoRowDelegate::VideoRowDelegate(const VideoRowSource& source, QColor accent, QObject* parent)
@@ -163,9 +214,9 @@ void VideoRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         QColor color = values.isChecked ? m_accent : Theme::textSecondary();
         if (!values.checkboxEnabled)
             color.setAlphaF(color.alphaF() * 0.4f);
-        Symbols::paint(p, QRectF(g.checkbox),
-                       values.isChecked ? u"checkmark.circle.fill" : u"circle", color,
-                       g.checkbox.height());
+        Symbols::drawCached(p, QRectF(g.checkbox),
+                            values.isChecked ? u"checkmark.circle.fill" : u"circle", color,
+                            g.checkbox.height());
     }
     paintThumbnail(p, g.thumbnail, m_source.thumbnailAt(row));
     paintText(p, g, item, values);
@@ -176,46 +227,35 @@ void VideoRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
 
 void VideoRowDelegate::paintThumbnail(QPainter& p, const QRect& box, const QImage& image) const
 {
-    QPainterPath clip;
-    clip.addRoundedRect(QRectF(box), 6, 6);
-    p.save();
-    p.setClipPath(clip);
-    if (!image.isNull()) {
-        // The cached image is already filled to 160×100; scale-to-fill keeps any other size.
-        const QSizeF fitted =
-            QSizeF(image.size()).scaled(QSizeF(box.size()), Qt::KeepAspectRatioByExpanding);
-        const QRectF target(box.center().x() + 0.5 - fitted.width() / 2,
-                            box.center().y() + 0.5 - fitted.height() / 2, fitted.width(),
-                            fitted.height());
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawImage(target, image);
-    } else {
-        p.fillRect(box, white(0.07));
-        const int symbol = 20;
-        Symbols::paint(p,
-                       QRectF(box.center().x() + 0.5 - symbol / 2.0,
-                              box.center().y() + 0.5 - symbol / 2.0, symbol, symbol),
-                       u"video", Theme::textTertiary(), symbol);
+    const qreal ratio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    // A null image's key is 0: every row without a frame yet shares the placeholder.
+    const QString key = QStringLiteral("video-row-thumbnail:%1:%2x%3:%4")
+                            .arg(image.cacheKey())
+                            .arg(box.width())
+                            .arg(box.height())
+                            .arg(ratio);
+    QPixmap pixmap;
+    if (!QPixmapCache::find(key, &pixmap)) {
+        pixmap = QPixmap(box.size() * ratio);
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        {
+            QPainter into(&pixmap);
+            paintThumbnailInto(into, QRect(QPoint(0, 0), box.size()), image);
+        }
+        QPixmapCache::insert(key, pixmap);
     }
-    // The play symbol over either, with a soft shadow.
-    const int play = 24;
-    const QRectF playBox(box.center().x() + 0.5 - play / 2.0, box.center().y() + 0.5 - play / 2.0,
-                         play, play);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 0, 84));
-    p.drawEllipse(playBox.adjusted(1, 1, -1, -1).translated(0, 0.5));
-    p.setBrush(QColor(0, 0, 0, 128));
-    p.drawEllipse(playBox.adjusted(3, 3, -3, -3));
-    Symbols::paint(p, playBox, u"play.circle.fill", Qt::white, play);
-    p.restore();
+    p.drawPixmap(box.topLeft(), pixmap);
 }
 
 void VideoRowDelegate::paintText(QPainter& p, const VideoRowGeometry& g, const PhotoItem& item,
                                  const VideoRowValues& values) const
 {
-    const QFont nameFont = TextStyles::font(TextStyle::body, QFont::Medium);
-    const QFont caption = TextStyles::font(TextStyle::caption);
-    const QFontMetrics nm(nameFont), cm(caption);
+    const QFont& nameFont = m_fonts.name;
+    const QFont& caption = m_fonts.caption;
+    const QFontMetrics& nm = m_fonts.nameMetrics;
+    const QFontMetrics& cm = m_fonts.captionMetrics;
+    const QFontMetricsF& cmf = m_fonts.captionMetricsF;
     const int top = g.text.center().y() - (nm.height() + 4 + cm.height()) / 2;
     p.setFont(nameFont);
     p.setPen(Theme::textPrimary());
@@ -228,26 +268,27 @@ void VideoRowDelegate::paintText(QPainter& p, const VideoRowGeometry& g, const P
     int x = g.text.left();
     const QString duration = item.durationText();
     if (!duration.isEmpty())
-        x = paintLabel(p, x, badgeY, QStringLiteral("clock"), duration, caption,
+        x = paintLabel(p, x, badgeY, QStringLiteral("clock"), duration, caption, cmf,
                        Theme::textSecondary(), right) +
             10;
     x = paintLabel(p, x, badgeY, QStringLiteral("rectangle.arrowtriangle.2.outward"),
-                   pixelSizeText(item), caption, Theme::textSecondary(), right) +
+                   pixelSizeText(item), caption, cmf, Theme::textSecondary(), right) +
         10;
     if (values.badge != VideoRowBadge::none) {
         const VideoRowBadgeStyle style = badgeStyle(values.badge);
-        paintLabel(p, x, badgeY, style.symbol, style.text, caption, toneColor(style.tone, m_accent),
-                   right);
+        paintLabel(p, x, badgeY, style.symbol, style.text, caption, cmf,
+                   toneColor(style.tone, m_accent), right);
     }
 }
 
 void VideoRowDelegate::paintSizes(QPainter& p, const QRect& box, const VideoRowValues& values) const
 {
-    const QFont sizeFont = TextStyles::font(TextStyle::body, QFont::Medium);
-    const QFont sub = TextStyles::font(TextStyle::subheadline);
-    const QFont caption = TextStyles::font(TextStyle::caption);
-    const QFont caption2 = TextStyles::font(TextStyle::caption2);
-    const QFontMetrics sm(sizeFont), subm(sub), cm(caption);
+    const QFont& sizeFont = m_fonts.name;
+    const QFont& sub = m_fonts.subheadline;
+    const QFont& caption = m_fonts.caption;
+    const QFontMetrics& sm = m_fonts.nameMetrics;
+    const QFontMetrics& subm = m_fonts.subheadlineMetrics;
+    const QFontMetrics& cm = m_fonts.captionMetrics;
     const bool hasTarget = !values.targetText.isEmpty();
     const bool hasCaption = !values.caption.isEmpty();
     const int height = sm.height() + (hasTarget ? subm.height() + cm.height() : 0) +
@@ -268,15 +309,15 @@ void VideoRowDelegate::paintSizes(QPainter& p, const QRect& box, const VideoRowV
     if (!hasTarget)
         return;
     const int targetWidth = subm.horizontalAdvance(values.targetText);
-    const int arrow = QFontMetrics(caption2).height() - 2;
+    const int arrow = m_fonts.caption2Metrics.height() - 2;
     p.setFont(sub);
     p.setPen(toneColor(values.targetTone, m_accent));
     p.drawText(QRect(box.right() + 1 - targetWidth, y, targetWidth, subm.height()),
                Qt::AlignRight | Qt::AlignVCenter, values.targetText);
-    Symbols::paint(p,
-                   QRectF(box.right() + 1 - targetWidth - 4 - arrow,
-                          y + (subm.height() - arrow) / 2.0, arrow, arrow),
-                   u"arrow.right", Theme::textTertiary(), arrow);
+    Symbols::drawCached(p,
+                        QRectF(box.right() + 1 - targetWidth - 4 - arrow,
+                               y + (subm.height() - arrow) / 2.0, arrow, arrow),
+                        u"arrow.right", Theme::textTertiary(), arrow);
     y += subm.height();
     p.setFont(caption);
     p.setPen(toneColor(values.savingTone, m_accent));
@@ -287,7 +328,8 @@ void VideoRowDelegate::paintSizes(QPainter& p, const QRect& box, const VideoRowV
 void VideoRowDelegate::paintAction(QPainter& p, const VideoRowGeometry& g,
                                    const VideoRowValues& values) const
 {
-    const QFont caption = TextStyles::font(TextStyle::caption);
+    const QFont& caption = m_fonts.caption;
+    const QFontMetricsF& cmf = m_fonts.captionMetricsF;
     const int cy = g.action.center().y();
     switch (values.action) {
     case VideoRowAction::marked:
@@ -297,9 +339,9 @@ void VideoRowDelegate::paintAction(QPainter& p, const VideoRowGeometry& g,
         const QString text = actionText(values.action);
         const QColor color = toneColor(actionTone(values.action), m_accent);
         const int width =
-            std::min(g.action.width(), labelWidth(actionSymbol(values.action), text, caption));
+            std::min(g.action.width(), labelWidth(actionSymbol(values.action), text, cmf));
         paintLabel(p, g.action.right() + 1 - width, cy, actionSymbol(values.action), text, caption,
-                   color, g.action.right() + 1);
+                   cmf, color, g.action.right() + 1);
         break;
     }
     case VideoRowAction::running: {
@@ -315,22 +357,21 @@ void VideoRowDelegate::paintAction(QPainter& p, const VideoRowGeometry& g,
                                  std::max(4.0, track.width() * values.runningFraction),
                                  track.height()),
                           2, 2);
-        const QFont caption2 = TextStyles::font(TextStyle::caption2);
-        p.setFont(caption2);
+        p.setFont(m_fonts.caption2);
         p.setPen(Theme::textSecondary());
         p.drawText(QRectF(track.left(), cy - 18, track.width(), 14), Qt::AlignCenter,
                    QStringLiteral("%1%").arg(int(values.runningFraction * 100)));
-        Symbols::paint(p, QRectF(control), u"xmark.circle.fill", Theme::textSecondary(),
-                       control.height());
+        Symbols::drawCached(p, QRectF(control), u"xmark.circle.fill", Theme::textSecondary(),
+                            control.height());
         break;
     }
     case VideoRowAction::resultActions: {
         const QRect menu = g.actionControl;
         const int check = 20;
-        Symbols::paint(p, QRectF(menu.left() - 6 - check, cy - check / 2.0, check, check),
-                       u"checkmark.circle.fill", Theme::systemGreen(), check);
-        Symbols::paint(p, QRectF(menu.adjusted(2, 2, -2, -2)), u"ellipsis.circle",
-                       Theme::textSecondary(), menu.height() - 4);
+        Symbols::drawCached(p, QRectF(menu.left() - 6 - check, cy - check / 2.0, check, check),
+                            u"checkmark.circle.fill", Theme::systemGreen(), check);
+        Symbols::drawCached(p, QRectF(menu.adjusted(2, 2, -2, -2)), u"ellipsis.circle",
+                            Theme::textSecondary(), menu.height() - 4);
         break;
     }
     case VideoRowAction::compress: {
@@ -342,7 +383,7 @@ void VideoRowDelegate::paintAction(QPainter& p, const VideoRowGeometry& g,
         QColor text = Theme::textPrimary();
         text.setAlphaF(float(text.alphaF() * opacity));
         p.setPen(text);
-        p.setFont(TextStyles::font(TextStyle::subheadline));
+        p.setFont(m_fonts.subheadline);
         p.drawText(button, Qt::AlignCenter, actionText(values.action));
         break;
     }

@@ -2,6 +2,8 @@
 
 #include "compression/video_row_values.h"
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QRect>
 #include <QStyledItemDelegate>
@@ -54,6 +56,14 @@ public:
     static QColor toneColor(RowTone tone, const QColor& accent);
 
 private:
+    // Made once: a paint of a dozen rows must not build fonts and metrics for every text.
+    struct Fonts {
+        QFont name, caption, caption2, subheadline;
+        QFontMetrics nameMetrics, captionMetrics, caption2Metrics, subheadlineMetrics;
+        QFontMetricsF captionMetricsF;
+        Fonts();
+    };
+
     void paintThumbnail(QPainter& painter, const QRect& box, const QImage& image) const;
     void paintText(QPainter& painter, const VideoRowGeometry& g, const PhotoItem& item,
                    const VideoRowValues& values) const;
@@ -63,6 +73,7 @@ private:
 
     const VideoRowSource& m_source;
     QColor m_accent;
+    Fonts m_fonts;
 };
 
 } // namespace orvanta

@@ -266,6 +266,17 @@ QPixmap Symbols::pixmap(QStringView name, qreal pixelSize, const QColor& color,
     return pix;
 }
 
+void Symbols::drawCached(QPainter& painter, const QRectF& box, QStringView name,
+                         const QColor& color, qreal pixelSize)
+{
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QPixmap cached = pixmap(name, pixelSize, color, ratio);
+    const QSizeF logical = cached.deviceIndependentSize();
+    painter.drawPixmap(
+        QPointF(box.center().x() - logical.width() / 2, box.center().y() - logical.height() / 2),
+        cached);
+}
+
 QIcon Symbols::icon(QStringView name, const QColor& color, qreal pixelSize)
 {
     QIcon result;

@@ -36,6 +36,10 @@ public:
     static QPixmap pixmap(QStringView name, qreal pixelSize, const QColor& color,
                           qreal devicePixelRatio = 1.0, QFont::Weight weight = QFont::Normal);
     static QIcon icon(QStringView name, const QColor& color, qreal pixelSize = 16);
+    // Draws the cached pixmap centred in `box`, at the painter's device pixel ratio: a list of
+    // thousands of rows must not lay out glyph outlines for every icon it paints.
+    static void drawCached(QPainter& painter, const QRectF& box, QStringView name,
+                           const QColor& color, qreal pixelSize);
 };
 
 } // namespace orvanta

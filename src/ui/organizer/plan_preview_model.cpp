@@ -122,18 +122,6 @@ namespace {
 constexpr int kInset = 12;
 constexpr int kStatusColumn = 16;
 
-// A symbol centred in `box` from the symbol table's pixmap cache: a list of thousands of rows
-// must not lay out glyph outlines for every icon it paints.
-void drawSymbol(QPainter& painter, const QRectF& box, QStringView name, const QColor& color,
-                qreal size)
-{
-    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const QPixmap pixmap = Symbols::pixmap(name, size, color, ratio);
-    const QSizeF logical = pixmap.deviceIndependentSize();
-    painter.drawPixmap(
-        QPointF(box.center().x() - logical.width() / 2, box.center().y() - logical.height() / 2),
-        pixmap);
-}
 } // namespace
 
 int PlanPreviewDelegate::groupRowHeight(qsizetype removals)
@@ -194,7 +182,7 @@ void PlanPreviewDelegate::paintMove(QPainter& painter, const QRect& rect,
 {
     const MoveRowStatus status = moveRowStatus(move, m_themeColor);
     const QRectF statusBox(rect.left(), rect.top(), kStatusColumn, rect.height());
-    drawSymbol(painter, statusBox, status.symbol, status.color, 12);
+    Symbols::drawCached(painter, statusBox, status.symbol, status.color, 12);
 
     // The date-source badge at the trailing edge.
     const DateSourceBadge badge = dateSourceBadge(move.analysis.dateSource(), m_themeColor);
@@ -226,8 +214,8 @@ void PlanPreviewDelegate::paintMove(QPainter& painter, const QRect& rect,
     const QRectF line(left, top + 19, width, 17);
     painter.setClipRect(line);
     qreal x = left;
-    drawSymbol(painter, QRectF(x, line.top(), 10, line.height()), u"arrow.right",
-               Theme::textTertiary(), 9);
+    Symbols::drawCached(painter, QRectF(x, line.top(), 10, line.height()), u"arrow.right",
+                        Theme::textTertiary(), 9);
     x += 14;
     const QFontMetricsF& mono = m_monoMetrics;
     const QFontMetricsF& monoMedium = m_monoMediumMetrics;
@@ -236,8 +224,8 @@ void PlanPreviewDelegate::paintMove(QPainter& painter, const QRect& rect,
         if (x > line.right())
             break;
         if (!component.isFileName) {
-            drawSymbol(painter, QRectF(x, line.top(), 10, line.height()), u"folder.fill",
-                       Theme::textSecondary(), 9);
+            Symbols::drawCached(painter, QRectF(x, line.top(), 10, line.height()), u"folder.fill",
+                                Theme::textSecondary(), 9);
             x += 12;
             painter.setFont(m_mono);
             painter.setPen(Theme::textSecondary());
@@ -270,8 +258,8 @@ void PlanPreviewDelegate::paintGroup(QPainter& painter, const QRect& rect,
     const QString size = ByteCountFormatter::string(group.fileSize);
     const QFontMetricsF& sizeMetrics = m_sizeMetrics;
     const qreal sizeWidth = sizeMetrics.horizontalAdvance(size);
-    drawSymbol(painter, QRectF(rect.left(), top, kStatusColumn, kGroupLineHeight),
-               u"checkmark.circle.fill", m_themeColor, 12);
+    Symbols::drawCached(painter, QRectF(rect.left(), top, kStatusColumn, kGroupLineHeight),
+                        u"checkmark.circle.fill", m_themeColor, 12);
     const qreal textLeft = rect.left() + kStatusColumn + 6;
     const qreal keepWidth = std::max<qreal>(0, rect.right() - sizeWidth - 8 - textLeft);
     painter.setFont(m_keep);
@@ -290,8 +278,8 @@ void PlanPreviewDelegate::paintGroup(QPainter& painter, const QRect& rect,
     for (const QUrl& url : group.removing) {
         top += kGroupLineHeight + kGroupLineSpacing;
         const qreal left = rect.left() + 4;
-        drawSymbol(painter, QRectF(left, top, kStatusColumn, kGroupLineHeight),
-                   u"minus.circle.fill", Theme::systemOrange(), 12);
+        Symbols::drawCached(painter, QRectF(left, top, kStatusColumn, kGroupLineHeight),
+                            u"minus.circle.fill", Theme::systemOrange(), 12);
         const qreal x = left + kStatusColumn + 6;
         const qreal width = std::max<qreal>(0, rect.right() - x);
         painter.setPen(Theme::textSecondary());
