@@ -13,6 +13,7 @@
 #include "ui/places/photo_strip_view.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
@@ -26,6 +27,9 @@ namespace orvanta {
 namespace {
 
 enum Page { loadingPage, listPage, emptyPage };
+
+// How long one turn of the event loop may spend building year sections; at least one is built.
+constexpr qint64 kBuildBudgetNs = 3'000'000;
 
 // A year's rounded plate.
 class YearSection : public QWidget {
@@ -102,6 +106,10 @@ MemoriesView::MemoriesView(AppState& appState, Environment environment, QWidget*
                            QStringLiteral("Photos from this date in previous years will appear "
                                           "here. Add photos from your library to see memories.")));
     m_pages->setCurrentIndex(emptyPage);
+
+    m_buildTimer.setSingleShot(true);
+    m_buildTimer.setInterval(0);
+    connect(&m_buildTimer, &QTimer::timeout, this, &MemoriesView::buildSomeSections);
 }
 
 MemoriesView::~MemoriesView() = default;
@@ -119,39 +127,75 @@ void MemoriesView::loadMemories()
 {
     m_loadedOnce = true;
     m_isLoading = true;
+    m_buildTimer.stop();
     m_pages->setCurrentIndex(loadingPage);
     const int generation = ++m_loadGeneration;
     const QDateTime now = m_environment.now();
     const QTimeZone zone = *m_environment.zone;
-    // The list is copied as it is now (a cheap shared copy); sorting it into years runs on a
-    // worker so that a long list never holds up the window.
-    whenFinished(QtConcurrent::run([photos = m_appState.photos(), now, zone] {
-                     return memoriesByYear(photos, now, zone);
-                 }),
-                 this, [this, generation](QList<MemoryYear> years) {
+    // The list is copied as it is now (a cheap shared copy); sorting it into years and working
+    // out what each section shows runs on a worker so that a long list never holds up the window.
+    whenFinished(QtConcurrent::run(
+                     [photos = m_appState.photos(), now, zone] { return load(photos, now, zone); }),
+                 this, [this, generation](Loaded loaded) {
                      if (generation != m_loadGeneration)
                          return;
-                     m_memories = std::move(years);
-                     m_isLoading = false;
-                     showMemories();
+                     m_memories = std::move(loaded.years);
+                     showMemories(std::move(loaded.sections));
                  });
 }
 
-void MemoriesView::showMemories()
+MemoriesView::Loaded MemoriesView::load(const QList<PhotoItem>& photos, const QDateTime& now,
+                                        const QTimeZone& zone)
+{
+    Loaded loaded;
+    loaded.years = memoriesByYear(photos, now, zone);
+    const int currentYear = now.toTimeZone(zone).date().year();
+    loaded.sections.reserve(loaded.years.size());
+    for (const MemoryYear& year : loaded.years)
+        loaded.sections.append({year.year, yearsAgoText(currentYear - year.year),
+                                QStringLiteral("— %1").arg(year.year),
+                                QStringLiteral("%1 photos").arg(year.photos.size()),
+                                year.photos.mid(0, kTilesPerYear)});
+    return loaded;
+}
+
+void MemoriesView::showMemories(QList<Section> sections)
 {
     while (QLayoutItem* item = m_sections->takeAt(0)) {
         delete item->widget();
         delete item;
     }
     m_strips.clear();
-    const int currentYear = m_environment.now().toTimeZone(*m_environment.zone).date().year();
-    for (const MemoryYear& year : m_memories)
-        m_sections->addWidget(yearSection(year, currentYear));
-    m_sections->addStretch(1);
-    m_pages->setCurrentIndex(m_memories.isEmpty() ? emptyPage : listPage);
+    m_pendingSections = std::move(sections);
+    m_nextSection = 0;
+    if (m_pendingSections.isEmpty()) {
+        m_isLoading = false;
+        m_pages->setCurrentIndex(emptyPage);
+        return;
+    }
+    buildSomeSections();
 }
 
-QWidget* MemoriesView::yearSection(const MemoryYear& year, int currentYear)
+void MemoriesView::buildSomeSections()
+{
+    // Sections are built within a small budget per turn, newest year first, and the list is
+    // shown from the first turn on; the rest follow below it on later turns.
+    QElapsedTimer clock;
+    clock.start();
+    do
+        m_sections->addWidget(yearSection(m_pendingSections[m_nextSection++]));
+    while (m_nextSection < m_pendingSections.size() && clock.nsecsElapsed() < kBuildBudgetNs);
+    m_pages->setCurrentIndex(listPage);
+    if (m_nextSection < m_pendingSections.size()) {
+        m_buildTimer.start();
+        return;
+    }
+    m_sections->addStretch(1);
+    m_pendingSections.clear();
+    m_isLoading = false;
+}
+
+QWidget* MemoriesView::yearSection(const Section& year)
 {
     auto* section = new YearSection;
     section->setObjectName(QStringLiteral("year%1").arg(year.year));
@@ -160,23 +204,23 @@ QWidget* MemoriesView::yearSection(const MemoryYear& year, int currentYear)
     column->setSpacing(12);
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
-    auto* ago = new TextLabel(yearsAgoText(currentYear - year.year),
-                              TextStyles::font(TextStyle::headline), Theme::textPrimary());
+    auto* ago =
+        new TextLabel(year.yearsAgo, TextStyles::font(TextStyle::headline), Theme::textPrimary());
     ago->setObjectName(QStringLiteral("yearsAgo"));
     header->addWidget(ago);
-    auto* which = new TextLabel(QStringLiteral("— %1").arg(year.year),
-                                TextStyles::font(TextStyle::body), Theme::textSecondary());
+    auto* which =
+        new TextLabel(year.yearText, TextStyles::font(TextStyle::body), Theme::textSecondary());
     which->setObjectName(QStringLiteral("yearText"));
     header->addWidget(which);
     header->addStretch(1);
-    auto* count = new TextLabel(QStringLiteral("%1 photos").arg(year.photos.size()),
-                                TextStyles::font(TextStyle::caption), Theme::textSecondary());
+    auto* count = new TextLabel(year.photoCount, TextStyles::font(TextStyle::caption),
+                                Theme::textSecondary());
     count->setObjectName(QStringLiteral("photoCount"));
     header->addWidget(count);
     column->addLayout(header);
 
     auto* strip = new PhotoStripView(m_appState, kTileSize, m_environment.thumbnails, section);
-    strip->setPhotos(year.photos.mid(0, kTilesPerYear));
+    strip->setPhotos(year.tiles);
     connect(strip, &PhotoStripView::photoContextMenuRequested, this,
             [this](const QString& id, const QPoint& at) { photoMenu(id)->popup(at); });
     column->addWidget(strip);

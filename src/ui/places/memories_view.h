@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QTimeZone>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -21,7 +22,8 @@ class ThumbnailSource;
 
 // The "On This Day" screen: the photos of the list taken on today's month and day in earlier
 // years, one strip per year, newest year first. The list is read once, when the screen is first
-// shown, and sorted into years off the GUI thread.
+// shown, and sorted into years off the GUI thread; the year sections are then built a few per
+// turn of the event loop, so that many years never hold up the window.
 class MemoriesView : public QWidget {
     Q_OBJECT
 public:
@@ -39,6 +41,7 @@ public:
     ~MemoriesView() override;
 
     // Reads the photo list and sorts its memories into years (finished later, on this thread).
+    // Loading lasts until every year's section is built.
     void loadMemories();
 
     bool isLoading() const { return m_isLoading; }
@@ -52,8 +55,23 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void showMemories();
-    QWidget* yearSection(const MemoryYear& year, int currentYear);
+    // What a year's section shows, worked out off the GUI thread.
+    struct Section {
+        int year = 0;
+        QString yearsAgo;
+        QString yearText;
+        QString photoCount;
+        QList<PhotoItem> tiles;
+    };
+    struct Loaded {
+        QList<MemoryYear> years;
+        QList<Section> sections;
+    };
+    static Loaded load(const QList<PhotoItem>& photos, const QDateTime& now, const QTimeZone& zone);
+
+    void showMemories(QList<Section> sections);
+    void buildSomeSections();
+    QWidget* yearSection(const Section& section);
 
     AppState& m_appState;
     Environment m_environment;
@@ -65,6 +83,9 @@ private:
     QWidget* m_list;
     QVBoxLayout* m_sections;
     QList<PhotoStripView*> m_strips;
+    QList<Section> m_pendingSections; // not built yet, in order
+    qsizetype m_nextSection = 0;
+    QTimer m_buildTimer;
 };
 
 } // namespace orvanta

@@ -76,6 +76,29 @@ TEST_F(MemoriesViewTest, OneSectionPerEarlierYearNewestFirst)
     EXPECT_EQ(view->strips()[0]->idOfRow(0), "one0");
 }
 
+// Many years are built over several turns; a reload in the middle starts over, never doubling
+// sections, and loading ends only once every year is there, newest first.
+TEST_F(MemoriesViewTest, ManyYearsAreAllShownInOrderAcrossAReload)
+{
+    PhotoList photos;
+    for (int year = 1900; year < 2026; ++year)
+        photos.append(takenOn(QStringLiteral("y%1").arg(year), year));
+    state.addPhotos(photos);
+    auto view = makeView();
+    view->loadMemories();
+    ASSERT_TRUE(test::waitUntil([&] {
+        return view->isLoading() && !view->strips().isEmpty() && view->strips().size() < 126;
+    }));
+    view->loadMemories();
+    ASSERT_TRUE(test::waitUntil([&] { return !view->isLoading(); }));
+    const QStringList years = texts(*view, "yearText");
+    ASSERT_EQ(years.size(), 126);
+    ASSERT_EQ(view->strips().size(), 126);
+    EXPECT_EQ(years.first(), "— 2025");
+    EXPECT_EQ(years.last(), "— 1900");
+    EXPECT_EQ(view->strips().last()->idOfRow(0), "y1900");
+}
+
 TEST_F(MemoriesViewTest, NothingOnThisDayShowsTheEmptyState)
 {
     state.addPhotos({takenOn("this-year", 2026)});
