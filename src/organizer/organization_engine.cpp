@@ -142,17 +142,18 @@ qsizetype markDuplicates(QList<FileAnalysis>& records,
     return removable;
 }
 
-// Gives each record its sidecar files; the pairs hold the records as they were before.
-QList<SidecarPair> attachSidecars(QList<FileAnalysis>& records)
+// Gives each record the sidecar files found for it (`found` runs beside `records`); the pairs
+// hold the records as they were before.
+QList<SidecarPair> attachSidecars(QList<FileAnalysis>& records, std::vector<QList<QUrl>>& found)
 {
     QList<SidecarPair> pairs;
-    SidecarFinder finder;
-    for (FileAnalysis& record : records) {
-        QList<QUrl> found = finder.sidecarsOf(record.sourceURL.toLocalFile());
-        if (found.isEmpty())
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        QList<QUrl>& sidecars = found[std::size_t(i)];
+        if (sidecars.isEmpty())
             continue;
-        pairs.append(SidecarPair{record, found});
-        record.sidecarURLs = std::move(found);
+        FileAnalysis& record = records[i];
+        pairs.append(SidecarPair{record, sidecars});
+        record.sidecarURLs = std::move(sidecars);
     }
     return pairs;
 }
@@ -231,6 +232,11 @@ OrganizationEngine::ScanOutcome OrganizationEngine::scan(const QUrl& folder,
 
     QList<FileAnalysis> records;
     records.reserve(total);
+    // Sidecars are looked up while the readers work, on the thread that would otherwise wait
+    // for them; they are attached only after the pairing, which sees the records without them.
+    SidecarFinder sidecarFinder;
+    std::vector<QList<QUrl>> sidecars;
+    sidecars.reserve(std::size_t(total));
     // Finished records wait here until their batch is handed over; a slot holds only a pointer
     // so the waiting room stays small beside the records themselves.
     std::vector<std::unique_ptr<FileAnalysis>> analysed(static_cast<std::size_t>(total));
@@ -245,8 +251,10 @@ OrganizationEngine::ScanOutcome OrganizationEngine::scan(const QUrl& folder,
         [&](qsizetype begin, qsizetype end) {
             // A batch's records keep the order of the walk, whatever order they finished in.
             for (qsizetype i = begin; i < end; ++i)
-                if (auto record = std::move(analysed[std::size_t(i)]))
+                if (auto record = std::move(analysed[std::size_t(i)])) {
+                    sidecars.push_back(sidecarFinder.sidecarsOf(std::as_const(paths)[i]));
                     records.append(std::move(*record));
+                }
             processed += end - begin;
             report(Phase::readingMetadata, total, processed,
                    lastComponent(std::as_const(paths)[end - 1]), 0);
@@ -282,7 +290,7 @@ OrganizationEngine::ScanOutcome OrganizationEngine::scan(const QUrl& folder,
     report(Phase::detectingPairs, total, processed, {}, duplicateSets.size());
     const QList<RawJpegPair> pairs = rawPairService.pairRawAndJpeg(records);
 
-    const QList<SidecarPair> sidecarPairs = attachSidecars(records);
+    const QList<SidecarPair> sidecarPairs = attachSidecars(records, sidecars);
 
     report(Phase::detectingEvents, total, processed, {}, duplicateSets.size());
     const QList<DetectedEvent> events = eventDetection.detectEvents(
