@@ -65,25 +65,38 @@ QDateTime fromTimestamp(const struct statx_timestamp& t)
     return QDateTime::fromMSecsSinceEpoch(qint64(t.tv_sec) * 1000 + t.tv_nsec / 1'000'000, Qt::UTC);
 }
 
-// Runs job(i) for every index, at most `width` at a time, and hands whole batches of `batch`
-// consecutive indices to onBatch(begin, end) in index order as soon as each batch and every
-// batch before it are done. False when stopped before every batch was handed over.
+// Runs job(i) for every index on `width` threads and hands whole batches of `batch` consecutive
+// indices to onBatch(begin, end) in index order as soon as each batch and every batch before it
+// are done. A task takes a run of several batches: one task per index kept the calling thread
+// waking for every file, and on large trees that thread, not the readers, set the pace.
+// False when stopped before every batch was handed over.
 template <class Job, class OnBatch>
-bool inOrderedBatches(qsizetype count, qsizetype batch, Job&& job, OnBatch&& onBatch,
-                      std::stop_token stop)
+bool inOrderedBatches(qsizetype count, qsizetype batch, qsizetype width, Job&& job,
+                      OnBatch&& onBatch, std::stop_token stop)
 {
-    const qsizetype batches = (count + batch - 1) / batch;
-    std::vector<qsizetype> pending(std::size_t(batches), batch);
-    if (batches > 0)
-        pending.back() = count - (batches - 1) * batch;
+    constexpr qsizetype kBatchesPerTask = 8;
+    const qsizetype run = batch * kBatchesPerTask;
+    const qsizetype tasks = (count + run - 1) / run;
+    std::vector<char> done(std::size_t(tasks), 0);
     qsizetype next = 0;
     return runSlidingWindow(
-        std::size_t(count), std::size_t(batch), [&](std::size_t i) { job(qsizetype(i)); },
-        [&](std::size_t i) {
-            --pending[i / std::size_t(batch)];
-            // Once stopped, no further batch is handed on: a late report would read as progress.
-            while (next < batches && pending[std::size_t(next)] == 0 && !stop.stop_requested()) {
-                onBatch(next * batch, std::min(count, (next + 1) * batch));
+        std::size_t(tasks), std::size_t(width),
+        [&](std::size_t task) {
+            const qsizetype end = std::min(count, (qsizetype(task) + 1) * run);
+            for (qsizetype i = qsizetype(task) * run; i < end && !stop.stop_requested(); ++i)
+                job(i);
+        },
+        [&](std::size_t task) {
+            done[task] = 1;
+            while (next < tasks && done[std::size_t(next)] != 0) {
+                const qsizetype end = std::min(count, (next + 1) * run);
+                for (qsizetype begin = next * run; begin < end; begin += batch) {
+                    // Once stopped, no further batch is handed on: a late report would read as
+                    // progress.
+                    if (stop.stop_requested())
+                        return;
+                    onBatch(begin, std::min(end, begin + batch));
+                }
                 ++next;
             }
         },
@@ -129,17 +142,18 @@ qsizetype markDuplicates(QList<FileAnalysis>& records,
     return removable;
 }
 
-// Gives each record its sidecar files; the pairs hold the records as they were before.
-QList<SidecarPair> attachSidecars(QList<FileAnalysis>& records)
+// Gives each record the sidecar files found for it (`found` runs beside `records`); the pairs
+// hold the records as they were before.
+QList<SidecarPair> attachSidecars(QList<FileAnalysis>& records, std::vector<QList<QUrl>>& found)
 {
     QList<SidecarPair> pairs;
-    SidecarFinder finder;
-    for (FileAnalysis& record : records) {
-        QList<QUrl> found = finder.sidecarsOf(record.sourceURL.toLocalFile());
-        if (found.isEmpty())
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        QList<QUrl>& sidecars = found[std::size_t(i)];
+        if (sidecars.isEmpty())
             continue;
-        pairs.append(SidecarPair{record, found});
-        record.sidecarURLs = std::move(found);
+        FileAnalysis& record = records[i];
+        pairs.append(SidecarPair{record, sidecars});
+        record.sidecarURLs = std::move(sidecars);
     }
     return pairs;
 }
@@ -218,12 +232,17 @@ OrganizationEngine::ScanOutcome OrganizationEngine::scan(const QUrl& folder,
 
     QList<FileAnalysis> records;
     records.reserve(total);
+    // Sidecars are looked up while the readers work, on the thread that would otherwise wait
+    // for them; they are attached only after the pairing, which sees the records without them.
+    SidecarFinder sidecarFinder;
+    std::vector<QList<QUrl>> sidecars;
+    sidecars.reserve(std::size_t(total));
     // Finished records wait here until their batch is handed over; a slot holds only a pointer
     // so the waiting room stays small beside the records themselves.
     std::vector<std::unique_ptr<FileAnalysis>> analysed(static_cast<std::size_t>(total));
     qsizetype processed = 0;
     const bool analysedAll = inOrderedBatches(
-        total, kParallelFiles,
+        total, kParallelFiles, kParallelFiles,
         [&](qsizetype i) {
             const QString& path = std::as_const(paths)[i];
             if (auto record = analyze(path, config, folderDates.value(parentFolder(path))))
@@ -232,8 +251,10 @@ OrganizationEngine::ScanOutcome OrganizationEngine::scan(const QUrl& folder,
         [&](qsizetype begin, qsizetype end) {
             // A batch's records keep the order of the walk, whatever order they finished in.
             for (qsizetype i = begin; i < end; ++i)
-                if (auto record = std::move(analysed[std::size_t(i)]))
+                if (auto record = std::move(analysed[std::size_t(i)])) {
+                    sidecars.push_back(sidecarFinder.sidecarsOf(std::as_const(paths)[i]));
                     records.append(std::move(*record));
+                }
             processed += end - begin;
             report(Phase::readingMetadata, total, processed,
                    lastComponent(std::as_const(paths)[end - 1]), 0);
@@ -250,7 +271,7 @@ OrganizationEngine::ScanOutcome OrganizationEngine::scan(const QUrl& folder,
         const qsizetype n = records.size();
         std::vector<std::optional<QString>> hashes(static_cast<std::size_t>(n));
         const bool hashedAll = inOrderedBatches(
-            n, kParallelFiles,
+            n, kParallelFiles, kParallelFiles,
             [&](qsizetype i) {
                 hashes[std::size_t(i)] = hashFile(i, std::as_const(records)[i].sourceURL).second;
             },
@@ -269,7 +290,7 @@ OrganizationEngine::ScanOutcome OrganizationEngine::scan(const QUrl& folder,
     report(Phase::detectingPairs, total, processed, {}, duplicateSets.size());
     const QList<RawJpegPair> pairs = rawPairService.pairRawAndJpeg(records);
 
-    const QList<SidecarPair> sidecarPairs = attachSidecars(records);
+    const QList<SidecarPair> sidecarPairs = attachSidecars(records, sidecars);
 
     report(Phase::detectingEvents, total, processed, {}, duplicateSets.size());
     const QList<DetectedEvent> events = eventDetection.detectEvents(
