@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace orvanta {
@@ -24,6 +25,41 @@ QImage blank(QSize size, qreal dpr)
     image.setDevicePixelRatio(dpr);
     image.fill(Qt::transparent);
     return image;
+}
+
+// Replaces each pixel of `shape` (a white shape on clear, its alpha the shape's coverage) by the
+// centred pixel of `cover` weighted by that coverage: what filling the shape with a brush of the
+// cover gives, pixel for pixel. The brush fill would split the work over Qt's global thread pool
+// and leave the paint waiting for those threads.
+void keepInsideShape(QImage& shape, QImage cover)
+{
+    if (cover.format() != QImage::Format_RGB32 &&
+        cover.format() != QImage::Format_ARGB32_Premultiplied)
+        cover = cover.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const bool opaque = cover.format() == QImage::Format_RGB32;
+    const int width = std::min(shape.width(), cover.width());
+    const int height = std::min(shape.height(), cover.height());
+    const int left = (cover.width() - width) / 2;
+    const int top = (cover.height() - height) / 2;
+    for (int y = 0; y < height; ++y) {
+        auto* out = reinterpret_cast<QRgb*>(shape.scanLine(y));
+        const auto* in = reinterpret_cast<const QRgb*>(cover.constScanLine(y + top)) + left;
+        for (int x = 0; x < width; ++x) {
+            const uint coverage = qAlpha(out[x]);
+            const QRgb pixel = opaque ? (in[x] | 0xff000000U) : in[x];
+            if (coverage == 255) {
+                out[x] = pixel;
+            } else if (coverage > 0) {
+                // The painter's own rounding of a pixel times coverage / 255.
+                uint redBlue = (pixel & 0xff00ffU) * coverage;
+                redBlue = ((redBlue + ((redBlue >> 8) & 0xff00ffU) + 0x800080U) >> 8) & 0xff00ffU;
+                uint alphaGreen = ((pixel >> 8) & 0xff00ffU) * coverage;
+                alphaGreen =
+                    (alphaGreen + ((alphaGreen >> 8) & 0xff00ffU) + 0x800080U) & 0xff00ff00U;
+                out[x] = redBlue | alphaGreen;
+            }
+        }
+    }
 }
 
 } // namespace
@@ -76,23 +112,17 @@ QImage FittedImageCache::fitted(const QImage& source, QSize size, qreal radius, 
     timer.start();
 
     QImage image = blank(size, dpr);
+    const QSize pixels(image.width(), image.height());
+    // Scaled once, smoothly, to cover the tile; the rounded shape then keeps its middle.
+    const QImage cover = source.scaled(pixels.expandedTo(QSize(1, 1)),
+                                       Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
     {
-        const QSizeF pixels(image.width(), image.height());
-        // Scaled once, smoothly, to cover the tile; then only the rounded shape is filled.
-        const QImage cover =
-            source.scaled(pixels.toSize().expandedTo(QSize(1, 1)), Qt::KeepAspectRatioByExpanding,
-                          Qt::SmoothTransformation);
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF frame(QPointF(0, 0), QSizeF(size));
-        QBrush brush(cover);
-        QTransform place;
-        place.scale(1 / dpr, 1 / dpr);
-        place.translate((pixels.width() - cover.width()) / 2.0,
-                        (pixels.height() - cover.height()) / 2.0);
-        brush.setTransform(place);
-        painter.fillPath(Shapes::continuousRoundedRect(frame, radius), brush);
+        painter.fillPath(Shapes::continuousRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), radius),
+                         Qt::white);
     }
+    keepInsideShape(image, cover);
     insert(key, image);
     m_spent += std::chrono::nanoseconds(timer.nsecsElapsed());
     return image;

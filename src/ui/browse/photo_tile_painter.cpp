@@ -40,6 +40,18 @@ qreal ratioOf(const QPainter& painter)
     return painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
 }
 
+// Draws an image made at the tile's own pixel size: a plain copy. Smooth filtering would change
+// no pixel at the usual ratio, yet it sends the raster engine through its per-scanline path,
+// which splits every tile over Qt's global thread pool and leaves the paint waiting for those
+// threads to be scheduled.
+void copyImage(QPainter& painter, const QPointF& at, const QImage& image)
+{
+    const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(at, image);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+}
+
 // A pixmap of `side` points with room for a shadow, drawn once per pixel ratio.
 template <class Draw>
 QPixmap cachedPixmap(const QString& name, qreal side, qreal dpr, Draw draw)
@@ -122,7 +134,7 @@ bool PhotoTilePainter::paintImage(QPainter& painter, const QRectF& frame, const 
                                                             radius, ratioOf(painter));
     if (fitted.isNull())
         return false;
-    painter.drawImage(frame.topLeft(), fitted);
+    copyImage(painter, frame.topLeft(), fitted);
     return true;
 }
 
@@ -148,7 +160,7 @@ void PhotoTilePainter::paint(QPainter& painter, const PhotoTileLook& look)
                 Symbols::paint(p, frame, isVideo ? QStringView(u"video") : QStringView(u"photo"),
                                tertiary(), kPlaceholderSymbolSize);
             });
-        painter.drawImage(tile.topLeft(), placeholder);
+        copyImage(painter, tile.topLeft(), placeholder);
     }
     if (isVideo) {
         const QString duration = item.durationText();

@@ -2,6 +2,7 @@
 
 #include "common/post_to.h"
 #include "platform/heap_trim.h"
+#include "platform/thread_priority.h"
 #include "sources/thumbnail_cache.h"
 #include "sources/thumbnail_load_limiter.h"
 
@@ -181,6 +182,8 @@ void whenPermitted(const std::shared_ptr<Shared>& shared, std::stop_token stop, 
         if (!granted)
             return;
         shared->pool->start([shared, job] {
+            // Decodes yield to the GUI thread and to the helpers a paint waits for.
+            runCurrentThreadInBackground();
             Permit permit(*shared->limiter);
             job(permit);
         });

@@ -1,9 +1,12 @@
 #include "ui/browse/fitted_image_cache.h"
 
+#include "ui/kit/shapes.h"
+
 #include <gtest/gtest.h>
 
 #include <QColor>
 #include <QImage>
+#include <QPainter>
 
 namespace orvanta {
 namespace {
@@ -53,6 +56,55 @@ TEST(FittedImageCache, ABudgetSpentDefersNewFitsButNotHeldOnes)
     cache.setBudget(std::nullopt);
     EXPECT_FALSE(cache.deferred());
     EXPECT_FALSE(cache.fitted(other, {80, 120}, 8, 1).isNull());
+}
+
+// The tile as a painter draws it: the shape filled with a brush of the centred cover.
+QImage brushFilled(const QImage& image, QSize size, qreal radius, qreal dpr)
+{
+    const QSize pixels(qRound(size.width() * dpr), qRound(size.height() * dpr));
+    QImage tile(pixels, QImage::Format_ARGB32_Premultiplied);
+    tile.setDevicePixelRatio(dpr);
+    tile.fill(Qt::transparent);
+    const QImage cover =
+        image.scaled(pixels, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    QBrush brush(cover);
+    QTransform place;
+    place.scale(1 / dpr, 1 / dpr);
+    place.translate((pixels.width() - cover.width()) / 2.0,
+                    (pixels.height() - cover.height()) / 2.0);
+    brush.setTransform(place);
+    QPainter painter(&tile);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(Shapes::continuousRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), radius),
+                     brush);
+    return tile;
+}
+
+TEST(FittedImageCache, MatchesTheShapeFilledWithTheCoverPixelForPixel)
+{
+    // Odd crops, both pixel ratios, and a source with alpha (its edges are weighted twice).
+    struct Case {
+        QSize source;
+        QImage::Format format;
+        QSize tile;
+        qreal dpr;
+    };
+    const Case cases[] = {
+        {{256, 192}, QImage::Format_RGB32, {133, 180}, 1},
+        {{255, 191}, QImage::Format_RGB32, {132, 99}, 2},
+        {{192, 256}, QImage::Format_ARGB32_Premultiplied, {121, 200}, 1},
+        {{256, 96}, QImage::Format_ARGB32_Premultiplied, {133, 50}, 2},
+    };
+    for (const Case& c : cases) {
+        QImage image(c.source, c.format);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixel(x, y, qPremultiply(qRgba(x, y, (x ^ y) & 255, (x + y) & 255)));
+        FittedImageCache cache;
+        EXPECT_EQ(cache.fitted(image, c.tile, 8.5, c.dpr), brushFilled(image, c.tile, 8.5, c.dpr))
+            << c.source.width() << "x" << c.source.height() << " into " << c.tile.width() << "x"
+            << c.tile.height() << " at " << c.dpr;
+    }
 }
 
 } // namespace
