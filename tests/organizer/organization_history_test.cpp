@@ -258,6 +258,27 @@ TEST_F(HistoryTest, ARunStillGoingIsShownInProgressAndLeftAlone)
 }
 
 // The entry goes after an undo only when every move was handled and none skipped.
+TEST_F(HistoryTest, AManifestChangedDuringTheConfirmationIsReadAgain)
+{
+    const QString destination = dir.path() + u"/dest"_s;
+    QDir().mkpath(dir.path() + u"/src"_s);
+    RollbackManifest m = save(QDateTime::currentDateTimeUtc(), destination, {}, 3);
+    for (const RollbackMove& move : m.moves)
+        writeFile(move.newPath.toLocalFile(), move.originalPath.toLocalFile().toUtf8());
+
+    OrganizationHistoryState state;
+    loadState(state);
+    state.requestUndo(m.id);
+    waitFor([&] { return state.alert().has_value(); });
+    ASSERT_TRUE(state.alert());
+    m.moves.removeLast();
+    ASSERT_TRUE(store.saveManifest(m).has_value());
+    state.answerAlert(1);
+    waitFor([&] { return !state.isRollingBack() && !state.isLoading(); });
+    ASSERT_TRUE(state.rollbackReport());
+    EXPECT_EQ(state.rollbackReport()->result.succeeded, 2);
+}
+
 TEST_F(HistoryTest, AnEntryIsDeletedOnlyAfterACompleteUndo)
 {
     enum class Case { complete, missingFile, stopped };
