@@ -143,10 +143,9 @@ ManifestSummaryIndex::ManifestSummaryIndex(const RollbackService& store)
 {
 }
 
-QList<HistoryEntry> ManifestSummaryIndex::load() const
+QList<ManifestSummaryIndex::Stored> ManifestSummaryIndex::summaries() const
 {
     m_decoded = 0;
-    m_store.recoverInterruptedRuns();
     FileOps& ops = m_store.fileOps();
     const QString folder = m_store.rollbackDirectory();
     auto names = ops.listFolder(folder);
@@ -158,15 +157,7 @@ QList<HistoryEntry> ManifestSummaryIndex::load() const
     QHash<QString, Cached> current;
     QStringList listed;
     bool changed = false;
-    QList<HistoryEntry> entries;
-    // Many rows share a destination: each is looked at once per load.
-    QHash<QString, bool> reachableByFolder;
-
-    QSet<QString> journals;
-    for (const QString& name : std::as_const(*names))
-        if (name.endsWith(u".journal"_s))
-            journals.insert(name);
-
+    QList<Stored> stored;
     for (const QString& name : std::as_const(*names)) {
         if (name.startsWith(u'.') || !name.endsWith(u".json"_s))
             continue;
@@ -186,11 +177,36 @@ QList<HistoryEntry> ManifestSummaryIndex::load() const
         }
         current.insert(name, cached);
         listed.append(name);
-        if (!cached.summary)
-            continue;
+        if (cached.summary)
+            stored.append({name, *cached.summary});
+    }
+    if (changed || current.size() != old.size())
+        (void)ops.writeFileAtomically(indexPath, indexBytes(listed, current));
 
+    std::stable_sort(stored.begin(), stored.end(), [](const Stored& a, const Stored& b) {
+        return a.summary.timestamp > b.summary.timestamp;
+    });
+    return stored;
+}
+
+QList<HistoryEntry> ManifestSummaryIndex::load() const
+{
+    m_store.recoverInterruptedRuns();
+    FileOps& ops = m_store.fileOps();
+    auto names = ops.listFolder(m_store.rollbackDirectory());
+    if (!names)
+        return {};
+    QSet<QString> journals;
+    for (const QString& name : std::as_const(*names))
+        if (name.endsWith(u".journal"_s))
+            journals.insert(name);
+
+    QList<HistoryEntry> entries;
+    // Many rows share a destination: each is looked at once per load.
+    QHash<QString, bool> reachableByFolder;
+    for (const auto& [name, summary] : summaries()) {
         HistoryEntry entry;
-        entry.summary = *cached.summary;
+        entry.summary = summary;
         const QString reachKey = entry.summary.destinationFolder.toString() + u'|' +
                                  entry.summary.destinationVolume.value_or(QString());
         auto reach = reachableByFolder.constFind(reachKey);
@@ -202,13 +218,6 @@ QList<HistoryEntry> ManifestSummaryIndex::load() const
                            m_store.isExecutionHeld(entry.summary.id);
         entries.append(std::move(entry));
     }
-    if (changed || current.size() != old.size())
-        (void)ops.writeFileAtomically(indexPath, indexBytes(listed, current));
-
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const HistoryEntry& a, const HistoryEntry& b) {
-                         return a.summary.timestamp > b.summary.timestamp;
-                     });
     return entries;
 }
 

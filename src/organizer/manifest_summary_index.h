@@ -60,6 +60,15 @@ public:
     // going. Writes the index back when it changed; a failure to write is ignored.
     QList<HistoryEntry> load() const;
 
+    // A decodable manifest of the store: its file name and its summary.
+    struct Stored {
+        QString fileName;
+        ManifestSummary summary;
+    };
+    // The summaries of the store's decodable manifests, newest first (equal times in listing
+    // order), through the index; settles no journal and looks at no destination.
+    QList<Stored> summaries() const;
+
     // The number of manifests the last load had to decode (tests and benchmarks).
     int decodedByLastLoad() const { return m_decoded; }
 

@@ -178,6 +178,16 @@ void OrganizationHistoryState::requestUndo(const QUuid& id)
     if (!row || row->inProgress || isRollingBack())
         return;
     m_rollbackTarget = row->summary;
+    // An undo reads its whole manifest; that happens now, not after the answer.
+    m_preparedUndo =
+        QtConcurrent::run([store = m_rollbackService, ops = m_ops, id = row->summary.id] {
+            auto prepared = std::make_shared<PreparedUndo>();
+            prepared->id = id;
+            if (auto status = ops->status(store.manifestPath(id)))
+                prepared->status = *status;
+            prepared->manifest = store.readManifest(id);
+            return std::shared_ptr<const PreparedUndo>(std::move(prepared));
+        });
     // The destination is looked at again now, away from the GUI thread: a drive that went
     // away can make the test hang.
     whenFinished(QtConcurrent::run([ops = m_ops, target = row->summary] {
@@ -215,11 +225,24 @@ void OrganizationHistoryState::startRollback()
     m_rollbackReport.reset();
     Q_EMIT rollingBackChanged();
 
-    auto task = QtConcurrent::run([store = m_rollbackService, id = target.id, mailbox = m_mailbox,
-                                   stop = m_rollback->get_token()] {
+    auto prepared = std::exchange(m_preparedUndo, {});
+    auto task = QtConcurrent::run([store = m_rollbackService, ops = m_ops, id = target.id, prepared,
+                                   mailbox = m_mailbox, stop = m_rollback->get_token()] {
         UndoRun run;
-        // Only an undo reads a whole manifest.
-        const std::optional<RollbackManifest> manifest = store.readManifest(id);
+        // Only an undo reads a whole manifest: the one read during the confirmation, unless
+        // the file changed since.
+        std::optional<RollbackManifest> manifest;
+        if (prepared.isValid()) {
+            const std::shared_ptr<const PreparedUndo> early = prepared.result();
+            const auto now = ops->status(store.manifestPath(id));
+            if (early->id == id && early->manifest && early->status && now &&
+                now->size == early->status->size && now->inode == early->status->inode &&
+                now->modified.tv_sec == early->status->modified.tv_sec &&
+                now->modified.tv_nsec == early->status->modified.tv_nsec)
+                manifest = early->manifest;
+        }
+        if (!manifest)
+            manifest = store.readManifest(id);
         if (!manifest) {
             run.outcome = std::unexpected(
                 RollbackFailure{u"The history entry could not be read. It may have been "_s

@@ -139,6 +139,14 @@ private:
     std::optional<QString> m_errorMessage;
     QList<HistoryAlert> m_alerts;
 
+    // The target's manifest, read while the user answers the confirmation.
+    struct PreparedUndo {
+        QUuid id;
+        std::optional<ItemStatus> status; // of the file when it was read
+        std::optional<RollbackManifest> manifest;
+    };
+    QFuture<std::shared_ptr<const PreparedUndo>> m_preparedUndo;
+
     std::optional<std::stop_source> m_rollback;
     QFuture<void> m_rollbackTask;
     std::shared_ptr<Mailbox> m_mailbox;

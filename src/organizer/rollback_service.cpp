@@ -1,5 +1,7 @@
 #include "organizer/rollback_service.h"
 
+#include "organizer/manifest_summary_index.h"
+
 #include "organizer/operation_journal.h"
 #include "organizer/organizer_json.h"
 
@@ -87,13 +89,16 @@ void RollbackService::pruneManifests() const
     QDateTime cutOff = QDateTime::currentDateTime().addDays(-maxAgeDays);
     if (!cutOff.isValid())
         cutOff = QDateTime::currentDateTime();
-    for (const RollbackManifest& manifest : readManifests())
-        if (manifest.timestamp < cutOff)
-            (void)m_ops->removeFile(manifestPath(manifest.id));
-
-    const QList<RollbackManifest> remaining = readManifests();
-    for (qsizetype i = qsizetype(maxManifests); i < remaining.size(); ++i)
-        (void)m_ops->removeFile(manifestPath(remaining[i].id));
+    // Every save prunes, also the one that opens a run: decoding each stored manifest in full
+    // here would make a run pay for the whole history, so the summaries come from the index.
+    const QString folder = rollbackDirectory();
+    qsizetype kept = 0;
+    for (const auto& [name, summary] : ManifestSummaryIndex(*this).summaries()) {
+        if (summary.timestamp < cutOff || kept >= qsizetype(maxManifests))
+            (void)m_ops->removeFile(folder + u'/' + name);
+        else
+            ++kept;
+    }
 }
 
 QList<RollbackManifest> RollbackService::loadManifests() const

@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QJsonDocument>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -130,6 +131,10 @@ TEST_F(HistoryTest, RowsComeFromTheIndexAndOnlyChangedManifestsAreDecoded)
     const RollbackManifest newest = save(now, dir.path(), volume, 1234);
     const RollbackManifest middle = save(now.addDays(-1), dir.path(), volume, 0);
     writeFile(rollbackFolder() + u"/broken.json"_s, "{ not json");
+    // The saves indexed what they wrote; the history starts cold here.
+    const QString indexPath =
+        rollbackFolder() + u'/' + QString::fromLatin1(ManifestSummaryIndex::kFileName);
+    ASSERT_TRUE(QFile::remove(indexPath));
 
     ManifestSummaryIndex index(store);
     QList<HistoryEntry> rows = index.load();
@@ -147,17 +152,41 @@ TEST_F(HistoryTest, RowsComeFromTheIndexAndOnlyChangedManifestsAreDecoded)
     EXPECT_EQ(index.decodedByLastLoad(), 0);
     EXPECT_EQ(store.loadManifests().size(), 3);
 
-    // A rewritten manifest is read again; an index that cannot be read is rebuilt.
+    // A save keeps the index current; a manifest rewritten behind the store's back is read
+    // again; an index that cannot be read is rebuilt.
     RollbackManifest changed = older;
     changed.moves.removeLast();
     ASSERT_TRUE(store.saveManifest(changed).has_value());
     rows = index.load();
-    EXPECT_EQ(index.decodedByLastLoad(), 1);
+    EXPECT_EQ(index.decodedByLastLoad(), 0);
     EXPECT_EQ(rows[2].summary.moveCount, 1);
-    writeFile(rollbackFolder() + u'/' + QString::fromLatin1(ManifestSummaryIndex::kFileName),
-              "garbage");
+    changed.moves.clear();
+    writeFile(store.manifestPath(changed.id), QJsonDocument(toJson(changed)).toJson());
+    rows = index.load();
+    EXPECT_EQ(index.decodedByLastLoad(), 1);
+    EXPECT_EQ(rows[2].summary.moveCount, 0);
+    writeFile(indexPath, "garbage");
     EXPECT_EQ(index.load(), rows);
     EXPECT_EQ(index.decodedByLastLoad(), 4);
+}
+
+TEST_F(HistoryTest, SavingPrunesTheOldAndAllButTheNewestTen)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    writeFile(rollbackFolder() + u"/broken.json"_s, "{ not json");
+    const RollbackManifest stale = save(now.addDays(-31), dir.path());
+    QList<QUuid> kept;
+    for (int i = 0; i < 11; ++i)
+        kept.prepend(save(now.addSecs(-60 * (11 - i)), dir.path()).id);
+    EXPECT_FALSE(QFile::exists(store.manifestPath(stale.id)));
+    kept.removeLast(); // the oldest of the eleven recent ones
+
+    QList<QUuid> listed;
+    for (const RollbackManifest& manifest : store.loadManifests())
+        listed.append(manifest.id);
+    EXPECT_EQ(listed, kept);
+    // A file that does not decode is neither counted nor removed.
+    EXPECT_TRUE(QFile::exists(rollbackFolder() + u"/broken.json"_s));
 }
 
 TEST_F(HistoryTest, OfflineWhenTheDestinationIsMissingOrOffItsVolume)
@@ -229,6 +258,27 @@ TEST_F(HistoryTest, ARunStillGoingIsShownInProgressAndLeftAlone)
 }
 
 // The entry goes after an undo only when every move was handled and none skipped.
+TEST_F(HistoryTest, AManifestChangedDuringTheConfirmationIsReadAgain)
+{
+    const QString destination = dir.path() + u"/dest"_s;
+    QDir().mkpath(dir.path() + u"/src"_s);
+    RollbackManifest m = save(QDateTime::currentDateTimeUtc(), destination, {}, 3);
+    for (const RollbackMove& move : m.moves)
+        writeFile(move.newPath.toLocalFile(), move.originalPath.toLocalFile().toUtf8());
+
+    OrganizationHistoryState state;
+    loadState(state);
+    state.requestUndo(m.id);
+    waitFor([&] { return state.alert().has_value(); });
+    ASSERT_TRUE(state.alert());
+    m.moves.removeLast();
+    ASSERT_TRUE(store.saveManifest(m).has_value());
+    state.answerAlert(1);
+    waitFor([&] { return !state.isRollingBack() && !state.isLoading(); });
+    ASSERT_TRUE(state.rollbackReport());
+    EXPECT_EQ(state.rollbackReport()->result.succeeded, 2);
+}
+
 TEST_F(HistoryTest, AnEntryIsDeletedOnlyAfterACompleteUndo)
 {
     enum class Case { complete, missingFile, stopped };

@@ -3,6 +3,7 @@
 
 #include "faulty_file_ops.h"
 #include "organize_tree.h"
+#include "organizer/manifest_summary_index.h"
 #include "organizer/organization_engine.h"
 #include "organizer/rollback_service.h"
 
@@ -71,7 +72,9 @@ public:
             ASSERT_TRUE(undone.has_value()) << undone.error().message.toStdString();
             store.deleteManifest(manifest);
         }
-        const QStringList left = QDir(rollbackFolder()).entryList(QDir::Files | QDir::Hidden);
+        QStringList left = QDir(rollbackFolder()).entryList(QDir::Files | QDir::Hidden);
+        // The history's index only caches summaries; it is rebuilt whenever it is stale.
+        left.removeAll(QString::fromLatin1(ManifestSummaryIndex::kFileName));
         EXPECT_TRUE(left.isEmpty()) << left.join(", ").toStdString();
     }
 
