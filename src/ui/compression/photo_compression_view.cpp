@@ -1,5 +1,6 @@
 #include "ui/compression/photo_compression_view.h"
 
+#include "common/when_finished.h"
 #include "compression/photo_compression_batch.h"
 #include "compression/photo_compression_selection.h"
 #include "compression/photo_compression_service.h"
@@ -246,7 +247,8 @@ void PhotoCompressionView::moveOriginalsToTrash()
         return;
     }
     m_trashing = true;
-    trashOriginals(originals, m_environment.trash).then(this, [this](const QSet<QString>& moved) {
+    // The view may close before the move ends; its answer is then dropped.
+    whenFinished(trashOriginals(originals, m_environment.trash), this, [this](QSet<QString> moved) {
         m_trashing = false;
         if (!moved.isEmpty()) {
             m_appState.removePhotos(moved);

@@ -2,6 +2,7 @@
 
 #include "common/dialog_service.h"
 #include "common/post_to.h"
+#include "common/when_finished.h"
 #include "compression/results_summary.h"
 #include "compression/trash_originals.h"
 #include "compression/video_codec_loader.h"
@@ -529,7 +530,8 @@ void VideoCompressionView::moveOriginalsToTrash()
         return;
     }
     m_trashing = true;
-    trashOriginals(originals, m_environment.trash).then(this, [this](const QSet<QString>& moved) {
+    // The view may close before the move ends; its answer is then dropped.
+    whenFinished(trashOriginals(originals, m_environment.trash), this, [this](QSet<QString> moved) {
         m_trashing = false;
         if (!moved.isEmpty())
             m_appState.removePhotos(moved);
@@ -652,16 +654,16 @@ void VideoCompressionView::moveOriginalToTrash(const QString& id)
     DialogService::instance().ask(request, [self, result](int answer) {
         if (!self || answer != 0 || !result.item.fileURL)
             return;
-        trashOriginals(trashableOriginals(QList<CompressionResult>{result}),
-                       self->m_environment.trash)
-            .then(self.data(), [self, id = result.item.id](const QSet<QString>& moved) {
-                if (!self)
-                    return;
-                if (moved.contains(id))
-                    self->m_appState.removePhotos({id});
-                self->refreshFiles();
-                Q_EMIT self->trashFinished();
-            });
+        whenFinished(trashOriginals(trashableOriginals(QList<CompressionResult>{result}),
+                                    self->m_environment.trash),
+                     self.data(), [self, id = result.item.id](QSet<QString> moved) {
+                         if (!self)
+                             return;
+                         if (moved.contains(id))
+                             self->m_appState.removePhotos({id});
+                         self->refreshFiles();
+                         Q_EMIT self->trashFinished();
+                     });
     });
 }
 
