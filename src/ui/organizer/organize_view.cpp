@@ -148,41 +148,37 @@ void OrganizeView::presentError()
 {
     if (!m_state.showError() || m_errorPresented || !isVisible())
         return;
-    m_errorPresented = true;
-    QuestionRequest request;
-    request.title = QStringLiteral("Error");
-    request.text = m_state.errorMessage().value_or(QStringLiteral("An unknown error occurred."));
-    request.buttons = {QStringLiteral("OK")};
-    request.defaultButton = 0;
-    request.cancelButton = 0;
-    const QPointer<OrganizeView> self(this);
-    const QPointer<OrganizeWizardState> state(&m_state);
-    DialogService::instance().ask(request, [self, state](int) {
-        if (self)
-            self->m_errorPresented = false;
-        if (state)
-            state->dismissError();
-    });
+    presentNotice(&OrganizeView::m_errorPresented, QStringLiteral("Error"),
+                  m_state.errorMessage().value_or(QStringLiteral("An unknown error occurred.")),
+                  &OrganizeWizardState::dismissError);
 }
 
 void OrganizeView::presentVerification()
 {
     if (!m_state.showVerifySuccess() || m_verificationPresented || !isVisible())
         return;
-    m_verificationPresented = true;
+    presentNotice(&OrganizeView::m_verificationPresented, QStringLiteral("Verification Complete"),
+                  m_state.verifyMessage(), &OrganizeWizardState::dismissVerification);
+}
+
+// A one-button alert shown once while `presented` is set; its answer dismisses it in the state.
+void OrganizeView::presentNotice(bool OrganizeView::*presented, const QString& title,
+                                 const QString& text, void (OrganizeWizardState::*dismiss)())
+{
+    this->*presented = true;
     QuestionRequest request;
-    request.title = QStringLiteral("Verification Complete");
-    request.text = m_state.verifyMessage();
+    request.title = title;
+    request.text = text;
     request.buttons = {QStringLiteral("OK")};
     request.defaultButton = 0;
     request.cancelButton = 0;
     const QPointer<OrganizeView> self(this);
     const QPointer<OrganizeWizardState> state(&m_state);
-    DialogService::instance().ask(request, [self, state](int) {
+    DialogService::instance().ask(request, [self, state, presented, dismiss](int) {
         if (self)
-            self->m_verificationPresented = false;
+            (*self).*presented = false;
         if (state)
-            state->dismissVerification();
+            ((*state).*dismiss)();
     });
 }
 

@@ -37,6 +37,8 @@ private:
     void refresh();
     void presentError();
     void presentVerification();
+    void presentNotice(bool OrganizeView::*presented, const QString& title, const QString& text,
+                       void (OrganizeWizardState::*dismiss)());
 
     OrganizeWizardState& m_state;
     AppState& m_appState;
