@@ -2,7 +2,6 @@
 
 #include "common/byte_count_formatter.h"
 #include "compression/photo_compression_selection.h"
-#include "ui/compression/compression_action_area.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/elided_label.h"
 #include "ui/kit/symbol_view.h"
@@ -34,58 +33,29 @@ QFont monospacedDigits(QFont font)
     return font;
 }
 
+QList<CompressionHeaderFrame::Segment> methodSegments()
+{
+    QList<CompressionHeaderFrame::Segment> segments;
+    for (const CompressionMethod method : allCases<CompressionMethod>())
+        segments.append({pickerLabel(method), int(method)});
+    return segments;
+}
+
 } // namespace
 
 PhotoCompressionHeader::PhotoCompressionHeader(QWidget* parent)
-    : QWidget(parent)
-    , m_methods(new QButtonGroup(this))
+    : CompressionHeaderFrame(
+          {QStringLiteral("Compression method"), QStringLiteral("No photos selected"),
+           [](qsizetype count) { return PhotoCompressionSelection::compressButtonTitle(count); },
+           QStringLiteral("Photos Library items must be exported before compression.")},
+          methodSegments(), parent)
 {
-    // The header takes the width it is given and arranges itself for it.
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 12, 20, 12);
-    column->setSpacing(8);
-
-    // Title row.
-    auto* titleRow = new QHBoxLayout;
-    titleRow->addWidget(
-        new TextLabel(QStringLiteral("Make smaller copies — originals stay untouched."),
-                      TextStyles::font(TextStyle::subheadline), Theme::textSecondary(), this));
-    titleRow->addStretch(1);
-    m_count = new TextLabel(QString(), TextStyles::font(TextStyle::subheadline),
-                            Theme::textSecondary(), this);
-    titleRow->addWidget(m_count);
-    column->addLayout(titleRow);
-
-    // Method picker.
-    auto* picker = new QWidget(this);
-    picker->setAccessibleName(QStringLiteral("Compression method"));
-    picker->setStyleSheet(CompressionActionArea::segmentStyle());
-    auto* pickerRow = new QHBoxLayout(picker);
-    pickerRow->setContentsMargins(0, 0, 0, 0);
-    pickerRow->setSpacing(0);
-    const QList<CompressionMethod> methods = allCases<CompressionMethod>();
-    for (qsizetype i = 0; i < methods.size(); ++i) {
-        auto* button = new QPushButton(pickerLabel(methods[i]), picker);
-        button->setCheckable(true);
-        button->setFocusPolicy(Qt::TabFocus);
-        button->setObjectName(i == 0                    ? QStringLiteral("first")
-                              : i == methods.size() - 1 ? QStringLiteral("last")
-                                                        : QStringLiteral("middle"));
-        m_methods->addButton(button, int(methods[i]));
-        pickerRow->addWidget(button);
-    }
-    m_methods->setExclusive(true);
-    connect(m_methods, &QButtonGroup::idClicked, this,
+    connect(segments(), &QButtonGroup::idClicked, this,
             [this](int id) { Q_EMIT methodChosen(CompressionMethod(id)); });
 
-    // Method detail, one per method, in a box 250 points wide.
-    auto* detail = new QWidget(this);
-    detail->setFixedWidth(250);
-    auto* detailRow = new QHBoxLayout(detail);
-    detailRow->setContentsMargins(0, 0, 0, 0);
+    // Method detail, one per method.
     const QFont caption = TextStyles::font(TextStyle::caption);
-    m_heifDetail = new QWidget(detail);
+    m_heifDetail = new QWidget(this);
     {
         auto* row = new QHBoxLayout(m_heifDetail);
         row->setContentsMargins(0, 0, 0, 0);
@@ -97,7 +67,7 @@ PhotoCompressionHeader::PhotoCompressionHeader(QWidget* parent)
                                      Theme::textSecondary(), m_heifDetail));
         row->addStretch(1);
     }
-    m_qualityDetail = new QWidget(detail);
+    m_qualityDetail = new QWidget(this);
     {
         auto* row = new QHBoxLayout(m_qualityDetail);
         row->setContentsMargins(0, 0, 0, 0);
@@ -118,7 +88,7 @@ PhotoCompressionHeader::PhotoCompressionHeader(QWidget* parent)
         row->addWidget(m_qualityValue);
         row->addStretch(1);
     }
-    m_dimensionDetail = new QWidget(detail);
+    m_dimensionDetail = new QWidget(this);
     {
         auto* row = new QHBoxLayout(m_dimensionDetail);
         row->setContentsMargins(0, 0, 0, 0);
@@ -136,63 +106,28 @@ PhotoCompressionHeader::PhotoCompressionHeader(QWidget* parent)
         row->addWidget(m_dimensionPicker);
         row->addStretch(1);
     }
-    detailRow->addWidget(m_heifDetail);
-    detailRow->addWidget(m_qualityDetail);
-    detailRow->addWidget(m_dimensionDetail);
-
-    // Action area: the selection and its buttons, or the running batch.
-    m_actionArea = new CompressionActionArea(
-        QStringLiteral("No photos selected"),
-        [](qsizetype count) { return PhotoCompressionSelection::compressButtonTitle(count); },
-        this);
-    connect(m_actionArea, &CompressionActionArea::selectAllRequested, this,
-            &PhotoCompressionHeader::selectAllRequested);
-    connect(m_actionArea, &CompressionActionArea::clearRequested, this,
-            &PhotoCompressionHeader::clearRequested);
-    connect(m_actionArea, &CompressionActionArea::compressRequested, this,
-            &PhotoCompressionHeader::compressRequested);
-    connect(m_actionArea, &CompressionActionArea::cancelRequested, this,
-            &PhotoCompressionHeader::cancelRequested);
-
-    m_controlsRow = new QHBoxLayout;
-    m_controlsRow->setSpacing(16);
-    m_controlsRow->addWidget(picker);
-    m_controlsRow->addWidget(detail);
-    m_controlsRow->addStretch(1);
-    m_controlsRow->addWidget(m_actionArea);
-    column->addLayout(m_controlsRow);
-
-    m_actionRow = new QWidget(this);
-    m_actionRowLayout = new QHBoxLayout(m_actionRow);
-    m_actionRowLayout->setContentsMargins(0, 0, 0, 0);
-    m_actionRowLayout->addStretch(1);
-    m_actionRow->hide();
-    column->addWidget(m_actionRow);
+    settingRow()->addWidget(m_heifDetail);
+    settingRow()->addWidget(m_qualityDetail);
+    settingRow()->addWidget(m_dimensionDetail);
 
     m_description =
         new ElidedLabel(QString(), caption, Theme::textSecondary(), Qt::ElideRight, this);
-    column->addWidget(m_description);
-    m_note = new TextLabel(QStringLiteral("Photos Library items must be exported before "
-                                          "compression."),
-                           caption, Theme::textSecondary(), this);
-    m_note->hide();
-    column->addWidget(m_note);
+    lines()->addWidget(m_description);
 
     setContent(Content{});
 }
 
 QPushButton* PhotoCompressionHeader::methodButton(CompressionMethod method) const
 {
-    return qobject_cast<QPushButton*>(m_methods->button(int(method)));
+    return segmentButton(int(method));
 }
 
 void PhotoCompressionHeader::setContent(const Content& content)
 {
-    m_count->setText(QStringLiteral("%1 photos available · %2")
-                         .arg(QLocale().toString(qint64(content.imageCount)),
-                              ByteCountFormatter::string(content.imagesSize)));
-    if (QAbstractButton* button = m_methods->button(int(content.method)); !button->isChecked())
-        button->setChecked(true);
+    setCountText(QStringLiteral("%1 photos available · %2")
+                     .arg(QLocale().toString(qint64(content.imageCount)),
+                          ByteCountFormatter::string(content.imagesSize)));
+    checkSegment(int(content.method));
     m_heifDetail->setVisible(content.method == CompressionMethod::heifConversion);
     m_qualityDetail->setVisible(content.method == CompressionMethod::qualityReduction);
     m_dimensionDetail->setVisible(content.method == CompressionMethod::resolutionDownscale);
@@ -208,31 +143,12 @@ void PhotoCompressionHeader::setContent(const Content& content)
             m_dimensionPicker->setCurrentIndex(index);
     }
 
-    m_actionArea->setContent({content.isCompressing, content.progress.done, content.progress.total,
+    actionArea()->setContent({content.isCompressing, content.progress.done, content.progress.total,
                               0, content.selectedCount, content.estimatedSavings,
                               content.canSelectAll, content.canClear});
 
     m_description->setText(methodDescription(content.method));
-    m_note->setVisible(content.hasLibraryImages);
-}
-
-void PhotoCompressionHeader::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    setWide(event->size().width() >= wideBreakpoint);
-}
-
-void PhotoCompressionHeader::setWide(bool wide)
-{
-    if (m_wide == wide)
-        return;
-    m_wide = wide;
-    m_actionArea->place(wide, m_controlsRow, m_actionRow, m_actionRowLayout);
-}
-
-QString PhotoCompressionHeader::countText() const
-{
-    return m_count->text();
+    setNoteVisible(content.hasLibraryImages);
 }
 
 QString PhotoCompressionHeader::qualityText() const
@@ -240,54 +156,9 @@ QString PhotoCompressionHeader::qualityText() const
     return m_qualityValue->text();
 }
 
-ActionButton* PhotoCompressionHeader::selectAllButton() const
-{
-    return m_actionArea->selectAllButton();
-}
-
-ActionButton* PhotoCompressionHeader::clearButton() const
-{
-    return m_actionArea->clearButton();
-}
-
-ActionButton* PhotoCompressionHeader::compressButton() const
-{
-    return m_actionArea->compressButton();
-}
-
-ActionButton* PhotoCompressionHeader::cancelButton() const
-{
-    return m_actionArea->cancelButton();
-}
-
-QProgressBar* PhotoCompressionHeader::progressBar() const
-{
-    return m_actionArea->progressBar();
-}
-
-QWidget* PhotoCompressionHeader::actionArea() const
-{
-    return m_actionArea;
-}
-
-QString PhotoCompressionHeader::summaryText() const
-{
-    return m_actionArea->summaryText();
-}
-
-QString PhotoCompressionHeader::progressText() const
-{
-    return m_actionArea->progressText();
-}
-
 QString PhotoCompressionHeader::descriptionText() const
 {
     return m_description->text();
-}
-
-bool PhotoCompressionHeader::showsLibraryNote() const
-{
-    return !m_note->isHidden();
 }
 
 } // namespace orvanta

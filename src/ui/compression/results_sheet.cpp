@@ -2,6 +2,7 @@
 
 #include "common/byte_count_formatter.h"
 #include "common/dialog_service.h"
+#include "common/when_finished.h"
 #include "platform/file_reveal.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/symbol_view.h"
@@ -344,6 +345,24 @@ void ResultsSheet::keyPressEvent(QKeyEvent* event)
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+void moveOriginalsFromSheet(QList<TrashableOriginal> originals,
+                            const std::shared_ptr<TrashService>& trash, QObject* screen, bool& busy,
+                            std::function<void(const QSet<QString>&)> done)
+{
+    if (busy)
+        return;
+    if (originals.isEmpty()) {
+        done({});
+        return;
+    }
+    busy = true;
+    whenFinished(trashOriginals(std::move(originals), trash), screen,
+                 [&busy, done = std::move(done)](const QSet<QString>& moved) {
+                     busy = false;
+                     done(moved);
+                 });
 }
 
 } // namespace orvanta

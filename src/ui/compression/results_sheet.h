@@ -1,11 +1,15 @@
 #pragma once
 
 #include "compression/results_summary.h"
+#include "compression/trash_originals.h"
 
 #include <QDialog>
 #include <QPointer>
 
+#include <QSet>
+
 #include <functional>
+#include <memory>
 
 class QListView;
 
@@ -65,5 +69,12 @@ private:
     ActionButton* m_revealButton = nullptr;
     ActionButton* m_doneButton = nullptr;
 };
+
+// The sheet's Trash action of a screen: moves `originals` to the Trash unless a move is already
+// under way (`busy`, the screen's flag), then `done` hears the ids moved, at once and with none
+// when there is nothing to move. A screen closed before the move ends drops the answer.
+void moveOriginalsFromSheet(QList<TrashableOriginal> originals,
+                            const std::shared_ptr<TrashService>& trash, QObject* screen, bool& busy,
+                            std::function<void(const QSet<QString>&)> done);
 
 } // namespace orvanta

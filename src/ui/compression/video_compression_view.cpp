@@ -521,24 +521,14 @@ void VideoCompressionView::closeSheet()
 
 void VideoCompressionView::moveOriginalsToTrash()
 {
-    if (m_trashing)
-        return;
-    const QList<TrashableOriginal> originals = trashableOriginals(m_batchResults);
-    if (originals.isEmpty()) {
-        closeSheet();
-        Q_EMIT trashFinished();
-        return;
-    }
-    m_trashing = true;
-    // The view may close before the move ends; its answer is then dropped.
-    whenFinished(trashOriginals(originals, m_environment.trash), this, [this](QSet<QString> moved) {
-        m_trashing = false;
-        if (!moved.isEmpty())
-            m_appState.removePhotos(moved);
-        refreshFiles();
-        closeSheet();
-        Q_EMIT trashFinished();
-    });
+    moveOriginalsFromSheet(trashableOriginals(m_batchResults), m_environment.trash, this,
+                           m_trashing, [this](const QSet<QString>& moved) {
+                               if (!moved.isEmpty())
+                                   m_appState.removePhotos(moved);
+                               refreshFiles();
+                               closeSheet();
+                               Q_EMIT trashFinished();
+                           });
 }
 
 // ---- One video ----
