@@ -22,8 +22,19 @@ void ElidedLabel::setText(const QString& text)
 {
     if (text == m_text)
         return;
+    // A label that changes several times a second (a file name, a counter) keeps its width
+    // mostly; only a new width asks the layouts above it to run again.
+    const auto width = [this] { return sizeHint().expandedTo(minimumSize()).width(); };
+    const int before = width();
     m_text = text;
-    updateGeometry();
+    if (width() != before)
+        updateGeometry();
+    update();
+}
+
+void ElidedLabel::setAlignment(Qt::Alignment alignment)
+{
+    m_alignment = alignment & Qt::AlignHorizontal_Mask;
     update();
 }
 
@@ -57,7 +68,7 @@ void ElidedLabel::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setPen(m_color);
     painter.setFont(font());
-    painter.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, shownText());
+    painter.drawText(rect(), Qt::AlignVCenter | m_alignment | Qt::TextSingleLine, shownText());
 }
 
 } // namespace orvanta

@@ -18,6 +18,8 @@ public:
     QString text() const { return m_text; }
     void setText(const QString& text);
     void setColor(const QColor& color);
+    // Where the text sits across a label wider than it; leading by default.
+    void setAlignment(Qt::Alignment alignment);
     // The text as drawn at the current width.
     QString shownText() const;
 
@@ -31,6 +33,7 @@ private:
     QString m_text;
     QColor m_color;
     Qt::TextElideMode m_mode;
+    Qt::Alignment m_alignment = Qt::AlignLeft;
 };
 
 } // namespace orvanta

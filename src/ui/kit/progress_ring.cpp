@@ -11,6 +11,12 @@
 
 namespace orvanta {
 
+namespace {
+// The shortest time between two frames of a sweep: a ring moving a few degrees at a time looks
+// as smooth at about 30 frames a second, and the margin absorbs the 60 Hz animation clock's jitter.
+constexpr qint64 kFrameMs = 30;
+} // namespace
+
 ProgressRing::ProgressRing(double progress, qreal lineWidth, qreal size, bool showPercentage,
                            const QColor& trackColor, const QColor& progressColor, QWidget* parent)
     : QWidget(parent)
@@ -44,7 +50,25 @@ void ProgressRing::setColors(const QColor& trackColor, const QColor& progressCol
 {
     m_trackColor = trackColor;
     m_progressColor = progressColor;
+    dropPicture();
     update();
+}
+
+void ProgressRing::dropPicture()
+{
+    m_picture = QPixmap();
+    m_pictureLook.reset();
+}
+
+ProgressRing::Look ProgressRing::look(double progress) const
+{
+    const double fraction = std::isfinite(progress) ? std::clamp(progress, 0.0, 1.0) : 0.0;
+    Look look;
+    // Qt angles run counter-clockwise from three o'clock in 1/16 degree.
+    look.span = static_cast<int>(std::lround(fraction * 360.0 * 16.0));
+    if (m_showPercentage)
+        look.text = percentageText(progress);
+    return look;
 }
 
 QString ProgressRing::percentageText(double progress)
@@ -76,7 +100,7 @@ void ProgressRing::animateTo(double target)
     const int duration = Animations::durationMs(0.3);
     if (duration == 0 || !std::isfinite(target) || !std::isfinite(m_animatedProgress)) {
         m_animatedProgress = target;
-        update();
+        showAnimated(true);
         return;
     }
     auto* animation = new QVariantAnimation(this);
@@ -86,21 +110,49 @@ void ProgressRing::animateTo(double target)
     animation->setEasingCurve(Animations::easeInOut());
     connect(animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         m_animatedProgress = value.toDouble();
-        update();
+        showAnimated(false);
     });
     // Interpolation can miss the end by a rounding step (0.8 + (0.3 − 0.8) × 1 is not 0.3), which
     // would show 29%; the sweep ends exactly on the value.
     connect(animation, &QVariantAnimation::finished, this, [this, target] {
         m_animatedProgress = target;
-        update();
+        showAnimated(true);
     });
     m_animation = animation;
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
+void ProgressRing::showAnimated(bool now)
+{
+    if (m_pictureLook && look(m_animatedProgress) == *m_pictureLook)
+        return; // the picture would not change
+    if (!now && m_sinceFrame.isValid() && m_sinceFrame.elapsed() < kFrameMs)
+        return;
+    m_sinceFrame.start();
+    update();
+}
+
 void ProgressRing::paintEvent(QPaintEvent*)
 {
+    const Look shown = look(m_animatedProgress);
+    const qreal dpr = devicePixelRatioF();
+    if (!m_pictureLook || *m_pictureLook != shown || m_picture.devicePixelRatio() != dpr) {
+        QImage image(sizeHint().expandedTo(QSize(1, 1)) * dpr, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(dpr);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            drawRing(painter, shown);
+        }
+        m_picture = QPixmap::fromImage(std::move(image));
+        m_pictureLook = shown;
+    }
     QPainter painter(this);
+    painter.drawPixmap(0, 0, m_picture);
+}
+
+void ProgressRing::drawRing(QPainter& painter, const Look& look) const
+{
     painter.setRenderHint(QPainter::Antialiasing, true);
     const QRectF frame = QRectF(0, 0, m_size, m_size);
     // The stroke is centred on the circle that fits the frame, as the track of a ring is.
@@ -111,23 +163,18 @@ void ProgressRing::paintEvent(QPaintEvent*)
     painter.setPen(QPen(m_trackColor, m_lineWidth));
     painter.drawEllipse(circle);
 
-    const double fraction =
-        std::isfinite(m_animatedProgress) ? std::clamp(m_animatedProgress, 0.0, 1.0) : 0.0;
-    if (fraction > 0) {
+    if (look.span > 0) {
         painter.setPen(QPen(m_progressColor, m_lineWidth, Qt::SolidLine, Qt::RoundCap));
-        if (fraction >= 1.0) {
+        if (look.span >= 360 * 16)
             painter.drawEllipse(circle);
-        } else {
-            // Qt angles run counter-clockwise from three o'clock in 1/16 degree.
-            const int span = -static_cast<int>(std::lround(fraction * 360.0 * 16.0));
-            painter.drawArc(circle, 90 * 16, span);
-        }
+        else
+            painter.drawArc(circle, 90 * 16, -look.span);
     }
 
-    if (m_showPercentage) {
+    if (!look.text.isEmpty()) {
         painter.setPen(Qt::white);
         painter.setFont(TextStyles::systemFont(m_size * 0.22, QFont::DemiBold));
-        painter.drawText(frame, Qt::AlignCenter, percentageText(m_animatedProgress));
+        painter.drawText(frame, Qt::AlignCenter, look.text);
     }
 }
 
