@@ -4,6 +4,7 @@
 #include "ui/kit/text_styles.h"
 
 #include <QPainter>
+#include <QStaticText>
 #include <QVariantAnimation>
 
 #include <algorithm>
@@ -58,6 +59,7 @@ void ProgressRing::dropPicture()
 {
     m_picture = QPixmap();
     m_pictureLook.reset();
+    m_track = QImage();
 }
 
 ProgressRing::Look ProgressRing::look(double progress) const
@@ -137,12 +139,10 @@ void ProgressRing::paintEvent(QPaintEvent*)
     const Look shown = look(m_animatedProgress);
     const qreal dpr = devicePixelRatioF();
     if (!m_pictureLook || *m_pictureLook != shown || m_picture.devicePixelRatio() != dpr) {
-        QImage image(sizeHint().expandedTo(QSize(1, 1)) * dpr, QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(dpr);
-        image.fill(Qt::transparent);
+        QImage image = track(dpr);
         {
             QPainter painter(&image);
-            drawRing(painter, shown);
+            drawProgress(painter, shown);
         }
         m_picture = QPixmap::fromImage(std::move(image));
         m_pictureLook = shown;
@@ -151,31 +151,58 @@ void ProgressRing::paintEvent(QPaintEvent*)
     painter.drawPixmap(0, 0, m_picture);
 }
 
-void ProgressRing::drawRing(QPainter& painter, const Look& look) const
+QRectF ProgressRing::circle() const
 {
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    const QRectF frame = QRectF(0, 0, m_size, m_size);
     // The stroke is centred on the circle that fits the frame, as the track of a ring is.
     const qreal inset = m_lineWidth / 2;
-    const QRectF circle = frame.adjusted(inset, inset, -inset, -inset);
+    return QRectF(0, 0, m_size, m_size).adjusted(inset, inset, -inset, -inset);
+}
 
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(m_trackColor, m_lineWidth));
-    painter.drawEllipse(circle);
+QImage ProgressRing::track(qreal dpr)
+{
+    // The track never changes: drawn once, each new picture starts from a copy of it.
+    if (m_track.isNull() || m_track.devicePixelRatio() != dpr) {
+        m_track =
+            QImage(sizeHint().expandedTo(QSize(1, 1)) * dpr, QImage::Format_ARGB32_Premultiplied);
+        m_track.setDevicePixelRatio(dpr);
+        m_track.fill(Qt::transparent);
+        QPainter painter(&m_track);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(m_trackColor, m_lineWidth));
+        painter.drawEllipse(circle());
+    }
+    QImage copy = m_track;
+    copy.detach();
+    return copy;
+}
 
+void ProgressRing::drawProgress(QPainter& painter, const Look& look)
+{
+    painter.setRenderHint(QPainter::Antialiasing, true);
     if (look.span > 0) {
+        painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(m_progressColor, m_lineWidth, Qt::SolidLine, Qt::RoundCap));
         if (look.span >= 360 * 16)
-            painter.drawEllipse(circle);
+            painter.drawEllipse(circle());
         else
-            painter.drawArc(circle, 90 * 16, -look.span);
+            painter.drawArc(circle(), 90 * 16, -look.span);
     }
-
-    if (!look.text.isEmpty()) {
-        painter.setPen(Qt::white);
-        painter.setFont(TextStyles::systemFont(m_size * 0.22, QFont::DemiBold));
-        painter.drawText(frame, Qt::AlignCenter, look.text);
+    if (look.text.isEmpty())
+        return;
+    // The percentage changes about once a percent: its laid-out text is kept until then.
+    const QFont font = TextStyles::systemFont(m_size * 0.22, QFont::DemiBold);
+    if (m_percentText.text() != look.text || m_percentFont != font) {
+        m_percentText = QStaticText(look.text);
+        m_percentText.setTextFormat(Qt::PlainText);
+        m_percentText.prepare(QTransform(), font);
+        m_percentFont = font;
     }
+    painter.setPen(Qt::white);
+    painter.setFont(font);
+    const QSizeF text = m_percentText.size();
+    painter.drawStaticText(QPointF((m_size - text.width()) / 2, (m_size - text.height()) / 2),
+                           m_percentText);
 }
 
 } // namespace orvanta

@@ -2,8 +2,11 @@
 
 #include <QColor>
 #include <QElapsedTimer>
+#include <QFont>
+#include <QImage>
 #include <QPixmap>
 #include <QPointer>
+#include <QStaticText>
 #include <QWidget>
 
 #include <optional>
@@ -54,7 +57,10 @@ private:
     // Asks for a repaint when the sweep has moved the picture, no more often than its frame rate
     // unless `now`.
     void showAnimated(bool now);
-    void drawRing(QPainter& painter, const Look& look) const;
+    QRectF circle() const;
+    // A new picture with only the track drawn.
+    QImage track(qreal dpr);
+    void drawProgress(QPainter& painter, const Look& look);
     void dropPicture();
 
     double m_progress;
@@ -68,6 +74,9 @@ private:
     QElapsedTimer m_sinceFrame; // since the sweep last asked for a repaint
     QPixmap m_picture;          // the ring as last drawn
     std::optional<Look> m_pictureLook;
+    QImage m_track;
+    QStaticText m_percentText;
+    QFont m_percentFont;
 };
 
 } // namespace orvanta
