@@ -1,5 +1,6 @@
 #include "ui/kit/elided_label.h"
 
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -27,6 +28,7 @@ void ElidedLabel::setText(const QString& text)
     const auto width = [this] { return sizeHint().expandedTo(minimumSize()).width(); };
     const int before = width();
     m_text = text;
+    m_advance.reset();
     if (width() != before)
         updateGeometry();
     update();
@@ -44,16 +46,32 @@ void ElidedLabel::setColor(const QColor& color)
     update();
 }
 
+qreal ElidedLabel::textAdvance() const
+{
+    // Measured once per text: the layout, the change test and the painting all ask.
+    if (!m_advance)
+        m_advance = QFontMetricsF(font()).horizontalAdvance(m_text);
+    return *m_advance;
+}
+
+void ElidedLabel::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange)
+        m_advance.reset();
+    QWidget::changeEvent(event);
+}
+
 QString ElidedLabel::shownText() const
 {
+    if (textAdvance() <= width())
+        return m_text;
     return QFontMetricsF(font()).elidedText(m_text, m_mode, width());
 }
 
 QSize ElidedLabel::sizeHint() const
 {
     const QFontMetricsF metrics(font());
-    return QSize(int(std::ceil(metrics.horizontalAdvance(m_text))) + 1,
-                 int(std::ceil(metrics.height())));
+    return QSize(int(std::ceil(textAdvance())) + 1, int(std::ceil(metrics.height())));
 }
 
 QSize ElidedLabel::minimumSizeHint() const

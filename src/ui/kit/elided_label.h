@@ -5,6 +5,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <optional>
+
 namespace orvanta {
 
 // One line of plain text that is shortened with an ellipsis when it gets less room than it
@@ -28,9 +30,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    qreal textAdvance() const;
+
     QString m_text;
+    mutable std::optional<qreal> m_advance;
     QColor m_color;
     Qt::TextElideMode m_mode;
     Qt::Alignment m_alignment = Qt::AlignLeft;
