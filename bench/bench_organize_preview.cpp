@@ -12,6 +12,8 @@
 #include "harness/run_gui_benchmarks.h"
 #include "organizer/organize_wizard_state.h"
 #include "state/app_state.h"
+#include "ui/kit/progress_ring.h"
+#include "ui/kit/pulsing_orb.h"
 #include "ui/kit/theme.h"
 #include "ui/organizer/organize_preview_view.h"
 #include "ui/organizer/organize_view.h"
@@ -29,7 +31,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <map>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -244,6 +245,12 @@ struct RunTimes {
     double guiCpuMs = 0;       // the GUI thread's own CPU time during the run
     double longestGapMs = 0;   // between shown progress updates
     double longestStallMs = 0; // of the GUI thread
+    // Paint events (of them the progress ring's and the orb's) and layout passes on the GUI
+    // thread.
+    double paints = 0;
+    double ringPaints = 0;
+    double orbPaints = 0;
+    double layouts = 0;
 };
 
 // Marks when the first and the last file of a run were handled, on the executing thread; read
@@ -397,22 +404,33 @@ std::unique_ptr<WizardSide> wizardSide(const OrganizationEngine& scanner)
     return side;
 }
 
-struct PaintCounter : QObject {
-    std::map<QString, int> counts;
-    bool eventFilter(QObject* o, QEvent* e) override
+// What the GUI thread draws and lays out while a run goes.
+class DrawCounter final : public QObject {
+public:
+    DrawCounter() { qApp->installEventFilter(this); }
+    ~DrawCounter() override { qApp->removeEventFilter(this); }
+
+    int paints = 0;
+    int ringPaints = 0;
+    int orbPaints = 0;
+    int layouts = 0;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (e->type() == QEvent::Paint)
-            ++counts[QString::fromLatin1(o->metaObject()->className()) + "/" + o->objectName()];
-        if (e->type() == QEvent::LayoutRequest)
-            ++counts[QStringLiteral("LAYOUT ") + o->metaObject()->className()];
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            ringPaints += qobject_cast<ProgressRing*>(watched) != nullptr;
+            orbPaints += qobject_cast<PulsingOrb*>(watched) != nullptr;
+        } else if (event->type() == QEvent::LayoutRequest) {
+            ++layouts;
+        }
         return false;
     }
 };
 
 RunTimes runWizard(WizardSide& side, bool& whole)
 {
-    PaintCounter counter;
-    qApp->installEventFilter(&counter);
+    const DrawCounter drawn;
     OrganizeWizardState& wizard = *side.wizard;
     bench::UpdateGaps gaps;
     const QMetaObject::Connection shown = QObject::connect(
@@ -430,9 +448,10 @@ RunTimes runWizard(WizardSide& side, bool& whole)
     times.longestGapMs = gaps.longestMs();
     times.longestStallMs = bench::GuiStalls::longestMs();
     QObject::disconnect(shown);
-    qApp->removeEventFilter(&counter);
-    for (auto& [k, v] : counter.counts)
-        std::printf("%6d %s\n", v, qPrintable(k));
+    times.paints = drawn.paints;
+    times.ringPaints = drawn.ringPaints;
+    times.orbPaints = drawn.orbPaints;
+    times.layouts = drawn.layouts;
     whole = wizard.manifest() && wizard.manifest()->moves.size() == kTree;
     return times;
 }
@@ -541,6 +560,12 @@ void printSummary()
                 "most 200 ms); longest GUI-thread stall: %.1f ms\n",
                 median(g_wizard, [](const RunTimes& r) { return r.guiCpuMs; }),
                 median(g_wizard, [](const RunTimes& r) { return r.longestGapMs; }), gap, stall);
+    std::printf("  drawn during the wizard's run (median): %.0f paint events, of them %.0f of the "
+                "progress ring and %.0f of the orb; %.0f layout passes\n",
+                median(g_wizard, [](const RunTimes& r) { return r.paints; }),
+                median(g_wizard, [](const RunTimes& r) { return r.ringPaints; }),
+                median(g_wizard, [](const RunTimes& r) { return r.orbPaints; }),
+                median(g_wizard, [](const RunTimes& r) { return r.layouts; }));
 }
 
 } // namespace
