@@ -1,13 +1,14 @@
 // The organisation history screen: how long it takes to show its rows for 1,000 manifests and
 // for 10 manifests of 100,000 moves (index warm; cold, with the index to build, printed too),
 // and an undo of 10,000 moves started from the screen beside RollbackService::performRollback
-// alone on another copy in the same run.
+// alone on another copy, both in turns over several rounds (medians printed).
 #include "common/dialog_service.h"
 #include "organizer/organization_history_state.h"
 #include "organizer/rollback_service.h"
 #include "ui/kit/theme.h"
 #include "ui/organizer/rollback_view.h"
 
+#include "harness/measure.h"
 #include "harness/run_benchmarks.h"
 #include "harness/run_gui_benchmarks.h"
 
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace orvanta {
 namespace {
@@ -40,8 +42,6 @@ double g_manyWarmMs = 0;
 double g_manyColdMs = 0;
 double g_largeWarmMs = 0;
 double g_largeColdMs = 0;
-double g_undoScreenSeconds = 0;
-double g_undoAloneSeconds = 0;
 
 double best(double current, double value)
 {
@@ -184,25 +184,33 @@ RollbackManifest organised(const QString& name)
     return m;
 }
 
+// How long the benchmark leaves the undo's confirmation open: far less than a person takes to
+// read it and press "Undo", and the time the screen has to read the manifest meanwhile.
+constexpr int kReadingMs = 300;
+
+struct UndoTimes {
+    double aloneSeconds = 0;
+    double screenSeconds = 0;
+    double guiCpuMs = 0; // the GUI thread's, during the undo from the screen
+};
+std::vector<UndoTimes> g_undo;
+
+// The undo alone and from the screen in turns, each on its own fresh organisation, the order
+// swapped every round so that neither always runs on the caches the other left; the summary
+// prints medians.
 void BM_Undo10kFromTheScreen(benchmark::State& state)
 {
     freshStore();
     int round = 0;
     for (auto _ : state) {
-        state.PauseTiming();
         const RollbackManifest alone = organised(u"alone"_s);
         const RollbackManifest screen = organised(u"screen"_s);
-        state.ResumeTiming();
-
-        // In turns, so that neither always runs on the caches the other left.
-        double aloneSeconds = 0;
-        double screenSeconds = 0;
+        UndoTimes times;
         const auto runAlone = [&] {
-            // The undo alone.
             QElapsedTimer timer;
             timer.start();
             auto undone = RollbackService().performRollback(alone);
-            aloneSeconds = timer.nsecsElapsed() / 1e9;
+            times.aloneSeconds = timer.nsecsElapsed() / 1e9;
             if (!undone || undone->succeeded != kUndoMoves)
                 state.SkipWithError("the undo alone did not bring every file back");
         };
@@ -218,8 +226,13 @@ void BM_Undo10kFromTheScreen(benchmark::State& state)
             history.requestUndo(screen.id);
             while (!history.alert())
                 QApplication::processEvents(QEventLoop::AllEvents, 5);
+            QElapsedTimer reading;
+            reading.start();
+            while (reading.elapsed() < kReadingMs)
+                QApplication::processEvents(QEventLoop::AllEvents, 5);
             QElapsedTimer timer;
             timer.start();
+            const double cpu = bench::threadCpuMs();
             // The GUI thread waits in its event loop, as in the application.
             QEventLoop loop;
             QObject::connect(&history, &OrganizationHistoryState::rollingBackChanged, &loop, [&] {
@@ -229,7 +242,8 @@ void BM_Undo10kFromTheScreen(benchmark::State& state)
             history.answerAlert(1);
             if (history.isRollingBack())
                 loop.exec();
-            screenSeconds = timer.nsecsElapsed() / 1e9;
+            times.screenSeconds = timer.nsecsElapsed() / 1e9;
+            times.guiCpuMs = bench::threadCpuMs() - cpu;
             if (!history.rollbackReport() ||
                 history.rollbackReport()->result.succeeded != kUndoMoves)
                 state.SkipWithError("the undo from the screen did not bring every file back");
@@ -241,8 +255,8 @@ void BM_Undo10kFromTheScreen(benchmark::State& state)
             runScreen();
             runAlone();
         }
-        g_undoAloneSeconds = best(g_undoAloneSeconds, aloneSeconds);
-        g_undoScreenSeconds = best(g_undoScreenSeconds, screenSeconds);
+        g_undo.push_back(times);
+        state.SetIterationTime(times.aloneSeconds + times.screenSeconds);
     }
 }
 
@@ -254,7 +268,16 @@ BENCHMARK(BM_HistoryRows10LargeManifests)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
     ->UseManualTime();
-BENCHMARK(BM_Undo10kFromTheScreen)->Unit(benchmark::kMillisecond)->Iterations(6)->UseRealTime();
+BENCHMARK(BM_Undo10kFromTheScreen)->Unit(benchmark::kMillisecond)->Iterations(7)->UseManualTime();
+
+template <class F>
+double median(F figure)
+{
+    std::vector<double> values;
+    for (const UndoTimes& times : g_undo)
+        values.push_back(figure(times));
+    return bench::percentile(std::move(values), 0.5);
+}
 
 } // namespace
 } // namespace orvanta
@@ -271,10 +294,21 @@ int main(int argc, char** argv)
             std::printf("history of %d manifests of %d moves shows its rows in %.1f ms with the "
                         "index warm (target under 100 ms); cold, building the index: %.0f ms\n",
                         kLargeManifests, kLargeMoves, g_largeWarmMs, g_largeColdMs);
-        if (g_undoAloneSeconds > 0 && g_undoScreenSeconds > 0)
-            std::printf("undo of %d moves from the screen: %.2f s; performRollback alone: %.2f s; "
-                        "ratio %.3f (target at most 1.05)\n",
-                        kUndoMoves, g_undoScreenSeconds, g_undoAloneSeconds,
-                        g_undoScreenSeconds / g_undoAloneSeconds);
+        if (!g_undo.empty()) {
+            const double screen = median([](const UndoTimes& t) { return t.screenSeconds; });
+            const double alone = median([](const UndoTimes& t) { return t.aloneSeconds; });
+            std::vector<double> ratios;
+            for (const UndoTimes& t : g_undo)
+                ratios.push_back(t.screenSeconds / t.aloneSeconds);
+            std::printf("undo of %d moves from the screen (confirmation open %d ms), median of %zu "
+                        "rounds in turns: %.2f s; performRollback alone: %.2f s; ratio %.3f, "
+                        "median of the rounds' ratios %.3f (%.3f to %.3f) (target at most 1.05); "
+                        "GUI-thread CPU during the undo %.0f ms (median)\n",
+                        kUndoMoves, kReadingMs, ratios.size(), screen, alone, screen / alone,
+                        bench::percentile(ratios, 0.5),
+                        *std::min_element(ratios.begin(), ratios.end()),
+                        *std::max_element(ratios.begin(), ratios.end()),
+                        median([](const UndoTimes& t) { return t.guiCpuMs; }));
+        }
     });
 }

@@ -2,13 +2,18 @@
 // warnings: the longest GUI-thread stall while it opens, under each filter and over a full scroll
 // of the list. Then the generated tree of 10,000 camera JPEGs organised by move through the
 // wizard with its progress step shown, beside headless OrganizationEngine::execute on another
-// copy of the tree in the same run, and the longest gap between shown progress updates.
+// copy of the tree, both in turns over several rounds on fresh copies (medians printed, with
+// where each side's time went and the GUI thread's CPU), and the longest gap between shown
+// progress updates.
 #include "harness/camera_tree.h"
+#include "harness/measure.h"
 #include "harness/organize_tree.h"
 #include "harness/run_benchmarks.h"
 #include "harness/run_gui_benchmarks.h"
 #include "organizer/organize_wizard_state.h"
 #include "state/app_state.h"
+#include "ui/kit/progress_ring.h"
+#include "ui/kit/pulsing_orb.h"
 #include "ui/kit/theme.h"
 #include "ui/organizer/organize_preview_view.h"
 #include "ui/organizer/organize_view.h"
@@ -25,6 +30,7 @@
 #include <QtConcurrent>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -42,10 +48,6 @@ double g_filterMs[4] = {};
 double g_scrollMs = 0;
 double g_scroll99Ms = 0;
 int g_scrollPages = 0;
-double g_headlessSeconds = 0;
-double g_wizardSeconds = 0;
-double g_longestGapMs = 0;
-double g_runStallMs = 0;
 
 void applyTheme()
 {
@@ -100,7 +102,7 @@ OrganizationPlan largePlan()
 
 // Scans by handing over a result made beforehand; plans and executes as the real engine does,
 // the plan copied from a prepared one on a worker.
-class BenchEngine final : public OrganizeWizardEngine {
+class BenchEngine : public OrganizeWizardEngine {
 public:
     QFuture<ScanOutcome> scan(QUrl, OrganizationConfig, ProgressHandler, std::stop_token) override
     {
@@ -231,85 +233,282 @@ OrganizationConfig moveConfig()
     return config;
 }
 
-double best(double current, double seconds)
-{
-    return current == 0 ? seconds : std::min(current, seconds);
-}
+// Where the time of one run went: until the first file was handled, until the last one was,
+// and the whole run until the caller had the result.
+struct RunTimes {
+    double seconds = 0;
+    double firstFileMs = 0;
+    double lastFileMs = 0;
+    double returnedMs = 0;     // when the engine returned, on its own thread
+    double workerCpuMs = 0;    // the executing thread's CPU from its first file to its return
+    double otherCpuMs = 0;     // the rest of the program's CPU during the run
+    double guiCpuMs = 0;       // the GUI thread's own CPU time during the run
+    double longestGapMs = 0;   // between shown progress updates
+    double longestStallMs = 0; // of the GUI thread
+    // Paint events (of them the progress ring's and the orb's) and layout passes on the GUI
+    // thread.
+    double paints = 0;
+    double ringPaints = 0;
+    double orbPaints = 0;
+    double layouts = 0;
+};
 
-void BM_HeadlessExecute10k(benchmark::State& state)
-{
-    const OrganizationEngine engine;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const QString copy = scratch() + "/headless";
-        const QString destination = bench::freshTreeCopy(master(), copy);
-        auto scan = engine.scan(QUrl::fromLocalFile(copy), moveConfig());
-        if (!scan) {
-            state.SkipWithError("scan failed");
-            return;
-        }
-        const OrganizationPlan plan = engine.createPlan(*scan, moveConfig());
-        state.ResumeTiming();
-        QElapsedTimer timer;
-        timer.start();
-        auto outcome = engine.execute(plan, QUrl::fromLocalFile(copy),
-                                      QUrl::fromLocalFile(destination), [](const auto&) {});
-        g_headlessSeconds = best(g_headlessSeconds, timer.nsecsElapsed() / 1e9);
-        if (!outcome || outcome->manifest.moves.size() != kTree)
-            state.SkipWithError("not every file was organised");
+// Marks when the first and the last file of a run were handled, on the executing thread; read
+// once the run has returned.
+struct FileMarks {
+    QElapsedTimer clock;
+    std::atomic<qint64> first{-1};
+    std::atomic<qint64> last{-1};
+    std::atomic<qint64> returned{-1};
+    double firstCpuMs = 0; // the executing thread's, written by it before `first`
+    double returnedCpuMs = 0;
+    double processCpuMs = 0;
+
+    static double processCpu()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
     }
+    void start()
+    {
+        first = -1;
+        last = -1;
+        returned = -1;
+        processCpuMs = processCpu();
+        clock.start();
+    }
+    void markReturned()
+    {
+        returnedCpuMs = bench::threadCpuMs();
+        returned.store(clock.nsecsElapsed(), std::memory_order_release);
+    }
+    void mark()
+    {
+        const qint64 now = clock.nsecsElapsed();
+        if (first.load(std::memory_order_relaxed) < 0) {
+            firstCpuMs = bench::threadCpuMs();
+            first.store(now, std::memory_order_release);
+        }
+        last.store(now, std::memory_order_relaxed);
+    }
+    void fill(RunTimes& times) const
+    {
+        times.seconds = clock.nsecsElapsed() / 1e9;
+        times.firstFileMs = first.load() / 1e6;
+        times.lastFileMs = last.load() / 1e6;
+        times.returnedMs = returned.load() < 0 ? times.seconds * 1e3 : returned.load() / 1e6;
+        times.workerCpuMs = returnedCpuMs - firstCpuMs;
+        times.otherCpuMs = processCpu() - processCpuMs - times.workerCpuMs;
+    }
+};
+
+FileMarks g_marks;
+
+// The real engine, its execution's reports marked on their way to the wizard.
+class MarkedEngine final : public BenchEngine {
+public:
+    QFuture<ExecutionOutcome> execute(std::shared_ptr<const OrganizationPlan> plan, QUrl source,
+                                      QUrl destination, ExecutionHandler progress,
+                                      std::stop_token stop) override
+    {
+        return BenchEngine::execute(
+                   std::move(plan), std::move(source), std::move(destination),
+                   [progress = std::move(progress)](const ExecutionProgress& report) {
+                       g_marks.mark();
+                       progress(report);
+                   },
+                   std::move(stop))
+            .then([](ExecutionOutcome outcome) {
+                g_marks.markReturned();
+                return outcome;
+            });
+    }
+};
+
+// One side of a round: a fresh copy of the tree and what runs it.
+struct HeadlessSide {
+    QString copy;
+    QString destination;
+    OrganizationPlan plan;
+};
+
+HeadlessSide headlessSide(const OrganizationEngine& engine)
+{
+    HeadlessSide side;
+    side.copy = scratch() + "/headless";
+    side.destination = bench::freshTreeCopy(master(), side.copy);
+    // A fresh copy keeps the names, sizes and times the scan saw, so one scan serves every round.
+    static std::optional<OrganizationPlan> plan;
+    if (!plan) {
+        auto scan = engine.scan(QUrl::fromLocalFile(side.copy), moveConfig());
+        if (!scan)
+            return side;
+        plan = engine.createPlan(*scan, moveConfig());
+    }
+    side.plan = *plan;
+    return side;
 }
 
-void BM_WizardExecute10k(benchmark::State& state)
+RunTimes runHeadless(const OrganizationEngine& engine, const HeadlessSide& side, bool& whole)
+{
+    RunTimes times;
+    g_marks.start();
+    auto outcome = engine.execute(side.plan, QUrl::fromLocalFile(side.copy),
+                                  QUrl::fromLocalFile(side.destination),
+                                  [](const ExecutionProgress&) { g_marks.mark(); });
+    g_marks.markReturned();
+    g_marks.fill(times);
+    whole = outcome && outcome->manifest.moves.size() == kTree;
+    return times;
+}
+
+// The wizard over its own fresh copy, at its preview, ready to execute.
+struct WizardSide {
+    QString copy;
+    QString destination;
+    MarkedEngine* engine = nullptr;
+    std::unique_ptr<OrganizeWizardState> wizard;
+    std::unique_ptr<AppState> appState;
+    std::unique_ptr<OrganizeView> view;
+};
+
+std::unique_ptr<WizardSide> wizardSide(const OrganizationEngine& scanner)
+{
+    auto side = std::make_unique<WizardSide>();
+    side->copy = scratch() + "/wizard";
+    side->destination = bench::freshTreeCopy(master(), side->copy);
+    static std::optional<ScanResult> scanned;
+    if (!scanned) {
+        auto scan = scanner.scan(QUrl::fromLocalFile(side->copy), moveConfig());
+        if (!scan)
+            return nullptr;
+        scanned = std::move(*scan);
+    }
+    side->engine = new MarkedEngine;
+    side->engine->scanResult = *scanned;
+    side->wizard =
+        std::make_unique<OrganizeWizardState>(std::unique_ptr<OrganizeWizardEngine>(side->engine));
+    side->appState = std::make_unique<AppState>();
+    side->view = std::make_unique<OrganizeView>(*side->wizard, *side->appState);
+    side->view->resize(1280, 900);
+    side->view->show();
+    OrganizeWizardState& wizard = *side->wizard;
+    wizard.setSourceFolder(QUrl::fromLocalFile(side->copy));
+    wizard.setDestinationFolder(QUrl::fromLocalFile(side->destination));
+    wizard.startScan();
+    spin([&] { return wizard.currentStep() == OrganizeStep::results; });
+    wizard.setConfig(moveConfig());
+    wizard.generatePreview();
+    spin([&] { return wizard.currentStep() == OrganizeStep::preview; });
+    return side;
+}
+
+// What the GUI thread draws and lays out while a run goes.
+class DrawCounter final : public QObject {
+public:
+    DrawCounter() { qApp->installEventFilter(this); }
+    ~DrawCounter() override { qApp->removeEventFilter(this); }
+
+    int paints = 0;
+    int ringPaints = 0;
+    int orbPaints = 0;
+    int layouts = 0;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            ringPaints += qobject_cast<ProgressRing*>(watched) != nullptr;
+            orbPaints += qobject_cast<PulsingOrb*>(watched) != nullptr;
+        } else if (event->type() == QEvent::LayoutRequest) {
+            ++layouts;
+        }
+        return false;
+    }
+};
+
+RunTimes runWizard(WizardSide& side, bool& whole)
+{
+    const DrawCounter drawn;
+    OrganizeWizardState& wizard = *side.wizard;
+    bench::UpdateGaps gaps;
+    const QMetaObject::Connection shown = QObject::connect(
+        &wizard, &OrganizeWizardState::executionProgressChanged, &wizard, [&gaps] { gaps.mark(); });
+    bench::GuiStalls::reset();
+    RunTimes times;
+    const double cpu = bench::threadCpuMs();
+    g_marks.start();
+    gaps.start();
+    // From "Execute" until the wizard shows the completion.
+    wizard.executePlan();
+    spin([&] { return !wizard.isExecuting(); });
+    g_marks.fill(times);
+    times.guiCpuMs = bench::threadCpuMs() - cpu;
+    times.longestGapMs = gaps.longestMs();
+    times.longestStallMs = bench::GuiStalls::longestMs();
+    QObject::disconnect(shown);
+    times.paints = drawn.paints;
+    times.ringPaints = drawn.ringPaints;
+    times.orbPaints = drawn.orbPaints;
+    times.layouts = drawn.layouts;
+    whole = wizard.manifest() && wizard.manifest()->moves.size() == kTree;
+    return times;
+}
+
+std::vector<RunTimes> g_headless;
+std::vector<RunTimes> g_wizard;
+
+// Both sides in turns, each on a fresh copy, the order swapped every round so that neither
+// always runs on the caches the other left; the summary prints medians.
+void BM_ExecuteWizardBesideHeadless10k(benchmark::State& state)
 {
     applyTheme();
-    const OrganizationEngine scanner;
+    const OrganizationEngine engine;
+    int round = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        const QString copy = scratch() + "/wizard";
-        const QString destination = bench::freshTreeCopy(master(), copy);
-        auto* engine = new BenchEngine;
-        auto scan = scanner.scan(QUrl::fromLocalFile(copy), moveConfig());
-        if (!scan) {
-            state.SkipWithError("scan failed");
+        const HeadlessSide headless = headlessSide(engine);
+        std::unique_ptr<WizardSide> wizard = wizardSide(engine);
+        if (headless.plan.moves.size() != kTree || !wizard) {
+            state.SkipWithError("the tree could not be scanned");
             return;
         }
-        engine->scanResult = std::move(*scan);
-        OrganizeWizardState wizard{std::unique_ptr<OrganizeWizardEngine>(engine)};
-        AppState appState;
-        OrganizeView view(wizard, appState);
-        view.resize(1280, 900);
-        view.show();
-        wizard.setSourceFolder(QUrl::fromLocalFile(copy));
-        wizard.setDestinationFolder(QUrl::fromLocalFile(destination));
-        wizard.startScan();
-        spin([&] { return wizard.currentStep() == OrganizeStep::results; });
-        wizard.setConfig(moveConfig());
-        wizard.generatePreview();
-        spin([&] { return wizard.currentStep() == OrganizeStep::preview; });
-        state.ResumeTiming();
-
-        bench::UpdateGaps gaps;
-        QObject::connect(&wizard, &OrganizeWizardState::executionProgressChanged, &wizard,
-                         [&gaps] { gaps.mark(); });
-        bench::GuiStalls::reset();
-        gaps.start();
-        wizard.executePlan();
-        spin([&] { return !wizard.isExecuting(); });
-        const double seconds = gaps.elapsedSeconds();
-        if (!wizard.manifest() || wizard.manifest()->moves.size() != kTree)
-            state.SkipWithError("the wizard did not organise every file");
-        if (g_wizardSeconds == 0 || seconds < g_wizardSeconds) {
-            g_wizardSeconds = seconds;
-            g_longestGapMs = gaps.longestMs();
-            g_runStallMs = bench::GuiStalls::longestMs();
+        bool headlessWhole = false;
+        bool wizardWhole = false;
+        RunTimes headlessTimes;
+        RunTimes wizardTimes;
+        if (++round % 2 == 1) {
+            headlessTimes = runHeadless(engine, headless, headlessWhole);
+            wizardTimes = runWizard(*wizard, wizardWhole);
+        } else {
+            wizardTimes = runWizard(*wizard, wizardWhole);
+            headlessTimes = runHeadless(engine, headless, headlessWhole);
         }
+        if (!headlessWhole || !wizardWhole) {
+            state.SkipWithError("not every file was organised");
+            return;
+        }
+        g_headless.push_back(headlessTimes);
+        g_wizard.push_back(wizardTimes);
+        state.SetIterationTime(headlessTimes.seconds + wizardTimes.seconds);
     }
 }
 
 BENCHMARK(BM_Preview100k)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
-BENCHMARK(BM_HeadlessExecute10k)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
-BENCHMARK(BM_WizardExecute10k)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_ExecuteWizardBesideHeadless10k)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(7)
+    ->UseManualTime();
+
+// The median of one figure over the rounds.
+template <class F>
+double median(const std::vector<RunTimes>& runs, F figure)
+{
+    std::vector<double> values;
+    for (const RunTimes& run : runs)
+        values.push_back(figure(run));
+    return bench::percentile(std::move(values), 0.5);
+}
 
 void printSummary()
 {
@@ -322,15 +521,51 @@ void printSummary()
         std::printf("; full scroll (%d pages) %.1f ms, 99th percentile of a page %.1f ms\n",
                     g_scrollPages, g_scrollMs, g_scroll99Ms);
     }
-    if (g_headlessSeconds > 0 && g_wizardSeconds > 0)
-        std::printf("organise %d camera JPEGs by move through the wizard with progress shown: "
-                    "%.2f s; headless OrganizationEngine::execute %.2f s; ratio %.3fx (target at "
-                    "most 1.05x)\n",
-                    kTree, g_wizardSeconds, g_headlessSeconds, g_wizardSeconds / g_headlessSeconds);
-    if (g_wizardSeconds > 0)
-        std::printf("longest gap between shown progress updates: %.0f ms (target at most 200 ms); "
-                    "longest GUI-thread stall: %.1f ms\n",
-                    g_longestGapMs, g_runStallMs);
+    if (g_headless.empty() || g_headless.size() != g_wizard.size())
+        return;
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < g_headless.size(); ++i)
+        ratios.push_back(g_wizard[i].seconds / g_headless[i].seconds);
+    const double wizard = median(g_wizard, [](const RunTimes& r) { return r.seconds; });
+    const double headless = median(g_headless, [](const RunTimes& r) { return r.seconds; });
+    std::printf("organise %d camera JPEGs by move through the wizard with progress shown, median "
+                "of %zu rounds in turns: %.2f s; headless OrganizationEngine::execute %.2f s; "
+                "ratio %.3fx, median of the rounds' ratios %.3fx (%.3f to %.3f) (target at most "
+                "1.05x)\n",
+                kTree, ratios.size(), wizard, headless, wizard / headless,
+                bench::percentile(ratios, 0.5), *std::min_element(ratios.begin(), ratios.end()),
+                *std::max_element(ratios.begin(), ratios.end()));
+    const auto phases = [](const char* side, const std::vector<RunTimes>& runs) {
+        const double first = median(runs, [](const RunTimes& r) { return r.firstFileMs; });
+        const double last = median(runs, [](const RunTimes& r) { return r.lastFileMs; });
+        const double returned = median(runs, [](const RunTimes& r) { return r.returnedMs; });
+        const double all = median(runs, [](const RunTimes& r) { return r.seconds * 1e3; });
+        std::printf("  %s: first file handled at %.0f ms, last at %.0f ms, engine returned at "
+                    "%.0f ms, result shown at %.0f ms; CPU of the executing thread %.0f ms, of "
+                    "the rest of the program %.0f ms\n",
+                    side, first, last, returned, all,
+                    median(runs, [](const RunTimes& r) { return r.workerCpuMs; }),
+                    median(runs, [](const RunTimes& r) { return r.otherCpuMs; }));
+    };
+    phases("wizard", g_wizard);
+    phases("headless", g_headless);
+    double gap = 0;
+    double stall = 0;
+    for (const RunTimes& run : g_wizard) {
+        gap = std::max(gap, run.longestGapMs);
+        stall = std::max(stall, run.longestStallMs);
+    }
+    std::printf("GUI-thread CPU during the wizard's run: %.0f ms (median); longest gap between "
+                "shown progress updates: %.0f ms median, %.0f ms in the worst round (target at "
+                "most 200 ms); longest GUI-thread stall: %.1f ms\n",
+                median(g_wizard, [](const RunTimes& r) { return r.guiCpuMs; }),
+                median(g_wizard, [](const RunTimes& r) { return r.longestGapMs; }), gap, stall);
+    std::printf("  drawn during the wizard's run (median): %.0f paint events, of them %.0f of the "
+                "progress ring and %.0f of the orb; %.0f layout passes\n",
+                median(g_wizard, [](const RunTimes& r) { return r.paints; }),
+                median(g_wizard, [](const RunTimes& r) { return r.ringPaints; }),
+                median(g_wizard, [](const RunTimes& r) { return r.orbPaints; }),
+                median(g_wizard, [](const RunTimes& r) { return r.layouts; }));
 }
 
 } // namespace

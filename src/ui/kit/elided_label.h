@@ -5,6 +5,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <optional>
+
 namespace orvanta {
 
 // One line of plain text that is shortened with an ellipsis when it gets less room than it
@@ -18,6 +20,8 @@ public:
     QString text() const { return m_text; }
     void setText(const QString& text);
     void setColor(const QColor& color);
+    // Where the text sits across a label wider than it; leading by default.
+    void setAlignment(Qt::Alignment alignment);
     // The text as drawn at the current width.
     QString shownText() const;
 
@@ -26,11 +30,16 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    qreal textAdvance() const;
+
     QString m_text;
+    mutable std::optional<qreal> m_advance;
     QColor m_color;
     Qt::TextElideMode m_mode;
+    Qt::Alignment m_alignment = Qt::AlignLeft;
 };
 
 } // namespace orvanta

@@ -16,6 +16,9 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <utility>
+
 namespace orvanta {
 
 namespace {
@@ -48,14 +51,17 @@ private:
     ProgressRing* m_ring;
 };
 
-QWidget* counter(TextLabel*& value, const QString& caption, QWidget* parent)
+QWidget* counter(ElidedLabel*& value, const QString& caption, QWidget* parent)
 {
     auto* item = new QWidget(parent);
     auto* column = new QVBoxLayout(item);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
     QFont rounded = TextStyles::systemFont(18, QFont::DemiBold);
-    value = new TextLabel({}, rounded, Theme::textPrimary(), item);
+    // Changes with every report: it only widens during a run (see refresh), so that the layout
+    // does not run again for every report.
+    value = new ElidedLabel({}, rounded, Theme::textPrimary(), Qt::ElideRight, item);
+    value->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     value->setAlignment(Qt::AlignHCenter);
     auto* label = new TextLabel(caption, TextStyles::systemFont(11), Theme::textSecondary(), item);
     label->setAlignment(Qt::AlignHCenter);
@@ -118,7 +124,9 @@ OrganizeProgressView::OrganizeProgressView(OrganizeWizardState& state,
     m_file =
         new ElidedLabel({}, monospacedFont(12), Theme::textSecondary(), Qt::ElideMiddle, m_report);
     m_file->setObjectName(QStringLiteral("currentFile"));
-    m_file->setMaximumWidth(500);
+    // Its full width, the text centred in it: a new name every report does not run the layout.
+    m_file->setFixedWidth(500);
+    m_file->setAlignment(Qt::AlignHCenter);
     report->addWidget(m_file, 0, Qt::AlignHCenter);
     auto* counters = new QHBoxLayout;
     counters->setSpacing(24);
@@ -166,8 +174,15 @@ void OrganizeProgressView::refresh()
         m_ring->setProgress(shown);
         m_bar->setFraction(shown);
         m_file->setText(progress->currentFile);
-        m_files->setText(filesText(*progress));
-        m_bytes->setText(bytesText(*progress));
+        for (auto [label, text] :
+             {std::pair{m_files, filesText(*progress)}, std::pair{m_bytes, bytesText(*progress)}}) {
+            label->setText(text);
+            label->setMinimumWidth(std::max(label->minimumWidth(), label->sizeHint().width()));
+        }
+    } else {
+        // A new run starts from its own widths.
+        for (ElidedLabel* label : {m_files, m_bytes})
+            label->setMinimumWidth(0);
     }
     const bool stopping = m_state.isStoppingExecution();
     m_stopping->setVisible(stopping);

@@ -38,8 +38,8 @@ public:
     ProgressRing* ring() const { return m_ring; }
     LinearProgressBar* bar() const { return m_bar; }
     ElidedLabel* fileLine() const { return m_file; }
-    TextLabel* filesValue() const { return m_files; }
-    TextLabel* bytesValue() const { return m_bytes; }
+    ElidedLabel* filesValue() const { return m_files; }
+    ElidedLabel* bytesValue() const { return m_bytes; }
     TextLabel* stoppingText() const { return m_stopping; }
 
 private:
@@ -52,8 +52,8 @@ private:
     QWidget* m_report;
     ProgressRing* m_ring;
     ElidedLabel* m_file;
-    TextLabel* m_files;
-    TextLabel* m_bytes;
+    ElidedLabel* m_files;
+    ElidedLabel* m_bytes;
     LinearProgressBar* m_bar;
     TextLabel* m_stopping;
     ActionButton* m_cancel;

@@ -142,8 +142,12 @@ void RollbackView::refreshProgress()
     const auto [handled, total] = *progress;
     // The bar counts in ints; large totals are scaled down to fit.
     const std::int64_t scale = std::max<std::int64_t>(1, total / 1'000'000 + 1);
+    // QProgressBar repaints itself at once on a visible change; the report's other texts are
+    // drawn in the next paint, so the bar waits for it too.
+    m_progressBar->setUpdatesEnabled(false);
     m_progressBar->setRange(0, int(total / scale));
     m_progressBar->setValue(int(handled / scale));
+    m_progressBar->setUpdatesEnabled(true);
     m_progressLabel->setText(u"Reversing "_s + QString::number(handled) + u'/' +
                              QString::number(total) + u" files..."_s);
 }

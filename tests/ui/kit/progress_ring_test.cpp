@@ -85,5 +85,25 @@ TEST(ProgressRing, PercentageIsDrawnOnlyWhenAsked)
     EXPECT_EQ(centreInk(false), 0);
 }
 
+TEST(ProgressRing, KeepsNoStalePicture)
+{
+    // 100 × 100 with a line of 10: the arc runs on the circle of radius 45 about the centre.
+    ProgressRing ring(0.5, 10, 100, false, Qt::blue, Qt::green);
+    ring.show();
+    const auto onArc = [&ring](double degreesFromTop) {
+        const double a = degreesFromTop * M_PI / 180.0;
+        const QImage image = ring.grab().toImage();
+        return QColor(image.pixel(int(std::lround(50 + 45 * std::sin(a))),
+                                  int(std::lround(50 - 45 * std::cos(a)))));
+    };
+    EXPECT_EQ(onArc(135), QColor(Qt::green)) << "half the ring is filled";
+    ring.setProgress(0.25);
+    EXPECT_EQ(onArc(135), QColor(Qt::blue)) << "a smaller value shows the track there";
+    EXPECT_EQ(onArc(45), QColor(Qt::green));
+    ring.setColors(Qt::red, Qt::yellow);
+    EXPECT_EQ(onArc(45), QColor(Qt::yellow)) << "new colours are drawn at once";
+    EXPECT_EQ(onArc(270), QColor(Qt::red));
+}
+
 } // namespace
 } // namespace orvanta
