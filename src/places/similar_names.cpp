@@ -1,10 +1,11 @@
 #include "places/similar_names.h"
 
-#include "places/contact_keys.h"
+#include "places/equal_keys.h"
 
-#include <QHash>
+#include <QHashFunctions>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <span>
 #include <utility>
@@ -18,6 +19,8 @@ namespace {
 constexpr std::size_t kIndexedLength = 64;
 constexpr std::size_t kShortestPairable = 3;
 constexpr int kLargestIndexedDistance = 2;
+// Forms are sorted in parts of about this many, which stay in the processor's cache.
+constexpr std::size_t kPartSize = 1 << 15;
 
 std::uint64_t mix(std::uint64_t x)
 {
@@ -27,194 +30,170 @@ std::uint64_t mix(std::uint64_t x)
     return x ^ (x >> 31);
 }
 
-// Hashes of the forms of a sequence with exactly `deletions` (0, 1 or 2) elements left out,
-// from prefix hashes so that each form costs a few multiplications.
+// The forms of a sequence with exactly `deletions` (0, 1 or 2) elements left out, as 32-bit
+// hashes. With the polynomial prefix hashes P of the sequence, leaving out p changes P[n] by
+// (P[p] - P[p+1]) * B^(n-p-1), and leaving out p < q by (P[p] - P[p+1]) * B^(n-p-2) plus the
+// change for q alone; so each form costs an addition and the final mix.
 class DeletionForms {
 public:
-    void of(std::span<const std::uint32_t> sequence, int deletions, std::uint32_t name,
-            std::vector<std::uint64_t>& out)
+    template <typename Emit>
+    void of(std::span<const std::uint32_t> sequence, int deletions, Emit emit)
     {
         constexpr std::uint64_t base = 0x100000001b3ull;
         const std::size_t n = sequence.size();
-        m_prefix.assign(n + 1, 0);
-        m_power.assign(n + 1, 1);
+        m_prefix.resize(n + 1);
+        m_power.resize(n + 1);
+        m_prefix[0] = 0;
+        m_power[0] = 1;
         for (std::size_t i = 0; i < n; ++i) {
             m_prefix[i + 1] = m_prefix[i] * base + sequence[i] + 1;
             m_power[i + 1] = m_power[i] * base;
         }
-        auto part = [&](std::size_t from, std::size_t to) {
-            return m_prefix[to] - m_prefix[from] * m_power[to - from];
-        };
-        auto join = [&](std::uint64_t left, std::uint64_t right, std::size_t rightLength) {
-            return left * m_power[rightLength] + right;
-        };
-        auto emit = [&](std::uint64_t hash) { out.push_back((mix(hash) >> 32 << 32) | name); };
-        if (deletions == 0)
-            emit(part(0, n));
-        if (deletions == 1)
+        const std::uint64_t whole = m_prefix[n];
+        auto hash = [](std::uint64_t form) { return static_cast<std::uint32_t>(mix(form) >> 32); };
+        if (deletions == 0) {
+            emit(hash(whole));
+            return;
+        }
+        m_last.resize(n);
+        for (std::size_t p = 0; p < n; ++p)
+            m_last[p] = (m_prefix[p] - m_prefix[p + 1]) * m_power[n - p - 1] + whole;
+        if (deletions == 1) {
             for (std::size_t p = 0; p < n; ++p)
-                emit(join(part(0, p), part(p + 1, n), n - p - 1));
-        if (deletions == 2)
-            for (std::size_t p = 0; p < n; ++p)
-                for (std::size_t q = p + 1; q < n; ++q)
-                    emit(join(join(part(0, p), part(p + 1, q), q - p - 1), part(q + 1, n),
-                              n - q - 1));
+                emit(hash(m_last[p]));
+            return;
+        }
+        for (std::size_t p = 0; p + 1 < n; ++p) {
+            const std::uint64_t first = (m_prefix[p] - m_prefix[p + 1]) * m_power[n - p - 2];
+            for (std::size_t q = p + 1; q < n; ++q)
+                emit(hash(first + m_last[q]));
+        }
     }
 
 private:
     std::vector<std::uint64_t> m_prefix;
     std::vector<std::uint64_t> m_power;
+    std::vector<std::uint64_t> m_last; // the whole hash with one element left out
 };
 
-// Sorts a span by the upper 32 bits (the form hash): three passes of a stable counting sort.
-void radixSortByHighHalf(std::span<std::uint64_t> values, std::span<std::uint64_t> scratch)
+// Sorts entries by their upper 32 bits (a form's hash), of which the top `known` are equal
+// throughout: a stable counting sort per digit, a part at a time so that it stays in the cache.
+void sortPart(std::span<std::uint64_t> values, std::span<std::uint64_t> scratch, int known)
 {
-    constexpr int kBits = 11;
-    constexpr std::size_t kBuckets = std::size_t(1) << kBits;
-    std::size_t counts[kBuckets];
+    if (values.size() < 256) {
+        std::sort(values.begin(), values.end());
+        return;
+    }
+    const int bits = 32 - known;
+    const int passes = (bits + 10) / 11;
+    const int width = (bits + passes - 1) / passes;
+    std::vector<std::uint32_t> counts(std::size_t(1) << width);
+    const std::uint64_t mask = counts.size() - 1;
     std::span<std::uint64_t> from = values;
     std::span<std::uint64_t> to = scratch.first(values.size());
-    for (int shift = 32; shift < 64; shift += kBits) {
-        std::fill(std::begin(counts), std::end(counts), 0);
+    for (int pass = 0; pass < passes; ++pass) {
+        const int shift = 32 + pass * width;
+        std::fill(counts.begin(), counts.end(), 0);
         for (const std::uint64_t v : from)
-            ++counts[(v >> shift) & (kBuckets - 1)];
-        std::size_t total = 0;
-        for (std::size_t& count : counts)
+            ++counts[(v >> shift) & mask];
+        std::uint32_t total = 0;
+        for (std::uint32_t& count : counts)
             total += std::exchange(count, total);
         for (const std::uint64_t v : from)
-            to[counts[(v >> shift) & (kBuckets - 1)]++] = v;
+            to[counts[(v >> shift) & mask]++] = v;
         std::swap(from, to);
     }
     if (from.data() != values.data())
         std::copy(from.begin(), from.end(), values.begin());
 }
 
-// Sorts by the upper 32 bits. A large array is first split by the top bits of the hash into
-// parts that fit in the cache, each then sorted on its own: linear, with few cache misses.
-void sortByHighHalf(std::vector<std::uint64_t>& values, std::vector<std::uint64_t>& scratch)
-{
-    constexpr std::size_t kPart = 1 << 15;
-    scratch.resize(values.size());
-    if (values.size() <= kPart) {
-        radixSortByHighHalf(values, scratch);
-        return;
-    }
-    int bits = 1;
-    while ((values.size() >> bits) > kPart && bits < 12)
-        ++bits;
-    const int shift = 64 - bits;
-    std::vector<std::size_t> starts((std::size_t(1) << bits) + 1, 0);
-    for (const std::uint64_t v : values)
-        ++starts[(v >> shift) + 1];
-    for (std::size_t i = 1; i < starts.size(); ++i)
-        starts[i] += starts[i - 1];
-    std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
-    for (const std::uint64_t v : values)
-        scratch[next[v >> shift]++] = v;
-    for (std::size_t part = 0; part + 1 < starts.size(); ++part) {
-        const std::size_t begin = starts[part];
-        const std::size_t size = starts[part + 1] - begin;
-        radixSortByHighHalf(std::span(scratch).subspan(begin, size),
-                            std::span(values).subspan(begin, size));
-    }
-    values.swap(scratch);
-}
-
 // Each contact compared with every later one, for distances the index does not cover.
-QList<QList<Contact>> compareAllPairs(const QList<Contact>& contacts, const QList<QString>& names,
-                                      int maxDistance)
+std::vector<std::vector<int>> compareAllPairs(const ClusteredNames& names, int maxDistance)
 {
-    GraphemeTable table;
-    QList<std::vector<std::uint32_t>> clusters;
-    for (const QString& name : names)
-        clusters.append(table.clusters(name));
-    std::vector<bool> processed(static_cast<std::size_t>(contacts.size()), false);
-    QList<QList<Contact>> groups;
-    for (qsizetype i = 0; i < contacts.size(); ++i) {
-        if (processed[i] || names[i].isEmpty())
+    const std::size_t count = names.size();
+    std::vector<bool> processed(count, false);
+    std::vector<std::vector<int>> groups;
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto a = names.clusters(i);
+        if (processed[i] || a.empty())
             continue;
         processed[i] = true;
-        QList<Contact> group{contacts[i]};
-        for (qsizetype j = i + 1; j < contacts.size(); ++j) {
-            if (processed[j] || names[j].isEmpty())
+        std::vector<int> group{static_cast<int>(i)};
+        for (std::size_t j = i + 1; j < count; ++j) {
+            const auto b = names.clusters(j);
+            if (processed[j] || b.empty())
                 continue;
-            if (clusters[i].size() < kShortestPairable || clusters[j].size() < kShortestPairable)
+            if (a.size() < kShortestPairable || b.size() < kShortestPairable)
                 continue;
-            if (boundedDistance(clusters[i].data(), clusters[i].size(), clusters[j].data(),
-                                clusters[j].size(), maxDistance) <= maxDistance) {
-                group.append(contacts[j]);
+            if (boundedDistance(a.data(), a.size(), b.data(), b.size(), maxDistance) <=
+                maxDistance) {
+                group.push_back(static_cast<int>(j));
                 processed[j] = true;
             }
         }
         if (group.size() >= 2)
-            groups.append(group);
+            groups.push_back(std::move(group));
     }
     return groups;
 }
 
-} // namespace
+// The distinct names that can pair (canonically equivalent spellings are one name), numbered
+// by their first contacts, with their clusters copied in that order and the contacts of each.
+struct DistinctNames {
+    std::vector<std::uint32_t> clusters;
+    std::vector<std::uint32_t> start; // of each name's clusters; one more than there are names
+    std::vector<int> members;         // contact positions, by name then position
+    std::vector<std::uint32_t> firstMember;
+    std::vector<int> nameOf; // of each contact; -1 when it has no name that can pair
 
-QList<QList<Contact>> findSimilarNameGroups(const QList<Contact>& contacts, int maxDistance)
-{
-    QList<QString> names;
-    names.reserve(contacts.size());
-    for (const Contact& contact : contacts)
-        names.append(contactFullName(contact).value_or(QString()).toLower());
-    return findSimilarNameGroups(contacts, names, maxDistance);
-}
-
-QList<QList<Contact>> findSimilarNameGroups(const QList<Contact>& contacts,
-                                            const QList<QString>& lowerCaseNames, int maxDistance)
-{
-    if (maxDistance < 0 || lowerCaseNames.size() != contacts.size())
-        return {};
-    if (maxDistance > kLargestIndexedDistance)
-        return compareAllPairs(contacts, lowerCaseNames, maxDistance);
-
-    // Distinct names (as clusters) that can pair, with the contacts that bear each, in order.
-    struct Name {
-        std::vector<std::uint32_t> clusters;
-        std::vector<int> members;
-        std::size_t cursor = 0;
-    };
-    std::vector<Name> names;
-    std::vector<int> nameOf(static_cast<std::size_t>(contacts.size()), -1);
-    std::vector<bool> named(static_cast<std::size_t>(contacts.size()), false);
+    std::size_t count() const { return firstMember.size() - 1; }
+    std::span<const std::uint32_t> of(std::size_t name) const
     {
-        GraphemeTable table;
-        QHash<QString, int> byText;
-        for (qsizetype i = 0; i < contacts.size(); ++i) {
-            const QString& lower = lowerCaseNames[i];
-            if (lower.isEmpty())
-                continue;
-            named[i] = true;
-            std::vector<std::uint32_t> clusters = table.clusters(lower);
-            if (clusters.size() < kShortestPairable)
-                continue;
-            // Canonically equivalent spellings are one name.
-            QString key;
-            key.reserve(static_cast<qsizetype>(clusters.size() * 2));
-            for (const std::uint32_t id : clusters) {
-                key += QChar(static_cast<char16_t>(id >> 16));
-                key += QChar(static_cast<char16_t>(id & 0xffff));
-            }
-            auto found = byText.constFind(key);
-            if (found == byText.cend()) {
-                found = byText.insert(key, static_cast<int>(names.size()));
-                names.push_back({std::move(clusters), {}, 0});
-            }
-            names[*found].members.push_back(static_cast<int>(i));
-            nameOf[i] = *found;
+        return std::span(clusters).subspan(start[name], start[name + 1] - start[name]);
+    }
+};
+
+DistinctNames distinctNames(const ClusteredNames& all)
+{
+    std::vector<HashedKey> keys;
+    keys.reserve(all.size());
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (const auto clusters = all.clusters(i); clusters.size() >= kShortestPairable)
+            keys.push_back({qHashBits(clusters.data(), clusters.size_bytes(), 0),
+                            static_cast<std::uint32_t>(i), 0});
+    const std::vector<KeyClass> classes =
+        classesOfEqualKeys(keys, [&](const HashedKey& a, const HashedKey& b) {
+            return std::ranges::equal(all.clusters(a.position), all.clusters(b.position));
+        });
+    DistinctNames names;
+    names.nameOf.assign(all.size(), -1);
+    names.members.reserve(keys.size());
+    names.start.reserve(classes.size() + 1);
+    names.firstMember.reserve(classes.size() + 1);
+    for (const KeyClass& c : classes) {
+        const int name = static_cast<int>(names.start.size());
+        names.start.push_back(static_cast<std::uint32_t>(names.clusters.size()));
+        names.firstMember.push_back(static_cast<std::uint32_t>(names.members.size()));
+        const auto clusters = all.clusters(keys[c.begin].position);
+        names.clusters.insert(names.clusters.end(), clusters.begin(), clusters.end());
+        for (std::uint32_t k = c.begin; k < c.end; ++k) {
+            names.members.push_back(static_cast<int>(keys[k].position));
+            names.nameOf[keys[k].position] = name;
         }
     }
+    names.start.push_back(static_cast<std::uint32_t>(names.clusters.size()));
+    names.firstMember.push_back(static_cast<std::uint32_t>(names.members.size()));
+    return names;
+}
 
-    // Names that share a deletion form are candidates. Forms are grouped by hash one form
-    // length at a time (a form of length m comes from a name of length m, m + 1 or m + 2), so
-    // only a slice of the index is ever held.
+// The pairs of distinct names (lower number first, in the upper half) that share a deletion
+// form, or whose names are too long to be indexed and near in length. Pairs may repeat.
+std::vector<std::uint64_t> candidatePairs(const DistinctNames& names, int maxDistance)
+{
     std::vector<std::vector<std::uint32_t>> byLength(kIndexedLength + 1);
     std::vector<int> longNames;
-    for (std::size_t n = 0; n < names.size(); ++n) {
-        const std::size_t length = names[n].clusters.size();
+    for (std::size_t n = 0; n < names.count(); ++n) {
+        const std::size_t length = names.of(n).size();
         if (length + kLargestIndexedDistance > kIndexedLength)
             longNames.push_back(static_cast<int>(n));
         if (length <= kIndexedLength)
@@ -225,8 +204,25 @@ QList<QList<Contact>> findSimilarNameGroups(const QList<Contact>& contacts,
         if (x != y)
             candidates.push_back(x < y ? (x << 32) | y : (y << 32) | x);
     };
-    // The largest slice, to allocate once: a name of length n has C(n, d) forms with d deleted.
-    auto formsOfSlice = [&](std::size_t formLength) {
+
+    // Forms are grouped by hash one form length at a time (a form of length m comes from a name
+    // of length m, m + 1 or m + 2), so only a slice of the index is ever held. A slice is
+    // counted first, then its forms are computed again straight into parts by the top bits of
+    // their hash: the slice is written once and each part is sorted in the cache.
+    DeletionForms forms;
+    std::vector<std::uint64_t> slice;
+    std::vector<std::uint64_t> scratch;
+    std::vector<std::uint32_t> partStart;
+    auto forEachForm = [&](std::size_t formLength, auto emit) {
+        for (int deletions = 0; deletions <= maxDistance; ++deletions) {
+            const std::size_t length = formLength + static_cast<std::size_t>(deletions);
+            if (length > kIndexedLength)
+                break;
+            for (const std::uint32_t n : byLength[length])
+                forms.of(names.of(n), deletions, [&](std::uint32_t hash) { emit(hash, n); });
+        }
+    };
+    for (std::size_t formLength = 1; formLength <= kIndexedLength; ++formLength) {
         std::size_t total = 0;
         for (int deletions = 0; deletions <= maxDistance; ++deletions) {
             const std::size_t length = formLength + static_cast<std::size_t>(deletions);
@@ -237,96 +233,163 @@ QList<QList<Contact>> findSimilarNameGroups(const QList<Contact>& contacts,
                                                       : length * (length - 1) / 2;
             total += byLength[length].size() * each;
         }
-        return total;
-    };
-    std::size_t largestSlice = 0;
-    for (std::size_t formLength = 1; formLength <= kIndexedLength; ++formLength)
-        largestSlice = std::max(largestSlice, formsOfSlice(formLength));
-    DeletionForms forms;
-    std::vector<std::uint64_t> slice;
-    std::vector<std::uint64_t> scratch;
-    slice.reserve(largestSlice);
-    scratch.reserve(largestSlice);
-    for (std::size_t formLength = 1; formLength <= kIndexedLength; ++formLength) {
-        slice.clear();
-        for (int deletions = 0; deletions <= maxDistance; ++deletions) {
-            const std::size_t length = formLength + static_cast<std::size_t>(deletions);
-            if (length > kIndexedLength)
-                break;
-            for (const std::uint32_t n : byLength[length])
-                forms.of(names[n].clusters, deletions, n, slice);
-        }
-        if (slice.size() < 2)
+        if (total < 2)
             continue;
-        sortByHighHalf(slice, scratch);
-        for (std::size_t run = 0; run < slice.size();) {
-            std::size_t end = run + 1;
-            while (end < slice.size() && (slice[end] >> 32) == (slice[run] >> 32))
-                ++end;
-            for (std::size_t a = run; a + 1 < end; ++a)
-                for (std::size_t b = a + 1; b < end; ++b)
-                    candidate(slice[a] & 0xffffffffu, slice[b] & 0xffffffffu);
-            run = end;
+        const int partBits =
+            static_cast<int>(std::bit_width(std::max<std::size_t>(total / kPartSize, 1)) - 1);
+        const int partShift = 32 - partBits;
+        auto partOf = [&](std::uint32_t hash) {
+            return partBits == 0 ? 0u : static_cast<std::uint32_t>(hash >> partShift);
+        };
+        partStart.assign((std::size_t(1) << partBits) + 1, 0);
+        forEachForm(formLength,
+                    [&](std::uint32_t hash, std::uint32_t) { ++partStart[partOf(hash) + 1]; });
+        for (std::size_t part = 1; part < partStart.size(); ++part)
+            partStart[part] += partStart[part - 1];
+        slice.resize(total);
+        std::vector<std::uint32_t> next(partStart.begin(), partStart.end() - 1);
+        forEachForm(formLength, [&](std::uint32_t hash, std::uint32_t n) {
+            slice[next[partOf(hash)]++] = std::uint64_t(hash) << 32 | n;
+        });
+        for (std::size_t part = 0; part + 1 < partStart.size(); ++part) {
+            const std::span<std::uint64_t> values =
+                std::span(slice).subspan(partStart[part], partStart[part + 1] - partStart[part]);
+            scratch.resize(std::max(scratch.size(), values.size()));
+            sortPart(values, scratch, partBits);
+            for (std::size_t run = 0; run < values.size();) {
+                std::size_t end = run + 1;
+                while (end < values.size() && (values[end] >> 32) == (values[run] >> 32))
+                    ++end;
+                for (std::size_t a = run; a + 1 < end; ++a)
+                    for (std::size_t b = a + 1; b < end; ++b)
+                        candidate(values[a] & 0xffffffffu, values[b] & 0xffffffffu);
+                run = end;
+            }
         }
     }
-    std::vector<std::uint64_t>().swap(slice);
-    std::vector<std::uint64_t>().swap(scratch);
+
     std::sort(longNames.begin(), longNames.end(),
-              [&](int x, int y) { return names[x].clusters.size() < names[y].clusters.size(); });
+              [&](int x, int y) { return names.of(x).size() < names.of(y).size(); });
     for (std::size_t a = 0; a < longNames.size(); ++a) {
-        const std::size_t length = names[longNames[a]].clusters.size();
+        const std::size_t length = names.of(longNames[a]).size();
         for (std::size_t b = a + 1; b < longNames.size(); ++b) {
-            if (names[longNames[b]].clusters.size() > length + std::size_t(maxDistance))
+            if (names.of(longNames[b]).size() > length + std::size_t(maxDistance))
                 break;
             candidate(std::uint64_t(longNames[a]), std::uint64_t(longNames[b]));
         }
     }
+    return candidates;
+}
+
+} // namespace
+
+ClusteredNames::ClusteredNames(std::size_t count)
+    : m_start(count, 0)
+    , m_length(count, 0)
+{
+}
+
+void ClusteredNames::assign(std::size_t position, const QString& lowerCaseName)
+{
+    const std::size_t start = m_clusters.size();
+    m_table.appendClusters(lowerCaseName, m_clusters);
+    m_start[position] = static_cast<std::uint32_t>(start);
+    m_length[position] = static_cast<std::uint32_t>(m_clusters.size() - start);
+}
+
+std::vector<std::vector<int>> similarNameCandidates(const ClusteredNames& all, int maxDistance)
+{
+    if (maxDistance < 0)
+        return {};
+    if (maxDistance > kLargestIndexedDistance)
+        return compareAllPairs(all, maxDistance);
+
+    const DistinctNames names = distinctNames(all);
+    std::vector<std::uint64_t> candidates = candidatePairs(names, maxDistance);
     std::sort(candidates.begin(), candidates.end());
     candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
 
-    // Each candidate pair compared once: the names within the distance of each name.
-    std::vector<std::vector<int>> neighbours(names.size());
+    // Each candidate pair compared once: the names within the distance of each name, chained
+    // in one flat array.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> near;
     for (const std::uint64_t pair : candidates) {
-        const int x = static_cast<int>(pair >> 32);
-        const int y = static_cast<int>(pair & 0xffffffffu);
-        const auto& a = names[x].clusters;
-        const auto& b = names[y].clusters;
-        if (boundedDistance(a.data(), a.size(), b.data(), b.size(), maxDistance) <= maxDistance) {
-            neighbours[x].push_back(y);
-            neighbours[y].push_back(x);
-        }
+        const auto x = static_cast<std::uint32_t>(pair >> 32);
+        const auto y = static_cast<std::uint32_t>(pair & 0xffffffffu);
+        const auto a = names.of(x);
+        const auto b = names.of(y);
+        if (boundedDistance(a.data(), a.size(), b.data(), b.size(), maxDistance) <= maxDistance)
+            near.emplace_back(x, y);
     }
     std::vector<std::uint64_t>().swap(candidates);
+    std::vector<std::uint32_t> firstNeighbour(names.count() + 1, 0);
+    for (const auto& [x, y] : near) {
+        ++firstNeighbour[x + 1];
+        ++firstNeighbour[y + 1];
+    }
+    for (std::size_t n = 1; n < firstNeighbour.size(); ++n)
+        firstNeighbour[n] += firstNeighbour[n - 1];
+    std::vector<std::uint32_t> neighbours(firstNeighbour.back());
+    {
+        std::vector<std::uint32_t> next(firstNeighbour.begin(), firstNeighbour.end() - 1);
+        for (const auto& [x, y] : near) {
+            neighbours[next[x]++] = y;
+            neighbours[next[y]++] = x;
+        }
+    }
 
-    std::vector<bool> processed(static_cast<std::size_t>(contacts.size()), false);
-    QList<QList<Contact>> groups;
+    const std::size_t count = all.size();
+    std::vector<bool> processed(count, false);
+    // The first member of each name not yet known to be processed.
+    std::vector<std::uint32_t> cursor(names.firstMember.begin(), names.firstMember.end() - 1);
+    std::vector<std::vector<int>> groups;
     std::vector<int> joining;
-    for (qsizetype i = 0; i < contacts.size(); ++i) {
-        if (processed[i] || !named[i])
+    for (std::size_t i = 0; i < count; ++i) {
+        if (processed[i] || all.clusters(i).empty())
             continue;
         processed[i] = true;
-        if (nameOf[i] < 0)
+        const int own = names.nameOf[i];
+        if (own < 0)
             continue; // too short to pair: a group of one
         joining.clear();
-        const int own = nameOf[i];
-        for (std::size_t k = 0; k <= neighbours[own].size(); ++k) {
-            Name& name = names[k == 0 ? own : neighbours[own][k - 1]];
+        const std::uint32_t nearCount = firstNeighbour[own + 1] - firstNeighbour[own];
+        for (std::uint32_t k = 0; k <= nearCount; ++k) {
+            const std::uint32_t name =
+                k == 0 ? static_cast<std::uint32_t>(own) : neighbours[firstNeighbour[own] + k - 1];
             // Every member before `i` is processed already.
-            while (name.cursor < name.members.size() && processed[name.members[name.cursor]])
-                ++name.cursor;
-            for (std::size_t m = name.cursor; m < name.members.size(); ++m)
-                if (const int j = name.members[m]; j > i && !processed[j])
+            std::uint32_t& from = cursor[name];
+            const std::uint32_t end = names.firstMember[name + 1];
+            while (from < end && processed[names.members[from]])
+                ++from;
+            for (std::uint32_t m = from; m < end; ++m)
+                if (const int j = names.members[m]; j > static_cast<int>(i) && !processed[j])
                     joining.push_back(j);
         }
         if (joining.empty())
             continue;
         std::sort(joining.begin(), joining.end());
-        QList<Contact> group{contacts[i]};
+        std::vector<int> group{static_cast<int>(i)};
         for (const int j : joining) {
             processed[j] = true;
-            group.append(contacts[j]);
+            group.push_back(j);
         }
-        groups.append(group);
+        groups.push_back(std::move(group));
+    }
+    return groups;
+}
+
+QList<QList<Contact>> findSimilarNameGroups(const QList<Contact>& contacts, int maxDistance)
+{
+    ClusteredNames names(static_cast<std::size_t>(contacts.size()));
+    for (qsizetype i = 0; i < contacts.size(); ++i)
+        names.assign(static_cast<std::size_t>(i),
+                     contactFullName(contacts[i]).value_or(QString()).toLower());
+    QList<QList<Contact>> groups;
+    for (const std::vector<int>& positions : similarNameCandidates(names, maxDistance)) {
+        QList<Contact> group;
+        group.reserve(static_cast<qsizetype>(positions.size()));
+        for (const int i : positions)
+            group.append(contacts[i]);
+        groups.append(std::move(group));
     }
     return groups;
 }
