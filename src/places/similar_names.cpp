@@ -19,21 +19,14 @@ namespace {
 constexpr std::size_t kIndexedLength = 64;
 constexpr std::size_t kShortestPairable = 3;
 constexpr int kLargestIndexedDistance = 2;
-// Forms are sorted in parts of about this many, which stay in the processor's cache.
-constexpr std::size_t kPartSize = 1 << 15;
-
-std::uint64_t mix(std::uint64_t x)
-{
-    x += 0x9e3779b97f4a7c15ull;
-    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
-    x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
-    return x ^ (x >> 31);
-}
+// Forms are grouped in parts of about this many, which stay in the processor's cache.
+constexpr std::size_t kPartSize = 1 << 13;
 
 // The forms of a sequence with exactly `deletions` (0, 1 or 2) elements left out, as 32-bit
 // hashes. With the polynomial prefix hashes P of the sequence, leaving out p changes P[n] by
 // (P[p] - P[p+1]) * B^(n-p-1), and leaving out p < q by (P[p] - P[p+1]) * B^(n-p-2) plus the
-// change for q alone; so each form costs an addition and the final mix.
+// change for q alone; so each form costs an addition and a multiplication that spreads
+// it over the hash.
 class DeletionForms {
 public:
     template <typename Emit>
@@ -50,7 +43,10 @@ public:
             m_power[i + 1] = m_power[i] * base;
         }
         const std::uint64_t whole = m_prefix[n];
-        auto hash = [](std::uint64_t form) { return static_cast<std::uint32_t>(mix(form) >> 32); };
+        auto hash = [](std::uint64_t form) {
+            return static_cast<std::uint32_t>(((form ^ (form >> 29)) * 0xbf58476d1ce4e5b9ull) >>
+                                              32);
+        };
         if (deletions == 0) {
             emit(hash(whole));
             return;
@@ -76,35 +72,32 @@ private:
     std::vector<std::uint64_t> m_last; // the whole hash with one element left out
 };
 
-// Sorts entries by their upper 32 bits (a form's hash), of which the top `known` are equal
-// throughout: a stable counting sort per digit, a part at a time so that it stays in the cache.
-void sortPart(std::span<std::uint64_t> values, std::span<std::uint64_t> scratch, int known)
+// Calls `pair(x, y)` for every two entries of a part (form hash in the upper half, name in
+// the lower) whose hashes are equal. A small open-addressing table holds the latest entry of
+// each hash and each entry the one before it, so the part is read once while the table stays
+// in the cache.
+template <typename Pair>
+void forEachSharedHash(std::span<const std::uint64_t> part, std::vector<std::uint32_t>& latest,
+                       std::vector<std::uint32_t>& before, Pair pair)
 {
-    if (values.size() < 256) {
-        std::sort(values.begin(), values.end());
-        return;
+    // Entry numbers start at 1: 0 is an empty slot or the end of a chain.
+    latest.assign(std::bit_ceil(part.size() * 2), 0);
+    before.resize(part.size() + 1);
+    const std::size_t mask = latest.size() - 1;
+    for (std::uint32_t i = 1; i <= part.size(); ++i) {
+        const std::uint64_t entry = part[i - 1];
+        const std::uint64_t hash = entry >> 32;
+        for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+            const std::uint32_t last = latest[slot];
+            if (last != 0 && (part[last - 1] >> 32) != hash)
+                continue;
+            for (std::uint32_t j = last; j != 0; j = before[j])
+                pair(part[j - 1] & 0xffffffffu, entry & 0xffffffffu);
+            before[i] = last;
+            latest[slot] = i;
+            break;
+        }
     }
-    const int bits = 32 - known;
-    const int passes = (bits + 10) / 11;
-    const int width = (bits + passes - 1) / passes;
-    std::vector<std::uint32_t> counts(std::size_t(1) << width);
-    const std::uint64_t mask = counts.size() - 1;
-    std::span<std::uint64_t> from = values;
-    std::span<std::uint64_t> to = scratch.first(values.size());
-    for (int pass = 0; pass < passes; ++pass) {
-        const int shift = 32 + pass * width;
-        std::fill(counts.begin(), counts.end(), 0);
-        for (const std::uint64_t v : from)
-            ++counts[(v >> shift) & mask];
-        std::uint32_t total = 0;
-        for (std::uint32_t& count : counts)
-            total += std::exchange(count, total);
-        for (const std::uint64_t v : from)
-            to[counts[(v >> shift) & mask]++] = v;
-        std::swap(from, to);
-    }
-    if (from.data() != values.data())
-        std::copy(from.begin(), from.end(), values.begin());
 }
 
 // Each contact compared with every later one, for distances the index does not cover.
@@ -208,10 +201,11 @@ std::vector<std::uint64_t> candidatePairs(const DistinctNames& names, int maxDis
     // Forms are grouped by hash one form length at a time (a form of length m comes from a name
     // of length m, m + 1 or m + 2), so only a slice of the index is ever held. A slice is
     // counted first, then its forms are computed again straight into parts by the top bits of
-    // their hash: the slice is written once and each part is sorted in the cache.
+    // their hash: the slice is written once and each part is grouped in the cache.
     DeletionForms forms;
     std::vector<std::uint64_t> slice;
-    std::vector<std::uint64_t> scratch;
+    std::vector<std::uint32_t> latest;
+    std::vector<std::uint32_t> before;
     std::vector<std::uint32_t> partStart;
     auto forEachForm = [&](std::size_t formLength, auto emit) {
         for (int deletions = 0; deletions <= maxDistance; ++deletions) {
@@ -251,21 +245,10 @@ std::vector<std::uint64_t> candidatePairs(const DistinctNames& names, int maxDis
         forEachForm(formLength, [&](std::uint32_t hash, std::uint32_t n) {
             slice[next[partOf(hash)]++] = std::uint64_t(hash) << 32 | n;
         });
-        for (std::size_t part = 0; part + 1 < partStart.size(); ++part) {
-            const std::span<std::uint64_t> values =
-                std::span(slice).subspan(partStart[part], partStart[part + 1] - partStart[part]);
-            scratch.resize(std::max(scratch.size(), values.size()));
-            sortPart(values, scratch, partBits);
-            for (std::size_t run = 0; run < values.size();) {
-                std::size_t end = run + 1;
-                while (end < values.size() && (values[end] >> 32) == (values[run] >> 32))
-                    ++end;
-                for (std::size_t a = run; a + 1 < end; ++a)
-                    for (std::size_t b = a + 1; b < end; ++b)
-                        candidate(values[a] & 0xffffffffu, values[b] & 0xffffffffu);
-                run = end;
-            }
-        }
+        for (std::size_t part = 0; part + 1 < partStart.size(); ++part)
+            forEachSharedHash(
+                std::span(slice).subspan(partStart[part], partStart[part + 1] - partStart[part]),
+                latest, before, candidate);
     }
 
     std::sort(longNames.begin(), longNames.end(),
