@@ -22,22 +22,20 @@ namespace {
 
 constexpr int kSimilarNameDistance = 2;
 
-// The rank of each text in collation order; texts that collate equal share a rank. Each
-// distinct text is keyed once: names repeat a lot in an address book.
-std::vector<int> collationRanks(const QCollator& collator, const QList<const QString*>& texts)
+// The rank of each contact's given name in collation order, from the hashes of the given names
+// in the contacts' order. Each distinct name is keyed once (names repeat a lot in an address
+// book); names that collate equal share a rank.
+std::vector<int> givenNameRanks(const QCollator& collator, const QList<Contact>& contacts,
+                                std::vector<HashedKey> given)
 {
-    QHash<QString, int> distinctOf;
-    std::vector<int> distinct;
-    distinct.reserve(static_cast<std::size_t>(texts.size()));
+    const std::vector<KeyClass> classes =
+        classesOfEqualKeys(given, [&](const HashedKey& a, const HashedKey& b) {
+            return contacts[a.position].givenName == contacts[b.position].givenName;
+        });
     std::vector<QCollatorSortKey> keys;
-    for (const QString* text : texts) {
-        auto found = distinctOf.constFind(*text);
-        if (found == distinctOf.cend()) {
-            found = distinctOf.insert(*text, static_cast<int>(keys.size()));
-            keys.push_back(collator.sortKey(*text));
-        }
-        distinct.push_back(*found);
-    }
+    keys.reserve(classes.size());
+    for (const KeyClass& c : classes)
+        keys.push_back(collator.sortKey(contacts[given[c.begin].position].givenName));
     std::vector<int> order(keys.size());
     std::iota(order.begin(), order.end(), 0);
     std::sort(order.begin(), order.end(),
@@ -49,33 +47,50 @@ std::vector<int> collationRanks(const QCollator& collator, const QList<const QSt
             ++rank;
         rankOf[order[i]] = rank;
     }
-    for (int& d : distinct)
-        d = rankOf[d];
-    return distinct;
+    std::vector<int> ranks(static_cast<std::size_t>(contacts.size()));
+    for (std::size_t c = 0; c < classes.size(); ++c)
+        for (std::uint32_t k = classes[c].begin; k < classes[c].end; ++k)
+            ranks[given[k].position] = rankOf[c];
+    return ranks;
 }
 
-// The order of the contacts by given name, then family name, then identifier.
-std::vector<int> sortedOrder(const QList<Contact>& contacts)
+HashedKey givenNameKey(const Contact& contact, std::size_t index)
 {
-    const QCollator collator;
-    QList<const QString*> givenNames;
-    givenNames.reserve(contacts.size());
-    for (const Contact& contact : contacts)
-        givenNames.append(&contact.givenName);
-    const std::vector<int> given = collationRanks(collator, givenNames);
-    std::vector<int> order(static_cast<std::size_t>(contacts.size()));
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return given[a] < given[b]; });
+    return {qHash(contact.givenName, 0), static_cast<std::uint32_t>(index), 0};
+}
+
+// The order of the contacts by given name (its rank), then family name, then identifier.
+std::vector<int> sortedOrder(const QCollator& collator, const QList<Contact>& contacts,
+                             const std::vector<int>& givenRank)
+{
+    // A stable counting sort by rank.
+    const int ranks =
+        givenRank.empty() ? 0 : *std::max_element(givenRank.begin(), givenRank.end()) + 1;
+    std::vector<int> next(static_cast<std::size_t>(ranks) + 1, 0);
+    for (const int rank : givenRank)
+        ++next[rank + 1];
+    for (std::size_t r = 1; r < next.size(); ++r)
+        next[r] += next[r - 1];
+    std::vector<int> order(givenRank.size());
+    for (std::size_t i = 0; i < givenRank.size(); ++i)
+        order[next[givenRank[i]]++] = static_cast<int>(i);
     // Family names are compared only among the contacts of one given name, a run at a time: its
-    // keys stay in the cache however large the book.
+    // keys stay in the cache however large the book. The contacts of a run lie anywhere in
+    // memory, so the ones a few steps ahead are fetched early.
+    constexpr std::ptrdiff_t kAhead = 8;
     std::vector<QCollatorSortKey> family;
     for (auto run = order.begin(); run != order.end();) {
         const auto end =
-            std::find_if(run, order.end(), [&](int i) { return given[i] != given[*run]; });
+            std::find_if(run, order.end(), [&](int i) { return givenRank[i] != givenRank[*run]; });
         if (end - run > 1) {
             family.clear();
-            for (auto i = run; i != end; ++i)
+            for (auto i = run; i != end; ++i) {
+                if (end - i > 2 * kAhead)
+                    __builtin_prefetch(&contacts[i[2 * kAhead]]);
+                if (end - i > kAhead)
+                    __builtin_prefetch(contacts[i[kAhead]].familyName.constData());
                 family.push_back(collator.sortKey(contacts[*i].familyName));
+            }
             const int first = static_cast<int>(run - order.begin());
             std::vector<int> positions(static_cast<std::size_t>(end - run));
             std::iota(positions.begin(), positions.end(), 0);
@@ -122,7 +137,13 @@ QList<Contact> ContactCleanupService::fetchAllContacts() const
         return {};
     ContactFetchResult fetched = m_store->fetchAll();
     QList<Contact>& contacts = fetched.contacts;
-    const std::vector<int> order = sortedOrder(std::as_const(contacts));
+    std::vector<HashedKey> given;
+    given.reserve(static_cast<std::size_t>(contacts.size()));
+    for (qsizetype i = 0; i < contacts.size(); ++i)
+        given.push_back(givenNameKey(std::as_const(contacts)[i], static_cast<std::size_t>(i)));
+    const QCollator collator;
+    const std::vector<int> order = sortedOrder(
+        collator, contacts, givenNameRanks(collator, std::as_const(contacts), std::move(given)));
     QList<Contact> sorted;
     sorted.reserve(contacts.size());
     if (contacts.isDetached()) {
@@ -152,38 +173,67 @@ ContactDuplicateSearch ContactCleanupService::searchDuplicates() const
     const std::size_t count = static_cast<std::size_t>(all.size());
     if (count < 2)
         return search;
-    const std::vector<int> order = sortedOrder(all);
-    std::vector<std::uint32_t> positionOf(count);
-    for (std::size_t p = 0; p < count; ++p)
-        positionOf[order[p]] = static_cast<std::uint32_t>(p);
-    auto at = [&](std::uint32_t position) -> const Contact& { return all[order[position]]; };
-
     // One pass over the contacts in the store's order (the order they were read, and mostly laid
-    // out in memory in) takes what the rules need: hashes of the identifiers, name keys and
-    // phone keys, and the names as clusters. The key texts are read again only to confirm equal
-    // hashes and to name a group.
-    std::vector<HashedKey> identifiers;
-    std::vector<HashedKey> nameKeys;
-    std::vector<HashedKey> phoneKeys;
-    identifiers.reserve(count);
-    nameKeys.reserve(count);
-    phoneKeys.reserve(count);
+    // out in memory in) takes what the rules need: hashes of the given names, identifiers, name
+    // keys and phone keys, and the names as clusters. The key texts are read again only to
+    // confirm equal hashes and to name a group.
+    std::vector<HashedKey> given(count);
+    std::vector<std::uint64_t> identifierHashes(count);
+    std::vector<std::uint64_t> nameHashes(count);
+    std::vector<bool> named(count, false);
+    std::vector<HashedKey> phonesRead;
+    phonesRead.reserve(count);
     ClusteredNames clustered(count);
     QString name;
     QString phone;
     for (std::size_t i = 0; i < count; ++i) {
         const Contact& contact = all[static_cast<qsizetype>(i)];
-        const std::uint32_t position = positionOf[i];
-        identifiers.push_back({qHash(contact.identifier, 0), position, 0});
+        given[i] = givenNameKey(contact, i);
+        identifierHashes[i] = qHash(contact.identifier, 0);
         writeContactFullName(contact, name);
         name = std::move(name).toLower();
-        if (const QStringView key = contactNameKeyOfLowerName(name); !key.isEmpty())
-            nameKeys.push_back({qHash(key, 0), position, 0});
-        clustered.assign(position, name);
+        if (const QStringView key = contactNameKeyOfLowerName(name); !key.isEmpty()) {
+            nameHashes[i] = qHash(key, 0);
+            named[i] = true;
+        }
+        clustered.assign(i, name);
         for (qsizetype n = 0; n < contact.phoneNumbers.size(); ++n) {
             writeContactPhoneKey(contact.phoneNumbers[n].value, phone);
             if (!phone.isEmpty())
-                phoneKeys.push_back({qHash(phone, 0), position, static_cast<std::uint32_t>(n)});
+                phonesRead.push_back({qHash(phone, 0), static_cast<std::uint32_t>(i),
+                                      static_cast<std::uint32_t>(n)});
+        }
+    }
+
+    const QCollator collator;
+    const std::vector<int> order =
+        sortedOrder(collator, all, givenNameRanks(collator, all, std::move(given)));
+    std::vector<std::uint32_t> positionOf(count);
+    for (std::size_t p = 0; p < count; ++p)
+        positionOf[order[p]] = static_cast<std::uint32_t>(p);
+    auto at = [&](std::uint32_t position) -> const Contact& { return all[order[position]]; };
+
+    // The keys in sorted order, as the rules take them.
+    clustered.reorder(order);
+    std::vector<HashedKey> identifiers(count);
+    std::vector<HashedKey> nameKeys;
+    nameKeys.reserve(count);
+    for (std::uint32_t p = 0; p < count; ++p) {
+        const auto i = static_cast<std::size_t>(order[p]);
+        identifiers[p] = {identifierHashes[i], p, 0};
+        if (named[i])
+            nameKeys.push_back({nameHashes[i], p, 0});
+    }
+    std::vector<HashedKey> phoneKeys(phonesRead.size());
+    {
+        std::vector<std::uint32_t> next(count + 1, 0);
+        for (const HashedKey& key : phonesRead)
+            ++next[positionOf[key.position] + 1];
+        for (std::size_t p = 1; p <= count; ++p)
+            next[p] += next[p - 1];
+        for (const HashedKey& key : phonesRead) {
+            const std::uint32_t p = positionOf[key.position];
+            phoneKeys[next[p]++] = {key.hash, p, key.tag};
         }
     }
 

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 namespace orvanta {
@@ -22,63 +21,54 @@ struct KeyClass {
     std::uint32_t end = 0;
 };
 
-// Groups items by equal key without a table of key texts: the hashes are sorted, and items of
-// equal hash are confirmed with `sameKey(HashedKey, HashedKey)`, so a collision never joins two
-// keys. Within a class the items come by position, then tag; the classes of at least
-// `smallest` items come in the order of their first items. `keys` is reordered.
+// Groups items by equal key without a table of key texts: a table of hashes finds the class of
+// each item, and an equal hash is confirmed with `sameKey(HashedKey, HashedKey)` against the
+// class's first item, so a collision never joins two keys. `keys` come in the order that
+// counts (position, then tag) and are regrouped class by class, each in that order; the
+// classes of at least `smallest` items are returned in the order of their first items.
 template <typename SameKey>
 std::vector<KeyClass> classesOfEqualKeys(std::vector<HashedKey>& keys, SameKey sameKey,
                                          std::size_t smallest = 1)
 {
-    auto before = [](const HashedKey& a, const HashedKey& b) {
-        if (a.hash != b.hash)
-            return a.hash < b.hash;
-        return a.position != b.position ? a.position < b.position : a.tag < b.tag;
-    };
-    std::sort(keys.begin(), keys.end(), before);
-    std::vector<KeyClass> classes;
-    for (std::size_t begin = 0; begin < keys.size();) {
-        std::size_t end = begin + 1;
-        while (end < keys.size() && keys[end].hash == keys[begin].hash)
-            ++end;
-        // Almost always one key per hash; a collision is split off in order, key by key.
-        const auto oneKey = [&] {
-            for (std::size_t i = begin + 1; i < end; ++i)
-                if (!sameKey(keys[begin], keys[i]))
-                    return false;
-            return true;
-        };
-        if (end - begin < smallest) {
-            begin = end;
-            continue;
+    // Class numbers start at 1 in the table: 0 is an empty slot.
+    std::vector<std::uint32_t> table(std::bit_ceil(keys.size() * 2 + 2), 0);
+    const std::size_t mask = table.size() - 1;
+    std::vector<std::uint32_t> firstOf; // the first item of each class
+    std::vector<std::uint32_t> size;
+    std::vector<std::uint32_t> classOf(keys.size());
+    for (std::uint32_t i = 0; i < keys.size(); ++i) {
+        const HashedKey& key = keys[i];
+        for (std::size_t slot = (key.hash ^ (key.hash >> 32)) & mask;; slot = (slot + 1) & mask) {
+            const std::uint32_t c = table[slot];
+            if (c == 0) {
+                firstOf.push_back(i);
+                size.push_back(1);
+                table[slot] = static_cast<std::uint32_t>(firstOf.size());
+                classOf[i] = table[slot] - 1;
+                break;
+            }
+            const HashedKey& first = keys[firstOf[c - 1]];
+            if (first.hash == key.hash && sameKey(first, key)) {
+                ++size[c - 1];
+                classOf[i] = c - 1;
+                break;
+            }
         }
-        if (oneKey()) {
-            classes.push_back({static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end)});
-            begin = end;
-            continue;
-        }
-        for (std::size_t from = begin; from < end;) {
-            const HashedKey first = keys[from];
-            const auto rest =
-                std::stable_partition(keys.begin() + static_cast<std::ptrdiff_t>(from) + 1,
-                                      keys.begin() + static_cast<std::ptrdiff_t>(end),
-                                      [&](const HashedKey& k) { return sameKey(first, k); });
-            const auto to = static_cast<std::size_t>(rest - keys.begin());
-            if (to - from >= smallest)
-                classes.push_back(
-                    {static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(to)});
-            from = to;
-        }
-        begin = end;
     }
-    std::vector<std::pair<std::uint64_t, KeyClass>> byFirst;
-    byFirst.reserve(classes.size());
-    for (const KeyClass& c : classes)
-        byFirst.emplace_back(std::uint64_t(keys[c.begin].position) << 32 | keys[c.begin].tag, c);
-    std::sort(byFirst.begin(), byFirst.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (std::size_t i = 0; i < classes.size(); ++i)
-        classes[i] = byFirst[i].second;
+    // The classes laid out one after the other, each item after the earlier ones of its class.
+    std::vector<KeyClass> classes;
+    std::vector<std::uint32_t> next(firstOf.size());
+    std::uint32_t total = 0;
+    for (std::size_t c = 0; c < firstOf.size(); ++c) {
+        next[c] = total;
+        if (size[c] >= smallest)
+            classes.push_back({total, total + size[c]});
+        total += size[c];
+    }
+    std::vector<HashedKey> grouped(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        grouped[next[classOf[i]]++] = keys[i];
+    keys.swap(grouped);
     return classes;
 }
 

@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstdint>
 #include <span>
+#include <type_traits>
 #include <utility>
 
 namespace orvanta {
@@ -152,8 +153,7 @@ DistinctNames distinctNames(const ClusteredNames& all)
     keys.reserve(all.size());
     for (std::size_t i = 0; i < all.size(); ++i)
         if (const auto clusters = all.clusters(i); clusters.size() >= kShortestPairable)
-            keys.push_back({qHashBits(clusters.data(), clusters.size_bytes(), 0),
-                            static_cast<std::uint32_t>(i), 0});
+            keys.push_back({all.hash(i), static_cast<std::uint32_t>(i), 0});
     const std::vector<KeyClass> classes =
         classesOfEqualKeys(keys, [&](const HashedKey& a, const HashedKey& b) {
             return std::ranges::equal(all.clusters(a.position), all.clusters(b.position));
@@ -269,6 +269,7 @@ std::vector<std::uint64_t> candidatePairs(const DistinctNames& names, int maxDis
 ClusteredNames::ClusteredNames(std::size_t count)
     : m_start(count, 0)
     , m_length(count, 0)
+    , m_hash(count, 0)
 {
 }
 
@@ -278,6 +279,21 @@ void ClusteredNames::assign(std::size_t position, const QString& lowerCaseName)
     m_table.appendClusters(lowerCaseName, m_clusters);
     m_start[position] = static_cast<std::uint32_t>(start);
     m_length[position] = static_cast<std::uint32_t>(m_clusters.size() - start);
+    m_hash[position] =
+        qHashBits(m_clusters.data() + start, m_length[position] * sizeof(std::uint32_t), 0);
+}
+
+void ClusteredNames::reorder(std::span<const int> order)
+{
+    auto permuted = [&](const auto& values) {
+        std::remove_cvref_t<decltype(values)> result(values.size());
+        for (std::size_t p = 0; p < order.size(); ++p)
+            result[p] = values[static_cast<std::size_t>(order[p])];
+        return result;
+    };
+    m_start = permuted(m_start);
+    m_length = permuted(m_length);
+    m_hash = permuted(m_hash);
 }
 
 std::vector<std::vector<int>> similarNameCandidates(const ClusteredNames& all, int maxDistance)

@@ -19,18 +19,23 @@ public:
 
     // Sets the name of the contact at `position`; positions may come in any order.
     void assign(std::size_t position, const QString& lowerCaseName);
+    // Puts the name at `order[p]` at position p.
+    void reorder(std::span<const int> order);
 
     std::size_t size() const { return m_start.size(); }
     std::span<const std::uint32_t> clusters(std::size_t position) const
     {
         return std::span(m_clusters).subspan(m_start[position], m_length[position]);
     }
+    // A hash of the clusters: equal names have equal hashes.
+    std::uint64_t hash(std::size_t position) const { return m_hash[position]; }
 
 private:
     GraphemeTable m_table;
     std::vector<std::uint32_t> m_clusters;
     std::vector<std::uint32_t> m_start;
     std::vector<std::uint32_t> m_length;
+    std::vector<std::uint64_t> m_hash;
 };
 
 // The candidate groups of the similar-names rule, as positions in the list of names: each
