@@ -59,9 +59,37 @@ HashedKey givenNameKey(const Contact& contact, std::size_t index)
     return {qHash(contact.givenName, 0), static_cast<std::uint32_t>(index), 0};
 }
 
+// The family names of the contacts copied into one flat array, so that sorting the contacts of
+// a given name, which lie anywhere in memory, reads their family names from one small place.
+class FamilyNames {
+public:
+    explicit FamilyNames(std::size_t count)
+    {
+        m_start.reserve(count);
+        m_length.reserve(count);
+    }
+    void append(const QString& name)
+    {
+        m_start.push_back(static_cast<std::uint32_t>(m_text.size()));
+        m_length.push_back(static_cast<std::uint32_t>(name.size()));
+        m_text.insert(m_text.end(), name.utf16(), name.utf16() + name.size());
+    }
+    // Valid while this lives.
+    QString at(std::size_t contact) const
+    {
+        return QString::fromRawData(
+            reinterpret_cast<const QChar*>(m_text.data()) + m_start[contact], m_length[contact]);
+    }
+
+private:
+    std::vector<char16_t> m_text;
+    std::vector<std::uint32_t> m_start;
+    std::vector<std::uint32_t> m_length;
+};
+
 // The order of the contacts by given name (its rank), then family name, then identifier.
 std::vector<int> sortedOrder(const QCollator& collator, const QList<Contact>& contacts,
-                             const std::vector<int>& givenRank)
+                             const std::vector<int>& givenRank, const FamilyNames& familyNames)
 {
     // A stable counting sort by rank.
     const int ranks =
@@ -75,22 +103,15 @@ std::vector<int> sortedOrder(const QCollator& collator, const QList<Contact>& co
     for (std::size_t i = 0; i < givenRank.size(); ++i)
         order[next[givenRank[i]]++] = static_cast<int>(i);
     // Family names are compared only among the contacts of one given name, a run at a time: its
-    // keys stay in the cache however large the book. The contacts of a run lie anywhere in
-    // memory, so the ones a few steps ahead are fetched early.
-    constexpr std::ptrdiff_t kAhead = 8;
+    // keys stay in the cache however large the book.
     std::vector<QCollatorSortKey> family;
     for (auto run = order.begin(); run != order.end();) {
         const auto end =
             std::find_if(run, order.end(), [&](int i) { return givenRank[i] != givenRank[*run]; });
         if (end - run > 1) {
             family.clear();
-            for (auto i = run; i != end; ++i) {
-                if (end - i > 2 * kAhead)
-                    __builtin_prefetch(&contacts[i[2 * kAhead]]);
-                if (end - i > kAhead)
-                    __builtin_prefetch(contacts[i[kAhead]].familyName.constData());
-                family.push_back(collator.sortKey(contacts[*i].familyName));
-            }
+            for (auto i = run; i != end; ++i)
+                family.push_back(collator.sortKey(familyNames.at(static_cast<std::size_t>(*i))));
             const int first = static_cast<int>(run - order.begin());
             std::vector<int> positions(static_cast<std::size_t>(end - run));
             std::iota(positions.begin(), positions.end(), 0);
@@ -139,11 +160,16 @@ QList<Contact> ContactCleanupService::fetchAllContacts() const
     QList<Contact>& contacts = fetched.contacts;
     std::vector<HashedKey> given;
     given.reserve(static_cast<std::size_t>(contacts.size()));
-    for (qsizetype i = 0; i < contacts.size(); ++i)
-        given.push_back(givenNameKey(std::as_const(contacts)[i], static_cast<std::size_t>(i)));
+    FamilyNames familyNames(static_cast<std::size_t>(contacts.size()));
+    for (qsizetype i = 0; i < contacts.size(); ++i) {
+        const Contact& contact = std::as_const(contacts)[i];
+        given.push_back(givenNameKey(contact, static_cast<std::size_t>(i)));
+        familyNames.append(contact.familyName);
+    }
     const QCollator collator;
     const std::vector<int> order = sortedOrder(
-        collator, contacts, givenNameRanks(collator, std::as_const(contacts), std::move(given)));
+        collator, contacts, givenNameRanks(collator, std::as_const(contacts), std::move(given)),
+        familyNames);
     QList<Contact> sorted;
     sorted.reserve(contacts.size());
     if (contacts.isDetached()) {
@@ -178,6 +204,7 @@ ContactDuplicateSearch ContactCleanupService::searchDuplicates() const
     // keys and phone keys, and the names as clusters. The key texts are read again only to
     // confirm equal hashes and to name a group.
     std::vector<HashedKey> given(count);
+    FamilyNames familyNames(count);
     std::vector<std::uint64_t> identifierHashes(count);
     std::vector<std::uint64_t> nameHashes(count);
     std::vector<bool> named(count, false);
@@ -189,6 +216,7 @@ ContactDuplicateSearch ContactCleanupService::searchDuplicates() const
     for (std::size_t i = 0; i < count; ++i) {
         const Contact& contact = all[static_cast<qsizetype>(i)];
         given[i] = givenNameKey(contact, i);
+        familyNames.append(contact.familyName);
         identifierHashes[i] = qHash(contact.identifier, 0);
         writeContactFullName(contact, name);
         name = std::move(name).toLower();
@@ -207,7 +235,7 @@ ContactDuplicateSearch ContactCleanupService::searchDuplicates() const
 
     const QCollator collator;
     const std::vector<int> order =
-        sortedOrder(collator, all, givenNameRanks(collator, all, std::move(given)));
+        sortedOrder(collator, all, givenNameRanks(collator, all, std::move(given)), familyNames);
     std::vector<std::uint32_t> positionOf(count);
     for (std::size_t p = 0; p < count; ++p)
         positionOf[order[p]] = static_cast<std::uint32_t>(p);
