@@ -23,15 +23,26 @@ constexpr int kLargestIndexedDistance = 2;
 // Forms are grouped in parts of about this many, which stay in the processor's cache.
 constexpr std::size_t kPartSize = 1 << 13;
 
-// The forms of a sequence with exactly `deletions` (0, 1 or 2) elements left out, as 32-bit
+// The forms of a sequence with exactly `deletions` (0, 1 or 2) elements left out whose first
+// element is the sequence's element `lead` (0, 1 or 2: the ones before it left out), as 32-bit
 // hashes. With the polynomial prefix hashes P of the sequence, leaving out p changes P[n] by
 // (P[p] - P[p+1]) * B^(n-p-1), and leaving out p < q by (P[p] - P[p+1]) * B^(n-p-2) plus the
-// change for q alone; so each form costs an addition and a multiplication that spreads
-// it over the hash.
+// change for q alone; so each form costs an addition and a multiplication that spreads it
+// over the hash.
 class DeletionForms {
 public:
+    // How many forms `of` gives for a sequence of `length`.
+    static std::size_t count(std::size_t length, int deletions, std::size_t lead)
+    {
+        if (deletions == 0)
+            return lead == 0 ? 1 : 0;
+        if (deletions == 1)
+            return lead == 0 ? length - 1 : lead == 1 ? 1 : 0;
+        return lead == 0 ? (length - 1) * (length - 2) / 2 : lead == 1 ? length - 2 : 1;
+    }
+
     template <typename Emit>
-    void of(std::span<const std::uint32_t> sequence, int deletions, Emit emit)
+    void of(std::span<const std::uint32_t> sequence, int deletions, std::size_t lead, Emit emit)
     {
         constexpr std::uint64_t base = 0x100000001b3ull;
         const std::size_t n = sequence.size();
@@ -49,21 +60,35 @@ public:
                                               32);
         };
         if (deletions == 0) {
-            emit(hash(whole));
+            if (lead == 0)
+                emit(hash(whole));
             return;
         }
         m_last.resize(n);
         for (std::size_t p = 0; p < n; ++p)
             m_last[p] = (m_prefix[p] - m_prefix[p + 1]) * m_power[n - p - 1] + whole;
         if (deletions == 1) {
-            for (std::size_t p = 0; p < n; ++p)
-                emit(hash(m_last[p]));
+            if (lead == 0)
+                for (std::size_t p = 1; p < n; ++p)
+                    emit(hash(m_last[p]));
+            else if (lead == 1)
+                emit(hash(m_last[0]));
             return;
         }
-        for (std::size_t p = 0; p + 1 < n; ++p) {
-            const std::uint64_t first = (m_prefix[p] - m_prefix[p + 1]) * m_power[n - p - 2];
-            for (std::size_t q = p + 1; q < n; ++q)
-                emit(hash(first + m_last[q]));
+        auto leftOut = [&](std::size_t p) {
+            return (m_prefix[p] - m_prefix[p + 1]) * m_power[n - p - 2];
+        };
+        if (lead == 0) {
+            for (std::size_t p = 1; p + 1 < n; ++p) {
+                const std::uint64_t first = leftOut(p);
+                for (std::size_t q = p + 1; q < n; ++q)
+                    emit(hash(first + m_last[q]));
+            }
+        } else if (lead == 1) {
+            for (std::size_t q = 2; q < n; ++q)
+                emit(hash(leftOut(0) + m_last[q]));
+        } else {
+            emit(hash(leftOut(0) + m_last[1]));
         }
     }
 
@@ -183,14 +208,25 @@ DistinctNames distinctNames(const ClusteredNames& all)
 // form, or whose names are too long to be indexed and near in length. Pairs may repeat.
 std::vector<std::uint64_t> candidatePairs(const DistinctNames& names, int maxDistance)
 {
-    std::vector<std::vector<std::uint32_t>> byLength(kIndexedLength + 1);
+    // The names by length and by the group of the element a form starts with: the first, second
+    // or third of the name, as one, two or three before it are left out.
+    constexpr std::size_t kLeads = 16;
+    auto leadOf = [](std::uint32_t element) { return (element * 0x9e3779b1u) >> 28; };
+    struct Lead {
+        std::uint32_t name;
+        std::uint32_t lead;
+    };
+    std::vector<std::vector<Lead>> byLead((kIndexedLength + 1) * kLeads);
     std::vector<int> longNames;
     for (std::size_t n = 0; n < names.count(); ++n) {
-        const std::size_t length = names.of(n).size();
-        if (length + kLargestIndexedDistance > kIndexedLength)
+        const auto name = names.of(n);
+        if (name.size() + kLargestIndexedDistance > kIndexedLength)
             longNames.push_back(static_cast<int>(n));
-        if (length <= kIndexedLength)
-            byLength[length].push_back(static_cast<std::uint32_t>(n));
+        if (name.size() > kIndexedLength)
+            continue;
+        for (std::uint32_t lead = 0; lead <= kLargestIndexedDistance; ++lead)
+            byLead[name.size() * kLeads + leadOf(name[lead])].push_back(
+                {static_cast<std::uint32_t>(n), lead});
     }
     std::vector<std::uint64_t> candidates;
     auto candidate = [&](std::uint64_t x, std::uint64_t y) {
@@ -198,57 +234,62 @@ std::vector<std::uint64_t> candidatePairs(const DistinctNames& names, int maxDis
             candidates.push_back(x < y ? (x << 32) | y : (y << 32) | x);
     };
 
-    // Forms are grouped by hash one form length at a time (a form of length m comes from a name
-    // of length m, m + 1 or m + 2), so only a slice of the index is ever held. A slice is
-    // counted first, then its forms are computed again straight into parts by the top bits of
-    // their hash: the slice is written once and each part is grouped in the cache.
+    // Equal forms have one length and one first element. So forms are grouped by hash a slice
+    // at a time, of one form length (from names of that length, or one or two longer) and one
+    // group of first elements; only a slice of the index is ever held, small enough for the
+    // cache. A slice is counted first, then its forms are computed again straight into parts
+    // by the top bits of their hash: the slice is written once and each part is grouped in the
+    // cache.
     DeletionForms forms;
     std::vector<std::uint64_t> slice;
     std::vector<std::uint32_t> latest;
     std::vector<std::uint32_t> before;
     std::vector<std::uint32_t> partStart;
-    auto forEachForm = [&](std::size_t formLength, auto emit) {
+    auto eachSource = [&](std::size_t formLength, std::size_t group, auto visit) {
         for (int deletions = 0; deletions <= maxDistance; ++deletions) {
             const std::size_t length = formLength + static_cast<std::size_t>(deletions);
             if (length > kIndexedLength)
                 break;
-            for (const std::uint32_t n : byLength[length])
-                forms.of(names.of(n), deletions, [&](std::uint32_t hash) { emit(hash, n); });
+            for (const Lead& source : byLead[length * kLeads + group])
+                if (source.lead <= static_cast<std::uint32_t>(deletions))
+                    visit(source, length, deletions);
         }
     };
     for (std::size_t formLength = 1; formLength <= kIndexedLength; ++formLength) {
-        std::size_t total = 0;
-        for (int deletions = 0; deletions <= maxDistance; ++deletions) {
-            const std::size_t length = formLength + static_cast<std::size_t>(deletions);
-            if (length > kIndexedLength)
-                break;
-            const std::size_t each = deletions == 0   ? 1
-                                     : deletions == 1 ? length
-                                                      : length * (length - 1) / 2;
-            total += byLength[length].size() * each;
+        for (std::size_t group = 0; group < kLeads; ++group) {
+            std::size_t total = 0;
+            eachSource(formLength, group,
+                       [&](const Lead& source, std::size_t length, int deletions) {
+                           total += DeletionForms::count(length, deletions, source.lead);
+                       });
+            if (total < 2)
+                continue;
+            const int partBits =
+                static_cast<int>(std::bit_width(std::max<std::size_t>(total / kPartSize, 1)) - 1);
+            const int partShift = 32 - partBits;
+            auto partOf = [&](std::uint32_t hash) {
+                return partBits == 0 ? 0u : static_cast<std::uint32_t>(hash >> partShift);
+            };
+            auto forEachForm = [&](auto emit) {
+                eachSource(formLength, group, [&](const Lead& source, std::size_t, int deletions) {
+                    forms.of(names.of(source.name), deletions, source.lead,
+                             [&](std::uint32_t hash) { emit(hash, source.name); });
+                });
+            };
+            partStart.assign((std::size_t(1) << partBits) + 1, 0);
+            forEachForm([&](std::uint32_t hash, std::uint32_t) { ++partStart[partOf(hash) + 1]; });
+            for (std::size_t part = 1; part < partStart.size(); ++part)
+                partStart[part] += partStart[part - 1];
+            slice.resize(total);
+            std::vector<std::uint32_t> next(partStart.begin(), partStart.end() - 1);
+            forEachForm([&](std::uint32_t hash, std::uint32_t n) {
+                slice[next[partOf(hash)]++] = std::uint64_t(hash) << 32 | n;
+            });
+            for (std::size_t part = 0; part + 1 < partStart.size(); ++part)
+                forEachSharedHash(std::span(slice).subspan(partStart[part],
+                                                           partStart[part + 1] - partStart[part]),
+                                  latest, before, candidate);
         }
-        if (total < 2)
-            continue;
-        const int partBits =
-            static_cast<int>(std::bit_width(std::max<std::size_t>(total / kPartSize, 1)) - 1);
-        const int partShift = 32 - partBits;
-        auto partOf = [&](std::uint32_t hash) {
-            return partBits == 0 ? 0u : static_cast<std::uint32_t>(hash >> partShift);
-        };
-        partStart.assign((std::size_t(1) << partBits) + 1, 0);
-        forEachForm(formLength,
-                    [&](std::uint32_t hash, std::uint32_t) { ++partStart[partOf(hash) + 1]; });
-        for (std::size_t part = 1; part < partStart.size(); ++part)
-            partStart[part] += partStart[part - 1];
-        slice.resize(total);
-        std::vector<std::uint32_t> next(partStart.begin(), partStart.end() - 1);
-        forEachForm(formLength, [&](std::uint32_t hash, std::uint32_t n) {
-            slice[next[partOf(hash)]++] = std::uint64_t(hash) << 32 | n;
-        });
-        for (std::size_t part = 0; part + 1 < partStart.size(); ++part)
-            forEachSharedHash(
-                std::span(slice).subspan(partStart[part], partStart[part + 1] - partStart[part]),
-                latest, before, candidate);
     }
 
     std::sort(longNames.begin(), longNames.end(),
