@@ -209,14 +209,16 @@ DistinctNames distinctNames(const ClusteredNames& all)
 std::vector<std::uint64_t> candidatePairs(const DistinctNames& names, int maxDistance)
 {
     // The names by length and by the group of the element a form starts with: the first, second
-    // or third of the name, as one, two or three before it are left out.
+    // or third of the name, as none, one or two before it are left out. Each list holds a copy
+    // of its names' elements, read in order rather than from all over the names.
     constexpr std::size_t kLeads = 16;
     auto leadOf = [](std::uint32_t element) { return (element * 0x9e3779b1u) >> 28; };
-    struct Lead {
-        std::uint32_t name;
-        std::uint32_t lead;
+    struct Sources {
+        std::vector<std::uint32_t> name;
+        std::vector<std::uint32_t> lead;
+        std::vector<std::uint32_t> elements; // the name's length for each
     };
-    std::vector<std::vector<Lead>> byLead((kIndexedLength + 1) * kLeads);
+    std::vector<Sources> byLead((kIndexedLength + 1) * kLeads);
     std::vector<int> longNames;
     for (std::size_t n = 0; n < names.count(); ++n) {
         const auto name = names.of(n);
@@ -224,9 +226,12 @@ std::vector<std::uint64_t> candidatePairs(const DistinctNames& names, int maxDis
             longNames.push_back(static_cast<int>(n));
         if (name.size() > kIndexedLength)
             continue;
-        for (std::uint32_t lead = 0; lead <= kLargestIndexedDistance; ++lead)
-            byLead[name.size() * kLeads + leadOf(name[lead])].push_back(
-                {static_cast<std::uint32_t>(n), lead});
+        for (std::uint32_t lead = 0; lead <= kLargestIndexedDistance; ++lead) {
+            Sources& sources = byLead[name.size() * kLeads + leadOf(name[lead])];
+            sources.name.push_back(static_cast<std::uint32_t>(n));
+            sources.lead.push_back(lead);
+            sources.elements.insert(sources.elements.end(), name.begin(), name.end());
+        }
     }
     std::vector<std::uint64_t> candidates;
     auto candidate = [&](std::uint64_t x, std::uint64_t y) {
@@ -250,17 +255,20 @@ std::vector<std::uint64_t> candidatePairs(const DistinctNames& names, int maxDis
             const std::size_t length = formLength + static_cast<std::size_t>(deletions);
             if (length > kIndexedLength)
                 break;
-            for (const Lead& source : byLead[length * kLeads + group])
-                if (source.lead <= static_cast<std::uint32_t>(deletions))
-                    visit(source, length, deletions);
+            const Sources& sources = byLead[length * kLeads + group];
+            for (std::size_t k = 0; k < sources.name.size(); ++k)
+                if (sources.lead[k] <= static_cast<std::uint32_t>(deletions))
+                    visit(sources.name[k], sources.lead[k],
+                          std::span(sources.elements).subspan(k * length, length), deletions);
         }
     };
     for (std::size_t formLength = 1; formLength <= kIndexedLength; ++formLength) {
         for (std::size_t group = 0; group < kLeads; ++group) {
             std::size_t total = 0;
             eachSource(formLength, group,
-                       [&](const Lead& source, std::size_t length, int deletions) {
-                           total += DeletionForms::count(length, deletions, source.lead);
+                       [&](std::uint32_t, std::uint32_t lead, std::span<const std::uint32_t> name,
+                           int deletions) {
+                           total += DeletionForms::count(name.size(), deletions, lead);
                        });
             if (total < 2)
                 continue;
@@ -271,10 +279,12 @@ std::vector<std::uint64_t> candidatePairs(const DistinctNames& names, int maxDis
                 return partBits == 0 ? 0u : static_cast<std::uint32_t>(hash >> partShift);
             };
             auto forEachForm = [&](auto emit) {
-                eachSource(formLength, group, [&](const Lead& source, std::size_t, int deletions) {
-                    forms.of(names.of(source.name), deletions, source.lead,
-                             [&](std::uint32_t hash) { emit(hash, source.name); });
-                });
+                eachSource(formLength, group,
+                           [&](std::uint32_t n, std::uint32_t lead,
+                               std::span<const std::uint32_t> name, int deletions) {
+                               forms.of(name, deletions, lead,
+                                        [&](std::uint32_t hash) { emit(hash, n); });
+                           });
             };
             partStart.assign((std::size_t(1) << partBits) + 1, 0);
             forEachForm([&](std::uint32_t hash, std::uint32_t) { ++partStart[partOf(hash) + 1]; });
