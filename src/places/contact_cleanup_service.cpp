@@ -10,9 +10,8 @@
 #include <QHash>
 #include <QSet>
 
-#include <cstdint>
-
 #include <algorithm>
+#include <cstdint>
 #include <numeric>
 #include <vector>
 
