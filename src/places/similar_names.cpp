@@ -211,8 +211,8 @@ std::vector<std::uint64_t> candidatePairs(const DistinctNames& names, int maxDis
     // The names by length and by the group of the element a form starts with: the first, second
     // or third of the name, as none, one or two before it are left out. Each list holds a copy
     // of its names' elements, read in order rather than from all over the names.
-    constexpr std::size_t kLeads = 16;
-    auto leadOf = [](std::uint32_t element) { return (element * 0x9e3779b1u) >> 28; };
+    constexpr std::size_t kLeads = 64;
+    auto leadOf = [](std::uint32_t element) { return (element * 0x9e3779b1u) >> 26; };
     struct Sources {
         std::vector<std::uint32_t> name;
         std::vector<std::uint32_t> lead;
