@@ -71,7 +71,8 @@ public:
     {
         m_start.push_back(static_cast<std::uint32_t>(m_text.size()));
         m_length.push_back(static_cast<std::uint32_t>(name.size()));
-        m_text.insert(m_text.end(), name.utf16(), name.utf16() + name.size());
+        const auto* text = reinterpret_cast<const char16_t*>(name.constData());
+        m_text.insert(m_text.end(), text, text + name.size());
     }
     // Valid while this lives.
     QString at(std::size_t contact) const
