@@ -2,6 +2,7 @@
 
 #include "common/uuid_text.h"
 #include "places/contact_keys.h"
+#include "places/equal_keys.h"
 #include "places/similar_names.h"
 #include "platform/contacts/vcard_folder_store.h"
 
@@ -10,6 +11,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cstdint>
 #include <numeric>
 #include <vector>
 
@@ -19,80 +21,20 @@ namespace {
 
 constexpr int kSimilarNameDistance = 2;
 
-// Buckets that remember the order their keys first came in, so that equal searches give equal
-// results. Members are chained through flat arrays rather than a list per key: a large book has
-// tens of thousands of keys, nearly all with one member.
-class Buckets {
-public:
-    explicit Buckets(qsizetype expected)
-    {
-        m_index.reserve(expected);
-        m_keys.reserve(expected);
-    }
-
-    void add(const QString& key, int member)
-    {
-        auto found = m_index.find(key);
-        if (found == m_index.end()) {
-            m_index.insert(key, static_cast<int>(m_keys.size()));
-            m_keys.append(key);
-            m_first.push_back(static_cast<int>(m_links.size()));
-            m_last.push_back(static_cast<int>(m_links.size()));
-            m_size.push_back(1);
-            m_links.push_back({member, -1});
-            return;
-        }
-        const int bucket = *found;
-        if (m_links[m_last[bucket]].member == member)
-            return;
-        m_links[m_last[bucket]].next = static_cast<int>(m_links.size());
-        m_last[bucket] = static_cast<int>(m_links.size());
-        ++m_size[bucket];
-        m_links.push_back({member, -1});
-    }
-
-    qsizetype count() const { return m_keys.size(); }
-    const QString& key(qsizetype bucket) const { return m_keys[bucket]; }
-    int size(qsizetype bucket) const { return m_size[bucket]; }
-
-    // Calls `visit` with each member of the bucket, in the order they were added.
-    template <typename Visit>
-    void forEach(qsizetype bucket, Visit visit) const
-    {
-        for (int link = m_first[bucket]; link >= 0; link = m_links[link].next)
-            visit(m_links[link].member);
-    }
-
-private:
-    struct Link {
-        int member;
-        int next;
-    };
-    QHash<QString, int> m_index;
-    QStringList m_keys;
-    std::vector<int> m_first;
-    std::vector<int> m_last;
-    std::vector<int> m_size;
-    std::vector<Link> m_links;
-};
-
-// The rank of each text in collation order; texts that collate equal share a rank. Each
-// distinct text is keyed once: names repeat a lot in an address book.
-std::vector<int> collationRanks(const QCollator& collator, const QList<const QString*>& texts)
+// The rank of each contact's given name in collation order, from the hashes of the given names
+// in the contacts' order. Each distinct name is keyed once (names repeat a lot in an address
+// book); names that collate equal share a rank.
+std::vector<int> givenNameRanks(const QCollator& collator, const QList<Contact>& contacts,
+                                std::vector<HashedKey> given)
 {
-    QHash<QString, int> distinctOf;
-    distinctOf.reserve(texts.size());
-    std::vector<int> distinct;
-    distinct.reserve(static_cast<std::size_t>(texts.size()));
+    const std::vector<KeyClass> classes =
+        classesOfEqualKeys(given, [&](const HashedKey& a, const HashedKey& b) {
+            return contacts[a.position].givenName == contacts[b.position].givenName;
+        });
     std::vector<QCollatorSortKey> keys;
-    for (const QString* text : texts) {
-        auto found = distinctOf.constFind(*text);
-        if (found == distinctOf.cend()) {
-            found = distinctOf.insert(*text, static_cast<int>(keys.size()));
-            keys.push_back(collator.sortKey(*text));
-        }
-        distinct.push_back(*found);
-    }
+    keys.reserve(classes.size());
+    for (const KeyClass& c : classes)
+        keys.push_back(collator.sortKey(contacts[given[c.begin].position].givenName));
     std::vector<int> order(keys.size());
     std::iota(order.begin(), order.end(), 0);
     std::sort(order.begin(), order.end(),
@@ -104,9 +46,88 @@ std::vector<int> collationRanks(const QCollator& collator, const QList<const QSt
             ++rank;
         rankOf[order[i]] = rank;
     }
-    for (int& d : distinct)
-        d = rankOf[d];
-    return distinct;
+    std::vector<int> ranks(static_cast<std::size_t>(contacts.size()));
+    for (std::size_t c = 0; c < classes.size(); ++c)
+        for (std::uint32_t k = classes[c].begin; k < classes[c].end; ++k)
+            ranks[given[k].position] = rankOf[c];
+    return ranks;
+}
+
+HashedKey givenNameKey(const Contact& contact, std::size_t index)
+{
+    return {qHash(contact.givenName, 0), static_cast<std::uint32_t>(index), 0};
+}
+
+// The family names of the contacts copied into one flat array, so that sorting the contacts of
+// a given name, which lie anywhere in memory, reads their family names from one small place.
+class FamilyNames {
+public:
+    explicit FamilyNames(std::size_t count)
+    {
+        m_start.reserve(count);
+        m_length.reserve(count);
+    }
+    void append(const QString& name)
+    {
+        m_start.push_back(static_cast<std::uint32_t>(m_text.size()));
+        m_length.push_back(static_cast<std::uint32_t>(name.size()));
+        const auto* text = reinterpret_cast<const char16_t*>(name.constData());
+        m_text.insert(m_text.end(), text, text + name.size());
+    }
+    // Valid while this lives.
+    QString at(std::size_t contact) const
+    {
+        return QString::fromRawData(
+            reinterpret_cast<const QChar*>(m_text.data()) + m_start[contact], m_length[contact]);
+    }
+
+private:
+    std::vector<char16_t> m_text;
+    std::vector<std::uint32_t> m_start;
+    std::vector<std::uint32_t> m_length;
+};
+
+// The order of the contacts by given name (its rank), then family name, then identifier.
+std::vector<int> sortedOrder(const QCollator& collator, const QList<Contact>& contacts,
+                             const std::vector<int>& givenRank, const FamilyNames& familyNames)
+{
+    // A stable counting sort by rank.
+    const int ranks =
+        givenRank.empty() ? 0 : *std::max_element(givenRank.begin(), givenRank.end()) + 1;
+    std::vector<int> next(static_cast<std::size_t>(ranks) + 1, 0);
+    for (const int rank : givenRank)
+        ++next[rank + 1];
+    for (std::size_t r = 1; r < next.size(); ++r)
+        next[r] += next[r - 1];
+    std::vector<int> order(givenRank.size());
+    for (std::size_t i = 0; i < givenRank.size(); ++i)
+        order[next[givenRank[i]]++] = static_cast<int>(i);
+    // Family names are compared only among the contacts of one given name, a run at a time: its
+    // keys stay in the cache however large the book.
+    std::vector<QCollatorSortKey> family;
+    for (auto run = order.begin(); run != order.end();) {
+        const auto end =
+            std::find_if(run, order.end(), [&](int i) { return givenRank[i] != givenRank[*run]; });
+        if (end - run > 1) {
+            family.clear();
+            for (auto i = run; i != end; ++i)
+                family.push_back(collator.sortKey(familyNames.at(static_cast<std::size_t>(*i))));
+            const int first = static_cast<int>(run - order.begin());
+            std::vector<int> positions(static_cast<std::size_t>(end - run));
+            std::iota(positions.begin(), positions.end(), 0);
+            std::stable_sort(positions.begin(), positions.end(), [&](int a, int b) {
+                if (const int c = family[a].compare(family[b]); c != 0)
+                    return c < 0;
+                return contacts[order[first + a]].identifier <
+                       contacts[order[first + b]].identifier;
+            });
+            std::vector<int> members(run, end);
+            for (std::size_t k = 0; k < positions.size(); ++k)
+                run[static_cast<std::ptrdiff_t>(k)] = members[positions[k]];
+        }
+        run = end;
+    }
+    return order;
 }
 
 ContactDuplicateGroup makeGroup(QList<Contact> contacts, QString reason)
@@ -131,46 +152,24 @@ bool ContactCleanupService::requestAccess() const
     return m_store && m_store->requestAccess();
 }
 
-ContactFetchResult ContactCleanupService::fetchSorted() const
+QList<Contact> ContactCleanupService::fetchAllContacts() const
 {
     if (!m_store)
         return {};
     ContactFetchResult fetched = m_store->fetchAll();
     QList<Contact>& contacts = fetched.contacts;
-    const QCollator collator;
-    QList<const QString*> givenNames;
-    givenNames.reserve(contacts.size());
-    for (const Contact& contact : std::as_const(contacts))
-        givenNames.append(&contact.givenName);
-    const std::vector<int> given = collationRanks(collator, givenNames);
-    std::vector<int> order(static_cast<std::size_t>(contacts.size()));
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return given[a] < given[b]; });
-    // Family names are compared only among the contacts of one given name, a run at a time: its
-    // keys stay in the cache however large the book.
-    std::vector<QCollatorSortKey> family;
-    for (auto run = order.begin(); run != order.end();) {
-        const auto end =
-            std::find_if(run, order.end(), [&](int i) { return given[i] != given[*run]; });
-        if (end - run > 1) {
-            family.clear();
-            for (auto i = run; i != end; ++i)
-                family.push_back(collator.sortKey(std::as_const(contacts)[*i].familyName));
-            const int first = static_cast<int>(run - order.begin());
-            std::vector<int> positions(static_cast<std::size_t>(end - run));
-            std::iota(positions.begin(), positions.end(), 0);
-            std::stable_sort(positions.begin(), positions.end(), [&](int a, int b) {
-                if (const int c = family[a].compare(family[b]); c != 0)
-                    return c < 0;
-                return std::as_const(contacts)[order[first + a]].identifier <
-                       std::as_const(contacts)[order[first + b]].identifier;
-            });
-            std::vector<int> members(run, end);
-            for (std::size_t k = 0; k < positions.size(); ++k)
-                run[static_cast<std::ptrdiff_t>(k)] = members[positions[k]];
-        }
-        run = end;
+    std::vector<HashedKey> given;
+    given.reserve(static_cast<std::size_t>(contacts.size()));
+    FamilyNames familyNames(static_cast<std::size_t>(contacts.size()));
+    for (qsizetype i = 0; i < contacts.size(); ++i) {
+        const Contact& contact = std::as_const(contacts)[i];
+        given.push_back(givenNameKey(contact, static_cast<std::size_t>(i)));
+        familyNames.append(contact.familyName);
     }
+    const QCollator collator;
+    const std::vector<int> order = sortedOrder(
+        collator, contacts, givenNameRanks(collator, std::as_const(contacts), std::move(given)),
+        familyNames);
     QList<Contact> sorted;
     sorted.reserve(contacts.size());
     if (contacts.isDetached()) {
@@ -181,13 +180,7 @@ ContactFetchResult ContactCleanupService::fetchSorted() const
         for (const int i : order)
             sorted.append(std::as_const(contacts)[i]);
     }
-    contacts = std::move(sorted);
-    return fetched;
-}
-
-QList<Contact> ContactCleanupService::fetchAllContacts() const
-{
-    return fetchSorted().contacts;
+    return sorted;
 }
 
 QList<ContactDuplicateGroup> ContactCleanupService::findDuplicates() const
@@ -197,71 +190,159 @@ QList<ContactDuplicateGroup> ContactCleanupService::findDuplicates() const
 
 ContactDuplicateSearch ContactCleanupService::searchDuplicates() const
 {
-    ContactFetchResult fetched = fetchSorted();
+    if (!m_store)
+        return {};
+    ContactFetchResult fetched = m_store->fetchAll();
     ContactDuplicateSearch search{{}, std::move(fetched.problems)};
-    const QList<Contact>& contacts = fetched.contacts;
-    if (contacts.size() < 2)
+    // The contacts stay where the store put them; the rules work on their sorted positions.
+    const QList<Contact>& all = std::as_const(fetched.contacts);
+    const std::size_t count = static_cast<std::size_t>(all.size());
+    if (count < 2)
         return search;
+    // One pass over the contacts in the store's order (the order they were read, and mostly laid
+    // out in memory in) takes what the rules need: hashes of the given names, identifiers, name
+    // keys and phone keys, and the names as clusters. The key texts are read again only to
+    // confirm equal hashes and to name a group.
+    std::vector<HashedKey> given(count);
+    FamilyNames familyNames(count);
+    std::vector<std::uint64_t> identifierHashes(count);
+    std::vector<std::uint64_t> nameHashes(count);
+    std::vector<bool> named(count, false);
+    std::vector<HashedKey> phonesRead;
+    phonesRead.reserve(count);
+    ClusteredNames clustered(count);
+    QString name;
+    QString phone;
+    for (std::size_t i = 0; i < count; ++i) {
+        const Contact& contact = all[static_cast<qsizetype>(i)];
+        given[i] = givenNameKey(contact, i);
+        familyNames.append(contact.familyName);
+        identifierHashes[i] = qHash(contact.identifier, 0);
+        writeContactFullName(contact, name);
+        name = std::move(name).toLower();
+        if (const QStringView key = contactNameKeyOfLowerName(name); !key.isEmpty()) {
+            nameHashes[i] = qHash(key, 0);
+            named[i] = true;
+        }
+        clustered.assign(i, name);
+        for (qsizetype n = 0; n < contact.phoneNumbers.size(); ++n) {
+            writeContactPhoneKey(contact.phoneNumbers[n].value, phone);
+            if (!phone.isEmpty())
+                phonesRead.push_back({qHash(phone, 0), static_cast<std::uint32_t>(i),
+                                      static_cast<std::uint32_t>(n)});
+        }
+    }
+
+    const QCollator collator;
+    const std::vector<int> order =
+        sortedOrder(collator, all, givenNameRanks(collator, all, std::move(given)), familyNames);
+    std::vector<std::uint32_t> positionOf(count);
+    for (std::size_t p = 0; p < count; ++p)
+        positionOf[order[p]] = static_cast<std::uint32_t>(p);
+    auto at = [&](std::uint32_t position) -> const Contact& { return all[order[position]]; };
+
+    // The keys in sorted order, as the rules take them.
+    clustered.reorder(order);
+    std::vector<HashedKey> identifiers(count);
+    std::vector<HashedKey> nameKeys;
+    nameKeys.reserve(count);
+    for (std::uint32_t p = 0; p < count; ++p) {
+        const auto i = static_cast<std::size_t>(order[p]);
+        identifiers[p] = {identifierHashes[i], p, 0};
+        if (named[i])
+            nameKeys.push_back({nameHashes[i], p, 0});
+    }
+    std::vector<HashedKey> phoneKeys(phonesRead.size());
+    {
+        std::vector<std::uint32_t> next(count + 1, 0);
+        for (const HashedKey& key : phonesRead)
+            ++next[positionOf[key.position] + 1];
+        for (std::size_t p = 1; p <= count; ++p)
+            next[p] += next[p - 1];
+        for (const HashedKey& key : phonesRead) {
+            const std::uint32_t p = positionOf[key.position];
+            phoneKeys[next[p]++] = {key.hash, p, key.tag};
+        }
+    }
+
+    // A contact is known by its identifier: the first position of each identifier stands for
+    // every contact that bears it.
+    std::vector<std::uint32_t> identity(count);
+    std::iota(identity.begin(), identity.end(), 0u);
+    for (const KeyClass& same : classesOfEqualKeys(
+             identifiers,
+             [&](const HashedKey&a, const HashedKey&b) {
+                 return at(a.position).identifier == at(b.position).identifier;
+             },
+             2))
+        for (std::uint32_t k = same.begin; k < same.end; ++k)
+            identity[identifiers[k].position] = identifiers[same.begin].position;
+    std::vector<HashedKey>().swap(identifiers);
 
     QList<ContactDuplicateGroup> byName;
-    // Each full name is formatted and lowered once; both name rules work from it.
-    QList<QString> lowerNames;
-    lowerNames.reserve(contacts.size());
-    for (const Contact& contact : contacts)
-        lowerNames.append(contactFullName(contact).value_or(QString()).toLower());
-    Buckets names(contacts.size());
-    for (int i = 0; i < contacts.size(); ++i)
-        if (const QString key = contactNameKeyOfLowerName(lowerNames[i]); !key.isEmpty())
-            names.add(key, i);
-    QSet<QString> grouped;
-    for (qsizetype bucket = 0; bucket < names.count(); ++bucket) {
-        if (names.size(bucket) < 2)
-            continue;
+    std::vector<bool> grouped(count, false);
+    const auto nameKeyAt = [&](std::uint32_t position) {
+        return ContactCleanupService::normalizedName(at(position));
+    };
+    for (const KeyClass& bucket : classesOfEqualKeys(
+             nameKeys,
+             [&](const HashedKey&a, const HashedKey&b) {
+                 return nameKeyAt(a.position) == nameKeyAt(b.position);
+             },
+             2)) {
         QList<Contact> group;
-        names.forEach(bucket, [&](int i) {
-            group.append(contacts[i]);
-            grouped.insert(contacts[i].identifier);
-        });
-        byName.append(
-            makeGroup(std::move(group), QStringLiteral("Same name: ") + names.key(bucket)));
+        for (std::uint32_t k = bucket.begin; k < bucket.end; ++k) {
+            group.append(at(nameKeys[k].position));
+            grouped[identity[nameKeys[k].position]] = true;
+        }
+        byName.append(makeGroup(std::move(group), QStringLiteral("Same name: ") +
+                                                      nameKeyAt(nameKeys[bucket.begin].position)));
     }
 
     // A contact stands once in a number's bucket, however many of its numbers give the key.
     QList<ContactDuplicateGroup> byPhone;
-    Buckets phones(contacts.size());
-    for (int i = 0; i < contacts.size(); ++i)
-        for (const ContactLabeledValue& number : contacts[i].phoneNumbers)
-            if (const QString key = normalizedPhone(number.value); !key.isEmpty())
-                phones.add(key, i);
-    for (qsizetype bucket = 0; bucket < phones.count(); ++bucket) {
-        if (phones.size(bucket) < 2)
-            continue;
+    const auto phoneKeyAt = [&](const HashedKey& k) {
+        return normalizedPhone(at(k.position).phoneNumbers[k.tag].value);
+    };
+    std::vector<bool> collected = grouped;
+    for (const KeyClass& bucket : classesOfEqualKeys(
+             phoneKeys,
+             [&](const HashedKey&a, const HashedKey&b) { return phoneKeyAt(a) == phoneKeyAt(b); },
+             2)) {
+        std::size_t members = 0;
         QList<Contact> group;
-        phones.forEach(bucket, [&](int i) {
-            if (!grouped.contains(contacts[i].identifier))
-                group.append(contacts[i]);
-        });
-        if (group.size() > 1)
-            byPhone.append(
-                makeGroup(std::move(group), QStringLiteral("Same phone: ") + phones.key(bucket)));
+        for (std::uint32_t k = bucket.begin; k < bucket.end; ++k) {
+            const std::uint32_t position = phoneKeys[k].position;
+            if (k > bucket.begin && phoneKeys[k - 1].position == position)
+                continue;
+            ++members;
+            if (!grouped[identity[position]])
+                group.append(at(position));
+        }
+        if (members < 2 || group.size() < 2)
+            continue;
+        for (std::uint32_t k = bucket.begin; k < bucket.end; ++k)
+            if (!grouped[identity[phoneKeys[k].position]])
+                collected[identity[phoneKeys[k].position]] = true;
+        byPhone.append(makeGroup(std::move(group), QStringLiteral("Same phone: ") +
+                                                       phoneKeyAt(phoneKeys[bucket.begin])));
     }
 
-    QSet<QString> collected = grouped;
-    for (const ContactDuplicateGroup& group : byPhone)
-        for (const Contact& contact : group.contacts)
-            collected.insert(contact.identifier);
     QList<ContactDuplicateGroup> bySimilarName;
-    for (QList<Contact>& candidate :
-         findSimilarNameGroups(contacts, lowerNames, kSimilarNameDistance)) {
-        const bool allKnown =
-            std::all_of(candidate.begin(), candidate.end(),
-                        [&](const Contact& c) { return collected.contains(c.identifier); });
+    for (const std::vector<int>& candidate :
+         similarNameCandidates(clustered, kSimilarNameDistance)) {
+        const bool allKnown = std::all_of(candidate.begin(), candidate.end(),
+                                          [&](int p) { return collected[identity[p]]; });
         if (allKnown)
             continue;
+        QList<Contact> group;
+        group.reserve(static_cast<qsizetype>(candidate.size()));
+        for (const int p : candidate)
+            group.append(at(static_cast<std::uint32_t>(p)));
         const QString reason =
-            QStringLiteral("Similar names: ") + contactFullName(candidate[0]).value_or(QString()) +
-            QStringLiteral(" / ") + contactFullName(candidate[1]).value_or(QString());
-        bySimilarName.append(makeGroup(std::move(candidate), reason));
+            QStringLiteral("Similar names: ") + contactFullName(group[0]).value_or(QString()) +
+            QStringLiteral(" / ") + contactFullName(group[1]).value_or(QString());
+        bySimilarName.append(makeGroup(std::move(group), reason));
     }
 
     QList<ContactDuplicateGroup>& groups = search.groups;

@@ -52,8 +52,6 @@ public:
     static ContactSaveRequest mergeRequest(const QList<Contact>& contacts);
 
 private:
-    ContactFetchResult fetchSorted() const;
-
     std::shared_ptr<ContactStore> m_store;
 };
 

@@ -22,10 +22,11 @@ constexpr std::uint32_t kFirstClusterId = 0x110000;
 
 QString contactNameKey(const Contact& contact)
 {
-    return contactNameKeyOfLowerName(contactFullName(contact).value_or(QString()).toLower());
+    const QString lower = contactFullName(contact).value_or(QString()).toLower();
+    return contactNameKeyOfLowerName(lower).toString();
 }
 
-QString contactNameKeyOfLowerName(const QString& name)
+QStringView contactNameKeyOfLowerName(QStringView name)
 {
     qsizetype begin = 0;
     qsizetype end = name.size();
@@ -40,6 +41,13 @@ QString contactPhoneKey(QStringView phone)
 {
     QString key;
     key.reserve(phone.size());
+    writeContactPhoneKey(phone, key);
+    return key;
+}
+
+void writeContactPhoneKey(QStringView phone, QString& key)
+{
+    key.resize(0);
     qsizetype count = 0;
     for (qsizetype i = 0; i < phone.size(); ++i) {
         char32_t code = phone[i].unicode();
@@ -60,19 +68,24 @@ QString contactPhoneKey(QStringView phone)
     // A North American number with its country code: the ten digits alone.
     if (count == 11 && key.startsWith(u'1'))
         key.remove(0, 1);
-    return key;
 }
 
 std::vector<std::uint32_t> GraphemeTable::clusters(const QString& lowerCaseText)
 {
     std::vector<std::uint32_t> ids;
     ids.reserve(static_cast<std::size_t>(lowerCaseText.size()));
+    appendClusters(lowerCaseText, ids);
+    return ids;
+}
+
+void GraphemeTable::appendClusters(const QString& lowerCaseText, std::vector<std::uint32_t>& ids)
+{
     const bool plain = std::all_of(lowerCaseText.begin(), lowerCaseText.end(),
                                    [](QChar c) { return c.unicode() < 0x80 && c != u'\r'; });
     if (plain) {
         for (const QChar c : lowerCaseText)
             ids.push_back(c.unicode());
-        return ids;
+        return;
     }
     const QString text = lowerCaseText.normalized(QString::NormalizationForm_C);
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
@@ -96,7 +109,6 @@ std::vector<std::uint32_t> GraphemeTable::clusters(const QString& lowerCaseText)
             }
         }
     }
-    return ids;
 }
 
 int boundedDistance(const std::uint32_t* a, std::size_t aLength, const std::uint32_t* b,

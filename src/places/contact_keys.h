@@ -16,11 +16,13 @@ namespace orvanta {
 QString contactNameKey(const Contact& contact);
 
 // The same key from the full name already in lower case.
-QString contactNameKeyOfLowerName(const QString& lowerCaseName);
+QStringView contactNameKeyOfLowerName(QStringView lowerCaseName);
 
 // The key of the same-phone rule: every numeric code point of the text (digits of any script,
 // fractions, numerals), without the leading "1" of an 11-digit result.
 QString contactPhoneKey(QStringView phone);
+// The same written into `key`, reusing its memory.
+void writeContactPhoneKey(QStringView phone, QString& key);
 
 // Case-insensitive edit distance over user-perceived characters (canonically equivalent ones
 // are equal): insertions, deletions and substitutions cost 1.
@@ -31,6 +33,8 @@ class GraphemeTable {
 public:
     // The lower-case text's clusters after canonical composition.
     std::vector<std::uint32_t> clusters(const QString& lowerCaseText);
+    // The same, appended to `out`.
+    void appendClusters(const QString& lowerCaseText, std::vector<std::uint32_t>& out);
 
 private:
     QHash<QString, std::uint32_t> m_ids;

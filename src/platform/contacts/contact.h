@@ -66,5 +66,8 @@ struct Contact {
 // The name of the given, middle and family names joined by single spaces (empty parts left
 // out), else the formatted name; absent when that is empty too.
 std::optional<QString> contactFullName(const Contact& contact);
+// The same written into `name` (empty when absent), reusing its memory: for passes over a whole
+// address book.
+void writeContactFullName(const Contact& contact, QString& name);
 
 } // namespace orvanta
