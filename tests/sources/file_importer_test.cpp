@@ -444,8 +444,8 @@ TEST_F(FileImporterTest, ABigFolderImportsOffTheGuiThreadWithProgress)
     FileImporter::importInBackground(
         {url(big)}, filter, [&](std::int64_t n) { found = n; },
         [&](QList<PhotoItem>) { ++batches; }, {}, loader.environment())
-        .then(&context, [&](QList<PhotoItem> items) {
-            result = std::move(items);
+        .then(&context, [&](FileImporter::Imported imported) {
+            result = std::move(imported.items);
             finished = true;
             loop.quit();
         });
