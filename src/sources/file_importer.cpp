@@ -65,6 +65,12 @@ QString lowerExtension(const QString& path)
     return QFileInfo(path).suffix().toLower();
 }
 
+// What tells two results of one import apart before their files are compared.
+QString repeatKey(const PhotoItem& item)
+{
+    return item.fileURL ? item.fileURL->toString(QUrl::FullyEncoded) : item.id;
+}
+
 // Whether import lists a file with this lower-case extension at all.
 bool isListed(const QString& extension, bool skipVideos, const QSet<QString>& skippedFormats)
 {
@@ -120,6 +126,13 @@ private:
     bool m_started;
 };
 
+// What a pass accepted, block by block, with each file's identity and repeat key when asked for.
+struct Gathered {
+    QList<PhotoItem> items;
+    QList<FileIdentity> identities;
+    QStringList keys;
+};
+
 // One import pass over chosen URLs. A lister thread walks the URLs in their order and lists each
 // folder; loader threads load the listed files, at most `loadersPerFolder` of one folder and
 // `loadersAtOnce()` in all, always taking the earliest file not yet started, so a later folder
@@ -131,7 +144,7 @@ class ImportPass {
 public:
     struct Options {
         bool foldersOnly = false;    // every URL is a folder to scan (no file is loaded alone)
-        bool withIdentities = false; // take each accepted file's identity beside its load
+        bool withIdentities = false; // take each accepted file's identity and key beside its load
         bool accessEachURL = true;   // start access on each URL besides the folder's own
     };
 
@@ -150,9 +163,9 @@ public:
 
     // The accepted items of every URL in order (one block per URL, each folder's newest first),
     // with their identities when asked for, not yet freed of repeats.
-    FileImporter::Imported run(const QList<QUrl>& urls)
+    Gathered run(const QList<QUrl>& urls)
     {
-        FileImporter::Imported result;
+        Gathered result;
         if (urls.isEmpty())
             return result;
         // A stop wakes every waiting thread, so a cancelled pass ends promptly.
@@ -183,6 +196,7 @@ private:
     struct Loaded {
         PhotoItem item;
         FileIdentity identity;
+        QString key;
     };
     // One chosen URL: a folder and the files listed in it so far, or one single file.
     struct Unit {
@@ -293,6 +307,8 @@ private:
             if (auto item =
                     FileImporter::applyFilter(m_env.load(file), file, m_filter, *m_env.listings)) {
                 loaded.emplace(Loaded{std::move(*item), {}});
+                if (m_options.withIdentities)
+                    loaded->key = repeatKey(loaded->item);
                 if (m_options.withIdentities && loaded->item.fileURL)
                     loaded->identity = identities.of(*loaded->item.fileURL);
             }
@@ -347,7 +363,7 @@ private:
         return unit.listed && unit.finished == unit.files.size();
     }
 
-    void publish(FileImporter::Imported& result)
+    void publish(Gathered& result)
     {
         std::unique_lock lock(m_mutex);
         for (;;) {
@@ -391,7 +407,7 @@ private:
     }
 
     // A URL's last publication: a folder's remainder batch, then its block of the result.
-    void finishUnit(Unit& unit, FileImporter::Imported& result)
+    void finishUnit(Unit& unit, Gathered& result)
     {
         if (unit.isFolder && !unit.reported) {
             unit.reported = true; // stopped while it was listed: its count still goes out
@@ -410,8 +426,10 @@ private:
                              });
         for (Loaded& loaded : unit.accepted) {
             result.items.append(std::move(loaded.item));
-            if (m_options.withIdentities)
+            if (m_options.withIdentities) {
                 result.identities.append(std::move(loaded.identity));
+                result.keys.append(std::move(loaded.key));
+            }
         }
         unit.accepted = {};
         unit.access.clear();
@@ -440,37 +458,47 @@ private:
 
 // Keeps the first item of each file: the same URL, or another path to the same file (a link,
 // a linked folder, a hard link, "/./" in the path). An existing file is known by its inode, a
-// file that has gone by its canonical path; the identities were taken beside the loads.
-FileImporter::Imported withoutRepeats(FileImporter::Imported imported)
+// file that has gone by its canonical path; keys and identities were taken beside the loads.
+FileImporter::Imported withoutRepeats(Gathered gathered)
 {
     QSet<QString> seenKeys;
     QSet<QString> seenPaths;
     QSet<FileInode> seenInodes;
-    FileImporter::Imported kept;
-    kept.items.reserve(imported.items.size());
-    kept.identities.reserve(imported.items.size());
-    for (qsizetype i = 0; i < imported.items.size(); ++i) {
-        PhotoItem& item = imported.items[i];
-        FileIdentity& identity = imported.identities[i];
-        const QString key = item.fileURL ? item.fileURL->toString(QUrl::FullyEncoded) : item.id;
+    seenKeys.reserve(gathered.items.size());
+    seenInodes.reserve(gathered.items.size());
+    auto isRepeat = [&](qsizetype i) {
+        const QString& key = gathered.keys.at(i);
         if (seenKeys.contains(key))
-            continue;
+            return true;
         seenKeys.insert(key);
-        if (item.fileURL) {
-            if (identity.inode) {
-                if (seenInodes.contains(*identity.inode))
-                    continue;
-                seenInodes.insert(*identity.inode);
-            } else {
-                if (seenPaths.contains(identity.path))
-                    continue;
-                seenPaths.insert(identity.path);
-            }
+        if (!gathered.items.at(i).fileURL)
+            return false;
+        const FileIdentity& identity = gathered.identities.at(i);
+        if (identity.inode) {
+            if (seenInodes.contains(*identity.inode))
+                return true;
+            seenInodes.insert(*identity.inode);
+        } else {
+            if (seenPaths.contains(identity.path))
+                return true;
+            seenPaths.insert(identity.path);
         }
-        kept.items.append(std::move(item));
-        kept.identities.append(std::move(identity));
+        return false;
+    };
+    // Closed up in place; most imports have no repeat and move nothing.
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < gathered.items.size(); ++i) {
+        if (isRepeat(i))
+            continue;
+        if (kept != i) {
+            gathered.items[kept] = std::move(gathered.items[i]);
+            gathered.identities[kept] = std::move(gathered.identities[i]);
+        }
+        ++kept;
     }
-    return kept;
+    gathered.items.resize(kept);
+    gathered.identities.resize(kept);
+    return {std::move(gathered.items), std::move(gathered.identities)};
 }
 
 } // namespace
@@ -565,7 +593,7 @@ QList<PhotoItem> FileImporter::scanFolder(const QUrl& folder, const FilterSettin
     const Resolved env = resolve(environment);
     ImportPass pass(filter, onFilesFound, onBatch, std::move(stop), env,
                     {.foldersOnly = true, .withIdentities = false, .accessEachURL = false});
-    return pass.run({folder}).items;
+    return std::move(pass.run({folder}).items);
 }
 
 QList<QUrl> FileImporter::collectFileURLs(FolderEnumerator& enumerator, bool skipVideos,
