@@ -180,7 +180,7 @@ public:
         const int loaderCount = m_env.loaders > 0 ? m_env.loaders : FileImporter::loadersAtOnce();
         loaders.reserve(std::size_t(loaderCount));
         for (int i = 0; i < loaderCount; ++i)
-            loaders.emplace_back([this] { load(); });
+            loaders.emplace_back([this] { loadFiles(); });
 
         publish(result);
 
@@ -284,7 +284,7 @@ private:
 
     // ---- the loader threads ----
 
-    void load()
+    void loadFiles()
     {
         FileIdentityReader identities;
         std::unique_lock lock(m_mutex);
@@ -306,11 +306,12 @@ private:
             std::optional<Loaded> loaded;
             if (auto item =
                     FileImporter::applyFilter(m_env.load(file), file, m_filter, *m_env.listings)) {
-                loaded.emplace(Loaded{std::move(*item), {}});
-                if (m_options.withIdentities)
+                loaded.emplace(Loaded{.item = std::move(*item)});
+                if (m_options.withIdentities) {
                     loaded->key = repeatKey(loaded->item);
-                if (m_options.withIdentities && loaded->item.fileURL)
-                    loaded->identity = identities.of(*loaded->item.fileURL);
+                    if (loaded->item.fileURL)
+                        loaded->identity = identities.of(*loaded->item.fileURL);
+                }
             }
             lock.lock();
             --unit->inFlight;
