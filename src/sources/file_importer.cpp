@@ -20,6 +20,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <numeric>
 #include <thread>
 #include <vector>
 
@@ -165,9 +166,8 @@ public:
     // with their identities when asked for, not yet freed of repeats.
     Gathered run(const QList<QUrl>& urls)
     {
-        Gathered result;
         if (urls.isEmpty())
-            return result;
+            return {};
         // A stop wakes every waiting thread, so a cancelled pass ends promptly.
         std::stop_callback wake(m_stop, [this] {
             std::lock_guard lock(m_mutex);
@@ -182,14 +182,14 @@ public:
         for (int i = 0; i < loaderCount; ++i)
             loaders.emplace_back([this] { loadFiles(); });
 
-        publish(result);
+        publish();
 
         lister.join();
         for (std::thread& loader : loaders)
             loader.join();
         if (m_current < m_units.size())
-            finishUnit(m_units[m_current], result); // a stop: what the current URL accepted
-        return result;
+            finishUnit(m_units[m_current]); // a stop: what the current URL accepted
+        return gather();
     }
 
 private:
@@ -208,9 +208,12 @@ private:
         qsizetype started = 0;
         int inFlight = 0;
         qsizetype finished = 0;
-        QList<Loaded> arrived;  // accepted loads not yet published, in the order they finished
-        QList<Loaded> accepted; // published ones (calling thread only)
-        QList<PhotoItem> batch; // the batch being filled (calling thread only)
+        std::deque<Loaded> arrived; // accepted loads not yet published, in the order they finished
+        // Calling thread only: the published loads, the batch being filled, and once the unit is
+        // finished the order of its block.
+        std::vector<Loaded> accepted;
+        QList<PhotoItem> batch;
+        std::optional<std::vector<std::size_t>> order;
     };
 
     // ---- the lister thread ----
@@ -318,7 +321,7 @@ private:
             ++unit->finished;
             // What finishes after a stop is not handed over.
             if (loaded && !m_stopped)
-                unit->arrived.append(std::move(*loaded));
+                unit->arrived.push_back(std::move(*loaded));
             if (m_idleLoaders > 0)
                 m_workChanged.notify_one(); // a folder's cap may have held one back
             if (readyToPublish())
@@ -356,7 +359,7 @@ private:
         const Unit& unit = m_units[m_current];
         if (unit.isFolder && !unit.reported)
             return unit.listed;
-        return isComplete(unit) || unit.arrived.size() >= m_wanted;
+        return isComplete(unit) || qsizetype(unit.arrived.size()) >= m_wanted;
     }
 
     static bool isComplete(const Unit& unit)
@@ -364,7 +367,7 @@ private:
         return unit.listed && unit.finished == unit.files.size();
     }
 
-    void publish(Gathered& result)
+    void publish()
     {
         std::unique_lock lock(m_mutex);
         for (;;) {
@@ -376,18 +379,19 @@ private:
                 unit.reported = true;
                 const qsizetype count = unit.files.size();
                 lock.unlock();
+                unit.accepted.reserve(std::size_t(count));
                 if (m_onFilesFound)
                     m_onFilesFound(count);
                 lock.lock();
                 continue;
             }
-            QList<Loaded> arrived = std::exchange(unit.arrived, {});
+            std::deque<Loaded> arrived = std::exchange(unit.arrived, {});
             const bool complete = isComplete(unit);
             lock.unlock();
             for (Loaded& loaded : arrived)
                 accept(unit, std::move(loaded));
             if (complete)
-                finishUnit(unit, result);
+                finishUnit(unit);
             lock.lock();
             if (complete)
                 ++m_current;
@@ -400,15 +404,17 @@ private:
     void accept(Unit& unit, Loaded&& loaded)
     {
         if (unit.isFolder && m_onBatch) {
+            if (unit.batch.isEmpty())
+                unit.batch.reserve(FileImporter::batchSize);
             unit.batch.append(loaded.item);
             if (unit.batch.size() == FileImporter::batchSize)
                 m_onBatch(std::exchange(unit.batch, {}));
         }
-        unit.accepted.append(std::move(loaded));
+        unit.accepted.push_back(std::move(loaded));
     }
 
-    // A URL's last publication: a folder's remainder batch, then its block of the result.
-    void finishUnit(Unit& unit, Gathered& result)
+    // A URL's last publication: a folder's remainder batch, then the order of its block.
+    void finishUnit(Unit& unit)
     {
         if (unit.isFolder && !unit.reported) {
             unit.reported = true; // stopped while it was listed: its count still goes out
@@ -420,20 +426,43 @@ private:
             accept(unit, std::move(loaded));
         if (unit.isFolder && m_onBatch && !unit.batch.isEmpty())
             m_onBatch(std::exchange(unit.batch, {}));
+        // Positions are sorted rather than the loads, which are large to move.
+        std::vector<std::size_t> order(unit.accepted.size());
+        std::iota(order.begin(), order.end(), std::size_t(0));
         if (unit.isFolder)
-            std::stable_sort(unit.accepted.begin(), unit.accepted.end(),
-                             [](const Loaded& a, const Loaded& b) {
-                                 return FileImporter::newestFirst(a.item, b.item);
-                             });
-        for (Loaded& loaded : unit.accepted) {
-            result.items.append(std::move(loaded.item));
-            if (m_options.withIdentities) {
-                result.identities.append(std::move(loaded.identity));
-                result.keys.append(std::move(loaded.key));
-            }
-        }
-        unit.accepted = {};
+            std::stable_sort(order.begin(), order.end(), [&unit](std::size_t a, std::size_t b) {
+                return FileImporter::newestFirst(unit.accepted[a].item, unit.accepted[b].item);
+            });
+        unit.order = std::move(order);
         unit.access.clear();
+    }
+
+    // The finished units' blocks, in the chosen order, moved into one list of each kind.
+    Gathered gather()
+    {
+        qsizetype total = 0;
+        for (const Unit& unit : m_units)
+            total += unit.order ? qsizetype(unit.order->size()) : 0;
+        Gathered result;
+        result.items.reserve(total);
+        if (m_options.withIdentities) {
+            result.identities.reserve(total);
+            result.keys.reserve(total);
+        }
+        for (Unit& unit : m_units) {
+            if (!unit.order)
+                continue;
+            for (const std::size_t position : *unit.order) {
+                Loaded& loaded = unit.accepted[position];
+                result.items.append(std::move(loaded.item));
+                if (m_options.withIdentities) {
+                    result.identities.append(std::move(loaded.identity));
+                    result.keys.append(std::move(loaded.key));
+                }
+            }
+            unit.accepted = {};
+        }
+        return result;
     }
 
     static constexpr qsizetype kListingChunk = 32;
