@@ -497,7 +497,9 @@ TEST_F(FileImporterTest, AStopEndsEveryFolderLoadingAndLeavesNoLoadRunning)
     EXPECT_LE(loadedAtReturn, 40 + env.loaders);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(loader.loaded().size(), loadedAtReturn) << "a load started after the return";
-    EXPECT_EQ(progress.filesFound, QList<std::int64_t>{300}) << "no later folder is published";
+    // The big folder may still have been listed when the stop came; it counts what it listed.
+    ASSERT_EQ(progress.filesFound.size(), 1) << "no later folder is published";
+    EXPECT_LE(progress.filesFound.front(), 300);
     for (const QString& path : paths(items))
         EXPECT_TRUE(path.contains("/big/")) << path.toStdString();
     qsizetype batched = 0;
