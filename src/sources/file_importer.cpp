@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
-#include <limits>
 #include <memory>
 #include <mutex>
 #include <numeric>
@@ -158,7 +157,6 @@ public:
         , m_stop(std::move(stop))
         , m_env(env)
         , m_options(options)
-        , m_wanted(onBatch ? FileImporter::batchSize : std::numeric_limits<qsizetype>::max())
     {
     }
 
@@ -395,9 +393,10 @@ private:
             lock.lock();
             if (complete)
                 ++m_current;
-            m_wanted = m_onBatch && m_current < m_units.size()
-                           ? FileImporter::batchSize - m_units[m_current].batch.size()
-                           : std::numeric_limits<qsizetype>::max();
+            // Without a batch handler the loads are still taken in as they come, so that
+            // little is left for the end.
+            m_wanted = FileImporter::batchSize -
+                       (m_current < m_units.size() ? m_units[m_current].batch.size() : 0);
         }
     }
 
@@ -483,7 +482,7 @@ private:
     std::size_t m_next = 0;    // units before it have every file started
     std::size_t m_current = 0; // the unit being published
     int m_idleLoaders = 0;
-    qsizetype m_wanted; // arrivals that fill the current batch
+    qsizetype m_wanted = FileImporter::batchSize; // arrivals that fill the current batch
 };
 
 // Keeps the first item of each file: the same URL, or another path to the same file (a link,
