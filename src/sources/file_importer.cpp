@@ -175,7 +175,12 @@ public:
         });
         std::thread lister([this, &urls] { list(urls); });
         std::vector<std::thread> loaders;
-        const int loaderCount = m_env.loaders > 0 ? m_env.loaders : FileImporter::loadersAtOnce();
+        // No more than the chosen URLs could keep busy, each folder taking its share at most.
+        const int loaderCount =
+            m_env.loaders > 0
+                ? m_env.loaders
+                : int(std::min<qsizetype>(FileImporter::loadersAtOnce(),
+                                          FileImporter::loadersPerFolder * urls.size()));
         loaders.reserve(std::size_t(loaderCount));
         for (int i = 0; i < loaderCount; ++i)
             loaders.emplace_back([this] { loadFiles(); });
