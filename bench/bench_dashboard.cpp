@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QLayout>
 #include <QScrollArea>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <chrono>
@@ -245,7 +246,9 @@ void BM_FolderRoad(benchmark::State& state)
         };
         const bool roadFirst = (++g_round % 2) == 0;
         RoadTime ours = roadFirst ? roadSeconds(root) : RoadTime{};
-        const double alone = importAlone();
+        // On a worker, as the road and the application run it: on the GUI thread it ran up to
+        // twice as slow, which flattered the ratio.
+        const double alone = QtConcurrent::run(importAlone).result();
         if (!roadFirst)
             ours = roadSeconds(root);
         if (road == 0 || ours.total < road) {

@@ -2,7 +2,8 @@
 // exact-duplicate run over what it gave, beside `rmlint --hidden` and `jdupes -r` on the same
 // tree in the same run; with a profile of where the import's time goes. Also the import rate
 // over 100,000 small JPEGs and the peak resident memory of a similar-photos run over 500 mixed
-// photos. Each tree is generated once per process, when a selected benchmark first needs it.
+// photos; and the tree chosen as its 20 folders, which load side by side. Each tree is generated
+// once per process, when a selected benchmark first needs it.
 #include "comparison/comparison_analysis_cache.h"
 #include "comparison/comparison_progress.h"
 #include "comparison/comparison_run.h"
@@ -157,6 +158,32 @@ Templates makeTemplates(const QString& folder, int scale)
     return t;
 }
 
+// 20 folders, uneven: a big phone backup down to small odd folders; the last two hidden.
+const QStringList& roadFolders()
+{
+    static const QStringList folders = {"Phone Backup/DCIM/100APPLE",
+                                        "Phone Backup/DCIM/101APPLE",
+                                        "Phone Backup/DCIM/102APPLE",
+                                        "Camera Uploads",
+                                        "Camera Uploads/2021",
+                                        "Camera Uploads/2022",
+                                        "Screenshots",
+                                        "Scans",
+                                        "Scans/Family",
+                                        "Videos",
+                                        "Trips/Rome",
+                                        "Trips/Oslo",
+                                        "Trips/Lisbon",
+                                        "Desktop Dump",
+                                        "Old Laptop/Pictures",
+                                        "Old Laptop/Pictures/Edited",
+                                        "Shared/From Anna",
+                                        "Shared/From Ben",
+                                        ".sync-backup",
+                                        "Camera Uploads/.thumbnails"};
+    return folders;
+}
+
 struct RoadTree {
     QString root;
     QString peerFolder;
@@ -182,27 +209,7 @@ const RoadTree& roadTree()
         QDir().mkpath(templateFolder);
         const Templates t = makeTemplates(templateFolder, 4);
 
-        // 20 folders, uneven: a big phone backup down to small odd folders.
-        const QStringList folders = {"Phone Backup/DCIM/100APPLE",
-                                     "Phone Backup/DCIM/101APPLE",
-                                     "Phone Backup/DCIM/102APPLE",
-                                     "Camera Uploads",
-                                     "Camera Uploads/2021",
-                                     "Camera Uploads/2022",
-                                     "Screenshots",
-                                     "Scans",
-                                     "Scans/Family",
-                                     "Videos",
-                                     "Trips/Rome",
-                                     "Trips/Oslo",
-                                     "Trips/Lisbon",
-                                     "Desktop Dump",
-                                     "Old Laptop/Pictures",
-                                     "Old Laptop/Pictures/Edited",
-                                     "Shared/From Anna",
-                                     "Shared/From Ben",
-                                     ".sync-backup",
-                                     "Camera Uploads/.thumbnails"};
+        const QStringList& folders = roadFolders();
         const std::vector<double> weights = {22, 18, 12, 9, 6, 5, 4, 1, 1, 3,
                                              3,  2,  2,  2, 3, 1, 2, 1, 2, 1};
         std::mt19937 random(28);
@@ -348,6 +355,57 @@ void BM_RoadCachedHashes(benchmark::State& state)
     road(state, true, g_roadCached);
 }
 BENCHMARK(BM_RoadCachedHashes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// ---- the tree chosen as its separate folders -------------------------------------------
+
+double g_chosenSideBySide = 0, g_chosenOneAfterAnother = 0, g_chosenOneRoot = 0;
+qsizetype g_chosenItems = 0;
+
+// The 20 folders chosen at once, which load side by side, beside the same folders imported one
+// after another (one import each, the way a pass without overlap handles them) and beside the
+// whole tree chosen as one folder.
+void BM_ImportChosenFolders(benchmark::State& state)
+{
+    const RoadTree& tree = roadTree();
+    QList<QUrl> chosen;
+    for (const QString& folder : roadFolders())
+        chosen.append(QUrl::fromLocalFile(tree.root + '/' + folder));
+    int round = 0;
+    for (auto _ : state) {
+        auto sideBySide = [&] {
+            QElapsedTimer timer;
+            timer.start();
+            g_chosenItems = FileImporter::importItems(chosen, FilterSettings{}).size();
+            keepBest(g_chosenSideBySide, seconds(timer));
+        };
+        auto oneAfterAnother = [&] {
+            QElapsedTimer timer;
+            timer.start();
+            qsizetype items = 0;
+            for (const QUrl& folder : chosen)
+                items += FileImporter::importItems({folder}, FilterSettings{}).size();
+            benchmark::DoNotOptimize(items);
+            keepBest(g_chosenOneAfterAnother, seconds(timer));
+        };
+        // Each goes first in turn, so that both see the same cache and load.
+        if (++round % 2) {
+            sideBySide();
+            oneAfterAnother();
+        } else {
+            oneAfterAnother();
+            sideBySide();
+        }
+        QElapsedTimer timer;
+        timer.start();
+        benchmark::DoNotOptimize(importFolder(tree.root).size());
+        keepBest(g_chosenOneRoot, seconds(timer));
+        state.SetIterationTime(g_chosenSideBySide);
+    }
+    state.counters["side_by_side_s"] = g_chosenSideBySide;
+    state.counters["one_after_another_s"] = g_chosenOneAfterAnother;
+    state.counters["one_root_s"] = g_chosenOneRoot;
+}
+BENCHMARK(BM_ImportChosenFolders)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(4);
 
 void runPeer(benchmark::State& state, const QString& program, const QStringList& arguments,
              double& best)
@@ -621,6 +679,13 @@ void printSummary()
             std::printf("  jdupes -r %.3f s: road/jdupes %.2f (target <= 3.00)\n", g_jdupes,
                         g_road / g_jdupes);
     }
+    if (g_chosenSideBySide > 0)
+        std::printf("the tree chosen as its %lld folders (%lld items): side by side %.3f s; one "
+                    "folder after another %.3f s, ratio %.2f; the tree as one folder %.3f s, "
+                    "ratio %.2f\n",
+                    qlonglong(roadFolders().size()), qlonglong(g_chosenItems), g_chosenSideBySide,
+                    g_chosenOneAfterAnother, g_chosenSideBySide / g_chosenOneAfterAnother,
+                    g_chosenOneRoot, g_chosenSideBySide / g_chosenOneRoot);
     if (g_roadCached > 0)
         std::printf("road with every hash in the analysis cache: %.3f s\n", g_roadCached);
     if (!g_profile.empty()) {

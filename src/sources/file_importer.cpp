@@ -2,7 +2,6 @@
 
 #include "common/dialog_service.h"
 #include "common/file_identity.h"
-#include "common/sliding_window.h"
 #include "platform/bookmarks.h"
 #include "sources/folder_enumerator.h"
 #include "sources/folder_listings.h"
@@ -12,12 +11,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
 #include <memory>
-
-#include <sys/stat.h>
+#include <mutex>
+#include <numeric>
+#include <thread>
+#include <vector>
 
 namespace orvanta {
 
@@ -31,6 +35,7 @@ struct Resolved {
     SecurityScopedAccessManager& accessManager;
     Bookmarks& bookmarks;
     std::function<bool(const QString&)> mayOpenFolder;
+    int loaders;
 };
 
 Resolved resolve(const FileImporter::Environment& environment)
@@ -45,6 +50,7 @@ Resolved resolve(const FileImporter::Environment& environment)
                                   : SecurityScopedAccessManager::shared(),
         environment.bookmarks ? *environment.bookmarks : Bookmarks::system(),
         environment.mayOpenFolder,
+        environment.loaders,
     };
 }
 
@@ -57,6 +63,44 @@ QString localPath(const QUrl& url)
 QString lowerExtension(const QString& path)
 {
     return QFileInfo(path).suffix().toLower();
+}
+
+// What tells two results of one import apart before their files are compared.
+QString repeatKey(const PhotoItem& item)
+{
+    return item.fileURL ? item.fileURL->toString(QUrl::FullyEncoded) : item.id;
+}
+
+// Whether import lists a file with this lower-case extension at all.
+bool isListed(const QString& extension, bool skipVideos, const QSet<QString>& skippedFormats)
+{
+    const bool isVideo = FileImporter::videoExtensions().contains(extension);
+    if (!isVideo && !FileImporter::imageExtensions().contains(extension))
+        return false;
+    if (skipVideos && isVideo)
+        return false;
+    return !skippedFormats.contains(extension);
+}
+
+// The files of a folder's walk that import loads, each handed to `sink` in the walk's order.
+template <class Sink>
+void listFiles(FolderEnumerator& enumerator, bool skipVideos, const QSet<QString>& skippedFormats,
+               const std::stop_token& stop, Sink&& sink)
+{
+    QSet<FileInode> seen; // a second path to a file already listed adds nothing
+    while (!stop.stop_requested()) {
+        const auto entry = enumerator.next();
+        if (!entry)
+            break;
+        if (!entry->isRegularFile)
+            continue;
+        if (!isListed(lowerExtension(entry->path), skipVideos, skippedFormats))
+            continue;
+        if (seen.contains(entry->inode))
+            continue;
+        seen.insert(entry->inode);
+        sink(QUrl::fromLocalFile(entry->path));
+    }
 }
 
 // Access that a pass starts on a URL itself, stopped when the pass moves on.
@@ -82,91 +126,413 @@ private:
     bool m_started;
 };
 
-QList<PhotoItem> scan(const QUrl& folder, const FilterSettings& filter,
-                      const FileImporter::FilesFound& onFilesFound,
-                      const FileImporter::BatchHandler& onBatch, std::stop_token stop,
-                      const Resolved& env)
-{
-    const QString path = localPath(folder);
-    ScopedAccess access(env.bookmarks, path);
-    FolderEnumerator enumerator(path, env.mayOpenFolder);
-    if (!enumerator.isValid())
-        return {};
+// What a pass accepted, block by block, with each file's identity and repeat key when asked for.
+struct Gathered {
+    QList<PhotoItem> items;
+    QList<FileIdentity> identities;
+    QStringList keys;
+};
 
-    const QList<QUrl> files =
-        FileImporter::collectFileURLs(enumerator, filter.skipVideos, filter.skippedFormats, stop);
-    if (onFilesFound)
-        onFilesFound(files.size());
+// One import pass over chosen URLs. A lister thread walks the URLs in their order and lists each
+// folder; loader threads load the listed files, at most `loadersPerFolder` of one folder and
+// `loadersAtOnce()` in all, always taking the earliest file not yet started, so a later folder
+// loads while an earlier one finishes or is still being listed. The calling thread publishes:
+// each folder's count and batches, and its block of the result, strictly in the chosen order and
+// exactly as a pass that handles one URL after another would, holding back what a later folder
+// has loaded until every earlier one is published.
+class ImportPass {
+public:
+    struct Options {
+        bool foldersOnly = false;    // every URL is a folder to scan (no file is loaded alone)
+        bool withIdentities = false; // take each accepted file's identity and key beside its load
+        bool accessEachURL = true;   // start access on each URL besides the folder's own
+    };
 
-    QList<PhotoItem> accepted;
-    QList<PhotoItem> batch;
-    slidingWindow<std::optional<PhotoItem>>(
-        static_cast<std::size_t>(files.size()), FileImporter::loadersPerFolder,
-        [&](std::size_t i) -> std::optional<PhotoItem> {
-            if (stop.stop_requested())
-                return std::nullopt;
-            return FileImporter::applyFilter(env.load(files[i]), files[i], filter, *env.listings);
-        },
-        [&](std::size_t, std::optional<PhotoItem>&& outcome) {
-            if (!outcome)
-                return;
-            accepted.append(*outcome);
-            if (!onBatch)
-                return;
-            batch.append(std::move(*outcome));
-            if (batch.size() == FileImporter::batchSize) {
-                onBatch(std::move(batch));
-                batch = {};
+    ImportPass(const FilterSettings& filter, const FileImporter::FilesFound& onFilesFound,
+               const FileImporter::BatchHandler& onBatch, std::stop_token stop, const Resolved& env,
+               Options options)
+        : m_filter(filter)
+        , m_onFilesFound(onFilesFound)
+        , m_onBatch(onBatch)
+        , m_stop(std::move(stop))
+        , m_env(env)
+        , m_options(options)
+    {
+    }
+
+    // The accepted items of every URL in order (one block per URL, each folder's newest first),
+    // with their identities when asked for, not yet freed of repeats.
+    Gathered run(const QList<QUrl>& urls)
+    {
+        if (urls.isEmpty())
+            return {};
+        // A stop wakes every waiting thread, so a cancelled pass ends promptly.
+        std::stop_callback wake(m_stop, [this] {
+            std::lock_guard lock(m_mutex);
+            m_stopped = true;
+            m_workChanged.notify_all();
+            m_published.notify_all();
+        });
+        std::thread lister([this, &urls] { list(urls); });
+        std::vector<std::thread> loaders;
+        // No more than the chosen URLs could keep busy, each folder taking its share at most.
+        const int loaderCount =
+            m_env.loaders > 0
+                ? m_env.loaders
+                : int(std::min<qsizetype>(FileImporter::loadersAtOnce(),
+                                          FileImporter::loadersPerFolder * urls.size()));
+        loaders.reserve(std::size_t(loaderCount));
+        for (int i = 0; i < loaderCount; ++i)
+            loaders.emplace_back([this] { loadFiles(); });
+
+        publish();
+
+        lister.join();
+        for (std::thread& loader : loaders)
+            loader.join();
+        if (m_current < m_units.size())
+            finishUnit(m_units[m_current]); // a stop: what the current URL accepted
+        return gather();
+    }
+
+private:
+    struct Loaded {
+        PhotoItem item;
+        FileIdentity identity;
+        QString key;
+    };
+    // One chosen URL: a folder and the files listed in it so far, or one single file.
+    struct Unit {
+        bool isFolder = false;
+        QList<QUrl> files;
+        bool listed = false;                               // `files` is complete
+        bool reported = false;                             // its count has been published
+        std::vector<std::unique_ptr<ScopedAccess>> access; // held until its loads are over
+        qsizetype started = 0;
+        int inFlight = 0;
+        qsizetype finished = 0;
+        std::deque<Loaded> arrived; // accepted loads not yet published, in the order they finished
+        // Calling thread only: the published loads, the batch being filled, and once the unit is
+        // finished the order of its block.
+        std::vector<Loaded> accepted;
+        QList<PhotoItem> batch;
+        std::optional<std::vector<std::size_t>> order;
+    };
+
+    // ---- the lister thread ----
+
+    void list(const QList<QUrl>& urls)
+    {
+        for (const QUrl& url : urls) {
+            if (m_stop.stop_requested())
+                break;
+            const QString path = localPath(url);
+            std::vector<std::unique_ptr<ScopedAccess>> access;
+            if (m_options.accessEachURL)
+                access.push_back(std::make_unique<ScopedAccess>(m_env.bookmarks, path));
+            const QFileInfo info(path);
+            if (path.isEmpty() || (!m_options.foldersOnly && !info.exists()))
+                continue;
+            if (m_options.foldersOnly || info.isDir())
+                listFolder(path, std::move(access));
+            else if (isListed(lowerExtension(path), m_filter.skipVideos, m_filter.skippedFormats))
+                addUnit(false, {QUrl::fromLocalFile(path)}, true, std::move(access));
+        }
+        std::lock_guard lock(m_mutex);
+        m_listingEnded = true;
+        m_workChanged.notify_all();
+        m_published.notify_one();
+    }
+
+    void listFolder(const QString& path, std::vector<std::unique_ptr<ScopedAccess>> access)
+    {
+        access.push_back(std::make_unique<ScopedAccess>(m_env.bookmarks, path));
+        FolderEnumerator enumerator(path, m_env.mayOpenFolder);
+        if (!enumerator.isValid())
+            return; // contributes nothing, not even a count
+        Unit& unit = addUnit(true, {}, false, std::move(access));
+        // Loaders start on the first files while the rest of the folder is still listed.
+        QList<QUrl> chunk;
+        auto hand = [&](bool last) {
+            std::lock_guard lock(m_mutex);
+            unit.files.append(std::move(chunk));
+            chunk = {};
+            unit.listed = last;
+            if (m_idleLoaders > 0)
+                m_workChanged.notify_all();
+            if (readyToPublish())
+                m_published.notify_one();
+        };
+        listFiles(enumerator, m_filter.skipVideos, m_filter.skippedFormats, m_stop,
+                  [&](QUrl&& file) {
+                      chunk.append(std::move(file));
+                      if (chunk.size() == kListingChunk)
+                          hand(false);
+                  });
+        hand(true);
+    }
+
+    Unit& addUnit(bool isFolder, QList<QUrl> files, bool listed,
+                  std::vector<std::unique_ptr<ScopedAccess>> access)
+    {
+        std::lock_guard lock(m_mutex);
+        Unit& unit = m_units.emplace_back();
+        unit.isFolder = isFolder;
+        unit.files = std::move(files);
+        unit.listed = listed;
+        unit.access = std::move(access);
+        if (m_idleLoaders > 0)
+            m_workChanged.notify_all();
+        if (readyToPublish())
+            m_published.notify_one();
+        return unit;
+    }
+
+    // ---- the loader threads ----
+
+    void loadFiles()
+    {
+        FileIdentityReader identities;
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            Unit* unit = nullptr;
+            QUrl file;
+            while (!m_stopped && !(unit = nextLoad(file))) {
+                if (m_listingEnded && m_next >= m_units.size()) {
+                    m_workChanged.notify_all(); // nor for the others
+                    return;
+                }
+                ++m_idleLoaders;
+                m_workChanged.wait(lock);
+                --m_idleLoaders;
             }
-        },
-        stop);
-    if (onBatch && !batch.isEmpty())
-        onBatch(std::move(batch));
+            if (m_stopped)
+                return;
+            lock.unlock();
+            std::optional<Loaded> loaded;
+            if (auto item =
+                    FileImporter::applyFilter(m_env.load(file), file, m_filter, *m_env.listings)) {
+                loaded.emplace(Loaded{.item = std::move(*item)});
+                if (m_options.withIdentities) {
+                    loaded->key = repeatKey(loaded->item);
+                    if (loaded->item.fileURL)
+                        loaded->identity = identities.of(*loaded->item.fileURL);
+                }
+            }
+            lock.lock();
+            --unit->inFlight;
+            ++unit->finished;
+            // What finishes after a stop is not handed over.
+            if (loaded && !m_stopped)
+                unit->arrived.push_back(std::move(*loaded));
+            if (m_idleLoaders > 0)
+                m_workChanged.notify_one(); // a folder's cap may have held one back
+            if (readyToPublish())
+                m_published.notify_one();
+        }
+    }
 
-    std::stable_sort(accepted.begin(), accepted.end(), &FileImporter::newestFirst);
-    return accepted;
-}
+    // The earliest file not yet started whose folder has a loader to spare.
+    Unit* nextLoad(QUrl& file)
+    {
+        while (m_next < m_units.size() && m_units[m_next].listed &&
+               m_units[m_next].started == m_units[m_next].files.size())
+            ++m_next;
+        for (std::size_t u = m_next; u < m_units.size(); ++u) {
+            Unit& unit = m_units[u];
+            if (unit.started < unit.files.size() &&
+                unit.inFlight < FileImporter::loadersPerFolder) {
+                file = unit.files[unit.started++];
+                ++unit.inFlight;
+                return &unit;
+            }
+        }
+        return nullptr;
+    }
 
-// The device and inode of an existing file (links followed).
-std::optional<FileInode> inodeOf(const QString& path)
-{
-    struct stat info {};
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return std::nullopt;
-    return FileInode{static_cast<std::uint64_t>(info.st_dev),
-                     static_cast<std::uint64_t>(info.st_ino)};
-}
+    // ---- the calling thread ----
+
+    // Whether the calling thread has something to publish (under the lock).
+    bool readyToPublish() const
+    {
+        if (m_stopped)
+            return true;
+        if (m_current >= m_units.size())
+            return m_listingEnded;
+        const Unit& unit = m_units[m_current];
+        if (unit.isFolder && !unit.reported)
+            return unit.listed;
+        return isComplete(unit) || qsizetype(unit.arrived.size()) >= m_wanted;
+    }
+
+    static bool isComplete(const Unit& unit)
+    {
+        return unit.listed && unit.finished == unit.files.size();
+    }
+
+    void publish()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_published.wait(lock, [this] { return readyToPublish(); });
+            if (m_stopped || m_current >= m_units.size())
+                return;
+            Unit& unit = m_units[m_current];
+            if (unit.isFolder && !unit.reported) {
+                unit.reported = true;
+                const qsizetype count = unit.files.size();
+                lock.unlock();
+                unit.accepted.reserve(std::size_t(count));
+                if (m_onFilesFound)
+                    m_onFilesFound(count);
+                lock.lock();
+                continue;
+            }
+            std::deque<Loaded> arrived = std::exchange(unit.arrived, {});
+            const bool complete = isComplete(unit);
+            lock.unlock();
+            for (Loaded& loaded : arrived)
+                accept(unit, std::move(loaded));
+            if (complete)
+                finishUnit(unit);
+            lock.lock();
+            if (complete)
+                ++m_current;
+            // Without a batch handler the loads are still taken in as they come, so that
+            // little is left for the end.
+            m_wanted = FileImporter::batchSize -
+                       (m_current < m_units.size() ? m_units[m_current].batch.size() : 0);
+        }
+    }
+
+    void accept(Unit& unit, Loaded&& loaded)
+    {
+        if (unit.isFolder && m_onBatch) {
+            if (unit.batch.isEmpty())
+                unit.batch.reserve(FileImporter::batchSize);
+            unit.batch.append(loaded.item);
+            if (unit.batch.size() == FileImporter::batchSize)
+                m_onBatch(std::exchange(unit.batch, {}));
+        }
+        unit.accepted.push_back(std::move(loaded));
+    }
+
+    // A URL's last publication: a folder's remainder batch, then the order of its block.
+    void finishUnit(Unit& unit)
+    {
+        if (unit.isFolder && !unit.reported) {
+            unit.reported = true; // stopped while it was listed: its count still goes out
+            if (m_onFilesFound)
+                m_onFilesFound(unit.files.size());
+        }
+        // Loads that finished before a stop still count; later ones never arrived.
+        for (Loaded& loaded : std::exchange(unit.arrived, {}))
+            accept(unit, std::move(loaded));
+        if (unit.isFolder && m_onBatch && !unit.batch.isEmpty())
+            m_onBatch(std::exchange(unit.batch, {}));
+        // Positions are sorted rather than the loads, which are large to move.
+        std::vector<std::size_t> order(unit.accepted.size());
+        std::iota(order.begin(), order.end(), std::size_t(0));
+        if (unit.isFolder)
+            std::stable_sort(order.begin(), order.end(), [&unit](std::size_t a, std::size_t b) {
+                return FileImporter::newestFirst(unit.accepted[a].item, unit.accepted[b].item);
+            });
+        unit.order = std::move(order);
+        unit.access.clear();
+    }
+
+    // The finished units' blocks, in the chosen order, moved into one list of each kind.
+    Gathered gather()
+    {
+        qsizetype total = 0;
+        for (const Unit& unit : m_units)
+            total += unit.order ? qsizetype(unit.order->size()) : 0;
+        Gathered result;
+        result.items.reserve(total);
+        if (m_options.withIdentities) {
+            result.identities.reserve(total);
+            result.keys.reserve(total);
+        }
+        for (Unit& unit : m_units) {
+            if (!unit.order)
+                continue;
+            for (const std::size_t position : *unit.order) {
+                Loaded& loaded = unit.accepted[position];
+                result.items.append(std::move(loaded.item));
+                if (m_options.withIdentities) {
+                    result.identities.append(std::move(loaded.identity));
+                    result.keys.append(std::move(loaded.key));
+                }
+            }
+            unit.accepted = {};
+        }
+        return result;
+    }
+
+    static constexpr qsizetype kListingChunk = 32;
+
+    const FilterSettings& m_filter;
+    const FileImporter::FilesFound& m_onFilesFound;
+    const FileImporter::BatchHandler& m_onBatch;
+    const std::stop_token m_stop;
+    const Resolved& m_env;
+    const Options m_options;
+
+    std::mutex m_mutex;
+    std::condition_variable m_workChanged; // loaders wait for files to load
+    std::condition_variable m_published;   // the calling thread waits for something to publish
+    std::deque<Unit> m_units;              // in the chosen order; never moved once added
+    bool m_listingEnded = false;
+    bool m_stopped = false;
+    std::size_t m_next = 0;    // units before it have every file started
+    std::size_t m_current = 0; // the unit being published
+    int m_idleLoaders = 0;
+    qsizetype m_wanted = FileImporter::batchSize; // arrivals that fill the current batch
+};
 
 // Keeps the first item of each file: the same URL, or another path to the same file (a link,
-// a linked folder, a hard link, "/./" in the path). An existing file is known by its inode, so
-// the canonical path is only worked out for one that has gone.
-QList<PhotoItem> withoutRepeats(QList<PhotoItem> items)
+// a linked folder, a hard link, "/./" in the path). An existing file is known by its inode, a
+// file that has gone by its canonical path; keys and identities were taken beside the loads.
+FileImporter::Imported withoutRepeats(Gathered gathered)
 {
     QSet<QString> seenKeys;
     QSet<QString> seenPaths;
     QSet<FileInode> seenInodes;
-    QList<PhotoItem> kept;
-    kept.reserve(items.size());
-    for (PhotoItem& item : items) {
-        const QString key = item.fileURL ? item.fileURL->toString(QUrl::FullyEncoded) : item.id;
+    seenKeys.reserve(gathered.items.size());
+    seenInodes.reserve(gathered.items.size());
+    auto isRepeat = [&](qsizetype i) {
+        const QString& key = gathered.keys.at(i);
         if (seenKeys.contains(key))
-            continue;
+            return true;
         seenKeys.insert(key);
-        if (item.fileURL) {
-            if (const auto inode = inodeOf(localPath(*item.fileURL))) {
-                if (seenInodes.contains(*inode))
-                    continue;
-                seenInodes.insert(*inode);
-            } else {
-                const QString path = FileIdentity::of(*item.fileURL).path;
-                if (seenPaths.contains(path))
-                    continue;
-                seenPaths.insert(path);
-            }
+        if (!gathered.items.at(i).fileURL)
+            return false;
+        const FileIdentity& identity = gathered.identities.at(i);
+        if (identity.inode) {
+            if (seenInodes.contains(*identity.inode))
+                return true;
+            seenInodes.insert(*identity.inode);
+        } else {
+            if (seenPaths.contains(identity.path))
+                return true;
+            seenPaths.insert(identity.path);
         }
-        kept.append(std::move(item));
+        return false;
+    };
+    // Closed up in place; most imports have no repeat and move nothing.
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < gathered.items.size(); ++i) {
+        if (isRepeat(i))
+            continue;
+        if (kept != i) {
+            gathered.items[kept] = std::move(gathered.items[i]);
+            gathered.identities[kept] = std::move(gathered.identities[i]);
+        }
+        ++kept;
     }
-    return kept;
+    gathered.items.resize(kept);
+    gathered.identities.resize(kept);
+    return {std::move(gathered.items), std::move(gathered.identities)};
 }
 
 } // namespace
@@ -189,17 +555,6 @@ const QSet<QString>& FileImporter::sidecarExtensions()
 {
     static const QSet<QString> set{"xmp", "jpg", "jpeg", "mov"};
     return set;
-}
-
-bool FileImporter::isListed(const QString& extension, bool skipVideos,
-                            const QSet<QString>& skippedFormats)
-{
-    const bool isVideo = videoExtensions().contains(extension);
-    if (!isVideo && !imageExtensions().contains(extension))
-        return false;
-    if (skipVideos && isVideo)
-        return false;
-    return !skippedFormats.contains(extension);
 }
 
 void FileImporter::chooseFolders(const QString& title, const QString& message,
@@ -230,43 +585,38 @@ QList<PhotoItem> FileImporter::importItems(const QList<QUrl>& urls, const Filter
                                            const BatchHandler& onBatch, std::stop_token stop,
                                            const Environment& environment)
 {
+    return importWithIdentities(urls, filter, onFilesFound, onBatch, std::move(stop), environment)
+        .items;
+}
+
+FileImporter::Imported
+FileImporter::importWithIdentities(const QList<QUrl>& urls, const FilterSettings& filter,
+                                   const FilesFound& onFilesFound, const BatchHandler& onBatch,
+                                   std::stop_token stop, const Environment& environment)
+{
     const Resolved env = resolve(environment);
     for (const QUrl& url : urls)
         env.accessManager.registerBookmark(url);
-
-    QList<PhotoItem> result;
-    for (const QUrl& url : urls) {
-        if (stop.stop_requested())
-            break;
-        const QString path = localPath(url);
-        ScopedAccess access(env.bookmarks, path);
-        const QFileInfo info(path);
-        if (path.isEmpty() || !info.exists())
-            continue;
-        if (info.isDir()) {
-            result.append(scan(url, filter, onFilesFound, onBatch, stop, env));
-            continue;
-        }
-        if (!isListed(lowerExtension(path), filter.skipVideos, filter.skippedFormats))
-            continue;
-        const QUrl fileURL = QUrl::fromLocalFile(path);
-        if (auto item = applyFilter(env.load(fileURL), fileURL, filter, *env.listings))
-            result.append(std::move(*item));
-    }
-    return withoutRepeats(std::move(result));
+    ImportPass pass(filter, onFilesFound, onBatch, std::move(stop), env,
+                    {.foldersOnly = false, .withIdentities = true, .accessEachURL = true});
+    return withoutRepeats(pass.run(urls));
 }
 
-QFuture<QList<PhotoItem>> FileImporter::importInBackground(QList<QUrl> urls, FilterSettings filter,
-                                                           FilesFound onFilesFound,
-                                                           BatchHandler onBatch,
-                                                           std::stop_token stop,
-                                                           Environment environment)
+QFuture<FileImporter::Imported>
+FileImporter::importInBackground(QList<QUrl> urls, FilterSettings filter, FilesFound onFilesFound,
+                                 BatchHandler onBatch, std::stop_token stop,
+                                 Environment environment)
 {
     return QtConcurrent::run([urls = std::move(urls), filter = std::move(filter),
                               onFilesFound = std::move(onFilesFound), onBatch = std::move(onBatch),
                               stop = std::move(stop), environment = std::move(environment)] {
-        return importItems(urls, filter, onFilesFound, onBatch, stop, environment);
+        return importWithIdentities(urls, filter, onFilesFound, onBatch, stop, environment);
     });
+}
+
+int FileImporter::loadersAtOnce()
+{
+    return std::max(loadersPerFolder, QThread::idealThreadCount());
 }
 
 QList<PhotoItem> FileImporter::scanFolder(const QUrl& folder, const FilterSettings& filter,
@@ -274,27 +624,18 @@ QList<PhotoItem> FileImporter::scanFolder(const QUrl& folder, const FilterSettin
                                           const BatchHandler& onBatch, std::stop_token stop,
                                           const Environment& environment)
 {
-    return scan(folder, filter, onFilesFound, onBatch, std::move(stop), resolve(environment));
+    const Resolved env = resolve(environment);
+    ImportPass pass(filter, onFilesFound, onBatch, std::move(stop), env,
+                    {.foldersOnly = true, .withIdentities = false, .accessEachURL = false});
+    return std::move(pass.run({folder}).items);
 }
 
 QList<QUrl> FileImporter::collectFileURLs(FolderEnumerator& enumerator, bool skipVideos,
                                           const QSet<QString>& skippedFormats, std::stop_token stop)
 {
     QList<QUrl> urls;
-    QSet<FileInode> seen; // a second path to a file already listed adds nothing
-    while (!stop.stop_requested()) {
-        const auto entry = enumerator.next();
-        if (!entry)
-            break;
-        if (!entry->isRegularFile)
-            continue;
-        if (!isListed(lowerExtension(entry->path), skipVideos, skippedFormats))
-            continue;
-        if (seen.contains(entry->inode))
-            continue;
-        seen.insert(entry->inode);
-        urls.append(QUrl::fromLocalFile(entry->path));
-    }
+    listFiles(enumerator, skipVideos, skippedFormats, stop,
+              [&urls](QUrl&& url) { urls.append(std::move(url)); });
     return urls;
 }
 

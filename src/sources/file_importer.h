@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/file_identity.h"
 #include "model/filter_settings.h"
 #include "model/photo_item.h"
 
@@ -30,6 +31,8 @@ struct ImportEnvironment {
     SecurityScopedAccessManager* accessManager = nullptr;
     Bookmarks* bookmarks = nullptr;
     std::function<bool(const QString& folderPath)> mayOpenFolder;
+    // Loader threads of one import; 0 takes FileImporter::loadersAtOnce().
+    int loaders = 0;
 };
 
 // Turns chosen folders and files into photo items. Reports nothing but the two progress
@@ -46,6 +49,15 @@ public:
 
     static constexpr int loadersPerFolder = 8;
     static constexpr int batchSize = 100;
+    // Loads of one import in flight at once, over all its folders: about one per core, and
+    // never fewer than one folder may use.
+    static int loadersAtOnce();
+
+    // The accepted items and, beside each, the identity of its file, taken while it was loaded.
+    struct Imported {
+        QList<PhotoItem> items;
+        QList<FileIdentity> identities;
+    };
 
     static const QSet<QString>& imageExtensions();
     static const QSet<QString>& videoExtensions();
@@ -57,18 +69,25 @@ public:
                               std::function<void(std::optional<QList<QUrl>>)> done);
 
     // Blocking; run it off the GUI thread. The callbacks are called on the calling thread.
-    // Folders give one block each, newest first; single files are loaded one at a time; a file
-    // reached twice (the same path, a link, a hard link) is kept at its first occurrence.
+    // Folders give one block each, newest first, and single files one item each, in the order
+    // chosen; a file reached twice (the same path, a link, a hard link) is kept at its first
+    // occurrence. Several chosen folders load side by side, but the counts and batches come
+    // out as if each were handled after the one before: a folder's count, then its batches.
     static QList<PhotoItem> importItems(const QList<QUrl>& urls, const FilterSettings& filter,
                                         const FilesFound& onFilesFound = {},
                                         const BatchHandler& onBatch = {}, std::stop_token stop = {},
                                         const Environment& environment = {});
-    // importItems on a worker thread; the callbacks are called on that thread.
-    static QFuture<QList<PhotoItem>> importInBackground(QList<QUrl> urls, FilterSettings filter,
-                                                        FilesFound onFilesFound,
-                                                        BatchHandler onBatch,
-                                                        std::stop_token stop = {},
-                                                        Environment environment = {});
+    // importItems with the identities of the files, which the photo list keys them by.
+    static Imported importWithIdentities(const QList<QUrl>& urls, const FilterSettings& filter,
+                                         const FilesFound& onFilesFound = {},
+                                         const BatchHandler& onBatch = {},
+                                         std::stop_token stop = {},
+                                         const Environment& environment = {});
+    // importWithIdentities on a worker thread; the callbacks are called on that thread.
+    static QFuture<Imported> importInBackground(QList<QUrl> urls, FilterSettings filter,
+                                                FilesFound onFilesFound, BatchHandler onBatch,
+                                                std::stop_token stop = {},
+                                                Environment environment = {});
 
     static QList<PhotoItem> scanFolder(const QUrl& folder, const FilterSettings& filter,
                                        const FilesFound& onFilesFound = {},
@@ -87,10 +106,6 @@ public:
     static QList<QUrl> sidecarURLs(const QUrl& url);
     static QList<QUrl> sidecarURLs(const QUrl& url, FolderListings& listings);
     static bool newestFirst(const PhotoItem& a, const PhotoItem& b);
-
-private:
-    static bool isListed(const QString& lowerExtension, bool skipVideos,
-                         const QSet<QString>& skippedFormats);
 };
 
 } // namespace orvanta

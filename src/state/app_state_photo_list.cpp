@@ -2,6 +2,7 @@
 #include "state/app_state.h"
 
 #include "common/observable.h"
+#include "common/parallel_chunks.h"
 #include "sources/thumbnail_cache.h"
 
 #include <QThreadPool>
@@ -94,61 +95,77 @@ qsizetype AppState::addPhotos(const PhotoList& items, const QList<FileIdentity>&
     const bool knownIdentities = identities.size() == items.size();
 
     const PhotoSource inForce = currentSource().value_or(sourceOf(items.first()));
-    PhotoList accepted;
-    accepted.reserve(items.size());
-    QList<FileIdentity> acceptedIdentities;
+    std::vector<qsizetype> accepted; // positions in `items`
+    accepted.reserve(std::size_t(items.size()));
     qsizetype refused = 0;
     for (qsizetype i = 0; i < items.size(); ++i) {
-        const PhotoItem& item = items.at(i);
-        if (sourceOf(item) == inForce) {
-            accepted.append(item);
-            if (knownIdentities)
-                acceptedIdentities.append(identities.at(i));
-        } else {
+        if (sourceOf(items.at(i)) == inForce)
+            accepted.push_back(i);
+        else
             ++refused;
-        }
     }
     if (refused > 0)
         setSourceMismatchMessage(sourceMismatchText(inForce, refused));
-    if (accepted.isEmpty())
+    if (accepted.empty())
         return 0;
 
     if (m_dedupIndexesStale || m_photoIDIndex.size() != m_photos.size())
         rebuildDedupIndexes();
 
+    // The keys each file is listed under, worked out on several cores: reading an identity and
+    // parsing a path into a URL cost more than the lookups that follow.
+    std::vector<ListedFile> keys(accepted.size());
+    inParallelChunks(accepted.size(), 512, [&](std::size_t from, std::size_t to) {
+        for (std::size_t k = from; k < to; ++k) {
+            const PhotoItem& item = items.at(accepted[k]);
+            if (!item.fileURL)
+                continue;
+            keys[k].identity = knownIdentities ? identities.at(accepted[k]) : identityOf(item);
+            keys[k].indexURL = indexURL(item, keys[k].identity);
+        }
+    });
+
     // A file is listed once whatever path spelling reaches it (symlinked folder, "/./", percent
     // forms, hard link), also within one call.
-    PhotoList candidates;
+    const qsizetype grown = m_photos.size() + qsizetype(accepted.size());
+    m_photoIDIndex.reserve(grown);
+    m_photoURLIndex.reserve(grown);
+    m_listedFiles.reserve(grown);
+    std::vector<qsizetype> candidates; // positions in `items`
     candidates.reserve(accepted.size());
     bool urlsAdded = false;
-    for (qsizetype i = 0; i < accepted.size(); ++i) {
-        const PhotoItem& item = std::as_const(accepted).at(i);
+    for (std::size_t k = 0; k < accepted.size(); ++k) {
+        const PhotoItem& item = items.at(accepted[k]);
         if (m_photoIDIndex.contains(item.id))
             continue;
         if (item.fileURL) {
-            const FileIdentity identity =
-                knownIdentities ? acceptedIdentities.at(i) : identityOf(item);
-            const QUrl url = indexURL(item, identity);
-            if (m_photoURLIndex.contains(url) ||
-                (identity.inode && m_photoInodeIndex.contains(*identity.inode)))
+            ListedFile& key = keys[k];
+            if (m_photoURLIndex.contains(key.indexURL) ||
+                (key.identity.inode && m_photoInodeIndex.contains(*key.identity.inode)))
                 continue;
-            m_photoURLIndex.insert(url);
-            if (identity.inode)
-                m_photoInodeIndex.insert(*identity.inode);
-            m_listedFiles.insert(item.id, {identity, url});
+            m_photoURLIndex.insert(key.indexURL);
+            if (key.identity.inode)
+                m_photoInodeIndex.insert(*key.identity.inode);
+            m_listedFiles.insert(item.id, std::move(key));
             urlsAdded = true;
         }
         m_photoIDIndex.insert(item.id);
-        candidates.append(item);
+        candidates.push_back(accepted[k]);
     }
-    if (candidates.isEmpty())
+    if (candidates.empty())
         return 0;
     Q_EMIT photoIDIndexChanged();
     if (urlsAdded)
         Q_EMIT photoURLIndexChanged();
 
     const qsizetype firstNew = m_photos.size();
-    m_photos.append(candidates);
+    if (m_photos.isEmpty() && qsizetype(candidates.size()) == items.size()) {
+        m_photos = items; // the whole list, shared rather than copied
+    } else {
+        m_photos.reserve(firstNew + qsizetype(candidates.size()));
+        for (const qsizetype position : candidates)
+            m_photos.append(items.at(position));
+    }
     m_markIndex.photosAppended(m_photos, firstNew);
     announcePhotos();
 
@@ -163,7 +180,7 @@ qsizetype AppState::addPhotos(const PhotoList& items, const QList<FileIdentity>&
         setBlurScores({});
     if (!m_locationClusters.isEmpty())
         setLocationClusters({});
-    return candidates.size();
+    return qsizetype(candidates.size());
 }
 
 void AppState::removePhotos(const PhotoIDSet& ids)

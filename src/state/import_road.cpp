@@ -32,10 +32,11 @@ int clampedCount(std::int64_t count)
 }
 
 // The common end of both roads: add, let the owner refresh and save, rest, then leave scanning.
-void finishRoad(AppState& appState, const QList<PhotoItem>& items, const ImportRoadOptions& options)
+void finishRoad(AppState& appState, const QList<PhotoItem>& items, const ImportRoadOptions& options,
+                const QList<FileIdentity>& identities = {})
 {
     appState.setScanPhase(ImportRoad::loadingImagesPhase());
-    appState.addPhotos(items);
+    appState.addPhotos(items, identities);
     if (options.afterAdd)
         options.afterAdd(appState);
     QTimer::singleShot(options.settle, &appState, [&appState, options] {
@@ -80,9 +81,10 @@ void ImportRoad::importFolders(AppState& appState, QList<QUrl> folders, ImportRo
     // (A continuation with a context object must not outlive that object.)
     FileImporter::importInBackground(std::move(folders), filter, std::move(onFound),
                                      std::move(onBatch))
-        .then([box, state, options](QList<PhotoItem> items) {
-            box->post(
-                [state, options, items = std::move(items)] { finishRoad(*state, items, options); });
+        .then([box, state, options](FileImporter::Imported imported) {
+            box->post([state, options, imported = std::move(imported)] {
+                finishRoad(*state, imported.items, options, imported.identities);
+            });
         });
 }
 

@@ -1,7 +1,6 @@
 #include "state/import_routine.h"
 
 #include "common/dialog_service.h"
-#include "common/parallel_chunks.h"
 #include "common/post_to.h"
 #include "state/app_state.h"
 
@@ -178,24 +177,8 @@ void ImportRoutine::importToSide(const QList<QUrl>& urls, PhotoItem::SourceSide 
     };
     FileImporter::importInBackground(urls, m_state.filterSettings(), onFound, onBatch,
                                      run->stop.get_token(), m_importEnv)
-        .then([](QList<PhotoItem> items) {
-            // Still on the worker: the files' identities, which the list needs to keep each
-            // file once. Each thread's reader resolves its folders once, then one lstat per
-            // file; the lstats overlap across cores.
-            QList<FileIdentity> identities(items.size());
-            const PhotoItem* listed = items.constData();
-            FileIdentity* out = identities.data();
-            inParallelChunks(std::size_t(items.size()), 1024,
-                             [&](std::size_t from, std::size_t to) {
-                                 FileIdentityReader reader;
-                                 for (std::size_t i = from; i < to; ++i)
-                                     if (listed[i].fileURL)
-                                         out[i] = reader.of(*listed[i].fileURL);
-                             });
-            return std::pair{std::move(items), std::move(identities)};
-        })
-        .then(this, [this, run](std::pair<QList<PhotoItem>, QList<FileIdentity>> result) {
-            imported(run, result.first, result.second);
+        .then(this, [this, run](FileImporter::Imported result) {
+            imported(run, result.items, result.identities);
         });
 }
 

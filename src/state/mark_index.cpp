@@ -26,6 +26,7 @@ void MarkIndex::photosRemoved(const std::vector<qsizetype>& positions, const QSe
 void MarkIndex::photosAppended(const QList<PhotoItem>& photos, qsizetype firstNew)
 {
     if (m_positionsValid) {
+        m_positions.reserve(photos.size());
         for (qsizetype i = firstNew; i < photos.size(); ++i)
             if (!m_positions.contains(photos[i].id))
                 m_positions.insert(photos[i].id, i);

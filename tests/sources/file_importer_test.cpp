@@ -8,13 +8,16 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QTimer>
 #include <QUuid>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 // Readable failure messages for texts.
 inline void PrintTo(const QString& text, std::ostream* out)
@@ -37,9 +40,11 @@ public:
         int seen = m_most;
         while (now > seen && !m_most.compare_exchange_weak(seen, now)) {
         }
+        const QString folder = QFileInfo(url.toLocalFile()).path();
         {
             std::lock_guard lock(m_mutex);
             m_loaded.append(url.toLocalFile());
+            m_mostInOneFolder = std::max(m_mostInOneFolder, ++m_folderInFlight[folder]);
         }
         if (onLoad)
             onLoad(url);
@@ -66,6 +71,10 @@ public:
                 }
             }
         }
+        {
+            std::lock_guard lock(m_mutex);
+            --m_folderInFlight[folder];
+        }
         --m_inFlight;
         return item;
     }
@@ -83,6 +92,12 @@ public:
         return m_loaded;
     }
     int most() const { return m_most; }
+    int inFlight() const { return m_inFlight; }
+    int mostInOneFolder()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_mostInOneFolder;
+    }
 
     std::function<void(const QUrl&)> onLoad;
     SecurityScopedAccessManager access;
@@ -90,26 +105,38 @@ public:
 private:
     std::mutex m_mutex;
     QStringList m_loaded;
+    QHash<QString, int> m_folderInFlight;
+    int m_mostInOneFolder = 0;
     std::atomic<int> m_inFlight{0};
     std::atomic<int> m_most{0};
 };
 
-// What the callbacks saw.
+// What the callbacks saw; `published` in order, a batch by its size and the folder of its items.
 struct Progress {
     QList<std::int64_t> filesFound;
     QList<qsizetype> batchSizes;
     QStringList batchedPaths;
+    QStringList published;
 
     FileImporter::FilesFound found()
     {
-        return [this](std::int64_t n) { filesFound.append(n); };
+        return [this](std::int64_t n) {
+            filesFound.append(n);
+            published.append(QStringLiteral("found %1").arg(n));
+        };
     }
     FileImporter::BatchHandler batch()
     {
         return [this](QList<PhotoItem> items) {
             batchSizes.append(items.size());
-            for (const PhotoItem& item : items)
+            QSet<QString> folders;
+            for (const PhotoItem& item : items) {
                 batchedPaths.append(item.fileURL->toLocalFile());
+                folders.insert(QFileInfo(item.fileURL->toLocalFile()).dir().dirName());
+            }
+            published.append(QStringLiteral("batch %1 of %2")
+                                 .arg(items.size())
+                                 .arg(folders.size() == 1 ? *folders.begin() : "several folders"));
         };
     }
 };
@@ -384,6 +411,103 @@ TEST_F(FileImporterTest, StoppingKeepsWhatWasAcceptedSoFar)
     EXPECT_TRUE(import({url(tree.path("later"))}, early.get_token()).isEmpty());
 }
 
+TEST_F(FileImporterTest, SeveralFoldersLoadSideBySideYetPublishAsOneAfterAnother)
+{
+    for (int i = 0; i < 250; ++i)
+        tree.file(QStringLiteral("big/%1.jpg").arg(i), dated(i % 60));
+    tree.file("tiny1/a.jpg", dated(5));
+    tree.file("loose.jpg", dated(6));
+    tree.file("empty/notes.txt");
+    tree.file("tiny2/a.jpg", dated(7));
+    tree.file("tiny2/b.jpg", dated(8));
+    tree.file("tiny2/broken.jpg", "fail");
+    tree.file("tiny3/a.jpg", dated(9));
+    tree.file("tiny3/b.jpg", dated(9));
+    const QList<QUrl> chosen = {url(tree.path("big")),       url(tree.path("tiny1")),
+                                url(tree.path("loose.jpg")), url(tree.path("empty")),
+                                url(tree.path("gone")),      url(tree.path("tiny2")),
+                                url(tree.path("tiny3"))};
+    constexpr int tinyFiles = 7;
+
+    // One loader: every URL handled after the one before, the order to keep.
+    FakeLoader oneAtATime;
+    auto env = oneAtATime.environment();
+    env.loaders = 1;
+    Progress serial;
+    const auto serialItems =
+        FileImporter::importItems(chosen, filter, serial.found(), serial.batch(), {}, env);
+    ASSERT_EQ(serialItems.size(), 250 + tinyFiles - 1);
+
+    // Many loaders, the big folder's loads held until every small one has loaded: only loading
+    // side by side gets past that.
+    FakeLoader sideBySide;
+    std::atomic<int> tinyLoaded{0};
+    std::atomic<bool> heldInVain{false};
+    sideBySide.onLoad = [&](const QUrl& file) {
+        if (!file.path().contains("/big/")) {
+            ++tinyLoaded;
+            return;
+        }
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (tinyLoaded < tinyFiles && !heldInVain) {
+            if (std::chrono::steady_clock::now() > until)
+                heldInVain = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+    env = sideBySide.environment();
+    env.loaders = 2 * FileImporter::loadersPerFolder;
+    const auto items =
+        FileImporter::importItems(chosen, filter, progress.found(), progress.batch(), {}, env);
+
+    EXPECT_FALSE(heldInVain) << "the small folders waited for the big one";
+    EXPECT_GT(sideBySide.most(), FileImporter::loadersPerFolder);
+    EXPECT_LE(sideBySide.mostInOneFolder(), FileImporter::loadersPerFolder);
+    EXPECT_EQ(progress.published,
+              (QStringList{"found 250", "batch 100 of big", "batch 100 of big", "batch 50 of big",
+                           "found 1", "batch 1 of tiny1", "found 0", "found 3", "batch 2 of tiny2",
+                           "found 2", "batch 2 of tiny3"}));
+    EXPECT_EQ(progress.published, serial.published);
+    EXPECT_EQ(paths(items), paths(serialItems));
+}
+
+TEST_F(FileImporterTest, AStopEndsEveryFolderLoadingAndLeavesNoLoadRunning)
+{
+    for (int i = 0; i < 300; ++i)
+        tree.file(QStringLiteral("big/%1.jpg").arg(i), dated(i % 60));
+    for (int i = 0; i < 100; ++i) {
+        tree.file(QStringLiteral("later1/%1.jpg").arg(i), dated(i % 60));
+        tree.file(QStringLiteral("later2/%1.jpg").arg(i), dated(i % 60));
+    }
+    std::stop_source stop;
+    std::atomic<int> loads{0};
+    loader.onLoad = [&](const QUrl&) {
+        if (++loads == 40)
+            stop.request_stop();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    };
+    auto env = loader.environment();
+    env.loaders = 2 * FileImporter::loadersPerFolder;
+    const auto items = FileImporter::importItems(
+        {url(tree.path("big")), url(tree.path("later1")), url(tree.path("later2"))}, filter,
+        progress.found(), progress.batch(), stop.get_token(), env);
+
+    EXPECT_EQ(loader.inFlight(), 0);
+    const qsizetype loadedAtReturn = loader.loaded().size();
+    EXPECT_LE(loadedAtReturn, 40 + env.loaders);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(loader.loaded().size(), loadedAtReturn) << "a load started after the return";
+    // The big folder may still have been listed when the stop came; it counts what it listed.
+    ASSERT_EQ(progress.filesFound.size(), 1) << "no later folder is published";
+    EXPECT_LE(progress.filesFound.front(), 300);
+    for (const QString& path : paths(items))
+        EXPECT_TRUE(path.contains("/big/")) << path.toStdString();
+    qsizetype batched = 0;
+    for (qsizetype size : progress.batchSizes)
+        batched += size;
+    EXPECT_EQ(batched, items.size());
+}
+
 TEST_F(FileImporterTest, UnreadableFoldersAndFilesAreSkipped)
 {
     tree.file("ok/a.jpg", dated(1));
@@ -444,8 +568,8 @@ TEST_F(FileImporterTest, ABigFolderImportsOffTheGuiThreadWithProgress)
     FileImporter::importInBackground(
         {url(big)}, filter, [&](std::int64_t n) { found = n; },
         [&](QList<PhotoItem>) { ++batches; }, {}, loader.environment())
-        .then(&context, [&](QList<PhotoItem> items) {
-            result = std::move(items);
+        .then(&context, [&](FileImporter::Imported imported) {
+            result = std::move(imported.items);
             finished = true;
             loop.quit();
         });

@@ -150,6 +150,15 @@ TEST(PhotoList, EverySpellingOfOneFileIsOneItem)
     // Once removed, the file can come back under any spelling.
     state.removePhotos({QStringLiteral("first")});
     EXPECT_EQ(state.addPhotos({fileItem("back", spellings[3])}), 1);
+
+    // A long list, whose keys are worked out in parts: a repeat far from its first is still one.
+    PhotoList many;
+    for (int i = 0; i < 3000; ++i)
+        many.append(fileItem(QString::number(i),
+                             QUrl::fromLocalFile(home + "/gone/" + QString::number(i % 2999))));
+    AppState big;
+    EXPECT_EQ(big.addPhotos(many), 2999);
+    EXPECT_EQ(big.photos().last().id, "2998");
 }
 
 TEST(PhotoList, RemovingTakesPhotosOutOfListGroupsSelectionAndScores)
