@@ -19,6 +19,43 @@ CaptionedTileGridView::CaptionedTileGridView(const Spec& spec, QWidget* parent)
 {
 }
 
+void CaptionedTileGridView::setModel(QAbstractItemModel* model)
+{
+    if (QAbstractItemModel* old = this->model())
+        disconnect(old, &QAbstractItemModel::rowsRemoved, this, nullptr);
+    PhotoTileGridView::setModel(model);
+    if (model)
+        connect(model, &QAbstractItemModel::rowsRemoved, this,
+                [this](const QModelIndex& parent, int first, int) {
+                    if (!parent.isValid())
+                        rowsChangedFrom(first);
+                });
+}
+
+void CaptionedTileGridView::rowsInserted(const QModelIndex& parent, int first, int last)
+{
+    PhotoTileGridView::rowsInserted(parent, first, last);
+    if (!parent.isValid())
+        rowsChangedFrom(first);
+}
+
+void CaptionedTileGridView::rowsChangedFrom(int first)
+{
+    // The tiles before `first` keep their places and their photos.
+    if (hoveredRow() && *hoveredRow() >= first)
+        setHoveredRow(std::nullopt);
+    forgetPress();
+    // Clamps the offset of a list that got shorter; the scroll repaints what it exposes.
+    updateGeometries();
+    const double top = cellRect(first).top() - verticalOffset() - PhotoTilePainter::ringWidth;
+    const int height = viewport()->height();
+    if (top >= height)
+        return;
+    const int y = std::max(0, int(std::floor(top)));
+    viewport()->update(QRect(0, y, viewport()->width(), height - y));
+    scheduleWanted();
+}
+
 void CaptionedTileGridView::reset()
 {
     PhotoTileGridView::reset();

@@ -14,7 +14,8 @@ struct PhotoItem;
 
 // A grid of photo tiles of one fixed size in adaptive columns, each with a caption painted
 // under it (the blurry photos with their scores). Every cell has the same height, so the layout
-// is arithmetic: a new row count or width lays out nothing, whatever the number of photos. The
+// is arithmetic: a new row count or width lays out nothing, whatever the number of photos, and
+// rows inserted or removed at the end repaint only the tiles from there on that are in view. The
 // tile shows the whole photo fitted into its square; the tiles are painted by the item delegate
 // (PhotoTileDelegate) and only those in view ask for thumbnails.
 class CaptionedTileGridView : public PhotoTileGridView {
@@ -39,6 +40,7 @@ public:
     void setSelectionTest(SelectionTest test) { m_isSelected = std::move(test); }
     int columnCount() const { return m_columns; }
 
+    void setModel(QAbstractItemModel* model) override;
     void reset() override;
     void doItemsLayout() override;
 
@@ -57,9 +59,11 @@ protected:
 
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void rowsInserted(const QModelIndex& parent, int first, int last) override;
 
 private:
     void relayout();
+    void rowsChangedFrom(int first);
     QRectF cellRect(int row) const;
 
     Spec m_spec;
