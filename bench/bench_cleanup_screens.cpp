@@ -1,7 +1,8 @@
 // The cleanup screens' hot paths, each beside its peer or its target from the same run:
 //  - the blur scan of generated 2-megapixel JPEGs (a third blurred), 8 at a time, against
 //    ImageMagick's Laplacian on the same files, 8 processes at a time, with the rank
-//    correlation of the two measures, and a rescan from the cache;
+//    correlation of the two measures, a rescan from the cache, and how the scan's JPEG path
+//    agrees with the general decode path on every tenth file;
 //  - Live Photo detection over small files (10 % with the maker note's entry 17, 10 % with a
 //    movie beside them) against `exiftool -fast -r -ContentIdentifier`;
 //  - the screens over 100,000 items: a scroll paint of the blurry grid, a threshold step, and

@@ -2,8 +2,11 @@
 
 #include "ui/browse/photo_tile_grid_view.h"
 
+#include <QElapsedTimer>
 #include <QRectF>
+#include <QTimer>
 
+#include <chrono>
 #include <functional>
 
 class QPainter;
@@ -30,6 +33,12 @@ public:
         double tileSize = 140;
         double captionHeight = 40; // below the tile's square
     };
+    // A paint within this time of a scroll or a change of rows spends at most fitBudget fitting
+    // new thumbnails; the tiles left over are painted a frame later.
+    static constexpr std::chrono::milliseconds movingFor{150};
+    static constexpr std::chrono::microseconds fitBudget{4000};
+    static constexpr std::chrono::milliseconds frameInterval{16};
+
     using CaptionPainter =
         std::function<void(QPainter& painter, const QRectF& rect, const PhotoItem& item)>;
     using SelectionTest = std::function<bool(const QString& id)>;
@@ -60,6 +69,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void rowsInserted(const QModelIndex& parent, int first, int last) override;
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
     void relayout();
@@ -72,6 +82,8 @@ private:
     double m_left = 0;
     CaptionPainter m_captionPainter;
     SelectionTest m_isSelected;
+    QElapsedTimer m_sinceMove;
+    QTimer m_deferredPaint;
 };
 
 } // namespace orvanta

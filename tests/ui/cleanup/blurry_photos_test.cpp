@@ -263,13 +263,14 @@ TEST(BlurryPhotosView, AThresholdStepChangesOnlyTheRowsPastTheShorterList)
     screen.view->setThreshold(100);
     auto* grid = screen.view->grid();
     // The thumbnails of the tiles in view have come and been painted.
-    ASSERT_TRUE(test::waitUntil([&] {
-        PaintLog quiet(grid->viewport());
-        QApplication::processEvents();
+    int quietRounds = 0;
+    for (int i = 0; i < 500 && quietRounds < 3; ++i) {
+        PaintLog probe(grid->viewport());
         QThread::msleep(20);
         QApplication::processEvents();
-        return quiet.painted.isEmpty();
-    }));
+        quietRounds = probe.painted.isEmpty() ? quietRounds + 1 : 0;
+    }
+    ASSERT_EQ(quietRounds, 3);
     QScrollBar* bar = grid->verticalScrollBar();
     const int fullRange = bar->maximum();
     ASSERT_GT(fullRange, 0);
