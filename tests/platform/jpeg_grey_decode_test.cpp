@@ -1,6 +1,7 @@
 #include "platform/jpeg_grey_decode.h"
 #include "support/fixtures.h"
 
+#include <QImageWriter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -31,6 +32,12 @@ TEST(JpegGreyDecode, DecodesAtTheSmallestScaleThatReachesTheSideAsked)
     ExifFields turned;
     turned.orientation = 6;
     ASSERT_TRUE(writeJpeg(dir.filePath("turned.jpg"), colour.copy(0, 0, 400, 300), turned, 95));
+    {
+        QImageWriter progressive(dir.filePath("progressive.jpg"), "jpeg");
+        progressive.setProgressiveScanWrite(true);
+        progressive.setQuality(95);
+        ASSERT_TRUE(progressive.write(colour));
+    }
     QImage grey(300, 200, QImage::Format_Grayscale8);
     grey.fill(64);
     ASSERT_TRUE(grey.save(dir.filePath("grey.jpg"), "JPEG", 95));
@@ -46,6 +53,7 @@ TEST(JpegGreyDecode, DecodesAtTheSmallestScaleThatReachesTheSideAsked)
         {"colour.jpg", 161, {320, 240}, 110 / 255.0f},  // a half, never 3/8
         {"colour.jpg", 5000, {640, 480}, 110 / 255.0f}, // never enlarged
         {"turned.jpg", 100, {100, 75}, 110 / 255.0f},
+        {"progressive.jpg", 100, {160, 120}, 110 / 255.0f},
         {"grey.jpg", 50, {75, 50}, 64 / 255.0f},
     };
     for (const auto& c : cases) {
