@@ -439,6 +439,8 @@ void BM_BlurryScreen(benchmark::State& state)
     bench::GuiStalls::reset();
     double paint = 0, step = 0;
     int paints = 0, steps = 0;
+    // Under load the longest step is often a pause of the process; the median shows the work.
+    std::vector<double> stepTimes;
     for (auto _ : state) {
         for (int k = 0; k < 20; ++k) {
             bar->setValue((bar->maximum() / 21) * (k + 1));
@@ -455,6 +457,7 @@ void BM_BlurryScreen(benchmark::State& state)
             view.setThreshold(t);
             QApplication::processEvents();
             step = std::max(step, timer.nsecsElapsed() / 1e6);
+            stepTimes.push_back(timer.nsecsElapsed() / 1e6);
             ++steps;
         }
         view.setThreshold(100);
@@ -465,6 +468,11 @@ void BM_BlurryScreen(benchmark::State& state)
     g.guiDecodes = thumbnails->guiThreadDecodes;
     state.counters["longest_paint_ms"] = paint;
     state.counters["longest_step_ms"] = step;
+    if (!stepTimes.empty()) {
+        std::nth_element(stepTimes.begin(), stepTimes.begin() + stepTimes.size() / 2,
+                         stepTimes.end());
+        state.counters["median_step_ms"] = stepTimes[stepTimes.size() / 2];
+    }
 }
 
 void BM_ScreenshotWriteBack(benchmark::State& state)
