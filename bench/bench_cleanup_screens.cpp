@@ -1,7 +1,8 @@
 // The cleanup screens' hot paths, each beside its peer or its target from the same run:
 //  - the blur scan of generated 2-megapixel JPEGs (a third blurred), 8 at a time, against
 //    ImageMagick's Laplacian on the same files, 8 processes at a time, with the rank
-//    correlation of the two measures, and a rescan from the cache;
+//    correlation of the two measures, a rescan from the cache, and how the scan's JPEG path
+//    agrees with the general decode path on every tenth file;
 //  - Live Photo detection over small files (10 % with the maker note's entry 17, 10 % with a
 //    movie beside them) against `exiftool -fast -r -ContentIdentifier`;
 //  - the screens over 100,000 items: a scroll paint of the blurry grid, a threshold step, and
@@ -41,6 +42,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <mutex>
 #include <numeric>
 
 namespace orvanta {
@@ -59,6 +61,9 @@ constexpr int kScreenItems = 100'000;
 
 struct Figures {
     double blurOurs = 0, blurPeer = 0, blurCorrelation = 0, blurCachedSeconds = 0;
+    // The scan against the general decode path (decoded thumbnail, then measured) on a sample.
+    int generalSample = 0;
+    double generalCorrelation = 0, generalLargestScoreGap = 0, generalMedianRatio = 0;
     double liveOurs = 0, livePeer = 0;
     double scrollPaintMs = 0, thresholdStepMs = 0, writeBackMs = 0, stallMs = 0;
     int guiDecodes = 0;
@@ -120,6 +125,49 @@ QList<PhotoItem> itemsOf(const QStringList& paths)
 QHash<QString, double> g_ourScores;
 QHash<QString, double> g_peerMeasures;
 
+double spearman(const QHash<QString, double>& first, const QHash<QString, double>& second);
+
+// Every tenth file measured through the general path too, the one the scan takes for what is
+// no JPEG: the two must agree, since a scan mixes them and the cache keeps both.
+void compareWithGeneralPath(const QList<PhotoItem>& items)
+{
+    QList<PhotoItem> sample;
+    for (qsizetype i = 0; i < items.size(); i += 10)
+        sample.append(items[i]);
+    QHash<QString, double> general, fast;
+    std::mutex mutex;
+    ComparisonAnalysisCache cache(ComparisonAnalysisCache::kDefaultMaxStoredBytes,
+                                  bench::scratchFolder("cleanup") + "/general-cache.json");
+    const BlurDetectionService service(&cache);
+    QtConcurrent::blockingMap(sample, [&](const PhotoItem& item) {
+        const auto viaThumbnail =
+            BlurDetectionService::laplacianVariance(MetadataService::decodedThumbnail(
+                item.fileURL->toLocalFile(), BlurDetectionService::kMeasuredPixelSize));
+        const auto viaScan = service.blurScore(item, nullptr);
+        if (viaThumbnail && viaScan) {
+            std::lock_guard lock(mutex);
+            general.insert(item.id, *viaThumbnail);
+            fast.insert(item.id, *viaScan);
+        }
+    });
+    g.generalSample = int(general.size());
+    g.generalCorrelation = spearman(general, fast);
+    const auto generalScores = BlurDetectionService::normalizeScores(general);
+    const auto fastScores = BlurDetectionService::normalizeScores(fast);
+    std::vector<double> ratios;
+    for (auto it = general.cbegin(); it != general.cend(); ++it) {
+        g.generalLargestScoreGap =
+            std::max(g.generalLargestScoreGap,
+                     std::abs(generalScores.value(it.key()) - fastScores.value(it.key())));
+        if (*it > 0)
+            ratios.push_back(fast.value(it.key()) / *it);
+    }
+    if (!ratios.empty()) {
+        std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
+        g.generalMedianRatio = ratios[ratios.size() / 2];
+    }
+}
+
 void BM_BlurScan(benchmark::State& state)
 {
     const QList<PhotoItem> items = itemsOf(blurFiles());
@@ -138,6 +186,7 @@ void BM_BlurScan(benchmark::State& state)
         g.blurCachedSeconds = timer.nsecsElapsed() / 1e9;
         benchmark::DoNotOptimize(again.size());
     }
+    compareWithGeneralPath(items);
     state.counters["files_per_s"] = g.blurOurs;
 }
 
@@ -194,13 +243,13 @@ std::vector<double> ranks(const std::vector<double>& values)
     return rank;
 }
 
-double spearman()
+double spearman(const QHash<QString, double>& first, const QHash<QString, double>& second)
 {
     std::vector<double> ours, peer;
-    for (auto it = g_ourScores.cbegin(); it != g_ourScores.cend(); ++it)
-        if (g_peerMeasures.contains(it.key())) {
+    for (auto it = first.cbegin(); it != first.cend(); ++it)
+        if (second.contains(it.key())) {
             ours.push_back(*it);
-            peer.push_back(g_peerMeasures.value(it.key()));
+            peer.push_back(second.value(it.key()));
         }
     if (ours.size() < 3)
         return 0;
@@ -390,6 +439,8 @@ void BM_BlurryScreen(benchmark::State& state)
     bench::GuiStalls::reset();
     double paint = 0, step = 0;
     int paints = 0, steps = 0;
+    // Under load the longest step is often a pause of the process; the median shows the work.
+    std::vector<double> stepTimes;
     for (auto _ : state) {
         for (int k = 0; k < 20; ++k) {
             bar->setValue((bar->maximum() / 21) * (k + 1));
@@ -406,6 +457,7 @@ void BM_BlurryScreen(benchmark::State& state)
             view.setThreshold(t);
             QApplication::processEvents();
             step = std::max(step, timer.nsecsElapsed() / 1e6);
+            stepTimes.push_back(timer.nsecsElapsed() / 1e6);
             ++steps;
         }
         view.setThreshold(100);
@@ -416,6 +468,11 @@ void BM_BlurryScreen(benchmark::State& state)
     g.guiDecodes = thumbnails->guiThreadDecodes;
     state.counters["longest_paint_ms"] = paint;
     state.counters["longest_step_ms"] = step;
+    if (!stepTimes.empty()) {
+        std::nth_element(stepTimes.begin(), stepTimes.begin() + stepTimes.size() / 2,
+                         stepTimes.end());
+        state.counters["median_step_ms"] = stepTimes[stepTimes.size() / 2];
+    }
 }
 
 void BM_ScreenshotWriteBack(benchmark::State& state)
@@ -466,7 +523,13 @@ int main(int argc, char** argv)
                         "ImageMagick %.0f files/s, ratio %.1fx (target 3x); rank correlation "
                         "%.3f; cached rescan %.2f s (target < 1 s)\n",
                         orvanta::kBlurFiles, g.blurOurs, g.blurPeer, g.blurOurs / g.blurPeer,
-                        orvanta::spearman(), g.blurCachedSeconds);
+                        orvanta::spearman(orvanta::g_ourScores, orvanta::g_peerMeasures),
+                        g.blurCachedSeconds);
+        if (g.generalSample > 0)
+            std::printf("blur scan against the general decode path on %d of the files: rank "
+                        "correlation %.4f, median variance ratio %.3f, largest score gap %.1f\n",
+                        g.generalSample, g.generalCorrelation, g.generalMedianRatio,
+                        g.generalLargestScoreGap);
         if (g.liveOurs > 0 && g.livePeer > 0)
             std::printf("Live Photo detection over %d files: Orvanta %.0f files/s, exiftool -fast "
                         "%.0f files/s, ratio %.1fx (target 5x)\n",

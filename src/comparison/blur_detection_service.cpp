@@ -10,7 +10,9 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace orvanta {
@@ -27,6 +29,8 @@ BlurDetectionService::ImageSources withDefaults(BlurDetectionService::ImageSourc
         sources.decodedThumbnail = [](const QString& path, int size) {
             return MetadataService::decodedThumbnail(path, size);
         };
+    if (!sources.reducedGrey)
+        sources.reducedGrey = decodeJpegGreyReduced;
     return sources;
 }
 
@@ -40,6 +44,191 @@ QString standardizedPath(const QUrl& url)
 bool isEligible(const PhotoItem& photo)
 {
     return photo.mediaType != PhotoItem::MediaType::video && !photo.isFavorite;
+}
+
+// The size a picture of `width` × `height` is measured at: its longer side brought down to the
+// measured size, never enlarged.
+QSize measuredSize(int width, int height)
+{
+    const double scale = std::min(double(BlurDetectionService::kMeasuredPixelSize) / width,
+                                  double(BlurDetectionService::kMeasuredPixelSize) / height);
+    if (scale >= 1)
+        return {width, height};
+    return {std::max(1, int(std::lround(width * scale))),
+            std::max(1, int(std::lround(height * scale)))};
+}
+
+double lanczos3(double x)
+{
+    x = std::abs(x);
+    if (x < 1e-9)
+        return 1;
+    if (x >= 3)
+        return 0;
+    const double px = std::numbers::pi * x;
+    return 3 * std::sin(px) * std::sin(px / 3) / (px * px);
+}
+
+// The weights of a Lanczos-3 reduction of `in` samples to `out`, widened by the reduction so
+// that nothing aliases, with pixel centres aligned and the edge sample repeated beyond the edge.
+struct Taps {
+    std::vector<int> first;     // per output sample, its first input sample
+    std::vector<int> count;     // and how many it weighs
+    std::vector<float> weights; // `stride` per output sample
+    int stride = 0;
+};
+
+Taps lanczosTaps(int in, int out)
+{
+    const double scale = double(in) / out;
+    const double support = 3 * std::max(1.0, scale);
+    Taps taps;
+    taps.stride = int(std::ceil(2 * support)) + 2;
+    taps.first.resize(std::size_t(out));
+    taps.count.resize(std::size_t(out));
+    taps.weights.assign(std::size_t(out) * std::size_t(taps.stride), 0.0f);
+    std::vector<double> w(std::size_t(taps.stride));
+    for (int o = 0; o < out; ++o) {
+        const double centre = (o + 0.5) * scale - 0.5;
+        const int lo = int(std::ceil(centre - support));
+        const int hi = int(std::floor(centre + support));
+        const int first = std::clamp(lo, 0, in - 1);
+        const int last = std::clamp(hi, 0, in - 1);
+        std::fill(w.begin(), w.end(), 0.0);
+        double total = 0;
+        for (int i = lo; i <= hi; ++i) {
+            const double weight = lanczos3((i - centre) / std::max(1.0, scale));
+            w[std::size_t(std::clamp(i, 0, in - 1) - first)] += weight;
+            total += weight;
+        }
+        taps.first[std::size_t(o)] = first;
+        taps.count[std::size_t(o)] = last - first + 1;
+        float* into = &taps.weights[std::size_t(o) * std::size_t(taps.stride)];
+        for (int k = 0; k <= last - first; ++k)
+            into[k] = float(w[std::size_t(k)] / total);
+    }
+    return taps;
+}
+
+// The weights of the last reductions this thread made: a scan meets the same few sizes again
+// and again.
+const Taps& cachedTaps(int in, int out)
+{
+    struct Entry {
+        int in = 0;
+        int out = 0;
+        Taps taps;
+    };
+    thread_local std::array<Entry, 4> entries;
+    thread_local std::size_t next = 0;
+    for (const Entry& entry : entries)
+        if (entry.in == in && entry.out == out)
+            return entry.taps;
+    Entry& entry = entries[next];
+    next = (next + 1) % entries.size();
+    entry = {in, out, lanczosTaps(in, out)};
+    return entry.taps;
+}
+
+// A grey plane brought down to `width` × `height` (no larger than it is): down the columns
+// first, whole rows at a time, then across the fewer rows that are left.
+std::vector<float> reduced(const GreyPlane& plane, int width, int height)
+{
+    const Taps& down = cachedTaps(plane.height, height);
+    const Taps& across = cachedTaps(plane.width, width);
+    const auto planeWidth = std::size_t(plane.width);
+    thread_local std::vector<float> columns;
+    columns.resize(planeWidth * std::size_t(height));
+    for (int y = 0; y < height; ++y) {
+        float* out = &columns[std::size_t(y) * planeWidth];
+        const float* weights = &down.weights[std::size_t(y) * std::size_t(down.stride)];
+        const auto row = [&](int k) {
+            return &plane.values[std::size_t(down.first[std::size_t(y)] + k) * planeWidth];
+        };
+        // Four input rows per pass over the output row, which is written four times fewer.
+        const int count = down.count[std::size_t(y)];
+        int k = 0;
+        for (; k < count; k += 4) {
+            const int n = std::min(4, count - k);
+            const float w0 = weights[k];
+            const float w1 = n > 1 ? weights[k + 1] : 0.0f;
+            const float w2 = n > 2 ? weights[k + 2] : 0.0f;
+            const float w3 = n > 3 ? weights[k + 3] : 0.0f;
+            const float* a = row(k);
+            const float* b = row(k + std::min(1, n - 1));
+            const float* c = row(k + std::min(2, n - 1));
+            const float* d = row(k + std::min(3, n - 1));
+            if (k == 0)
+                for (std::size_t x = 0; x < planeWidth; ++x)
+                    out[x] = w0 * a[x] + w1 * b[x] + w2 * c[x] + w3 * d[x];
+            else
+                for (std::size_t x = 0; x < planeWidth; ++x)
+                    out[x] += w0 * a[x] + w1 * b[x] + w2 * c[x] + w3 * d[x];
+        }
+    }
+    std::vector<float> result(std::size_t(width) * std::size_t(height));
+    for (int y = 0; y < height; ++y) {
+        const float* in = &columns[std::size_t(y) * planeWidth];
+        float* out = &result[std::size_t(y) * std::size_t(width)];
+        for (int x = 0; x < width; ++x) {
+            const float* weights = &across.weights[std::size_t(x) * std::size_t(across.stride)];
+            const float* from = in + across.first[std::size_t(x)];
+            const int count = across.count[std::size_t(x)];
+            // Two sums, so that each add need not wait for the one before.
+            float even = 0;
+            float odd = 0;
+            int k = 0;
+            for (; k + 1 < count; k += 2) {
+                even += weights[k] * from[k];
+                odd += weights[k + 1] * from[k + 1];
+            }
+            if (k < count)
+                even += weights[k] * from[k];
+            out[x] = even + odd;
+        }
+    }
+    return result;
+}
+
+// Variance of the response of the 3 × 3 Laplacian (0 1 0, 1 −4 1, 0 1 0) over grey levels.
+// Pixels beyond the border repeat the edge, so the frame itself is no edge. The kernel and the
+// border are the same turned by any quarter or mirrored, so the measure does not depend on the
+// picture's orientation, and pictures are measured as stored.
+std::optional<double> varianceOfLaplacian(const float* grey, int w, int h)
+{
+    double sum = 0;
+    double sumOfSquares = 0;
+    for (int y = 0; y < h; ++y) {
+        const float* row = grey + std::size_t(y) * std::size_t(w);
+        const float* up = grey + std::size_t(std::max(y - 1, 0)) * std::size_t(w);
+        const float* down = grey + std::size_t(std::min(y + 1, h - 1)) * std::size_t(w);
+        const auto at = [&](int x) {
+            const double g = double(up[x]) + double(row[std::max(x - 1, 0)]) - 4 * double(row[x]) +
+                             double(row[std::min(x + 1, w - 1)]) + double(down[x]);
+            sum += g;
+            sumOfSquares += g * g;
+        };
+        at(0);
+        // The inner columns without the border's clamps, so that the loop vectorises.
+        double rowSum = 0;
+        double rowSquares = 0;
+        for (int x = 1; x < w - 1; ++x) {
+            const double g = double(up[x]) + double(row[x - 1]) - 4 * double(row[x]) +
+                             double(row[x + 1]) + double(down[x]);
+            rowSum += g;
+            rowSquares += g * g;
+        }
+        sum += rowSum;
+        sumOfSquares += rowSquares;
+        if (w > 1)
+            at(w - 1);
+    }
+    const double n = double(w) * double(h);
+    const double mean = sum / n;
+    const double variance = sumOfSquares / n - mean * mean;
+    if (std::isnan(variance) || std::isinf(variance))
+        return std::nullopt;
+    return std::max(variance, 0.0);
 }
 
 } // namespace
@@ -184,6 +373,17 @@ std::optional<double>
 BlurDetectionService::blurScore(const PhotoItem& photo, PhotoLibraryService* library,
                                 const QHash<QString, PhotoAsset>* prefetched) const
 {
+    if (photo.fileURL) {
+        const QString path =
+            photo.fileURL->isLocalFile() ? photo.fileURL->toLocalFile() : photo.fileURL->path();
+        // At least twice the measured size, as the general decoder shrinks while loading: the
+        // Lanczos reduction then has the same to work with, so that JPEGs measure as other
+        // files do and as the variances stored before.
+        if (!rawImageExtensions().contains(QFileInfo(path).suffix().toLower()))
+            if (const std::optional<GreyPlane> plane =
+                    m_sources.reducedGrey(path, 2 * kMeasuredPixelSize))
+                return laplacianVariance(*plane);
+    }
     const std::optional<QImage> image = loadImage(photo, library, prefetched);
     if (!image)
         return std::nullopt;
@@ -195,51 +395,44 @@ std::optional<double> BlurDetectionService::laplacianVariance(const QImage& imag
     if (image.isNull() || image.width() < 1 || image.height() < 1)
         return std::nullopt;
     QImage bitmap = image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
-    const double scale = std::min(double(kMeasuredPixelSize) / bitmap.width(),
-                                  double(kMeasuredPixelSize) / bitmap.height());
-    if (scale < 1) {
-        const int w = std::max(1, int(std::lround(bitmap.width() * scale)));
-        const int h = std::max(1, int(std::lround(bitmap.height() * scale)));
-        bitmap = bitmap.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
+    const QSize size = measuredSize(bitmap.width(), bitmap.height());
+    if (size != bitmap.size())
+        bitmap = bitmap.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     const int w = bitmap.width();
     const int h = bitmap.height();
     if (bitmap.isNull() || w < 1 || h < 1)
         return std::nullopt;
-
     // Measured on the stored sRGB values, the same way for every photo, since stored variances
     // are compared with new ones. The filter is linear, so filtering the grey level equals
-    // averaging the filtered components. Pixels beyond the border repeat the edge, so the frame
-    // itself is no edge.
-    std::vector<double> grey(std::size_t(w) * std::size_t(h));
+    // averaging the filtered components.
+    std::vector<float> grey(std::size_t(w) * std::size_t(h));
     for (int y = 0; y < h; ++y) {
         const uchar* line = bitmap.constScanLine(y);
+        float* out = &grey[std::size_t(y) * std::size_t(w)];
         for (int x = 0; x < w; ++x) {
             const uchar* p = line + 4 * x;
-            grey[std::size_t(y) * w + x] =
-                ((double(p[0]) + double(p[1])) + double(p[2])) / (3.0 * 255.0);
+            out[x] = float(int(p[0]) + int(p[1]) + int(p[2])) / (3.0f * 255.0f);
         }
     }
-    const auto at = [&](int x, int y) {
-        return grey[std::size_t(std::clamp(y, 0, h - 1)) * w +
-                    std::size_t(std::clamp(x, 0, w - 1))];
-    };
-    double sum = 0;
-    double sumOfSquares = 0;
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            const double g =
-                at(x, y - 1) + at(x - 1, y) - 4 * at(x, y) + at(x + 1, y) + at(x, y + 1);
-            sum += g;
-            sumOfSquares += g * g;
-        }
-    }
-    const double n = double(w) * double(h);
-    const double mean = sum / n;
-    const double variance = sumOfSquares / n - mean * mean;
-    if (std::isnan(variance) || std::isinf(variance))
+    return varianceOfLaplacian(grey.data(), w, h);
+}
+
+std::optional<double> BlurDetectionService::laplacianVariance(const GreyPlane& plane)
+{
+    if (plane.width < 1 || plane.height < 1 ||
+        plane.values.size() != std::size_t(plane.width) * std::size_t(plane.height))
         return std::nullopt;
-    return std::max(variance, 0.0);
+    // The size follows the stored image, as a thumbnail of the whole file would have it; the
+    // decoder's scaled plane may round its sides differently.
+    const QSize stored = plane.storedWidth > 0 && plane.storedHeight > 0
+                             ? QSize(plane.storedWidth, plane.storedHeight)
+                             : QSize(plane.width, plane.height);
+    QSize size = measuredSize(stored.width(), stored.height());
+    size = size.boundedTo(QSize(plane.width, plane.height));
+    if (size == QSize(plane.width, plane.height))
+        return varianceOfLaplacian(plane.values.data(), plane.width, plane.height);
+    const std::vector<float> small = reduced(plane, size.width(), size.height());
+    return varianceOfLaplacian(small.data(), size.width(), size.height());
 }
 
 QHash<QString, double>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/photo_item.h"
+#include "platform/jpeg_grey_decode.h"
 #include "platform/photos/photo_asset.h"
 
 #include <QHash>
@@ -21,9 +22,10 @@ class PhotoLibraryService;
 
 // Sharpness scores of the photos of a list, from 0 (the blurriest of the scan) to 100 (the
 // sharpest). The measure is the variance of a 3 × 3 Laplacian over a copy of the photo at most
-// 256 pixels on its longer side, turned into grey. Raw variances are kept in the analysis cache
-// under keys that change with the photo, so a rescan measures only new or changed photos; the
-// scores are relative to each scan and never stored.
+// 256 pixels on its longer side, turned into grey (the mean of red, green and blue). JPEG files
+// are decoded straight into grey at a reduced scale, which is most of a scan's time saved. Raw
+// variances are kept in the analysis cache under keys that change with the photo, so a rescan
+// measures only new or changed photos; the scores are relative to each scan and never stored.
 //
 // Holds no state between scans. A scan blocks while it loads and measures: run it off the GUI
 // thread.
@@ -37,6 +39,9 @@ public:
         std::function<QImage(const QString& path, int maxPixelSize)> thumbnail;
         // Always decoded from the full image.
         std::function<QImage(const QString& path, int maxPixelSize)> decodedThumbnail;
+        // A JPEG's grey levels decoded at a reduced scale whose longer side still reaches
+        // `minLongerSide`; nothing sends the file to `decodedThumbnail`.
+        std::function<std::optional<GreyPlane>(const QString& path, int minLongerSide)> reducedGrey;
     };
 
     static constexpr int kMeasuredPixelSize = 256;
@@ -68,6 +73,9 @@ public:
     // be measured (null, or a result that is not a number), so that it never passes for the
     // blurriest photo.
     static std::optional<double> laplacianVariance(const QImage& image);
+    // The same of grey levels: a plane larger than the measured size is first brought down to
+    // it with a Lanczos-3 filter, as the decoders' thumbnails are.
+    static std::optional<double> laplacianVariance(const GreyPlane& plane);
 
     // "blur-v2|file|<path>|<bytes>|<modified>", "blur-v2|asset|<identifier>|<modified>" or
     // "blur-v2|photo|<id>|<bytes>|<modified>".

@@ -3,10 +3,13 @@
 #include "common/reference_date.h"
 #include "comparison/comparison_analysis_cache.h"
 #include "fake_library.h"
+#include "sources/metadata_service.h"
 #include "support/comparison_run_fixture.h"
 #include "support/fixtures.h"
 #include "support/photo_builder.h"
+#include "support/real_photos.h"
 
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -16,6 +19,7 @@
 #include <cmath>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 using namespace orvanta;
@@ -376,4 +380,53 @@ TEST_F(BlurDetectionTest, RealFilesScoreBySharpness)
          imageFile("none", dir.filePath("none.jpg"))},
         nullptr, 8);
     EXPECT_EQ(scores, (QHash<QString, double>{{"sharp", 100.0}, {"soft", 0.0}}));
+}
+
+TEST_F(BlurDetectionTest, JpegsMeasureAsTheGeneralDecoderMeasuresThem)
+{
+    // JPEGs are decoded straight into grey at a reduced scale; other files, and the variances
+    // stored before, come from the general decoder's thumbnail. A scan mixes both, so they must
+    // agree: the same order, and values within a few per cent.
+    const QStringList photographs = realPhotographs();
+    const QImage base = photographs.isEmpty() ? patternImage(1600, 1200, 5)
+                                              : loadRealPicture(photographs.first(), 1600);
+    ASSERT_FALSE(base.isNull());
+    ExifFields turned;
+    turned.orientation = 6;
+    QList<PhotoItem> items;
+    for (const int factor : {1, 2, 3, 5, 8}) {
+        for (const bool isTurned : {false, true}) {
+            const QString path =
+                dir.filePath(QStringLiteral("%1%2.jpg")
+                                 .arg(factor)
+                                 .arg(isTurned ? QStringLiteral("-turned") : QString()));
+            ASSERT_TRUE(writeJpeg(path, factor == 1 ? base : blurred(base, factor),
+                                  isTurned ? turned : ExifFields{}, 90));
+            items.append(imageFile(QFileInfo(path).baseName(), path));
+        }
+    }
+    int asked = 0;
+    BlurDetectionService::ImageSources sources;
+    sources.reducedGrey = [&asked](const QString& path, int side) {
+        ++asked;
+        return decodeJpegGreyReduced(path, side);
+    };
+    const BlurDetectionService service(&cache, sources);
+    std::optional<double> previous;
+    for (const PhotoItem& item : items) {
+        const QString path = item.fileURL->toLocalFile();
+        const auto general = BlurDetectionService::laplacianVariance(
+            MetadataService::decodedThumbnail(path, BlurDetectionService::kMeasuredPixelSize));
+        const auto scanned = service.blurScore(item, nullptr);
+        ASSERT_TRUE(general && scanned) << qPrintable(item.id);
+        EXPECT_NEAR(*scanned / *general, 1.0, 0.06) << qPrintable(item.id);
+        // The turned copy (upright for the general decoder, as stored here) measures the same.
+        if (item.id.endsWith("-turned")) {
+            EXPECT_NEAR(*scanned / *previous, 1.0, 0.01) << qPrintable(item.id);
+        } else if (previous) {
+            EXPECT_LT(*scanned, *previous) << qPrintable(item.id); // blurrier, lower
+        }
+        previous = scanned;
+    }
+    EXPECT_EQ(asked, items.size());
 }

@@ -19,9 +19,9 @@
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QPainter>
-#include <QPainterPath>
 #include <QSlider>
 #include <QStackedWidget>
+#include <QStaticText>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -58,6 +58,38 @@ CaptionedTileGridView::Spec gridSpec()
 }
 
 } // namespace
+
+BlurryPhotosView::CaptionTexts::CaptionTexts()
+    : scoreFont(monospaced(10, QFont::DemiBold))
+    , nameFont(TextStyles::font(TextStyle::caption2))
+    , scoreLineHeight(QFontMetricsF(scoreFont).height())
+{
+}
+
+const QStaticText& BlurryPhotosView::CaptionTexts::score(const QString& text)
+{
+    auto found = scores.find(text);
+    if (found == scores.end()) {
+        QStaticText laidOut(text);
+        laidOut.setTextFormat(Qt::PlainText);
+        found = scores.insert(text, laidOut);
+    }
+    return *found;
+}
+
+const QStaticText& BlurryPhotosView::CaptionTexts::name(const QString& fileName, double width)
+{
+    auto found = names.find(fileName);
+    if (found != names.end() && found->width == width)
+        return found->text;
+    // Bounded: a long scroll through many thousand photos starts over now and then.
+    if (found == names.end() && names.size() >= kMaxNames)
+        names.clear();
+    const QString elided = QFontMetricsF(nameFont).elidedText(fileName, Qt::ElideMiddle, width);
+    QStaticText laidOut(elided);
+    laidOut.setTextFormat(Qt::PlainText);
+    return names.insert(fileName, {width, laidOut})->text;
+}
 
 BlurryPhotosView::BlurryPhotosView(AppState& appState, BlurryPhotosServices services,
                                    QWidget* parent)
@@ -246,27 +278,29 @@ void BlurryPhotosView::paintCaption(QPainter& painter, const QRectF& rect,
         const QColor color = scoreColor(*score);
         const QRectF text(rect.right() - 22, y, 22, 10);
         const QRectF bar(rect.left(), y + 3, rect.width() - 22 - 6, 4);
-        QPainterPath track;
-        track.addRoundedRect(bar, 2, 2);
-        painter.fillPath(track, white(0.12));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(white(0.12));
+        painter.drawRoundedRect(bar, 2, 2);
         const double fraction = std::clamp(*score / 100.0, 0.0, 1.0);
         if (fraction > 0) {
-            QPainterPath fill;
-            fill.addRoundedRect(QRectF(bar.left(), bar.top(), bar.width() * fraction, 4), 2, 2);
-            painter.fillPath(fill, color);
+            painter.setBrush(color);
+            painter.drawRoundedRect(QRectF(bar.left(), bar.top(), bar.width() * fraction, 4), 2, 2);
         }
-        painter.setFont(monospaced(10, QFont::DemiBold));
+        painter.setBrush(Qt::NoBrush);
+        painter.setFont(m_captions.scoreFont);
         painter.setPen(color);
-        painter.drawText(text, Qt::AlignRight | Qt::AlignVCenter, QString::number(*score, 'f', 0));
+        const QStaticText& number = m_captions.score(QString::number(*score, 'f', 0));
+        painter.drawStaticText(
+            QPointF(text.right() - number.size().width(),
+                    text.top() + (text.height() - m_captions.scoreLineHeight) / 2),
+            number);
         y += 10 + 6;
     }
-    const QFont font = TextStyles::font(TextStyle::caption2);
-    painter.setFont(font);
+    painter.setFont(m_captions.nameFont);
     painter.setPen(Theme::textSecondary());
-    const QFontMetricsF metrics(font);
-    const QRectF line(rect.left(), y, rect.width(), metrics.height());
-    painter.drawText(line, Qt::AlignHCenter | Qt::AlignTop,
-                     metrics.elidedText(item.fileName, Qt::ElideMiddle, rect.width()));
+    const QStaticText& name = m_captions.name(item.fileName, rect.width());
+    painter.drawStaticText(QPointF(rect.left() + (rect.width() - name.size().width()) / 2, y),
+                           name);
 }
 
 void BlurryPhotosView::rebuildList()

@@ -3,6 +3,9 @@
 #include "ui/browse/thumbnail_requester.h"
 #include "ui/cleanup/blurry_list.h"
 
+#include <QFont>
+#include <QHash>
+#include <QStaticText>
 #include <QWidget>
 
 #include <functional>
@@ -72,8 +75,28 @@ private:
     QWidget* buildResults();
     void paintCaption(QPainter& painter, const QRectF& rect, const PhotoItem& item) const;
 
+    // The captions' texts laid out once and drawn many times: a threshold step or a scroll
+    // repaints every tile in view, and shaping their texts anew was most of that paint.
+    struct CaptionTexts {
+        static constexpr qsizetype kMaxNames = 4096;
+        struct Name {
+            double width = 0;
+            QStaticText text;
+        };
+        CaptionTexts();
+        const QStaticText& score(const QString& text);
+        const QStaticText& name(const QString& fileName, double width);
+
+        QFont scoreFont;
+        QFont nameFont;
+        double scoreLineHeight = 0;
+        QHash<QString, QStaticText> scores;
+        QHash<QString, Name> names; // by file name, elided to `width`
+    };
+
     AppState& m_appState;
     BlurryPhotosServices m_services;
+    mutable CaptionTexts m_captions;
     double m_threshold = 15;
     bool m_isScanning = false;
     double m_scanProgress = 0;

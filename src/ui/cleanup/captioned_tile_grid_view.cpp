@@ -1,6 +1,7 @@
 #include "ui/cleanup/captioned_tile_grid_view.h"
 
 #include "model/photo_item.h"
+#include "ui/browse/fitted_image_cache.h"
 #include "ui/browse/photo_row_source.h"
 #include "ui/browse/photo_tile_geometry.h"
 #include "ui/browse/photo_tile_painter.h"
@@ -17,6 +18,53 @@ CaptionedTileGridView::CaptionedTileGridView(const Spec& spec, QWidget* parent)
     : PhotoTileGridView(parent)
     , m_spec(spec)
 {
+    m_deferredPaint.setSingleShot(true);
+    m_deferredPaint.setInterval(frameInterval);
+    connect(&m_deferredPaint, &QTimer::timeout, viewport(), qOverload<>(&QWidget::update));
+}
+
+void CaptionedTileGridView::scrollContentsBy(int dx, int dy)
+{
+    m_sinceMove.start();
+    PhotoTileGridView::scrollContentsBy(dx, dy);
+}
+
+void CaptionedTileGridView::setModel(QAbstractItemModel* model)
+{
+    if (QAbstractItemModel* old = this->model())
+        disconnect(old, &QAbstractItemModel::rowsRemoved, this, nullptr);
+    PhotoTileGridView::setModel(model);
+    if (model)
+        connect(model, &QAbstractItemModel::rowsRemoved, this,
+                [this](const QModelIndex& parent, int first, int) {
+                    if (!parent.isValid())
+                        rowsChangedFrom(first);
+                });
+}
+
+void CaptionedTileGridView::rowsInserted(const QModelIndex& parent, int first, int last)
+{
+    PhotoTileGridView::rowsInserted(parent, first, last);
+    if (!parent.isValid())
+        rowsChangedFrom(first);
+}
+
+void CaptionedTileGridView::rowsChangedFrom(int first)
+{
+    m_sinceMove.start();
+    // The tiles before `first` keep their places and their photos.
+    if (hoveredRow() && *hoveredRow() >= first)
+        setHoveredRow(std::nullopt);
+    forgetPress();
+    // Clamps the offset of a list that got shorter; the scroll repaints what it exposes.
+    updateGeometries();
+    const double top = cellRect(first).top() - verticalOffset() - PhotoTilePainter::ringWidth;
+    const int height = viewport()->height();
+    if (top >= height)
+        return;
+    const int y = std::max(0, int(std::floor(top)));
+    viewport()->update(QRect(0, y, viewport()->width(), height - y));
+    scheduleWanted();
 }
 
 void CaptionedTileGridView::reset()
@@ -135,6 +183,11 @@ void CaptionedTileGridView::paintEvent(QPaintEvent* event)
     QPainter painter(viewport());
     const std::vector<int> rows = rowsMeeting(event->rect());
     const double top = verticalOffset();
+    // While the list scrolls or grows, a page of new thumbnails is fitted over a few frames
+    // rather than in one long one; at rest every tile is painted whole.
+    FittedImageCache& fitted = FittedImageCache::shared();
+    const bool moving = m_sinceMove.isValid() && m_sinceMove.elapsed() < movingFor.count();
+    fitted.setBudget(moving ? std::optional(fitBudget) : std::nullopt);
     QStyleOptionViewItem option = plainTileOption();
     const QStyle::State base = option.state;
     for (int row : rows) {
@@ -156,6 +209,9 @@ void CaptionedTileGridView::paintEvent(QPaintEvent* event)
             painter.restore();
         }
     }
+    if (fitted.deferred())
+        m_deferredPaint.start();
+    fitted.setBudget(std::nullopt);
 }
 
 void CaptionedTileGridView::resizeEvent(QResizeEvent* event)

@@ -34,9 +34,17 @@ void PhotoPrefixModel::setCount(qsizetype count)
     count = m_photos ? std::clamp<qsizetype>(count, 0, m_photos->size()) : 0;
     if (count == m_count)
         return;
-    beginResetModel();
-    m_count = count;
-    endResetModel();
+    // Only the rows past the shorter prefix change: the view lays out and repaints those alone,
+    // which keeps a threshold step cheap however long the list.
+    if (count > m_count) {
+        beginInsertRows({}, int(m_count), int(count) - 1);
+        m_count = count;
+        endInsertRows();
+    } else {
+        beginRemoveRows({}, int(count), int(m_count) - 1);
+        m_count = count;
+        endRemoveRows();
+    }
 }
 
 int PhotoPrefixModel::rowCount(const QModelIndex& parent) const

@@ -14,9 +14,9 @@ namespace orvanta {
 class AppState;
 
 // The first `count` photos of a list the screen keeps (its derived, sorted list), as rows. A
-// new count over the same list costs nothing but a reset; the records are the screen's copies,
-// the tiles read marks and locks from AppState by id, and a change of them repaints the rows of
-// the photos it names.
+// new count over the same list inserts or removes the rows at the end, nothing else; the records
+// are the screen's copies, the tiles read marks and locks from AppState by id, and a change of them
+// repaints the rows of the photos it names.
 class PhotoPrefixModel : public QAbstractListModel, public PhotoRowSource {
     Q_OBJECT
 public:

@@ -11,7 +11,10 @@
 #include "ui/kit/text_label.h"
 
 #include <QLocale>
+#include <QPaintEvent>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -228,6 +231,77 @@ TEST(BlurryPhotosView, ClicksToggleMarksAndAFavouriteLeavesTheList)
     const qsizetype b = *screen.state->photoPosition("b");
     screen.state->modifyPhotoAt(b, [](PhotoItem& item) { item.isFavorite = true; });
     EXPECT_EQ(test::idsOf(screen.view->blurryPhotos()), (QStringList{"a", "c"}));
+}
+
+// What a widget was asked to paint.
+class PaintLog : public QObject {
+public:
+    explicit PaintLog(QWidget* widget) { widget->installEventFilter(this); }
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+TEST(BlurryPhotosView, AThresholdStepChangesOnlyTheRowsPastTheShorterList)
+{
+    BlurryScreen screen;
+    QList<PhotoItem> photos;
+    QHash<QString, double> scores;
+    for (int i = 0; i < 600; ++i) {
+        photos.append(test::photo({.id = QStringLiteral("p%1").arg(i)}));
+        scores.insert(photos.last().id, i % 100); // six photos per step
+    }
+    screen.state->setPhotos(photos);
+    screen.state->setBlurScores(scores);
+    screen.open();
+    screen.view->setThreshold(100);
+    auto* grid = screen.view->grid();
+    // The thumbnails of the tiles in view have come and been painted.
+    int quietRounds = 0;
+    for (int i = 0; i < 500 && quietRounds < 3; ++i) {
+        PaintLog probe(grid->viewport());
+        QThread::msleep(20);
+        QApplication::processEvents();
+        quietRounds = probe.painted.isEmpty() ? quietRounds + 1 : 0;
+    }
+    ASSERT_EQ(quietRounds, 3);
+    QScrollBar* bar = grid->verticalScrollBar();
+    const int fullRange = bar->maximum();
+    ASSERT_GT(fullRange, 0);
+    QSignalSpy resets(grid->model(), &QAbstractItemModel::modelReset);
+
+    // Rows far below the view change: the view keeps its tiles and paints none of them.
+    PaintLog log(grid->viewport());
+    screen.view->setThreshold(90);
+    QApplication::processEvents();
+    EXPECT_EQ(grid->model()->rowCount(), 540);
+    EXPECT_LT(bar->maximum(), fullRange);
+    EXPECT_TRUE(log.painted.isEmpty());
+
+    // At the end of the list the view follows the shorter list, then the longer one again.
+    bar->setValue(bar->maximum());
+    screen.view->setThreshold(50);
+    QApplication::processEvents();
+    EXPECT_EQ(grid->model()->rowCount(), 300);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    const std::vector<int> rows = grid->visibleRows();
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.back(), 299);
+    const int offset = bar->value();
+    screen.view->setThreshold(100);
+    QApplication::processEvents();
+    EXPECT_EQ(bar->maximum(), fullRange);
+    // The tiles in view stay where they were; the space below them fills.
+    EXPECT_EQ(bar->value(), offset);
+    EXPECT_EQ(grid->visibleRows().front(), rows.front());
+    EXPECT_GT(grid->visibleRows().back(), 299);
+    EXPECT_EQ(resets.count(), 0);
 }
 
 } // namespace
