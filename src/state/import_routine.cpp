@@ -2,6 +2,7 @@
 
 #include "common/dialog_service.h"
 #include "common/post_to.h"
+#include "common/when_finished.h"
 #include "state/app_state.h"
 
 #include <QLocale>
@@ -175,11 +176,12 @@ void ImportRoutine::importToSide(const QList<QUrl>& urls, PhotoItem::SourceSide 
                 self->m_state.setScanPhase(QStringLiteral("Scanning photos…"));
         });
     };
-    FileImporter::importInBackground(urls, m_state.filterSettings(), onFound, onBatch,
-                                     run->stop.get_token(), m_importEnv)
-        .then(this, [this, run](FileImporter::Imported result) {
-            imported(run, result.items, result.identities);
-        });
+    // The routine may go before the importer ends (a closed window); its result is then dropped.
+    whenFinished(FileImporter::importInBackground(urls, m_state.filterSettings(), onFound, onBatch,
+                                                  run->stop.get_token(), m_importEnv),
+                 this, [this, run](FileImporter::Imported result) {
+                     imported(run, result.items, result.identities);
+                 });
 }
 
 void ImportRoutine::imported(const std::shared_ptr<Run>& run, const QList<PhotoItem>& items,

@@ -2,6 +2,7 @@
 
 #include "common/dialog_service.h"
 #include "common/user_defaults.h"
+#include "common/when_finished.h"
 #include "state/app_state.h"
 #include "state/restore_routine.h"
 #include "state/session_manager.h"
@@ -112,8 +113,8 @@ void ContentView::showTrashConfirmation()
     m_trashConfirmation->setOnConfirm([self, ids] {
         if (!self || self->m_appState.isTrashing())
             return;
-        self->m_appState.trashMarked(ids).then(self.data(), [self](int) {
-            if (self && self->m_appState.lastTrashError())
+        whenFinished(self->m_appState.trashMarked(ids), self.data(), [self](int) {
+            if (self->m_appState.lastTrashError())
                 self->raiseTrashError();
         });
     });

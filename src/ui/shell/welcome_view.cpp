@@ -1,6 +1,7 @@
 #include "ui/shell/welcome_view.h"
 
 #include "common/user_defaults.h"
+#include "common/when_finished.h"
 #include "sources/photo_library_service.h"
 #include "state/app_state.h"
 #include "state/restore_routine.h"
@@ -303,11 +304,12 @@ void WelcomeView::grantAccess()
         return;
     setRequestingAccess(true);
     auto service = std::make_shared<PhotoLibraryService>();
-    service->requestAuthorization().then(this, [this, service](PhotoAuthorizationStatus status) {
-        setPhotoAccess(status == PhotoAuthorizationStatus::authorized ||
-                       status == PhotoAuthorizationStatus::limited);
-        setRequestingAccess(false);
-    });
+    whenFinished(service->requestAuthorization(), this,
+                 [this, service](PhotoAuthorizationStatus status) {
+                     setPhotoAccess(status == PhotoAuthorizationStatus::authorized ||
+                                    status == PhotoAuthorizationStatus::limited);
+                     setRequestingAccess(false);
+                 });
 }
 
 void WelcomeView::setPhotoAccess(bool granted)
