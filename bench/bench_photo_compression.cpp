@@ -58,7 +58,6 @@
 #include <ctime>
 #include <map>
 #include <sys/resource.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -321,23 +320,13 @@ void BM_VectorCodeChurn(benchmark::State& state)
     const long total = churnCount();
     const int threads = std::max(1, QThread::idealThreadCount());
     for (auto _ : state) {
-        std::atomic<long> next{0};
         std::atomic<long> failures{0};
-        QElapsedTimer timer;
-        timer.start();
-        std::vector<std::thread> pool;
-        for (int t = 0; t < threads; ++t)
-            pool.emplace_back([&] {
-                for (long i = next++; i < total; i = next++) {
-                    CopyRequest request;
-                    request.maxDimension = 40 + int(i % 61); // new resize kernels each time
-                    if (!encodePhotoCopy(jpeg, nullptr, request))
-                        ++failures;
-                }
-            });
-        for (std::thread& thread : pool)
-            thread.join();
-        f.seconds = timer.nsecsElapsed() / 1e9;
+        f.seconds = bench::spread(total, threads, [&](qsizetype i) {
+            CopyRequest request;
+            request.maxDimension = 40 + int(i % 61); // new resize kernels each time
+            if (!encodePhotoCopy(jpeg, nullptr, request))
+                ++failures;
+        });
         f.runs = total;
         f.failures = failures;
     }
