@@ -120,7 +120,7 @@ void ensureVips()
         vips_leak_set(FALSE);
         // liborc frees run-time compiled vector code without a lock, and many resizes at once
         // crashed there. With every compile and free behind our lock the vector paths are
-        // safe; without it the plain C paths give the same images, only slower.
+        // safe; without it the plain C paths give all but the same images, only slower.
         vips_vector_set_enabled(vectorCodeIsLocked() ? TRUE : FALSE);
         mapLargeBuffers();
     });

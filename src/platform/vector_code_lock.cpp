@@ -15,10 +15,11 @@
 
 namespace {
 
+// Never destroyed: a libvips worker may still free its code while the program exits.
 std::recursive_mutex& codeMutex()
 {
-    static std::recursive_mutex mutex;
-    return mutex;
+    static auto* mutex = new std::recursive_mutex;
+    return *mutex;
 }
 
 template <typename Function>
