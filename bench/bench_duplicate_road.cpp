@@ -22,6 +22,7 @@
 #include "support/fixtures.h"
 #include "support/noise_files.h"
 
+#include "harness/measure.h"
 #include "harness/run_benchmarks.h"
 
 #include <benchmark/benchmark.h>
@@ -444,23 +445,6 @@ BENCHMARK(BM_JdupesRecursive)->Unit(benchmark::kMillisecond)->UseManualTime()->I
 
 // ---- where the import's time goes ------------------------------------------------------
 
-// Runs `work` over 0..count-1 on `threads` threads; seconds taken.
-double spread(qsizetype count, int threads, const std::function<void(qsizetype)>& work)
-{
-    std::atomic<qsizetype> next{0};
-    QElapsedTimer timer;
-    timer.start();
-    std::vector<std::thread> workers;
-    for (int t = 0; t < threads; ++t)
-        workers.emplace_back([&] {
-            for (qsizetype i = next++; i < count; i = next++)
-                work(i);
-        });
-    for (std::thread& worker : workers)
-        worker.join();
-    return seconds(timer);
-}
-
 struct Stage {
     const char* name;
     double seconds = 0;
@@ -498,7 +482,7 @@ void BM_ImportProfile(benchmark::State& state)
         auto stage = [&](const char* name, const QStringList& paths,
                          const std::function<void(const QString&)>& work) {
             g_profile.push_back(
-                {name, spread(paths.size(), threads, [&](qsizetype i) { work(paths[i]); }),
+                {name, bench::spread(paths.size(), threads, [&](qsizetype i) { work(paths[i]); }),
                  paths.size()});
         };
         stage("file attributes", all, [](const QString& path) {

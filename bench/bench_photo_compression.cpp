@@ -10,7 +10,13 @@
 //
 // The photos: 12-MP JPEGs made from the installed wallpaper photographs, with camera EXIF, GPS, a
 // maker note and a colour profile; ORVANTA_BENCH_PHOTOS sets how many (1,000 unless set). A few
-// distinct pictures are hard-linked under many names, so the set costs little disk.
+// distinct pictures are hard-linked under many names, so the set costs little disk. Each decode
+// runs on one thread, as in the application. Beside the wall-clock rates, the CPU time per photo
+// of both sides is printed: it holds still while other programs load the machine.
+//
+// The image library's vector paths stay on only while every compile and free of their code is
+// locked: ORVANTA_BENCH_CHURN small downscales (200,000 unless set) on all cores in this one
+// process must all succeed (liborc's unlocked free crashed such a loop within 40,000).
 
 #include "compression/photo_compression_batch.h"
 #include "compression/photo_compression_service.h"
@@ -18,6 +24,9 @@
 #include "harness/measure.h"
 #include "harness/run_benchmarks.h"
 #include "harness/run_gui_benchmarks.h"
+#include "platform/image_encode.h"
+#include "platform/image_io.h"
+#include "platform/vector_code_lock.h"
 #include "state/app_state.h"
 #include "support/fixtures.h"
 #include "support/photo_builder.h"
@@ -27,6 +36,7 @@
 #include "ui/compression/photo_compression_view.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QColorSpace>
 #include <QDir>
 #include <QElapsedTimer>
@@ -47,6 +57,7 @@
 #include <cstdio>
 #include <ctime>
 #include <map>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -69,6 +80,8 @@ int photoCount()
 struct Figures {
     double ourSeconds = 0;
     double peerSeconds = 0;
+    double ourCpuSeconds = 0;
+    double peerCpuSeconds = 0;
     qint64 ourBytes = 0;
     qint64 peerBytes = 0;
     int ourCopies = 0;
@@ -77,6 +90,15 @@ struct Figures {
     QHash<QString, qint64> ourSizes; // original path → our copy's bytes
     QString peerError;
 };
+
+// User and system CPU seconds used so far by this process, or by its waited-for children.
+double cpuSeconds(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 
 std::map<CompressionMethod, Figures>& figures()
 {
@@ -161,9 +183,11 @@ void BM_Ours(benchmark::State& state, CompressionMethod method)
             request.maxDimension = 2048;
         QElapsedTimer timer;
         timer.start();
+        const double cpu = cpuSeconds(RUSAGE_SELF);
         const QList<PhotoCompressionResult> results =
             PhotoCompressionBatch::run(service, request, QThread::idealThreadCount(), {}, {});
         f.ourSeconds = timer.nsecsElapsed() / 1e9;
+        f.ourCpuSeconds = cpuSeconds(RUSAGE_SELF) - cpu;
         f.ourCopies = 0;
         f.ourSizes.clear();
         for (const PhotoCompressionResult& result : results)
@@ -221,6 +245,7 @@ void BM_Peer(benchmark::State& state, CompressionMethod method)
         xargs.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QElapsedTimer timer;
         timer.start();
+        const double cpu = cpuSeconds(RUSAGE_CHILDREN);
         xargs.start("xargs", arguments);
         if (!xargs.waitForStarted()) {
             f.peerError = "xargs could not start";
@@ -231,6 +256,7 @@ void BM_Peer(benchmark::State& state, CompressionMethod method)
         xargs.closeWriteChannel();
         xargs.waitForFinished(-1);
         f.peerSeconds = timer.nsecsElapsed() / 1e9;
+        f.peerCpuSeconds = cpuSeconds(RUSAGE_CHILDREN) - cpu;
         if (xargs.exitStatus() != QProcess::NormalExit || xargs.exitCode() != 0) {
             f.peerError = "vips failed (make bench installs libvips-tools)";
             state.SkipWithError("vips failed");
@@ -256,6 +282,55 @@ void BM_Peer(benchmark::State& state, CompressionMethod method)
     }
     state.counters["photos/s"] = photos.size() / std::max(f.peerSeconds, 1e-9);
     removeCopies(folder);
+}
+
+struct ChurnFigures {
+    long runs = 0;
+    long failures = 0;
+    bool vectorLocked = false;
+    double seconds = 0;
+};
+
+ChurnFigures& churnFigures()
+{
+    static ChurnFigures f;
+    return f;
+}
+
+long churnCount()
+{
+    bool ok = false;
+    const long count = qEnvironmentVariable("ORVANTA_BENCH_CHURN").toLong(&ok);
+    return ok && count >= 0 ? count : 200'000;
+}
+
+// Many small downscales at once: each builds and drops the image library's run-time compiled
+// resize code, the work whose unlocked free in liborc used to crash a long run.
+void BM_VectorCodeChurn(benchmark::State& state)
+{
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    if (!test::patternImage(160, 120, 3).save(&buffer, "JPEG", 90)) {
+        state.SkipWithError("could not encode the picture");
+        return;
+    }
+    ChurnFigures& f = churnFigures();
+    f.vectorLocked = vectorCodeIsLocked();
+    const long total = churnCount();
+    const int threads = std::max(1, QThread::idealThreadCount());
+    for (auto _ : state) {
+        std::atomic<long> failures{0};
+        f.seconds = bench::spread(total, threads, [&](qsizetype i) {
+            CopyRequest request;
+            request.maxDimension = 40 + int(i % 61); // new resize kernels each time
+            if (!encodePhotoCopy(jpeg, nullptr, request))
+                ++failures;
+        });
+        f.runs = total;
+        f.failures = failures;
+    }
+    state.counters["downscales/s"] = double(f.runs) / std::max(f.seconds, 1e-9);
 }
 
 struct ScreenFigures {
@@ -401,10 +476,20 @@ void summary()
                     "ratio %.2f -> %s\n",
                     name, ours, f.ourCopies, peer, f.peerCopies, ours / peer,
                     ours >= peer ? "met" : "NOT met");
+        std::printf("%-10s CPU per photo ours %.1f ms, peer %.1f ms: ratio peer/ours %.2f\n", name,
+                    f.ourCpuSeconds * 1e3 / count, f.peerCpuSeconds * 1e3 / count,
+                    f.peerCpuSeconds / std::max(f.ourCpuSeconds, 1e-9));
         std::printf("%-10s bytes ours %lld, peer %lld: ratio %.4f (%+.2f %%) -> %s\n", name,
                     static_cast<long long>(f.ourBytes), static_cast<long long>(f.peerBytes), bytes,
                     (bytes - 1) * 100, std::abs(bytes - 1) <= 0.02 ? "met" : "NOT met");
     }
+
+    const ChurnFigures& c = churnFigures();
+    if (c.runs > 0)
+        std::printf("\n== %ld small downscales on %d threads in one process, vector paths %s: "
+                    "%ld failed, %.0f s -> %s\n",
+                    c.runs, QThread::idealThreadCount(), c.vectorLocked ? "on (locked)" : "off",
+                    c.failures, c.seconds, c.failures == 0 ? "survived" : "NOT met");
 }
 
 } // namespace
@@ -435,7 +520,12 @@ BENCHMARK_CAPTURE(BM_Peer, heif, CompressionMethod::heifConversion)
     ->UseRealTime()
     ->Unit(benchmark::kSecond);
 
+// Last: the photo figures come first.
+BENCHMARK(BM_VectorCodeChurn)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
 int main(int argc, char** argv)
 {
+    // As the application runs its decodes: side by side, one thread each.
+    ImageIo::setThreadsPerDecode(1);
     return bench::runGuiBenchmarks(argc, argv, summary);
 }

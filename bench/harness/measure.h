@@ -7,9 +7,12 @@
 #include <QList>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <functional>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -52,6 +55,22 @@ inline double percentile(std::vector<double> values, double p)
         std::min<double>(static_cast<double>(values.size() - 1),
                          std::ceil(p * static_cast<double>(values.size())) - 1));
     return values[index];
+}
+
+// Runs `work` over 0 … count-1 on `threads` threads, each taking the next index; seconds taken.
+inline double spread(qsizetype count, int threads, const std::function<void(qsizetype)>& work)
+{
+    std::atomic<qsizetype> next{0};
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back([&] {
+            for (qsizetype i = next++; i < count; i = next++)
+                work(i);
+        });
+    for (std::thread& worker : workers)
+        worker.join();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 } // namespace orvanta::bench

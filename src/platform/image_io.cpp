@@ -10,6 +10,7 @@
 #include "platform/jpeg_header.h"
 #include "platform/raw_image.h"
 #include "platform/regular_file.h"
+#include "platform/vector_code_lock.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -117,10 +118,10 @@ void ensureVips()
         vips_cache_set_max(0);
         vips_cache_set_max_mem(0);
         vips_leak_set(FALSE);
-        // The run-time compiled vector paths free their code through liborc, which is not safe
-        // while other threads free theirs: many decodes and shrinks at once crashed there. The
-        // plain C paths give the same images.
-        vips_vector_set_enabled(FALSE);
+        // liborc frees run-time compiled vector code without a lock, and many resizes at once
+        // crashed there. With every compile and free behind our lock the vector paths are
+        // safe; without it the plain C paths give all but the same images, only slower.
+        vips_vector_set_enabled(vectorCodeIsLocked() ? TRUE : FALSE);
         mapLargeBuffers();
     });
 }

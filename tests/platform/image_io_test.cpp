@@ -1,4 +1,5 @@
 #include "platform/image_io.h"
+#include "platform/vector_code_lock.h"
 #include "support/file_tree.h"
 #include "support/fixtures.h"
 
@@ -76,6 +77,13 @@ protected:
 TEST(ImageIoStart, TheDecodingLibraryIsStartedBeforeAnyImageIsRead)
 {
     EXPECT_NE(std::getenv("VIPSHOME"), nullptr);
+}
+
+// liborc frees compiled vector code without a lock of its own. libvips must reach the process's
+// lock instead; if a change of linking hid it, the vector paths would silently stay off.
+TEST(ImageIoStart, TheDecodingLibrarysVectorCodeIsCompiledAndFreedUnderOneLock)
+{
+    EXPECT_TRUE(vectorCodeIsLocked());
 }
 
 TEST_F(ImageIoTest, ReadsJpegPropertiesFromExifAndHeader)
