@@ -553,6 +553,11 @@ std::optional<qsizetype> AppState::photoPosition(const QString& id) const
     return m_markIndex.photoPosition(m_photos, id);
 }
 
+const QHash<QString, qsizetype>& AppState::photoPositions() const
+{
+    return m_markIndex.photoPositions(m_photos);
+}
+
 void AppState::announcePhotos()
 {
     const bool outer = std::exchange(m_flagsOnlyChange, false);

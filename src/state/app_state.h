@@ -444,6 +444,9 @@ public:
     // The first position of `id` in `photos`: O(1), after one O(n) pass following a structural
     // change.
     std::optional<qsizetype> photoPosition(const QString& id) const;
+    // Id → first position, for every listed id: for bulk work that looks up many ids, possibly
+    // from several threads at once. Valid until the list changes.
+    const QHash<QString, qsizetype>& photoPositions() const;
 
 Q_SIGNALS:
     void photoFlagsChanged(const QList<QString>& ids);

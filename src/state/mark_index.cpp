@@ -1,5 +1,7 @@
 #include "state/mark_index.h"
 
+#include "common/shared_stretches.h"
+
 #include <QSet>
 
 #include <algorithm>
@@ -138,6 +140,36 @@ const QHash<QString, qsizetype>& MarkIndex::photoPositions(const QList<PhotoItem
 {
     ensurePositions(photos);
     return m_positions;
+}
+
+std::vector<MarkIndex::Location> MarkIndex::locate(const QList<PhotoItem>& photos,
+                                                   const QList<PhotoGroup>& groups,
+                                                   const QList<QString>& ids)
+{
+    prepare(photos, groups);
+    constexpr qsizetype kStretch = 4096;
+    constexpr int kHelpers = 3;
+    std::vector<Location> found(static_cast<size_t>(ids.size()));
+    forEachStretch(ids.size(), kStretch, kHelpers, [&](qsizetype, qsizetype begin, qsizetype end) {
+        for (qsizetype i = begin; i < end; ++i) {
+            Location& where = found[static_cast<size_t>(i)];
+            if (const auto at = m_positions.constFind(ids[i]); at != m_positions.cend())
+                where.position = *at;
+            if (const auto at = m_slotHeads.constFind(ids[i]); at != m_slotHeads.cend())
+                where.slot = *at;
+        }
+    });
+    return found;
+}
+
+void MarkIndex::photoMarked(const QString& id, std::int64_t listSize, int groupCopies,
+                            std::int64_t groupSize)
+{
+    m_markedPhotos.reset();
+    if (m_listMarksValid)
+        m_listMarks.adjust(id, 1, listSize);
+    if (m_groupMarksValid)
+        m_groupMarks.adjust(id, groupCopies, groupSize);
 }
 
 bool MarkIndex::isLockedInList(const QList<PhotoItem>& photos, const QString& id)
