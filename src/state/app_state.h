@@ -621,6 +621,9 @@ private:
     std::uint64_t m_historySequence = 0;
     // Set while the field signals of a flags-only change are emitted.
     bool m_flagsOnlyChange = false;
+    // Counts every announced change of the list or the groups, so that a caller can tell
+    // whether a listener changed them while it announced its own.
+    quint64 m_announcements = 0;
 };
 
 } // namespace orvanta
