@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <functional>
 
 namespace orvanta {
@@ -20,6 +22,23 @@ void forEachStretch(
 constexpr qsizetype stretchCount(qsizetype count, qsizetype stretch)
 {
     return count <= 0 ? 0 : (count + stretch - 1) / stretch;
+}
+
+// Gives `list` storage of its own when it shares it with another list, copying the items in
+// stretches on several threads: a bulk write into a long list held elsewhere too (a finished
+// run keeps the list it compared) then costs a fraction of one copy on the calling thread.
+template <typename T>
+void detachInStretches(QList<T>& list, qsizetype stretch, int helpers)
+{
+    if (list.isDetached() || list.isEmpty())
+        return;
+    QList<T> own(list.size());
+    T* to = own.data();
+    const T* from = list.constData();
+    forEachStretch(list.size(), stretch, helpers, [&](qsizetype, qsizetype begin, qsizetype end) {
+        std::copy(from + begin, from + end, to + begin);
+    });
+    list = std::move(own);
 }
 
 } // namespace orvanta

@@ -624,6 +624,10 @@ private:
     // Counts every announced change of the list or the groups, so that a caller can tell
     // whether a listener changed them while it announced its own.
     quint64 m_announcements = 0;
+    // Bulk changes of the list share their work with this many helper threads, in stretches of
+    // this many photos.
+    static constexpr qsizetype kBulkStretch = 4096;
+    static constexpr int kBulkHelpers = 3;
 };
 
 } // namespace orvanta

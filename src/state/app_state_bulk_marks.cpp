@@ -1,6 +1,8 @@
 // Marking many photos at once, as the cleanup screens' "mark all" actions do.
 #include "state/app_state.h"
 
+#include "common/shared_stretches.h"
+
 namespace orvanta {
 
 QList<QString> AppState::markPhotos(const QList<QString>& photoIDs)
@@ -8,6 +10,7 @@ QList<QString> AppState::markPhotos(const QList<QString>& photoIDs)
     const std::vector<MarkIndex::Location> where = m_markIndex.locate(m_photos, m_groups, photoIDs);
     QList<QString> marked;
     bool groupsTouched = false;
+    bool detached = false;
     for (qsizetype i = 0; i < photoIDs.size(); ++i) {
         const MarkIndex::Location& at = where[static_cast<size_t>(i)];
         if (at.position < 0)
@@ -18,6 +21,8 @@ QList<QString> AppState::markPhotos(const QList<QString>& photoIDs)
             continue;
         const QString& id = photoIDs[i];
         const std::int64_t listSize = current.fileSize;
+        if (!std::exchange(detached, true))
+            detachInStretches(m_photos, kBulkStretch, kBulkHelpers);
         m_photos[at.position].isMarked = true;
         int groupCopies = 0;
         std::int64_t groupSize = 0;

@@ -311,6 +311,8 @@ void AppState::finishComparison(GroupList groups, const QHash<QString, QString>&
     // several threads, each writing its own photos. Meanwhile a thread of its own indexes the
     // groups, reading only them and the locks of the list (a shared list is copied first).
     std::atomic<bool> hashed = false;
+    if (!hashes.isEmpty())
+        detachInStretches(m_photos, kHashStretch, kHelpers);
     PhotoItem* items = hashes.isEmpty() ? nullptr : m_photos.data();
     const PhotoItem* current = m_photos.constData();
     const QHash<QString, qsizetype>& positions = m_markIndex.photoPositions(m_photos);

@@ -1,6 +1,8 @@
 // Writing fields of many listed photos by id, as the cleanup scans write back what they found.
 #include "state/app_state.h"
 
+#include "common/shared_stretches.h"
+
 namespace orvanta {
 
 QList<QString> AppState::modifyPhotosWithIDs(const QList<QString>& photoIDs,
@@ -15,6 +17,8 @@ QList<QString> AppState::modifyPhotosWithIDs(const QList<QString>& photoIDs,
         if (position < 0 || seen[static_cast<size_t>(position)])
             continue;
         seen[static_cast<size_t>(position)] = true;
+        if (changed.isEmpty())
+            detachInStretches(m_photos, kBulkStretch, kBulkHelpers);
         const QString& id = photoIDs[i];
         PhotoItem& item = m_photos[position];
         const bool wasMarked = item.isMarked, wasLocked = item.isLocked;
