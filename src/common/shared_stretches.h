@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 namespace orvanta {
 
@@ -32,13 +33,17 @@ void detachInStretches(QList<T>& list, qsizetype stretch, int helpers)
 {
     if (list.isDetached() || list.isEmpty())
         return;
-    QList<T> own(list.size());
-    T* to = own.data();
+    const qsizetype count = list.size();
+    // Fresh storage whose items the stretches construct in place, so that the first touch of
+    // its pages is shared out as well.
+    QArrayDataPointer<T> storage(QTypedArrayData<T>::allocate(count));
+    T* to = storage.data();
     const T* from = list.constData();
-    forEachStretch(list.size(), stretch, helpers, [&](qsizetype, qsizetype begin, qsizetype end) {
-        std::copy(from + begin, from + end, to + begin);
+    forEachStretch(count, stretch, helpers, [&](qsizetype, qsizetype begin, qsizetype end) {
+        std::uninitialized_copy(from + begin, from + end, to + begin);
     });
-    list = std::move(own);
+    storage.size = count;
+    list = QList<T>(std::move(storage));
 }
 
 } // namespace orvanta
