@@ -8,6 +8,7 @@ namespace orvanta {
 QList<QString> AppState::markPhotos(const QList<QString>& photoIDs)
 {
     const std::vector<MarkIndex::Location> where = m_markIndex.locate(m_photos, m_groups, photoIDs);
+    m_markIndex.reserveMarks(photoIDs.size());
     QList<QString> marked;
     bool groupsTouched = false;
     bool detached = false;

@@ -172,6 +172,14 @@ void MarkIndex::photoMarked(const QString& id, std::int64_t listSize, int groupC
         m_groupMarks.adjust(id, groupCopies, groupSize);
 }
 
+void MarkIndex::reserveMarks(qsizetype count)
+{
+    if (m_listMarksValid)
+        m_listMarks.reserve(m_listMarks.count() + count);
+    if (m_groupMarksValid)
+        m_groupMarks.reserve(m_groupMarks.count() + count);
+}
+
 bool MarkIndex::isLockedInList(const QList<PhotoItem>& photos, const QString& id)
 {
     const auto position = photoPosition(photos, id);

@@ -91,6 +91,8 @@ public:
     // the next reader does not recount the whole list.
     void photoMarked(const QString& id, std::int64_t listSize, int groupCopies,
                      std::int64_t groupSize);
+    // Before up to `count` calls of photoMarked: the counts make room at once.
+    void reserveMarks(qsizetype count);
 
     // True when the first list copy of `id` is locked.
     bool isLockedInList(const QList<PhotoItem>& photos, const QString& id);

@@ -43,6 +43,9 @@ public:
         }
     }
 
+    // Room for `count` ids without growing, before a bulk change adjusts that many.
+    void reserve(qsizetype count) { m_entries.reserve(count); }
+
     qsizetype count() const { return m_entries.size(); }
     std::int64_t totalSize() const { return m_totalSize; }
 
