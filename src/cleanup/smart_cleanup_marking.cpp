@@ -171,11 +171,11 @@ QList<QString> markAllRecommended(AppState& appState, const CleanupSummary& summ
     return appState.markPhotos(recommendedMarksOf(appState, summary, lists));
 }
 
-QList<PhotoGroup> listedGroups(const AppState& appState, const QList<PhotoGroup>& groups)
+QList<PhotoGroup> listedGroups(const AppState& appState, QList<PhotoGroup> groups)
 {
     const QHash<QString, qsizetype>& positions = appState.photoPositions();
     const QList<PhotoItem>& photos = appState.photos();
-    QList<PhotoGroup> kept = groups;
+    QList<PhotoGroup> kept = std::move(groups);
     PhotoGroup* writable = kept.data();
     forEachStretch(kept.size(), kGroupStretch, kHelpers,
                    [&](qsizetype, qsizetype begin, qsizetype end) {

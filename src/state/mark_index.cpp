@@ -110,16 +110,14 @@ MarkIndex::indexGroups(const QList<PhotoGroup>& groups,
         const QList<PhotoItem>& members = groups[g].photos;
         for (qsizetype p = 0; p < members.size(); ++p) {
             const PhotoItem& copy = members[p];
-            auto head = index.slotHeads.find(copy.id);
-            const qsizetype previous = head == index.slotHeads.end() ? -1 : *head;
+            // One lookup whether the id is new or not: the hash grows by one exactly for a new id.
+            const qsizetype known = index.slotHeads.size();
+            qsizetype& head = index.slotHeads[copy.id];
+            const qsizetype previous = index.slotHeads.size() == known ? head : -1;
             const bool first =
                 previous < 0 || index.slots[static_cast<size_t>(previous)].group != g;
             index.slots.push_back(GroupSlot{g, p, previous, first});
-            const auto slot = static_cast<qsizetype>(index.slots.size() - 1);
-            if (head == index.slotHeads.end())
-                index.slotHeads.insert(copy.id, slot);
-            else
-                *head = slot;
+            head = static_cast<qsizetype>(index.slots.size() - 1);
             if (lockedInList && copy.isMarked && !copy.isLocked && !lockedInList(copy.id))
                 index.marks.adjust(copy.id, 1, copy.fileSize);
         }
