@@ -6,7 +6,7 @@
 //  - Live Photo detection over small files (10 % with the maker note's entry 17, 10 % with a
 //    movie beside them) against `exiftool -fast -r -ContentIdentifier`;
 //  - the screens over 100,000 items: a scroll paint of the blurry grid, a threshold step, and
-//    writing back 20,000 found screenshots with the browser's list model connected.
+//    writing back 20,000 found screenshots with the browser and the sidebar connected.
 // File counts can be lowered for a quick look: ORVANTA_BENCH_BLUR_FILES, ORVANTA_BENCH_LIVE_FILES.
 #include "cleanup/live_photo_scan.h"
 #include "comparison/blur_detection_service.h"
@@ -16,10 +16,11 @@
 #include "state/app_state.h"
 #include "support/fixtures.h"
 #include "support/real_photos.h"
-#include "ui/browse/photo_list_model.h"
+#include "ui/browse/photo_browser_view.h"
 #include "ui/browse/thumbnail_source.h"
 #include "ui/cleanup/blurry_photos_view.h"
 #include "ui/cleanup/captioned_tile_grid_view.h"
+#include "ui/shell/sidebar_view.h"
 
 #include "harness/run_benchmarks.h"
 #include "harness/run_gui_benchmarks.h"
@@ -487,18 +488,26 @@ void BM_ScreenshotWriteBack(benchmark::State& state)
             item.id = QStringLiteral("p%1").arg(i);
             item.fileName = QStringLiteral("Screenshot %1.png").arg(i);
             item.mediaType = PhotoItem::MediaType::image;
+            item.isMarked = i % 7 == 0; // the sidebar counts marks
             photos.append(item);
             if (i % 5 == 0)
                 found.append(item.id);
         }
         appState.setPhotos(photos);
-        PhotoListModel model(appState);
+        SidebarView sidebar(appState, true);
+        PhotoBrowserView browser(appState);
+        sidebar.resize(200, 900);
+        browser.resize(1080, 900);
+        sidebar.show();
+        browser.show();
+        QApplication::processEvents();
         state.ResumeTiming();
         QElapsedTimer timer;
         timer.start();
         appState.modifyPhotosWithIDs(found, [](PhotoItem& item) {
             item.mediaSubtype = PhotoItem::MediaSubtype::screenshot;
         });
+        QApplication::processEvents();
         g.writeBackMs = std::max(g.writeBackMs, timer.nsecsElapsed() / 1e6);
     }
     state.counters["write_back_ms"] = g.writeBackMs;

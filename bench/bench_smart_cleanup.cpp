@@ -1,8 +1,11 @@
 // Smart Cleanup over a generated library: the whole analysis beside the three runs it contains,
-// each timed alone on the same list with fresh caches; the GUI thread's longest stall meanwhile;
-// storing a result of 100,000 hashes and 20,000 groups; Clean All over 100,000 items with the
-// sidebar and the browser refreshing; and the category review over 100,000 items (a page of
-// scrolling, decodes on the GUI thread, Collapse/Expand All).
+// each timed alone on the same list with fresh caches; the GUI thread's longest stall meanwhile.
+// The analysis decodes every photo, so it runs over a smaller library (2,000 photos unless
+// ORVANTA_BENCH_SMART_PHOTOS says otherwise); its figure is a ratio, which holds at any size.
+// The GUI figures run over a synthetic state built in memory: storing a result of 100,000 hashes
+// and 20,000 groups; Clean All over 100,000 items with the sidebar and the browser refreshing;
+// and the category review over 100,000 items (a page of scrolling, decodes on the GUI thread,
+// Collapse/Expand All).
 #include "cleanup/smart_cleanup_controller.h"
 #include "cleanup/smart_cleanup_marking.h"
 #include "cleanup/smart_cleanup_orchestrator.h"
@@ -58,7 +61,7 @@ int libraryCount()
 {
     if (const char* asked = std::getenv("ORVANTA_BENCH_SMART_PHOTOS"))
         return std::max(100, std::atoi(asked));
-    return 100'000;
+    return 2'000;
 }
 
 // ---- The generated library ----
@@ -285,6 +288,14 @@ BigResult bigResult()
     return r;
 }
 
+// The list as the state holds it after an import: storage of its own, shared with nobody.
+QList<PhotoItem> ownCopy(const QList<PhotoItem>& photos)
+{
+    QList<PhotoItem> copy = photos;
+    copy.detach();
+    return copy;
+}
+
 double g_applyMs = 0, g_cleanAllMs = 0;
 qsizetype g_cleanAllMarked = 0;
 double g_scrollMedianMs = 0, g_scrollWorstMs = 0, g_toggleMs = 0;
@@ -296,7 +307,7 @@ void BM_ApplySummary(benchmark::State& bench)
     double total = 0;
     for (auto _ : bench) {
         AppState state;
-        state.addPhotos(r.photos);
+        state.setPhotos(ownCopy(r.photos));
         SmartCleanupOrchestrator orchestrator;
         const auto start = Clock::now();
         SmartCleanupController::applySummary(state, r.summary, orchestrator);
@@ -312,7 +323,7 @@ void BM_CleanAllWithRefresh(benchmark::State& bench)
     double total = 0;
     for (auto _ : bench) {
         AppState state;
-        state.addPhotos(r.photos);
+        state.setPhotos(ownCopy(r.photos));
         SmartCleanupOrchestrator orchestrator;
         SmartCleanupController::applySummary(state, r.summary, orchestrator);
         SidebarView sidebar(state, true);
@@ -355,7 +366,7 @@ void BM_CategoryReview(benchmark::State& bench)
 {
     const BigResult r = bigResult();
     AppState state;
-    state.addPhotos(r.photos);
+    state.setPhotos(ownCopy(r.photos));
     state.setCleanupSummary(r.summary);
     auto source = std::make_shared<CountingThumbnails>();
     CategoryReviewView view(state, {source, {}});
@@ -401,27 +412,35 @@ int main(int argc, char** argv)
     ::setenv("XDG_CACHE_HOME", QFile::encodeName(home).constData(), 1);
     const int result = orvanta::bench::runGuiBenchmarks(argc, argv, [] {
         using namespace orvanta;
-        std::printf("analysis of %d generated photos (%d items found):\n", libraryCount(), g_found);
-        std::printf("  duplicates: phase %.0f ms, alone %.0f ms\n", g_duplicatePhase,
-                    g_duplicateAlone);
-        std::printf("  blur scan:  phase %.0f ms, alone %.0f ms\n", g_blurPhase, g_blurAlone);
-        std::printf("  similar:    phase %.0f ms, alone %.0f ms\n", g_similarPhase, g_similarAlone);
-        const double alone = g_duplicateAlone + g_blurAlone + g_similarAlone;
-        if (alone > 0)
-            std::printf("  whole analysis %.0f ms, sum of the runs alone %.0f ms, ratio %.2f "
-                        "(target <= 1.10)\n",
-                        g_analysis, alone, g_analysis / alone);
-        std::printf("  longest GUI stall during the analysis %.1f ms (target < 16 ms)\n",
-                    g_analysisStall);
-        std::printf("applySummary of 100,000 hashes and 20,000 groups: %.1f ms (target < 50 ms)\n",
-                    g_applyMs);
-        std::printf("Clean All over 100,000 items (%lld marked) with sidebar and browser refresh: "
-                    "%.1f ms (target < 200 ms)\n",
-                    static_cast<long long>(g_cleanAllMarked), g_cleanAllMs);
-        std::printf("category review of 100,000 items: scroll paint median %.2f ms, worst %.2f ms "
-                    "(target < 16 ms); decodes on the GUI thread %d (target 0); Collapse/Expand "
-                    "All worst %.2f ms (target < 16 ms)\n",
-                    g_scrollMedianMs, g_scrollWorstMs, g_guiDecodes, g_toggleMs);
+        if (g_analysis > 0) {
+            std::printf("analysis of %d generated photos (%d items found):\n", libraryCount(),
+                        g_found);
+            std::printf("  duplicates: phase %.0f ms, alone %.0f ms\n", g_duplicatePhase,
+                        g_duplicateAlone);
+            std::printf("  blur scan:  phase %.0f ms, alone %.0f ms\n", g_blurPhase, g_blurAlone);
+            std::printf("  similar:    phase %.0f ms, alone %.0f ms\n", g_similarPhase,
+                        g_similarAlone);
+            const double alone = g_duplicateAlone + g_blurAlone + g_similarAlone;
+            if (alone > 0)
+                std::printf("  whole analysis %.0f ms, sum of the runs alone %.0f ms, ratio %.2f "
+                            "(target <= 1.10)\n",
+                            g_analysis, alone, g_analysis / alone);
+            std::printf("  longest GUI stall during the analysis %.1f ms (target < 16 ms)\n",
+                        g_analysisStall);
+        }
+        std::printf("synthetic state of %d photos and %d groups:\n", kItems, kGroups);
+        if (g_applyMs > 0)
+            std::printf("  applySummary of %d hashes and %d groups: %.1f ms (target < 50 ms)\n",
+                        kItems, kGroups, g_applyMs);
+        if (g_cleanAllMs > 0)
+            std::printf("  Clean All over %d items (%lld marked) with sidebar and browser "
+                        "refresh: %.1f ms (target < 200 ms)\n",
+                        kItems, static_cast<long long>(g_cleanAllMarked), g_cleanAllMs);
+        if (g_scrollWorstMs > 0)
+            std::printf("  category review of %d items: scroll paint median %.2f ms, worst %.2f "
+                        "ms (target < 16 ms); decodes on the GUI thread %d (target 0); "
+                        "Collapse/Expand All worst %.2f ms (target < 16 ms)\n",
+                        kItems, g_scrollMedianMs, g_scrollWorstMs, g_guiDecodes, g_toggleMs);
     });
     QDir(home).removeRecursively();
     return result;

@@ -161,7 +161,7 @@ void SmartCleanupController::applySummary(AppState& appState, const CleanupSumma
         appState.setBlurScoreVersion(4);
     }
     if (!joined.isEmpty())
-        appState.finishComparison(smart_cleanup::listedGroups(appState, joined),
+        appState.finishComparison(smart_cleanup::listedGroups(appState, std::move(joined)),
                                   summary.computedHashes);
 }
 

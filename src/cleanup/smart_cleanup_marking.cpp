@@ -1,76 +1,160 @@
 #include "cleanup/smart_cleanup_marking.h"
 
+#include "common/shared_stretches.h"
 #include "state/app_state.h"
 
 #include <QHash>
-#include <QSet>
 
+#include <algorithm>
+#include <span>
 #include <vector>
 
 namespace orvanta::smart_cleanup {
 
 namespace {
 
-// Which summary groups hold each photo, and how many of each group's listed photos are unmarked.
-struct GroupGuard {
-    QHash<QString, std::vector<qsizetype>> groupsOf;
-    std::vector<int> unmarked;
+// A hundred thousand lookups by id are shared with a few helper threads.
+constexpr qsizetype kLookupStretch = 4096;
+constexpr qsizetype kGroupStretch = 1024;
+constexpr int kHelpers = 3;
 
+// Where each of `items` sits in the list, or -1 when it is not listed.
+std::vector<qsizetype> positionsOf(const QHash<QString, qsizetype>& positions,
+                                   std::span<const PhotoItem* const> items)
+{
+    std::vector<qsizetype> found(items.size(), -1);
+    forEachStretch(qsizetype(items.size()), kLookupStretch, kHelpers,
+                   [&](qsizetype, qsizetype begin, qsizetype end) {
+                       for (qsizetype i = begin; i < end; ++i) {
+                           const auto at = positions.constFind(items[std::size_t(i)]->id);
+                           if (at != positions.cend())
+                               found[std::size_t(i)] = *at;
+                       }
+                   });
+    return found;
+}
+
+// Which summary groups hold each listed photo (by list position), and how many of each group's
+// listed photos are unmarked.
+class GroupGuard {
+public:
     GroupGuard(const AppState& appState, const CleanupSummary& summary)
+        : m_head(std::size_t(appState.photos().size()), -1)
     {
-        const qsizetype count = summary.duplicateGroups.size() + summary.similarGroups.size();
-        unmarked.assign(std::size_t(count), 0);
+        std::vector<const PhotoItem*> copies;
+        std::vector<qsizetype> groupOf;
         qsizetype g = 0;
         for (const auto* groups : {&summary.duplicateGroups, &summary.similarGroups})
             for (const PhotoGroup& group : *groups) {
                 for (const PhotoItem& copy : group.photos) {
-                    auto& holders = groupsOf[copy.id];
-                    if (!holders.empty() && holders.back() == g)
-                        continue; // the same photo twice in one group counts once
-                    holders.push_back(g);
-                    const PhotoItem* listed = appState.photoWithID(copy.id);
-                    if (listed && !listed->isMarked)
-                        ++unmarked[std::size_t(g)];
+                    copies.push_back(&copy);
+                    groupOf.push_back(g);
                 }
                 ++g;
             }
+        m_unmarked.assign(std::size_t(g), 0);
+        const std::vector<qsizetype> at = positionsOf(appState.photoPositions(), copies);
+        const QList<PhotoItem>& photos = appState.photos();
+        for (std::size_t c = 0; c < copies.size(); ++c) {
+            const qsizetype position = at[c];
+            if (position < 0)
+                continue; // an unlisted photo is never marked here
+            qsizetype& head = m_head[std::size_t(position)];
+            if (head >= 0 && m_links[std::size_t(head)].group == groupOf[c])
+                continue; // the same photo twice in one group counts once
+            m_links.push_back(Link{groupOf[c], head});
+            head = qsizetype(m_links.size()) - 1;
+            if (!photos[position].isMarked)
+                ++m_unmarked[std::size_t(groupOf[c])];
+        }
     }
 
-    // Marks `id` unless that leaves one of its groups without an unmarked listed photo.
-    bool take(const QString& id)
+    // Marks the photo at `position` unless that leaves one of its groups without an unmarked
+    // listed photo.
+    bool take(qsizetype position)
     {
-        const auto found = groupsOf.constFind(id);
-        if (found == groupsOf.cend())
-            return true;
-        for (qsizetype g : *found)
-            if (unmarked[std::size_t(g)] <= 1)
+        const qsizetype head = m_head[std::size_t(position)];
+        for (qsizetype l = head; l >= 0; l = m_links[std::size_t(l)].next)
+            if (m_unmarked[std::size_t(m_links[std::size_t(l)].group)] <= 1)
                 return false;
-        for (qsizetype g : *found)
-            --unmarked[std::size_t(g)];
+        for (qsizetype l = head; l >= 0; l = m_links[std::size_t(l)].next)
+            --m_unmarked[std::size_t(m_links[std::size_t(l)].group)];
         return true;
     }
+
+private:
+    struct Link {
+        qsizetype group = 0;
+        qsizetype next = -1;
+    };
+    std::vector<qsizetype> m_head;
+    std::vector<Link> m_links;
+    std::vector<int> m_unmarked;
 };
+
+QList<QString> recommendedMarksOf(const AppState& appState, const CleanupSummary& summary,
+                                  std::span<const QList<PhotoItem>* const> lists)
+{
+    std::vector<const PhotoItem*> items;
+    for (const QList<PhotoItem>* list : lists)
+        for (const PhotoItem& item : *list)
+            items.push_back(&item);
+    const std::vector<qsizetype> at = positionsOf(appState.photoPositions(), items);
+    const QList<PhotoItem>& photos = appState.photos();
+    GroupGuard guard(appState, summary);
+    std::vector<bool> chosen(std::size_t(photos.size()), false);
+    QList<QString> ids;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const PhotoItem& item = *items[i];
+        const qsizetype position = at[i];
+        if (item.isLocked || item.isFavorite || position < 0 || chosen[std::size_t(position)])
+            continue;
+        const PhotoItem& listed = photos[position];
+        if (listed.isMarked || listed.isLocked || !guard.take(position))
+            continue;
+        chosen[std::size_t(position)] = true;
+        ids.append(item.id);
+    }
+    return ids;
+}
+
+// `group` as the list has it now. Its photos stay shared with the group it was copied from
+// while every one of them is listed with the flags it has there.
+void keepListed(PhotoGroup& group, const QHash<QString, qsizetype>& positions,
+                const QList<PhotoItem>& photos)
+{
+    const QList<PhotoItem>& members = std::as_const(group.photos);
+    const auto listed = [&](const PhotoItem& member) -> const PhotoItem* {
+        const auto found = positions.constFind(member.id);
+        return found == positions.cend() ? nullptr : &photos[*found];
+    };
+    const bool current = std::all_of(members.cbegin(), members.cend(), [&](const PhotoItem& m) {
+        const PhotoItem* now = listed(m);
+        return now && now->isMarked == m.isMarked && now->isLocked == m.isLocked;
+    });
+    if (current)
+        return;
+    QList<PhotoItem> kept;
+    kept.reserve(members.size());
+    for (const PhotoItem& member : members) {
+        const PhotoItem* now = listed(member);
+        if (!now)
+            continue;
+        PhotoItem copy = member;
+        copy.isMarked = now->isMarked;
+        copy.isLocked = now->isLocked;
+        kept.append(std::move(copy));
+    }
+    group.photos = std::move(kept);
+}
 
 } // namespace
 
 QList<QString> recommendedMarks(const AppState& appState, const CleanupSummary& summary,
                                 const QList<PhotoItem>& items)
 {
-    GroupGuard guard(appState, summary);
-    QSet<QString> chosen;
-    QList<QString> ids;
-    for (const PhotoItem& item : items) {
-        if (item.isLocked || item.isFavorite || chosen.contains(item.id))
-            continue;
-        const PhotoItem* listed = appState.photoWithID(item.id);
-        if (!listed || listed->isMarked || listed->isLocked)
-            continue;
-        if (!guard.take(item.id))
-            continue;
-        chosen.insert(item.id);
-        ids.append(item.id);
-    }
-    return ids;
+    const QList<PhotoItem>* lists[] = {&items};
+    return recommendedMarksOf(appState, summary, lists);
 }
 
 QList<QString> markRecommended(AppState& appState, const CleanupSummary& summary,
@@ -81,32 +165,24 @@ QList<QString> markRecommended(AppState& appState, const CleanupSummary& summary
 
 QList<QString> markAllRecommended(AppState& appState, const CleanupSummary& summary)
 {
-    QList<PhotoItem> items;
+    std::vector<const QList<PhotoItem>*> lists;
     for (const CleanupCategoryEntry& entry : summary.categories)
-        items.append(entry.items);
-    return markRecommended(appState, summary, items);
+        lists.push_back(&entry.items);
+    return appState.markPhotos(recommendedMarksOf(appState, summary, lists));
 }
 
-QList<PhotoGroup> listedGroups(const AppState& appState, const QList<PhotoGroup>& groups)
+QList<PhotoGroup> listedGroups(const AppState& appState, QList<PhotoGroup> groups)
 {
-    QList<PhotoGroup> kept;
-    kept.reserve(groups.size());
-    for (const PhotoGroup& group : groups) {
-        PhotoGroup copy = group;
-        copy.photos.clear();
-        copy.photos.reserve(group.photos.size());
-        for (const PhotoItem& member : group.photos) {
-            const PhotoItem* listed = appState.photoWithID(member.id);
-            if (!listed)
-                continue;
-            PhotoItem current = member;
-            current.isMarked = listed->isMarked;
-            current.isLocked = listed->isLocked;
-            copy.photos.append(std::move(current));
-        }
-        if (copy.photos.size() >= 2)
-            kept.append(std::move(copy));
-    }
+    const QHash<QString, qsizetype>& positions = appState.photoPositions();
+    const QList<PhotoItem>& photos = appState.photos();
+    QList<PhotoGroup> kept = std::move(groups);
+    PhotoGroup* writable = kept.data();
+    forEachStretch(kept.size(), kGroupStretch, kHelpers,
+                   [&](qsizetype, qsizetype begin, qsizetype end) {
+                       for (qsizetype g = begin; g < end; ++g)
+                           keepListed(writable[g], positions, photos);
+                   });
+    kept.removeIf([](const PhotoGroup& group) { return group.photos.size() < 2; });
     return kept;
 }
 

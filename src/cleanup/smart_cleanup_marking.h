@@ -30,6 +30,6 @@ QList<QString> markAllRecommended(AppState& appState, const CleanupSummary& summ
 
 // `groups` as the list has them now: only photos still listed, each with the list's current
 // mark and lock; groups left with fewer than two photos are dropped.
-QList<PhotoGroup> listedGroups(const AppState& appState, const QList<PhotoGroup>& groups);
+QList<PhotoGroup> listedGroups(const AppState& appState, QList<PhotoGroup> groups);
 
 } // namespace orvanta::smart_cleanup

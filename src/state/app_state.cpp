@@ -553,8 +553,14 @@ std::optional<qsizetype> AppState::photoPosition(const QString& id) const
     return m_markIndex.photoPosition(m_photos, id);
 }
 
+const QHash<QString, qsizetype>& AppState::photoPositions() const
+{
+    return m_markIndex.photoPositions(m_photos);
+}
+
 void AppState::announcePhotos()
 {
+    ++m_announcements;
     const bool outer = std::exchange(m_flagsOnlyChange, false);
     Q_EMIT photosChanged();
     m_flagsOnlyChange = outer;
@@ -562,6 +568,7 @@ void AppState::announcePhotos()
 
 void AppState::announceGroups()
 {
+    ++m_announcements;
     const bool outer = std::exchange(m_flagsOnlyChange, false);
     Q_EMIT groupsChanged();
     m_flagsOnlyChange = outer;
@@ -569,6 +576,7 @@ void AppState::announceGroups()
 
 void AppState::announceFlags(const QList<QString>& ids, bool photos, bool groups)
 {
+    ++m_announcements;
     if (!ids.isEmpty())
         Q_EMIT photoFlagsChanged(ids);
     // A structural change made by a receiver in between announces itself as such.

@@ -444,6 +444,9 @@ public:
     // The first position of `id` in `photos`: O(1), after one O(n) pass following a structural
     // change.
     std::optional<qsizetype> photoPosition(const QString& id) const;
+    // Id → first position, for every listed id: for bulk work that looks up many ids, possibly
+    // from several threads at once. Valid until the list changes.
+    const QHash<QString, qsizetype>& photoPositions() const;
 
 Q_SIGNALS:
     void photoFlagsChanged(const QList<QString>& ids);
@@ -618,6 +621,13 @@ private:
     std::uint64_t m_historySequence = 0;
     // Set while the field signals of a flags-only change are emitted.
     bool m_flagsOnlyChange = false;
+    // Counts every announced change of the list or the groups, so that a caller can tell
+    // whether a listener changed them while it announced its own.
+    quint64 m_announcements = 0;
+    // Bulk changes of the list share their work with this many helper threads, in stretches of
+    // this many photos.
+    static constexpr qsizetype kBulkStretch = 4096;
+    static constexpr int kBulkHelpers = 3;
 };
 
 } // namespace orvanta

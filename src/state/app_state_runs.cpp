@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <stop_token>
+#include <thread>
 
 namespace orvanta {
 
@@ -280,27 +281,6 @@ void AppState::copyProgress(const ComparisonEngine& engine)
 void AppState::finishComparison(GroupList groups, const QHash<QString, QString>& hashes,
                                 const QList<const PhotoList*>& alsoListed)
 {
-    // The hashes go into the list as it is now, in one change; a long list in stretches on
-    // several threads, each writing its own photos.
-    std::atomic<bool> hashed = false;
-    if (!hashes.isEmpty()) {
-        PhotoItem* items = m_photos.data();
-        forEachStretch(m_photos.size(), kHashStretch, kHelpers,
-                       [&](qsizetype, qsizetype begin, qsizetype end) {
-                           for (qsizetype i = begin; i < end; ++i) {
-                               const auto found = hashes.constFind(items[i].id);
-                               if (found == hashes.cend() || items[i].sha256 == *found)
-                                   continue;
-                               items[i].sha256 = *found;
-                               hashed = true;
-                           }
-                       });
-    }
-    if (hashed) {
-        m_markIndex.marksChanged();
-        announcePhotos();
-    }
-
     // One walk over the groups, in stretches on several threads, each writing its own groups:
     // photos that left the list while the run went on leave the groups too, and copies of
     // photos locked in the list meanwhile are locked and unmarked.
@@ -308,21 +288,66 @@ void AppState::finishComparison(GroupList groups, const QHash<QString, QString>&
     for (const PhotoList* list : alsoListed)
         for (const PhotoItem& item : *list)
             otherListed.insert(item.id);
-    const QHash<QString, qsizetype>& positions = m_markIndex.photoPositions(m_photos);
-    const PhotoList& listed = m_photos;
-    const auto listedAt = [&](const QString& id) -> std::optional<qsizetype> {
-        const auto found = positions.constFind(id);
-        if (found != positions.cend())
-            return *found;
-        return otherListed.contains(id) ? std::optional<qsizetype>(-1) : std::nullopt;
+    const auto keepListed = [&](GroupList& kept) {
+        const QHash<QString, qsizetype>& positions = m_markIndex.photoPositions(m_photos);
+        const PhotoList& listed = m_photos;
+        const auto listedAt = [&](const QString& id) -> std::optional<qsizetype> {
+            const auto found = positions.constFind(id);
+            if (found != positions.cend())
+                return *found;
+            return otherListed.contains(id) ? std::optional<qsizetype>(-1) : std::nullopt;
+        };
+        PhotoGroup* writable = kept.data();
+        forEachStretch(kept.size(), kGroupStretch, kHelpers,
+                       [&](qsizetype, qsizetype begin, qsizetype end) {
+                           for (qsizetype g = begin; g < end; ++g)
+                               keepListedMembers(writable[g], listed, listedAt);
+                       });
+        kept.removeIf([](const PhotoGroup& group) { return group.photos.size() < 2; });
     };
-    PhotoGroup* writable = groups.data();
-    forEachStretch(groups.size(), kGroupStretch, kHelpers,
-                   [&](qsizetype, qsizetype begin, qsizetype end) {
-                       for (qsizetype g = begin; g < end; ++g)
-                           keepListedMembers(writable[g], listed, listedAt);
-                   });
-    groups.removeIf([](const PhotoGroup& group) { return group.photos.size() < 2; });
+    keepListed(groups);
+
+    // The hashes go into the list as it is now, in one change; a long list in stretches on
+    // several threads, each writing its own photos. Meanwhile a thread of its own indexes the
+    // groups, reading only them and the locks of the list (a shared list is copied first).
+    std::atomic<bool> hashed = false;
+    if (!hashes.isEmpty())
+        detachInStretches(m_photos, kHashStretch, kHelpers);
+    PhotoItem* items = hashes.isEmpty() ? nullptr : m_photos.data();
+    const PhotoItem* current = m_photos.constData();
+    const QHash<QString, qsizetype>& positions = m_markIndex.photoPositions(m_photos);
+    MarkIndex::GroupIndex index;
+    {
+        std::jthread indexer([&] {
+            index = MarkIndex::indexGroups(groups, [&](const QString& id) {
+                const auto found = positions.constFind(id);
+                return found != positions.cend() && current[*found].isLocked;
+            });
+        });
+        if (items)
+            forEachStretch(m_photos.size(), kHashStretch, kHelpers,
+                           [&](qsizetype, qsizetype begin, qsizetype end) {
+                               for (qsizetype i = begin; i < end; ++i) {
+                                   const auto found = hashes.constFind(items[i].id);
+                                   if (found == hashes.cend() || items[i].sha256 == *found)
+                                       continue;
+                                   items[i].sha256 = *found;
+                                   hashed = true;
+                               }
+                           });
+    }
+    const quint64 announced = m_announcements;
+    if (hashed) {
+        m_markIndex.marksChanged();
+        announcePhotos();
+    }
+    if (m_announcements == announced + (hashed ? 1 : 0)) {
+        storeGroups(std::move(groups), std::move(index));
+        return;
+    }
+    // A listener changed the list or the groups meanwhile: the groups follow the list as it is
+    // now, indexed against it.
+    keepListed(groups);
     storeGroups(std::move(groups));
 }
 

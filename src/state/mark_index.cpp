@@ -1,5 +1,7 @@
 #include "state/mark_index.h"
 
+#include "common/shared_stretches.h"
+
 #include <QSet>
 
 #include <algorithm>
@@ -109,16 +111,14 @@ MarkIndex::indexGroups(const QList<PhotoGroup>& groups,
         const QList<PhotoItem>& members = groups[g].photos;
         for (qsizetype p = 0; p < members.size(); ++p) {
             const PhotoItem& copy = members[p];
-            auto head = index.slotHeads.find(copy.id);
-            const qsizetype previous = head == index.slotHeads.end() ? -1 : *head;
+            // One lookup whether the id is new or not: the hash grows by one exactly for a new id.
+            const qsizetype known = index.slotHeads.size();
+            qsizetype& head = index.slotHeads[copy.id];
+            const qsizetype previous = index.slotHeads.size() == known ? head : -1;
             const bool first =
                 previous < 0 || index.slots[static_cast<size_t>(previous)].group != g;
             index.slots.push_back(GroupSlot{g, p, previous, first});
-            const auto slot = static_cast<qsizetype>(index.slots.size() - 1);
-            if (head == index.slotHeads.end())
-                index.slotHeads.insert(copy.id, slot);
-            else
-                *head = slot;
+            head = static_cast<qsizetype>(index.slots.size() - 1);
             if (lockedInList && copy.isMarked && !copy.isLocked && !lockedInList(copy.id))
                 index.marks.adjust(copy.id, 1, copy.fileSize);
         }
@@ -139,6 +139,44 @@ const QHash<QString, qsizetype>& MarkIndex::photoPositions(const QList<PhotoItem
 {
     ensurePositions(photos);
     return m_positions;
+}
+
+std::vector<MarkIndex::Location> MarkIndex::locate(const QList<PhotoItem>& photos,
+                                                   const QList<PhotoGroup>& groups,
+                                                   const QList<QString>& ids)
+{
+    prepare(photos, groups);
+    constexpr qsizetype kStretch = 4096;
+    constexpr int kHelpers = 3;
+    std::vector<Location> found(static_cast<size_t>(ids.size()));
+    forEachStretch(ids.size(), kStretch, kHelpers, [&](qsizetype, qsizetype begin, qsizetype end) {
+        for (qsizetype i = begin; i < end; ++i) {
+            Location& where = found[static_cast<size_t>(i)];
+            if (const auto at = m_positions.constFind(ids[i]); at != m_positions.cend())
+                where.position = *at;
+            if (const auto at = m_slotHeads.constFind(ids[i]); at != m_slotHeads.cend())
+                where.slot = *at;
+        }
+    });
+    return found;
+}
+
+void MarkIndex::photoMarked(const QString& id, std::int64_t listSize, int groupCopies,
+                            std::int64_t groupSize)
+{
+    m_markedPhotos.reset();
+    if (m_listMarksValid)
+        m_listMarks.adjust(id, 1, listSize);
+    if (m_groupMarksValid)
+        m_groupMarks.adjust(id, groupCopies, groupSize);
+}
+
+void MarkIndex::reserveMarks(qsizetype count)
+{
+    if (m_listMarksValid)
+        m_listMarks.reserve(m_listMarks.count() + count);
+    if (m_groupMarksValid)
+        m_groupMarks.reserve(m_groupMarks.count() + count);
 }
 
 bool MarkIndex::isLockedInList(const QList<PhotoItem>& photos, const QString& id)

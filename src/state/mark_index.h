@@ -57,6 +57,8 @@ public:
     void adoptGroups(GroupIndex index);
     // Flags changed in bulk: counts are stale, positions still hold.
     void marksChanged();
+    // Fields other than the flags and sizes of listed photos changed: counts still hold.
+    void photosEdited() { m_markedPhotos.reset(); }
     // Every mark was cleared, in the list and in the groups.
     void marksCleared();
     // Builds the lookups now rather than on the next toggle.
@@ -67,6 +69,31 @@ public:
     // Id → first position, for every id of the list; valid until the list changes. Reading it
     // from several threads at once is safe.
     const QHash<QString, qsizetype>& photoPositions(const QList<PhotoItem>& photos);
+    // Where each of `ids` sits: its first list position and the newest of its group slots (-1
+    // for none). For bulk changes: the lookups are shared with a few helper threads.
+    struct Location {
+        qsizetype position = -1;
+        qsizetype slot = -1;
+    };
+    std::vector<Location> locate(const QList<PhotoItem>& photos, const QList<PhotoGroup>& groups,
+                                 const QList<QString>& ids);
+    // Calls visit(group index, photo index) for the first copy in every group of the id whose
+    // newest slot `slot` is, as located above while the groups stay as they are.
+    template <typename Visit>
+    void forEachFirstGroupCopy(qsizetype slot, Visit&& visit) const
+    {
+        for (qsizetype s = slot; s >= 0; s = m_slots[static_cast<size_t>(s)].next)
+            if (m_slots[static_cast<size_t>(s)].firstInGroup)
+                visit(m_slots[static_cast<size_t>(s)].group, m_slots[static_cast<size_t>(s)].photo);
+    }
+    // One photo was marked in bulk: its first list copy now counts (of `listSize` bytes), and
+    // `groupCopies` group copies (of `groupSize` bytes) more than before. Counts stay valid, so
+    // the next reader does not recount the whole list.
+    void photoMarked(const QString& id, std::int64_t listSize, int groupCopies,
+                     std::int64_t groupSize);
+    // Before up to `count` calls of photoMarked: the counts make room at once.
+    void reserveMarks(qsizetype count);
+
     // True when the first list copy of `id` is locked.
     bool isLockedInList(const QList<PhotoItem>& photos, const QString& id);
 

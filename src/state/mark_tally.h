@@ -23,20 +23,28 @@ public:
     {
         if (delta == 0)
             return;
-        auto it = m_entries.find(id);
-        if (it == m_entries.end()) {
-            if (delta < 0)
-                return;
-            m_entries.insert(id, Entry{delta, size});
-            m_totalSize += size;
+        if (delta > 0) {
+            // One lookup whether the id is new or not: bulk marking adjusts tens of thousands.
+            Entry& entry = m_entries[id];
+            if (entry.copies == 0) {
+                entry.size = size;
+                m_totalSize += size;
+            }
+            entry.copies += delta;
             return;
         }
+        const auto it = m_entries.find(id);
+        if (it == m_entries.end())
+            return;
         it->copies += delta;
         if (it->copies <= 0) {
             m_totalSize -= it->size;
             m_entries.erase(it);
         }
     }
+
+    // Room for `count` ids without growing, before a bulk change adjusts that many.
+    void reserve(qsizetype count) { m_entries.reserve(count); }
 
     qsizetype count() const { return m_entries.size(); }
     std::int64_t totalSize() const { return m_totalSize; }

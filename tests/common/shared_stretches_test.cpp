@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QString>
+
 #include <atomic>
 #include <vector>
 
@@ -31,6 +33,24 @@ TEST(SharedStretches, EveryItemIsWorkedOnOnceInItsStretch)
         for (const auto& times : seen)
             EXPECT_EQ(times, 1);
     }
+}
+
+TEST(SharedStretches, ASharedListGetsStorageOfItsOwnWithTheSameItems)
+{
+    QList<QString> shared;
+    for (int i = 0; i < 10'000; ++i)
+        shared.append(QString::number(i));
+    QList<QString> list = shared;
+    detachInStretches(list, 1000, 3);
+    EXPECT_TRUE(list.isDetached());
+    EXPECT_NE(list.constData(), shared.constData());
+    EXPECT_EQ(list, shared);
+    list[5] = QStringLiteral("changed");
+    EXPECT_EQ(shared[5], QStringLiteral("5")) << "the other holder keeps its items";
+
+    const QString* own = list.constData();
+    detachInStretches(list, 1000, 3);
+    EXPECT_EQ(list.constData(), own) << "a list of its own is left as it is";
 }
 
 } // namespace

@@ -292,6 +292,27 @@ TEST(ComparisonRuns, ChangesToTheListDuringARunHoldInItsGroupsAndHashes)
     EXPECT_EQ(f.state.photos()[2].sha256, "hd");
 }
 
+TEST(ComparisonRuns, ALockSetByAListenerOfTheHashesHoldsInTheGroups)
+{
+    RunFixture f;
+    f.state.addPhotos({image("a"), image("b"), image("c")});
+    f.clusters = {{"a", 1}, {"b", 1}, {"c", 1}};
+    f.phases = {[&](const QList<PhotoItem>&, ComparisonRunContext& run) {
+        run.progress.addComputedHashes({{"a", "ha"}});
+    }};
+    // Locks c as the hashes are announced, before the groups are stored.
+    QObject::connect(&f.state, &AppState::photosChanged, [&] {
+        if (f.state.photos()[0].sha256 && !f.state.photos()[2].isLocked)
+            f.state.toggleLock("c");
+    });
+    f.state.startComparison(ComparisonMode::similarPhotos);
+    ASSERT_TRUE(f.waitIdle());
+
+    ASSERT_EQ(members(f.state.groups()), (QList<QStringList>{{"a", "b", "c"}}));
+    for (const PhotoItem& copy : f.state.groups()[0].photos)
+        EXPECT_EQ(copy.isLocked, copy.id == u"c") << copy.id.toStdString();
+}
+
 TEST(ComparisonRuns, TheSheetComparesLeftAgainstRightInTheTwoListWay)
 {
     RunFixture f;

@@ -123,6 +123,17 @@ void PhotoListModel::listChanged()
 void PhotoListModel::photosFlagsChanged(const QList<QString>& ids)
 {
     const QList<PhotoItem>& photos = list();
+    if (ids.size() > kSingleChangesLimit) {
+        // Many rows at once: one pass over the flags and one notice for every row is cheaper
+        // than a lookup and a notice per row.
+        const qsizetype rows = std::min<qsizetype>(m_ids.size(), photos.size());
+        if (rows == 0)
+            return;
+        for (qsizetype i = 0; i < rows; ++i)
+            m_flags[static_cast<size_t>(i)] = flagsOf(photos[i]);
+        Q_EMIT dataChanged(index(0, 0), index(static_cast<int>(rows) - 1, columnCount_ - 1));
+        return;
+    }
     for (const QString& id : ids) {
         const auto row = rowOf(id);
         if (!row || *row >= photos.size())

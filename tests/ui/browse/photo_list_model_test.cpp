@@ -50,6 +50,32 @@ TEST(PhotoListModel, FollowsTheListAndAToggleChangesOneRowOnly)
     EXPECT_EQ(proxy.rowCount(), 3);
 }
 
+TEST(PhotoListModel, ABulkChangeOfManyRowsIsOneNotice)
+{
+    AppState state;
+    QStringList names;
+    for (int i = 0; i < 600; ++i)
+        names.append(QStringLiteral("IMG_%1.jpg").arg(i));
+    state.addPhotos(test::namedPhotos(names));
+    PhotoListModel model(state);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    const auto ids = [](int from, int to) {
+        QList<QString> made;
+        for (int i = from; i < to; ++i)
+            made.append(QStringLiteral("p%1").arg(i));
+        return made;
+    };
+
+    ASSERT_EQ(state.markPhotos(ids(0, 100)).size(), 100);
+    EXPECT_EQ(changed.count(), 100) << "a few rows: a notice each";
+
+    changed.clear();
+    ASSERT_EQ(state.markPhotos(ids(100, 600)).size(), 500);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed[0][0].toModelIndex().row(), 0);
+    EXPECT_EQ(changed[0][1].toModelIndex().row(), 599);
+}
+
 TEST(PhotoListModel, TableTextsAndPlainTextToolTips)
 {
     AppState state;
