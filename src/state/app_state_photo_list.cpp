@@ -134,22 +134,31 @@ qsizetype AppState::addPhotos(const PhotoList& items, const QList<FileIdentity>&
     std::vector<qsizetype> candidates; // positions in `items`
     candidates.reserve(accepted.size());
     bool urlsAdded = false;
+    // Each key is hashed once on the common road (a new file): inserted at once, and taken out
+    // again in the rare case a later test refuses the item.
     for (std::size_t k = 0; k < accepted.size(); ++k) {
         const PhotoItem& item = items.at(accepted[k]);
-        if (m_photoIDIndex.contains(item.id))
+        const qsizetype listedIDs = m_photoIDIndex.size();
+        m_photoIDIndex.insert(item.id);
+        if (m_photoIDIndex.size() == listedIDs)
             continue;
         if (item.fileURL) {
             ListedFile& key = keys[k];
-            if (m_photoURLIndex.contains(key.indexURL) ||
-                (key.identity.inode && m_photoInodeIndex.contains(*key.identity.inode)))
+            if (key.identity.inode && m_photoInodeIndex.contains(*key.identity.inode)) {
+                m_photoIDIndex.remove(item.id);
                 continue;
+            }
+            const qsizetype listedURLs = m_photoURLIndex.size();
             m_photoURLIndex.insert(key.indexURL);
+            if (m_photoURLIndex.size() == listedURLs) {
+                m_photoIDIndex.remove(item.id);
+                continue;
+            }
             if (key.identity.inode)
                 m_photoInodeIndex.insert(*key.identity.inode);
             m_listedFiles.insert(item.id, std::move(key));
             urlsAdded = true;
         }
-        m_photoIDIndex.insert(item.id);
         candidates.push_back(accepted[k]);
     }
     if (candidates.empty())
