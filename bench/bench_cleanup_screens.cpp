@@ -16,14 +16,13 @@
 #include "state/app_state.h"
 #include "support/fixtures.h"
 #include "support/real_photos.h"
-#include "ui/browse/photo_browser_view.h"
 #include "ui/browse/thumbnail_source.h"
 #include "ui/cleanup/blurry_photos_view.h"
 #include "ui/cleanup/captioned_tile_grid_view.h"
-#include "ui/shell/sidebar_view.h"
 
 #include "harness/run_benchmarks.h"
 #include "harness/run_gui_benchmarks.h"
+#include "harness/shown_browser.h"
 
 #include <benchmark/benchmark.h>
 
@@ -494,13 +493,7 @@ void BM_ScreenshotWriteBack(benchmark::State& state)
                 found.append(item.id);
         }
         appState.setPhotos(photos);
-        SidebarView sidebar(appState, true);
-        PhotoBrowserView browser(appState);
-        sidebar.resize(200, 900);
-        browser.resize(1080, 900);
-        sidebar.show();
-        browser.show();
-        QApplication::processEvents();
+        const bench::ShownBrowserAndSidebar shown(appState);
         state.ResumeTiming();
         QElapsedTimer timer;
         timer.start();

@@ -15,13 +15,12 @@
 #include "comparison/comparison_engine.h"
 #include "harness/run_benchmarks.h"
 #include "harness/run_gui_benchmarks.h"
+#include "harness/shown_browser.h"
 #include "sources/thumbnail_cache.h"
 #include "state/app_state.h"
-#include "ui/browse/photo_browser_view.h"
 #include "ui/browse/sectioned_photo_grid_view.h"
 #include "ui/browse/thumbnail_source.h"
 #include "ui/cleanup/category_review_view.h"
-#include "ui/shell/sidebar_view.h"
 
 #include <benchmark/benchmark.h>
 
@@ -326,13 +325,7 @@ void BM_CleanAllWithRefresh(benchmark::State& bench)
         state.setPhotos(ownCopy(r.photos));
         SmartCleanupOrchestrator orchestrator;
         SmartCleanupController::applySummary(state, r.summary, orchestrator);
-        SidebarView sidebar(state, true);
-        PhotoBrowserView browser(state);
-        sidebar.resize(200, 900);
-        browser.resize(1080, 900);
-        sidebar.show();
-        browser.show();
-        QApplication::processEvents();
+        const bench::ShownBrowserAndSidebar shown(state);
         const auto start = Clock::now();
         g_cleanAllMarked =
             SmartCleanupController::markAllRecommended(state, *state.cleanupSummary()).size();
