@@ -17,7 +17,8 @@
 
 namespace orvanta::test {
 
-class EngineFixture : public ::testing::Test {
+// The folders and the failing file operations alone, for tests that build their own engine.
+class EngineFolders : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -25,15 +26,29 @@ protected:
         destination = m_dir.path() + "/dest";
         QDir().mkpath(destination);
         ops->trashFolder = m_dir.path() + "/trash";
+    }
+
+    OrganizationEngine::Environment environment() const
+    {
         OrganizationEngine::Environment environment;
         environment.fileOps = ops;
-        engine.emplace(environment);
+        return environment;
     }
 
     QTemporaryDir m_dir;
     QString source;
     QString destination;
     std::shared_ptr<FaultyFileOps> ops = std::make_shared<FaultyFileOps>();
+};
+
+class EngineFixture : public EngineFolders {
+protected:
+    void SetUp() override
+    {
+        EngineFolders::SetUp();
+        engine.emplace(environment());
+    }
+
     std::optional<OrganizationEngine> engine;
 };
 

@@ -1,3 +1,4 @@
+#include "engine_fixture.h"
 #include "faulty_file_ops.h"
 #include "organize_tree.h"
 #include "organizer/organize_wizard_state.h"
@@ -260,17 +261,12 @@ private:
     std::unique_ptr<OrganizeWizardEngine> m_inner;
 };
 
-class WizardTreeRunTest : public ::testing::Test {
+class WizardTreeRunTest : public test::EngineFolders {
 protected:
     void SetUp() override
     {
-        source = m_dir.path() + "/src";
-        destination = m_dir.path() + "/dest";
-        QDir().mkpath(destination);
-        ops->trashFolder = m_dir.path() + "/trash";
-        OrganizationEngine::Environment environment;
-        environment.fileOps = ops;
-        engine = new PausingEngine(environment);
+        EngineFolders::SetUp();
+        engine = new PausingEngine(environment());
         engine->scanResult = test::writeOrganizeTree(source);
         before = test::snapshotFiles(source);
         state.emplace(std::unique_ptr<OrganizeWizardEngine>(engine));
@@ -303,10 +299,6 @@ protected:
         EXPECT_EQ(found, expected);
     }
 
-    QTemporaryDir m_dir;
-    QString source;
-    QString destination;
-    std::shared_ptr<test::FaultyFileOps> ops = std::make_shared<test::FaultyFileOps>();
     PausingEngine* engine = nullptr;
     std::optional<OrganizeWizardState> state;
     QMap<QString, test::FileState> before;

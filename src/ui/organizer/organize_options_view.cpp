@@ -156,18 +156,7 @@ OrganizeOptionsView::OrganizeOptionsView(OrganizeWizardState& state, WizardStepC
     , m_callbacks(std::move(callbacks))
 {
     setObjectName(QStringLiteral("organizeOptions"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(24, 16, 24, 16);
-    column->setSpacing(6);
+    const auto [column, bar] = makeWizardPage(this, QMargins(24, 16, 24, 16), 6);
 
     // ---- File Naming ----
     auto* naming = new QWidget;
@@ -305,24 +294,13 @@ OrganizeOptionsView::OrganizeOptionsView(OrganizeWizardState& state, WizardStepC
         column->addWidget(section.body);
     }
     column->addStretch(1);
-    scroll->setWidget(content);
-    showBackgroundThrough(scroll);
-    outer->addWidget(scroll, 1);
 
-    QHBoxLayout* bar = makeWizardBar();
-    m_back = new ActionButton(QStringLiteral("Back"), ActionButton::Style::bordered,
-                              ActionButton::ControlSize::large, this);
-    m_back->setObjectName(QStringLiteral("back"));
-    connect(m_back, &QAbstractButton::clicked, this, [this] {
-        if (m_callbacks.onBack)
-            m_callbacks.onBack();
-    });
+    m_back = makeWizardBackButton(m_callbacks.onBack, this);
     bar->insertWidget(0, m_back);
     m_next = makeWizardNextButton(QStringLiteral("Generate Preview"), themeColor,
                                   m_callbacks.onNext, this);
     m_next->setSymbol(QStringLiteral("eye"));
     bar->addWidget(m_next);
-    outer->addLayout(bar);
 
     connect(&state, &OrganizeWizardState::configChanged, this, &OrganizeOptionsView::refresh);
     connect(&state, &OrganizeWizardState::scanResultChanged, this, &OrganizeOptionsView::refresh);

@@ -198,13 +198,7 @@ OrganizePreviewView::OrganizePreviewView(OrganizeWizardState& state, WizardStepC
     column->addWidget(m_list, 1);
 
     QHBoxLayout* footer = makeWizardBar();
-    m_back = new ActionButton(QStringLiteral("Back"), ActionButton::Style::bordered,
-                              ActionButton::ControlSize::large, m_planPage);
-    m_back->setObjectName(QStringLiteral("back"));
-    connect(m_back, &QAbstractButton::clicked, this, [this] {
-        if (m_callbacks.onBack)
-            m_callbacks.onBack();
-    });
+    m_back = makeWizardBackButton(m_callbacks.onBack, m_planPage);
     footer->insertWidget(0, m_back);
     m_included = new TextLabel({}, TextStyles::systemFont(11), Theme::textSecondary(), m_planPage);
     m_included->setObjectName(QStringLiteral("included"));

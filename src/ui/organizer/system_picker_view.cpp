@@ -8,6 +8,7 @@
 #include "ui/kit/text_styles.h"
 #include "ui/kit/theme.h"
 #include "ui/organizer/rounded_panel.h"
+#include "ui/organizer/wizard_bar.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -98,18 +99,8 @@ SystemPickerView::SystemPickerView(OrganizeWizardState& state, WizardStepCallbac
     , m_callbacks(std::move(callbacks))
 {
     setObjectName(QStringLiteral("systemPicker"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(16);
+    const auto [column, bar] = makeWizardPage(this, QMargins(24, 24, 24, 24), 16);
+    QWidget* content = column->parentWidget();
     auto* title = new TextLabel(QStringLiteral("Choose Organization System"),
                                 TextStyles::font(TextStyle::title2, QFont::Bold),
                                 Theme::textPrimary(), content);
@@ -134,28 +125,15 @@ SystemPickerView::SystemPickerView(OrganizeWizardState& state, WizardStepCallbac
     grid->setColumnMinimumWidth(1, 10);
     column->addLayout(grid);
     column->addStretch(1);
-    scroll->setWidget(content);
-    showBackgroundThrough(scroll);
-    outer->addWidget(scroll, 1);
 
-    auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(16, 16, 16, 16);
-    m_back = new ActionButton(QStringLiteral("Back"), ActionButton::Style::bordered,
-                              ActionButton::ControlSize::large, this);
-    m_back->setObjectName(QStringLiteral("back"));
-    connect(m_back, &QAbstractButton::clicked, this, [this] {
-        if (m_callbacks.onBack)
-            m_callbacks.onBack();
-    });
-    bar->addWidget(m_back);
-    bar->addStretch(1);
+    m_back = makeWizardBackButton(m_callbacks.onBack, this);
+    bar->insertWidget(0, m_back);
     m_next = new ActionButton(QStringLiteral("Next"), ActionButton::Style::borderedProminent,
                               ActionButton::ControlSize::large, this);
     m_next->setObjectName(QStringLiteral("next"));
     m_next->setTint(themeColor);
     connect(m_next, &QAbstractButton::clicked, this, &SystemPickerView::continueWithSystem);
     bar->addWidget(m_next);
-    outer->addLayout(bar);
 
     connect(&state, &OrganizeWizardState::configChanged, this, &SystemPickerView::refresh);
     connect(&state, &OrganizeWizardState::scanResultChanged, this, &SystemPickerView::refresh);
