@@ -196,10 +196,13 @@ public:
     }
 
 private:
-    struct Loaded {
-        PhotoItem item;
+    struct Keys {
         FileIdentity identity;
         QString key;
+    };
+    struct Loaded {
+        PhotoItem item;
+        Keys keys;
     };
     // One chosen URL: a folder and the files listed in it so far, or one single file.
     struct Unit {
@@ -212,11 +215,25 @@ private:
         int inFlight = 0;
         qsizetype finished = 0;
         std::deque<Loaded> arrived; // accepted loads not yet published, in the order they finished
-        // Calling thread only: the published loads, the batch being filled, and once the unit is
-        // finished the order of its block.
-        std::vector<Loaded> accepted;
-        QList<PhotoItem> batch;
+        // Calling thread only: the published loads (their items in blocks of a batch each,
+        // which the batches handed out share rather than copy, and the rest beside), and once
+        // the unit is finished the order of its block.
+        std::vector<QList<PhotoItem>> items;
+        std::vector<Keys> accepted;
         std::optional<std::vector<std::size_t>> order;
+
+        const PhotoItem& item(std::size_t position) const
+        {
+            return items[position / FileImporter::batchSize].at(
+                qsizetype(position % FileImporter::batchSize));
+        }
+        // Accepted items not handed out yet: the last block, until it is full.
+        qsizetype unbatched() const
+        {
+            return items.empty() || items.back().size() == FileImporter::batchSize
+                       ? 0
+                       : items.back().size();
+        }
     };
 
     // ---- the lister thread ----
@@ -314,9 +331,9 @@ private:
                     FileImporter::applyFilter(m_env.load(file), file, m_filter, *m_env.listings)) {
                 loaded.emplace(Loaded{.item = std::move(*item)});
                 if (m_options.withIdentities) {
-                    loaded->key = repeatKey(loaded->item);
+                    loaded->keys.key = repeatKey(loaded->item);
                     if (loaded->item.fileURL)
-                        loaded->identity = identities.of(*loaded->item.fileURL);
+                        loaded->keys.identity = identities.of(*loaded->item.fileURL);
                 }
             }
             lock.lock();
@@ -383,6 +400,7 @@ private:
                 const qsizetype count = unit.files.size();
                 lock.unlock();
                 unit.accepted.reserve(std::size_t(count));
+                unit.items.reserve(std::size_t(count / FileImporter::batchSize + 1));
                 if (m_onFilesFound)
                     m_onFilesFound(count);
                 lock.lock();
@@ -401,20 +419,22 @@ private:
             // Without a batch handler the loads are still taken in as they come, so that
             // little is left for the end.
             m_wanted = FileImporter::batchSize -
-                       (m_current < m_units.size() ? m_units[m_current].batch.size() : 0);
+                       (m_current < m_units.size() && m_units[m_current].isFolder && m_onBatch
+                            ? m_units[m_current].unbatched()
+                            : 0);
         }
     }
 
     void accept(Unit& unit, Loaded&& loaded)
     {
-        if (unit.isFolder && m_onBatch) {
-            if (unit.batch.isEmpty())
-                unit.batch.reserve(FileImporter::batchSize);
-            unit.batch.append(loaded.item);
-            if (unit.batch.size() == FileImporter::batchSize)
-                m_onBatch(std::exchange(unit.batch, {}));
+        if (unit.items.empty() || unit.items.back().size() == FileImporter::batchSize) {
+            unit.items.emplace_back();
+            unit.items.back().reserve(FileImporter::batchSize);
         }
-        unit.accepted.push_back(std::move(loaded));
+        unit.items.back().append(std::move(loaded.item));
+        unit.accepted.push_back(std::move(loaded.keys));
+        if (unit.isFolder && m_onBatch && unit.items.back().size() == FileImporter::batchSize)
+            m_onBatch(unit.items.back());
     }
 
     // A URL's last publication: a folder's remainder batch, then the order of its block.
@@ -428,14 +448,14 @@ private:
         // Loads that finished before a stop still count; later ones never arrived.
         for (Loaded& loaded : std::exchange(unit.arrived, {}))
             accept(unit, std::move(loaded));
-        if (unit.isFolder && m_onBatch && !unit.batch.isEmpty())
-            m_onBatch(std::exchange(unit.batch, {}));
+        if (unit.isFolder && m_onBatch && unit.unbatched() > 0)
+            m_onBatch(unit.items.back());
         // Positions are sorted rather than the loads, which are large to move.
         std::vector<std::size_t> order(unit.accepted.size());
         std::iota(order.begin(), order.end(), std::size_t(0));
         if (unit.isFolder)
             std::stable_sort(order.begin(), order.end(), [&unit](std::size_t a, std::size_t b) {
-                return FileImporter::newestFirst(unit.accepted[a].item, unit.accepted[b].item);
+                return FileImporter::newestFirst(unit.item(a), unit.item(b));
             });
         unit.order = std::move(order);
         unit.access.clear();
@@ -457,13 +477,17 @@ private:
             if (!unit.order)
                 continue;
             for (const std::size_t position : *unit.order) {
-                Loaded& loaded = unit.accepted[position];
-                result.items.append(std::move(loaded.item));
+                // Moved unless a batch handed out still shares its block.
+                result.items.append(
+                    std::move(unit.items[position / FileImporter::batchSize]
+                                        [qsizetype(position % FileImporter::batchSize)]));
                 if (m_options.withIdentities) {
-                    result.identities.append(std::move(loaded.identity));
-                    result.keys.append(std::move(loaded.key));
+                    Keys& keys = unit.accepted[position];
+                    result.identities.append(std::move(keys.identity));
+                    result.keys.append(std::move(keys.key));
                 }
             }
+            unit.items = {};
             unit.accepted = {};
         }
         return result;

@@ -31,6 +31,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace orvanta {
 
@@ -273,7 +274,8 @@ public:
     void setSessionRestoreError(const OptionalText& message);
     // Kept by the photo-list operations only.
     const PhotoIDSet& photoIDIndex() const { return m_photoIDIndex; }
-    const FileURLSet& photoURLIndex() const { return m_photoURLIndex; }
+    // The file URL of each listed file's canonical path (the duplicate test's file index).
+    const FileURLSet& photoURLIndex() const;
     const OptionalText& lastTrashError() const { return m_lastTrashError; }
     void setLastTrashError(const OptionalText& message);
 
@@ -306,6 +308,39 @@ public:
     // file URL, position by position; empty for items without one), as an import does on its
     // worker, so that a long list is not looked up file by file on the GUI thread.
     qsizetype addPhotos(const PhotoList& items, const QList<FileIdentity>& identities);
+
+private:
+    // What a listed file was indexed under: its identity then.
+    struct ListedFile {
+        FileIdentity identity;
+    };
+
+public:
+    // A list of photos to add with every key it is listed under worked out beforehand, and the
+    // indexes it would have alone. Made off the GUI thread by preparePhotos (safe on any
+    // thread), so that adding a long import into an empty list only takes the indexes over.
+    class PreparedPhotos {
+    public:
+        PreparedPhotos() = default;
+        const PhotoList& items() const { return m_items; }
+
+    private:
+        friend class AppState;
+        PhotoList m_items;
+        QList<FileIdentity> m_identities; // position by position in m_items
+        // What adding the list into an empty one gives, when all of it is of one source.
+        bool m_oneSource = true;
+        PhotoList m_listed;
+        PhotoIDSet m_ids;
+        QSet<QString> m_paths;
+        QSet<FileInode> m_inodes;
+        QHash<QString, ListedFile> m_listedFiles;
+        QHash<QString, qsizetype> m_positions;
+    };
+    // `identities` as for addPhotos: empty, or one per item.
+    static PreparedPhotos preparePhotos(PhotoList items, const QList<FileIdentity>& identities);
+    // The same as addPhotos(prepared.items(), …).
+    qsizetype addPhotos(PreparedPhotos prepared);
     void removePhotos(const PhotoIDSet& ids);
     void clearPhotoList();
 
@@ -526,9 +561,8 @@ private:
     };
     QList<ExternalVolume> externalVolumeList() const;
 
-    // The key under which photoURLIndex and the identity table know a file item.
+    // The identity a listed file item is known by (its canonical path and inode).
     static FileIdentity identityOf(const PhotoItem& item);
-    static QUrl indexURL(const PhotoItem& item, const FileIdentity& identity);
     void rebuildDedupIndexes();
     // Copies in the groups of photos locked in the list become locked and unmarked, and best
     // photos that left their group are dropped. Returns true when something changed.
@@ -590,7 +624,9 @@ private:
     OptionalText m_sourceMismatchMessage;
     OptionalText m_sessionRestoreError;
     PhotoIDSet m_photoIDIndex;
-    FileURLSet m_photoURLIndex;
+    // The canonical path of each listed file (for a URL that is no local file, its text).
+    QSet<QString> m_listedPaths;
+    mutable std::optional<FileURLSet> m_photoURLIndex; // made from m_listedPaths when read
     OptionalText m_lastTrashError;
     bool m_isTrashing = false;
 
@@ -601,15 +637,30 @@ private:
     VolumeMonitor* m_volumeMonitor = nullptr;
     QStringList m_externalVolumeRoots;
 
-    // Beside photoURLIndex: what each listed file was indexed under (its identity then, and its
-    // key in photoURLIndex, kept since making a file URL from a path is slow), and the inodes,
-    // so that a second path to a listed file is recognised and removal finds what to forget.
-    struct ListedFile {
-        FileIdentity identity;
-        QUrl indexURL;
-    };
+    // Beside m_listedPaths: what each listed file was indexed under (its identity then), and
+    // the inodes, so that a second path to a listed file is recognised and removal finds what
+    // to forget.
     QHash<QString, ListedFile> m_listedFiles;
     QSet<FileInode> m_photoInodeIndex;
+    static QList<FileIdentity> identitiesOf(const PhotoList& items,
+                                            const QList<FileIdentity>& identities);
+    // The indexes a list is deduplicated against, and what listNewFiles adds to them.
+    struct DedupIndexes {
+        PhotoIDSet& ids;
+        QSet<QString>& paths;
+        QSet<FileInode>& inodes;
+        QHash<QString, ListedFile>& listedFiles;
+    };
+    struct NewFiles {
+        std::vector<qsizetype> positions; // in the items, in their order
+        bool filesAdded = false;
+    };
+    // Enters the accepted items not listed yet (by id, canonical path or inode) into `indexes`.
+    static NewFiles listNewFiles(const PhotoList& items, const QList<FileIdentity>& identities,
+                                 const std::vector<qsizetype>& accepted, DedupIndexes indexes);
+    static bool listAllAtOnce(const PhotoList& items, PreparedPhotos& prepared);
+    qsizetype addIdentifiedPhotos(const PhotoList& items, const QList<FileIdentity>& identities);
+    void photosAdded();
     // Set when the list was replaced by one with other ids, so the next add rebuilds the
     // indexes even when the length happens to match.
     bool m_dedupIndexesStale = false;

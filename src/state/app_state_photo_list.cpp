@@ -8,6 +8,8 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <numeric>
+#include <thread>
 #include <vector>
 
 namespace orvanta {
@@ -51,17 +53,24 @@ FileIdentity AppState::identityOf(const PhotoItem& item)
     return item.fileURL ? FileIdentity::of(*item.fileURL) : FileIdentity{};
 }
 
-QUrl AppState::indexURL(const PhotoItem& item, const FileIdentity& identity)
+const FileURLSet& AppState::photoURLIndex() const
 {
-    if (!item.fileURL)
-        return {};
-    return item.fileURL->isLocalFile() ? QUrl::fromLocalFile(identity.path) : *item.fileURL;
+    // Made from the listed paths when asked for: the dedup test needs no URL, and making and
+    // hashing a URL for each of a long import's files cost more than the rest of adding them.
+    if (!m_photoURLIndex) {
+        FileURLSet urls;
+        urls.reserve(m_listedPaths.size());
+        for (const QString& path : m_listedPaths)
+            urls.insert(path.startsWith(u'/') ? QUrl::fromLocalFile(path) : QUrl(path));
+        m_photoURLIndex = std::move(urls);
+    }
+    return *m_photoURLIndex;
 }
 
 void AppState::rebuildDedupIndexes()
 {
     PhotoIDSet ids;
-    FileURLSet urls;
+    QSet<QString> paths;
     m_listedFiles.clear();
     m_photoInodeIndex.clear();
     ids.reserve(m_photos.size());
@@ -70,17 +79,77 @@ void AppState::rebuildDedupIndexes()
         if (!item.fileURL)
             continue;
         const FileIdentity identity = identityOf(item);
-        const QUrl url = indexURL(item, identity);
-        urls.insert(url);
+        paths.insert(identity.path);
         if (identity.inode)
             m_photoInodeIndex.insert(*identity.inode);
-        m_listedFiles.insert(item.id, {identity, url});
+        m_listedFiles.insert(item.id, {identity});
     }
     m_dedupIndexesStale = false;
     if (setObservable(m_photoIDIndex, std::move(ids)))
         Q_EMIT photoIDIndexChanged();
-    if (setObservable(m_photoURLIndex, std::move(urls)))
+    if (paths != m_listedPaths) {
+        m_listedPaths = std::move(paths);
+        m_photoURLIndex.reset();
         Q_EMIT photoURLIndexChanged();
+    }
+}
+
+QList<FileIdentity> AppState::identitiesOf(const PhotoList& items,
+                                           const QList<FileIdentity>& identities)
+{
+    if (identities.size() == items.size())
+        return identities;
+    // Each costs a few system calls; they overlap across cores.
+    QList<FileIdentity> found(items.size());
+    inParallelChunks(std::size_t(items.size()), 512, [&](std::size_t from, std::size_t to) {
+        for (auto k = qsizetype(from); k < qsizetype(to); ++k)
+            if (items.at(k).fileURL)
+                found[k] = identityOf(items.at(k));
+    });
+    return found;
+}
+
+AppState::NewFiles AppState::listNewFiles(const PhotoList& items,
+                                          const QList<FileIdentity>& identities,
+                                          const std::vector<qsizetype>& accepted,
+                                          DedupIndexes indexes)
+{
+    // A file is listed once whatever path spelling reaches it (symlinked folder, "/./", percent
+    // forms, hard link), also within one call: it is known by its canonical path and inode.
+    const qsizetype grown = indexes.ids.size() + qsizetype(accepted.size());
+    indexes.ids.reserve(grown);
+    indexes.paths.reserve(grown);
+    indexes.listedFiles.reserve(grown);
+    NewFiles found;
+    found.positions.reserve(accepted.size());
+    // Each key is hashed once on the common road (a new file): inserted at once, and taken out
+    // again in the rare case a later test refuses the item.
+    for (const qsizetype position : accepted) {
+        const PhotoItem& item = items.at(position);
+        const qsizetype listedIDs = indexes.ids.size();
+        indexes.ids.insert(item.id);
+        if (indexes.ids.size() == listedIDs)
+            continue;
+        if (item.fileURL) {
+            const FileIdentity& identity = identities.at(position);
+            if (identity.inode && indexes.inodes.contains(*identity.inode)) {
+                indexes.ids.remove(item.id);
+                continue;
+            }
+            const qsizetype listedPaths = indexes.paths.size();
+            indexes.paths.insert(identity.path);
+            if (indexes.paths.size() == listedPaths) {
+                indexes.ids.remove(item.id);
+                continue;
+            }
+            if (identity.inode)
+                indexes.inodes.insert(*identity.inode);
+            indexes.listedFiles.insert(item.id, {identity});
+            found.filesAdded = true;
+        }
+        found.positions.push_back(position);
+    }
+    return found;
 }
 
 qsizetype AppState::addPhotos(const PhotoList& items)
@@ -92,8 +161,134 @@ qsizetype AppState::addPhotos(const PhotoList& items, const QList<FileIdentity>&
 {
     if (items.isEmpty())
         return 0;
-    const bool knownIdentities = identities.size() == items.size();
+    return addIdentifiedPhotos(items, identitiesOf(items, identities));
+}
 
+AppState::PreparedPhotos AppState::preparePhotos(PhotoList items,
+                                                 const QList<FileIdentity>& identities)
+{
+    PreparedPhotos prepared;
+    prepared.m_identities = identitiesOf(items, identities);
+    if (!items.isEmpty() && !listAllAtOnce(items, prepared)) {
+        prepared.m_ids.clear();
+        prepared.m_paths.clear();
+        prepared.m_inodes.clear();
+        prepared.m_listedFiles.clear();
+        prepared.m_positions.clear();
+        if (!prepared.m_oneSource) {
+            // Added the long way, as the source in force decides what is refused.
+            prepared.m_items = std::move(items);
+            return prepared;
+        }
+        std::vector<qsizetype> all(std::size_t(items.size()));
+        std::iota(all.begin(), all.end(), qsizetype(0));
+        const NewFiles found = listNewFiles(
+            items, prepared.m_identities, all,
+            {prepared.m_ids, prepared.m_paths, prepared.m_inodes, prepared.m_listedFiles});
+        prepared.m_listed.reserve(qsizetype(found.positions.size()));
+        for (const qsizetype position : found.positions)
+            prepared.m_listed.append(items.at(position));
+        // Ids are unique once listed.
+        prepared.m_positions.reserve(prepared.m_listed.size());
+        for (qsizetype i = 0; i < prepared.m_listed.size(); ++i)
+            prepared.m_positions.insert(prepared.m_listed.at(i).id, i);
+    }
+    prepared.m_items = std::move(items);
+    return prepared;
+}
+
+bool AppState::listAllAtOnce(const PhotoList& items, PreparedPhotos& prepared)
+{
+    // Usually nothing in an import repeats: the indexes are then filled side by side, and when
+    // none came out short (no id, path or inode twice) they are exactly what adding the items
+    // one by one gives. Each task starts at another part of the list, so that two rarely copy
+    // one string at once (its reference count would bounce between cores).
+    const qsizetype count = items.size();
+    const QList<FileIdentity>& identities = prepared.m_identities;
+    const auto inTurn = [count](int part, const auto& step) {
+        const qsizetype start = count * part / 5;
+        for (qsizetype i = start; i < count; ++i)
+            step(i);
+        for (qsizetype i = 0; i < start; ++i)
+            step(i);
+    };
+    qsizetype withFile = 0;
+    qsizetype withInode = 0;
+    sideBySide({
+        [&] {
+            prepared.m_ids.reserve(count);
+            inTurn(0, [&](qsizetype i) { prepared.m_ids.insert(items.at(i).id); });
+        },
+        [&] {
+            prepared.m_listedFiles.reserve(count);
+            inTurn(1, [&](qsizetype i) {
+                if (items.at(i).fileURL)
+                    prepared.m_listedFiles.insert(items.at(i).id, {identities.at(i)});
+            });
+        },
+        [&] {
+            prepared.m_paths.reserve(count);
+            inTurn(2, [&](qsizetype i) {
+                if (items.at(i).fileURL)
+                    prepared.m_paths.insert(identities.at(i).path);
+            });
+        },
+        [&] {
+            prepared.m_positions.reserve(count);
+            inTurn(3, [&](qsizetype i) { prepared.m_positions.insert(items.at(i).id, i); });
+        },
+        [&] {
+            prepared.m_inodes.reserve(count);
+            const PhotoSource source = sourceOf(items.first());
+            for (qsizetype i = 0; i < count; ++i) {
+                if (sourceOf(items.at(i)) != source)
+                    prepared.m_oneSource = false;
+                if (!items.at(i).fileURL)
+                    continue;
+                ++withFile;
+                if (const std::optional<FileInode>& inode = identities.at(i).inode) {
+                    ++withInode;
+                    prepared.m_inodes.insert(*inode);
+                }
+            }
+        },
+    });
+    if (!prepared.m_oneSource || prepared.m_ids.size() != count ||
+        prepared.m_paths.size() != withFile || prepared.m_inodes.size() != withInode)
+        return false;
+    prepared.m_listed = items;
+    return true;
+}
+
+qsizetype AppState::addPhotos(PreparedPhotos prepared)
+{
+    if (prepared.m_items.isEmpty())
+        return 0;
+    if (m_dedupIndexesStale || m_photoIDIndex.size() != m_photos.size())
+        rebuildDedupIndexes();
+    if (!m_photos.isEmpty() || !prepared.m_oneSource)
+        return addIdentifiedPhotos(prepared.m_items, prepared.m_identities);
+
+    // Into an empty list, of one source: the list and its indexes are what the preparation
+    // worked out.
+    m_photoIDIndex = std::move(prepared.m_ids);
+    m_listedPaths = std::move(prepared.m_paths);
+    m_photoInodeIndex = std::move(prepared.m_inodes);
+    m_listedFiles = std::move(prepared.m_listedFiles);
+    m_photoURLIndex.reset();
+    Q_EMIT photoIDIndexChanged();
+    if (!m_listedPaths.isEmpty())
+        Q_EMIT photoURLIndexChanged();
+    m_photos = std::move(prepared.m_listed);
+    m_markIndex.photosListed(std::move(prepared.m_positions));
+    announcePhotos();
+    photosAdded();
+    return m_photos.size();
+}
+
+qsizetype AppState::addIdentifiedPhotos(const PhotoList& items,
+                                        const QList<FileIdentity>& identities)
+{
     const PhotoSource inForce = currentSource().value_or(sourceOf(items.first()));
     std::vector<qsizetype> accepted; // positions in `items`
     accepted.reserve(std::size_t(items.size()));
@@ -111,73 +306,33 @@ qsizetype AppState::addPhotos(const PhotoList& items, const QList<FileIdentity>&
 
     if (m_dedupIndexesStale || m_photoIDIndex.size() != m_photos.size())
         rebuildDedupIndexes();
-
-    // The keys each file is listed under, worked out on several cores: reading an identity and
-    // parsing a path into a URL cost more than the lookups that follow.
-    std::vector<ListedFile> keys(accepted.size());
-    inParallelChunks(accepted.size(), 512, [&](std::size_t from, std::size_t to) {
-        for (std::size_t k = from; k < to; ++k) {
-            const PhotoItem& item = items.at(accepted[k]);
-            if (!item.fileURL)
-                continue;
-            keys[k].identity = knownIdentities ? identities.at(accepted[k]) : identityOf(item);
-            keys[k].indexURL = indexURL(item, keys[k].identity);
-        }
-    });
-
-    // A file is listed once whatever path spelling reaches it (symlinked folder, "/./", percent
-    // forms, hard link), also within one call.
-    const qsizetype grown = m_photos.size() + qsizetype(accepted.size());
-    m_photoIDIndex.reserve(grown);
-    m_photoURLIndex.reserve(grown);
-    m_listedFiles.reserve(grown);
-    std::vector<qsizetype> candidates; // positions in `items`
-    candidates.reserve(accepted.size());
-    bool urlsAdded = false;
-    // Each key is hashed once on the common road (a new file): inserted at once, and taken out
-    // again in the rare case a later test refuses the item.
-    for (std::size_t k = 0; k < accepted.size(); ++k) {
-        const PhotoItem& item = items.at(accepted[k]);
-        const qsizetype listedIDs = m_photoIDIndex.size();
-        m_photoIDIndex.insert(item.id);
-        if (m_photoIDIndex.size() == listedIDs)
-            continue;
-        if (item.fileURL) {
-            ListedFile& key = keys[k];
-            if (key.identity.inode && m_photoInodeIndex.contains(*key.identity.inode)) {
-                m_photoIDIndex.remove(item.id);
-                continue;
-            }
-            const qsizetype listedURLs = m_photoURLIndex.size();
-            m_photoURLIndex.insert(key.indexURL);
-            if (m_photoURLIndex.size() == listedURLs) {
-                m_photoIDIndex.remove(item.id);
-                continue;
-            }
-            if (key.identity.inode)
-                m_photoInodeIndex.insert(*key.identity.inode);
-            m_listedFiles.insert(item.id, std::move(key));
-            urlsAdded = true;
-        }
-        candidates.push_back(accepted[k]);
-    }
-    if (candidates.empty())
+    const NewFiles found =
+        listNewFiles(items, identities, accepted,
+                     {m_photoIDIndex, m_listedPaths, m_photoInodeIndex, m_listedFiles});
+    if (found.positions.empty())
         return 0;
     Q_EMIT photoIDIndexChanged();
-    if (urlsAdded)
+    if (found.filesAdded) {
+        m_photoURLIndex.reset();
         Q_EMIT photoURLIndexChanged();
+    }
 
     const qsizetype firstNew = m_photos.size();
-    if (m_photos.isEmpty() && qsizetype(candidates.size()) == items.size()) {
+    if (m_photos.isEmpty() && qsizetype(found.positions.size()) == items.size()) {
         m_photos = items; // the whole list, shared rather than copied
     } else {
-        m_photos.reserve(firstNew + qsizetype(candidates.size()));
-        for (const qsizetype position : candidates)
+        m_photos.reserve(firstNew + qsizetype(found.positions.size()));
+        for (const qsizetype position : found.positions)
             m_photos.append(items.at(position));
     }
     m_markIndex.photosAppended(m_photos, firstNew);
     announcePhotos();
+    photosAdded();
+    return qsizetype(found.positions.size());
+}
 
+void AppState::photosAdded()
+{
     // What was computed from the previous list no longer describes it.
     if (m_cleanupSummary)
         setCleanupSummary(std::nullopt);
@@ -189,14 +344,13 @@ qsizetype AppState::addPhotos(const PhotoList& items, const QList<FileIdentity>&
         setBlurScores({});
     if (!m_locationClusters.isEmpty())
         setLocationClusters({});
-    return qsizetype(candidates.size());
 }
 
 void AppState::removePhotos(const PhotoIDSet& ids)
 {
     // The keys the removed files were indexed under; the files themselves may be gone by now.
     // Looked up by id: a few photos often leave a long list.
-    QList<std::pair<QUrl, std::optional<FileInode>>> fileKeys;
+    QList<std::pair<QString, std::optional<FileInode>>> fileKeys;
     std::vector<qsizetype> removedPositions;
     removedPositions.reserve(static_cast<std::size_t>(ids.size()));
     for (const QString& id : ids) {
@@ -208,12 +362,9 @@ void AppState::removePhotos(const PhotoIDSet& ids)
         if (!item.fileURL)
             continue;
         const auto known = m_listedFiles.constFind(item.id);
-        if (known != m_listedFiles.cend()) {
-            fileKeys.append({known->indexURL, known->identity.inode});
-        } else {
-            const FileIdentity identity = identityOf(item);
-            fileKeys.append({indexURL(item, identity), identity.inode});
-        }
+        const FileIdentity identity =
+            known != m_listedFiles.cend() ? known->identity : identityOf(item);
+        fileKeys.append({identity.path, identity.inode});
     }
     std::sort(removedPositions.begin(), removedPositions.end());
 
@@ -262,11 +413,12 @@ void AppState::removePhotos(const PhotoIDSet& ids)
         m_listedFiles.remove(id);
     }
     Q_EMIT photoIDIndexChanged();
-    for (const auto& [url, inode] : std::as_const(fileKeys)) {
-        m_photoURLIndex.remove(url);
+    for (const auto& [path, inode] : std::as_const(fileKeys)) {
+        m_listedPaths.remove(path);
         if (inode)
             m_photoInodeIndex.remove(*inode);
     }
+    m_photoURLIndex.reset();
     Q_EMIT photoURLIndexChanged();
     m_selectedPhotoIDs.subtract(ids);
     Q_EMIT selectedPhotoIDsChanged();
@@ -317,7 +469,8 @@ void AppState::clearPhotoList()
     announcePhotos();
     m_photoIDIndex.clear();
     Q_EMIT photoIDIndexChanged();
-    m_photoURLIndex.clear();
+    m_listedPaths.clear();
+    m_photoURLIndex.reset();
     Q_EMIT photoURLIndexChanged();
     m_listedFiles.clear();
     m_photoInodeIndex.clear();

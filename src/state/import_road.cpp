@@ -32,11 +32,11 @@ int clampedCount(std::int64_t count)
 }
 
 // The common end of both roads: add, let the owner refresh and save, rest, then leave scanning.
-void finishRoad(AppState& appState, const QList<PhotoItem>& items, const ImportRoadOptions& options,
-                const QList<FileIdentity>& identities = {})
+void finishRoad(AppState& appState, AppState::PreparedPhotos prepared,
+                const ImportRoadOptions& options)
 {
     appState.setScanPhase(ImportRoad::loadingImagesPhase());
-    appState.addPhotos(items, identities);
+    appState.addPhotos(std::move(prepared));
     if (options.afterAdd)
         options.afterAdd(appState);
     QTimer::singleShot(options.settle, &appState, [&appState, options] {
@@ -77,13 +77,16 @@ void ImportRoad::importFolders(AppState& appState, QList<QUrl> folders, ImportRo
             state->setScanPhase(scanningPhase());
         });
     };
-    // The result goes through the box too, after the progress the worker posted before it.
+    // The result goes through the box too, after the progress the worker posted before it,
+    // with its index keys worked out here on the worker.
     // (A continuation with a context object must not outlive that object.)
     FileImporter::importInBackground(std::move(folders), filter, std::move(onFound),
                                      std::move(onBatch))
         .then([box, state, options](FileImporter::Imported imported) {
-            box->post([state, options, imported = std::move(imported)] {
-                finishRoad(*state, imported.items, options, imported.identities);
+            box->post([state, options,
+                       prepared = AppState::preparePhotos(std::move(imported.items),
+                                                          imported.identities)]() mutable {
+                finishRoad(*state, std::move(prepared), options);
             });
         });
 }
@@ -123,8 +126,9 @@ void ImportRoad::importPhotosLibrary(AppState& appState,
                             box->post(
                                 [state, built] { state->setScanLoadedCount(clampedCount(built)); });
                     }
-                    box->post([state, options, items = std::move(items)] {
-                        finishRoad(*state, items, options);
+                    box->post([state, options,
+                               prepared = AppState::preparePhotos(std::move(items), {})]() mutable {
+                        finishRoad(*state, std::move(prepared), options);
                     });
                 });
             });

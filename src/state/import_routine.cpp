@@ -177,26 +177,29 @@ void ImportRoutine::importToSide(const QList<QUrl>& urls, PhotoItem::SourceSide 
         });
     };
     // The routine may go before the importer ends (a closed window); its result is then dropped.
+    // The list is tagged with its side and its index keys are worked out on the importer's
+    // worker, so that the GUI thread only takes it over.
     whenFinished(FileImporter::importInBackground(urls, m_state.filterSettings(), onFound, onBatch,
-                                                  run->stop.get_token(), m_importEnv),
-                 this, [this, run](FileImporter::Imported result) {
-                     imported(run, result.items, result.identities);
+                                                  run->stop.get_token(), m_importEnv)
+                     .then([side](FileImporter::Imported result) {
+                         if (side != PhotoItem::SourceSide::none)
+                             for (PhotoItem& item : result.items)
+                                 item.sourceSide = side;
+                         return AppState::preparePhotos(std::move(result.items), result.identities);
+                     }),
+                 this, [this, run](AppState::PreparedPhotos prepared) {
+                     imported(run, std::move(prepared));
                  });
 }
 
-void ImportRoutine::imported(const std::shared_ptr<Run>& run, const QList<PhotoItem>& items,
-                             const QList<FileIdentity>& identities)
+void ImportRoutine::imported(const std::shared_ptr<Run>& run, AppState::PreparedPhotos prepared)
 {
     if (run->cancelled)
         return;
     m_state.setScanPhase(QStringLiteral("Loading images…"));
 
-    PhotoList tagged = items;
-    if (run->side != PhotoItem::SourceSide::none)
-        for (PhotoItem& item : tagged)
-            item.sourceSide = run->side;
     const qsizetype before = m_state.photos().size();
-    run->added = m_state.addPhotos(tagged, identities);
+    run->added = m_state.addPhotos(std::move(prepared));
     if (run->side != PhotoItem::SourceSide::none && run->added > 0) {
         // What was appended joins its side as well.
         const PhotoList appended = m_state.photos().mid(before);

@@ -4,6 +4,7 @@
 #include "common/file_identity.h"
 #include "model/photo_item.h"
 #include "sources/file_importer.h"
+#include "state/app_state.h"
 #include "state/session_manager.h"
 
 #include <QList>
@@ -89,8 +90,7 @@ Q_SIGNALS:
 
 private:
     struct Run;
-    void imported(const std::shared_ptr<Run>& run, const QList<PhotoItem>& items,
-                  const QList<FileIdentity>& identities);
+    void imported(const std::shared_ptr<Run>& run, AppState::PreparedPhotos prepared);
     void finishRun(const std::shared_ptr<Run>& run);
     void openBrowser(const ImportFinish& finish);
     void leaveScanningIfIdle();

@@ -36,6 +36,13 @@ void MarkIndex::photosAppended(const QList<PhotoItem>& photos, qsizetype firstNe
     marksChanged();
 }
 
+void MarkIndex::photosListed(QHash<QString, qsizetype> positions)
+{
+    m_positions = std::move(positions);
+    m_positionsValid = true;
+    marksChanged();
+}
+
 void MarkIndex::groupsReplaced()
 {
     m_slotsValid = false;

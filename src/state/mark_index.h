@@ -57,6 +57,8 @@ public:
     void adoptGroups(GroupIndex index);
     // Flags changed in bulk: counts are stale, positions still hold.
     void marksChanged();
+    // The list was replaced by one whose ids map to their first positions as in `positions`.
+    void photosListed(QHash<QString, qsizetype> positions);
     // Fields other than the flags and sizes of listed photos changed: counts still hold.
     void photosEdited() { m_markedPhotos.reset(); }
     // Every mark was cleared, in the list and in the groups.

@@ -198,6 +198,21 @@ TEST_F(FileImporterTest, AFolderIsReportedInBatchesOfAHundredAndReturnedNewestFi
     EXPECT_EQ(*items.front().creationDate,
               QDateTime::fromString("2024-01-01T10:59:00Z", Qt::ISODate));
     EXPECT_LE(loader.most(), FileImporter::loadersPerFolder);
+
+    // A handler may keep its batches: they share the importer's items, which must not be moved
+    // out from under it.
+    QList<QList<PhotoItem>> kept;
+    const auto again = FileImporter::importItems(
+        {url(tree.root())}, filter, {}, [&](QList<PhotoItem> batch) { kept.append(batch); }, {},
+        loader.environment());
+    QStringList batched;
+    for (const QList<PhotoItem>& batch : std::as_const(kept))
+        batched += paths(batch);
+    QStringList returned = paths(again);
+    batched.sort();
+    returned.sort();
+    EXPECT_EQ(batched, returned);
+    EXPECT_EQ(paths(again), paths(items));
 }
 
 TEST_F(FileImporterTest, BatchesHoldNoEmptyRemainderAndFoldersCountOnTheirOwn)

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <thread>
+
 #include <unistd.h>
 
 namespace orvanta {
@@ -159,6 +161,77 @@ TEST(PhotoList, EverySpellingOfOneFileIsOneItem)
     AppState big;
     EXPECT_EQ(big.addPhotos(many), 2999);
     EXPECT_EQ(big.photos().last().id, "2998");
+}
+
+// An import's list is prepared on its worker and then taken over; whatever it holds, the state
+// must end as adding the same list directly leaves it.
+TEST(PhotoList, APreparedListIsAddedAsTheListItself)
+{
+    const QString file = test::writeFile("Prepared/one.jpg");
+    const QString other = test::writeFile("Prepared/two.jpg");
+    const QString home = QDir::homePath();
+    ASSERT_TRUE(QFile::link(home + "/Prepared", home + "/PreparedLink"));
+    ASSERT_EQ(::link(QFile::encodeName(file).constData(),
+                     QFile::encodeName(home + "/prepared-hard.jpg").constData()),
+              0);
+    const PhotoItem one = fileItem("one", QUrl::fromLocalFile(file));
+    const PhotoItem two = fileItem("two", QUrl::fromLocalFile(other));
+    const PhotoItem gone = fileItem("gone", QUrl::fromLocalFile(home + "/missing/x.jpg"));
+    const PhotoItem viaLink = fileItem("link", QUrl::fromLocalFile(home + "/PreparedLink/one.jpg"));
+    const PhotoItem hard = fileItem("hard", QUrl::fromLocalFile(home + "/prepared-hard.jpg"));
+    const PhotoItem goneAgain = fileItem("gone2", QUrl::fromLocalFile(home + "/missing/./x.jpg"));
+
+    struct Case {
+        const char* name;
+        PhotoList before;
+        PhotoList added;
+    } cases[] = {
+        {"all new, one without a file", {}, {one, two, gone, photo("plain")}},
+        {"an id twice", {}, {one, fileItem("one", QUrl::fromLocalFile(other))}},
+        {"a link, a hard link, a missing file twice",
+         {},
+         {one, viaLink, hard, gone, goneAgain, two}},
+        {"a hard link alone", {}, {one, two, hard}},
+        {"a missing file twice alone", {}, {gone, one, goneAgain}},
+        {"library items only", {}, {libraryPhoto("L1"), libraryPhoto("L2")}},
+        {"both sources", {}, {one, libraryPhoto("L1"), two}},
+        {"into a list that holds some", {one, photo("plain")}, {viaLink, two, photo("plain")}},
+        {"nothing", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppState direct;
+        AppState prepared;
+        direct.addPhotos(c.before);
+        prepared.addPhotos(c.before);
+        const qsizetype added = direct.addPhotos(c.added);
+        // Prepared on a worker, as an import does.
+        AppState::PreparedPhotos onWorker;
+        std::thread([&] { onWorker = AppState::preparePhotos(c.added, {}); }).join();
+        EXPECT_EQ(prepared.addPhotos(std::move(onWorker)), added);
+        EXPECT_EQ(idsOf(prepared.photos()), idsOf(direct.photos()));
+        EXPECT_EQ(prepared.photoIDIndex(), direct.photoIDIndex());
+        EXPECT_EQ(prepared.photoURLIndex(), direct.photoURLIndex());
+        EXPECT_EQ(prepared.sourceMismatchMessage(), direct.sourceMismatchMessage());
+
+        // Lookups by id and the file indexes hold after the takeover.
+        for (const PhotoItem& item : direct.photos()) {
+            ASSERT_NE(prepared.photoWithID(item.id), nullptr);
+            EXPECT_EQ(prepared.photoWithID(item.id)->fileURL, item.fileURL);
+        }
+        if (!direct.photos().isEmpty()) {
+            const QString last = direct.photos().last().id;
+            prepared.toggleMark(last);
+            EXPECT_TRUE(prepared.photos().last().isMarked);
+            direct.removePhotos({last});
+            prepared.removePhotos({last});
+            EXPECT_EQ(prepared.photoURLIndex(), direct.photoURLIndex());
+        }
+        const PhotoList again = {fileItem("again1", viaLink.fileURL.value()), hard,
+                                 fileItem("again2", QUrl::fromLocalFile(home + "/missing/x.jpg"))};
+        EXPECT_EQ(prepared.addPhotos(again), direct.addPhotos(again));
+        EXPECT_EQ(idsOf(prepared.photos()), idsOf(direct.photos()));
+    }
 }
 
 TEST(PhotoList, RemovingTakesPhotosOutOfListGroupsSelectionAndScores)
