@@ -47,12 +47,12 @@ void record(const std::string& name, double ms)
         g_ms[name] = ms;
 }
 
-// This thread's processor time in ms: beside the wall time, it shows what a run costs when the
-// machine is shared and the thread waits for a processor.
-double threadCpuMs()
+// The process's processor time in ms, every thread's (a large search sorts on several): beside
+// the wall time, it shows what a run costs when the machine is shared and it waits for one.
+double processCpuMs()
 {
     timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
@@ -153,10 +153,10 @@ void BM_FindDuplicates(benchmark::State& state)
     std::size_t groups = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        const double cpu = threadCpuMs();
+        const double cpu = processCpuMs();
         groups = service.findDuplicates().size();
         record("search" + std::to_string(count), sinceMs(start));
-        record("search cpu" + std::to_string(count), threadCpuMs() - cpu);
+        record("search cpu" + std::to_string(count), processCpuMs() - cpu);
     }
     state.counters["groups"] = double(groups);
     // The memory a search adds, in a run of its own: emptying the heap first would slow the
@@ -166,11 +166,10 @@ void BM_FindDuplicates(benchmark::State& state)
     benchmark::DoNotOptimize(service.findDuplicates().size());
     g_peakMb[count] = statusMb("VmHWM:") - before;
 }
-BENCHMARK(BM_FindDuplicates)
-    ->Arg(kBook)
-    ->Arg(kLargeBook)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
+// The best of several runs is compared; the small book's runs are short, so it takes more of
+// them for its best to be as steady as the large one's.
+BENCHMARK(BM_FindDuplicates)->Arg(kBook)->Unit(benchmark::kMillisecond)->Iterations(25);
+BENCHMARK(BM_FindDuplicates)->Arg(kLargeBook)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 void BM_LoadFiles(benchmark::State& state)
 {

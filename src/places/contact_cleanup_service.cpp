@@ -1,5 +1,6 @@
 #include "places/contact_cleanup_service.h"
 
+#include "common/parallel_chunks.h"
 #include "common/uuid_text.h"
 #include "places/contact_keys.h"
 #include "places/equal_keys.h"
@@ -103,17 +104,28 @@ std::vector<int> sortedOrder(const QCollator& collator, const QList<Contact>& co
     for (std::size_t i = 0; i < givenRank.size(); ++i)
         order[next[givenRank[i]]++] = static_cast<int>(i);
     // Family names are compared only among the contacts of one given name, a run at a time: its
-    // keys stay in the cache however large the book.
-    std::vector<QCollatorSortKey> family;
-    for (auto run = order.begin(); run != order.end();) {
-        const auto end =
-            std::find_if(run, order.end(), [&](int i) { return givenRank[i] != givenRank[*run]; });
-        if (end - run > 1) {
+    // keys stay in the cache however large the book. Runs are independent, so a large book
+    // spreads them over a few threads, each with a collator of its own.
+    std::vector<std::pair<std::size_t, std::size_t>> runs;
+    for (std::size_t run = 0; run < order.size();) {
+        std::size_t end = run + 1;
+        while (end < order.size() && givenRank[order[end]] == givenRank[order[run]])
+            ++end;
+        if (end - run > 1)
+            runs.emplace_back(run, end);
+        run = end;
+    }
+    auto sortRuns = [&](std::size_t from, std::size_t to) {
+        const QCollator local(collator.locale());
+        std::vector<QCollatorSortKey> family;
+        std::vector<int> positions;
+        std::vector<int> members;
+        for (std::size_t r = from; r < to; ++r) {
+            const auto [first, end] = runs[r];
             family.clear();
-            for (auto i = run; i != end; ++i)
-                family.push_back(collator.sortKey(familyNames.at(static_cast<std::size_t>(*i))));
-            const int first = static_cast<int>(run - order.begin());
-            std::vector<int> positions(static_cast<std::size_t>(end - run));
+            for (std::size_t i = first; i < end; ++i)
+                family.push_back(local.sortKey(familyNames.at(static_cast<std::size_t>(order[i]))));
+            positions.resize(end - first);
             std::iota(positions.begin(), positions.end(), 0);
             std::stable_sort(positions.begin(), positions.end(), [&](int a, int b) {
                 if (const int c = family[a].compare(family[b]); c != 0)
@@ -121,12 +133,17 @@ std::vector<int> sortedOrder(const QCollator& collator, const QList<Contact>& co
                 return contacts[order[first + a]].identifier <
                        contacts[order[first + b]].identifier;
             });
-            std::vector<int> members(run, end);
+            members.assign(order.begin() + std::ptrdiff_t(first),
+                           order.begin() + std::ptrdiff_t(end));
             for (std::size_t k = 0; k < positions.size(); ++k)
-                run[static_cast<std::ptrdiff_t>(k)] = members[positions[k]];
+                order[first + k] = members[positions[k]];
         }
-        run = end;
-    }
+    };
+    constexpr std::size_t kContactsForThreads = 4096;
+    if (order.size() < kContactsForThreads)
+        sortRuns(0, runs.size());
+    else
+        inParallelChunks(runs.size(), 1, sortRuns);
     return order;
 }
 

@@ -112,7 +112,7 @@ QList<Found> plainSearch(QList<Contact> contacts)
 
 TEST(ContactCleanupService, AGeneratedBookGivesTheGroupsOfThePlainSearch)
 {
-    const VCardDocument doc = VCardDocument::parse(generateContactBook(3000, 7).vcards, "book.vcf");
+    const VCardDocument doc = VCardDocument::parse(generateContactBook(4200, 7).vcards, "book.vcf");
     QList<Contact> contacts;
     for (const VCardCard& card : doc.cards)
         contacts.append(contactFromCard(card, QString::number(card.ordinal)));
