@@ -155,9 +155,11 @@ void ImportRoutine::importToSide(const QList<QUrl>& urls, PhotoItem::SourceSide 
     m_state.setScanLoadedCount(0);
 
     QPointer<ImportRoutine> self(this);
-    // Each report carries an absolute count and is applied on the GUI thread in order.
-    auto onFound = [self, run](std::int64_t count) {
-        postTo(self.data(), [self, run, count] {
+    // Each report carries an absolute count and is applied on the GUI thread in order. The
+    // importer's threads post through a box: the routine may be destroyed meanwhile.
+    auto box = PostBox::to(this);
+    auto onFound = [box, self, run](std::int64_t count) {
+        box->post([self, run, count] {
             if (!self || run->cancelled)
                 return;
             self->m_state.setScanDiscoveredCount(static_cast<int>(count));
@@ -165,10 +167,10 @@ void ImportRoutine::importToSide(const QList<QUrl>& urls, PhotoItem::SourceSide 
                 self->m_state.setScanPhase(QStringLiteral("Discovering files…"));
         });
     };
-    auto onBatch = [self, run](QList<PhotoItem> batch) {
+    auto onBatch = [box, self, run](QList<PhotoItem> batch) {
         run->loaded += batch.size();
         const std::int64_t total = run->loaded;
-        postTo(self.data(), [self, run, total] {
+        box->post([self, run, total] {
             if (!self || run->cancelled)
                 return;
             self->m_state.setScanLoadedCount(static_cast<int>(total));
