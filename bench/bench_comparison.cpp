@@ -12,6 +12,7 @@
 
 #include "support/noise_files.h"
 
+#include "harness/peer_program.h"
 #include "harness/run_benchmarks.h"
 #include "harness/sha256_reference.h"
 
@@ -34,6 +35,8 @@
 
 namespace orvanta {
 namespace {
+
+using bench::keepBest;
 
 constexpr int kFeatureCount = 10'000;
 constexpr int kGroupPairs = 1'000'000;
@@ -232,11 +235,6 @@ const Tree& tree()
 
 double g_oursSeconds = 0, g_hashOnlySeconds = 0, g_rmlintSeconds = 0, g_jdupesSeconds = 0;
 
-void keepBest(double& best, double s)
-{
-    best = best > 0 ? std::min(best, s) : s;
-}
-
 void BM_ExactDuplicates(benchmark::State& state)
 {
     const Tree& t = tree();
@@ -281,21 +279,14 @@ void runPeer(benchmark::State& state, const QString& program, const QStringList&
 {
     const Tree& t = tree();
     for (auto _ : state) {
-        QProcess peer;
-        peer.setStandardOutputFile(QProcess::nullDevice());
-        peer.setStandardErrorFile(QProcess::nullDevice());
-        peer.setWorkingDirectory(bench::scratchFolder("duplicates"));
-        QElapsedTimer timer;
-        timer.start();
-        peer.start(program, arguments + QStringList{t.root});
-        const bool ran = peer.waitForFinished(-1) && peer.exitStatus() == QProcess::NormalExit;
-        const double s = seconds(timer);
-        if (!ran) {
+        const auto s = bench::peerSeconds(program, arguments + QStringList{t.root},
+                                          bench::scratchFolder("duplicates"));
+        if (!s) {
             state.SkipWithError(qPrintable(program + " is not installed (make bench installs it)"));
             break;
         }
-        state.SetIterationTime(s);
-        keepBest(best, s);
+        state.SetIterationTime(*s);
+        keepBest(best, *s);
     }
     state.SetBytesProcessed(state.iterations() * t.totalBytes);
 }

@@ -8,6 +8,7 @@
 #include "platform/contacts/vcard_document.h"
 #include "platform/contacts/vcard_folder_store.h"
 
+#include "harness/measure.h"
 #include "harness/run_benchmarks.h"
 #include "support/contact_fixtures.h"
 
@@ -47,14 +48,7 @@ void record(const std::string& name, double ms)
         g_ms[name] = ms;
 }
 
-// The process's processor time in ms, every thread's (a large search sorts on several): beside
-// the wall time, it shows what a run costs when the machine is shared and it waits for one.
-double processCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
+using bench::processCpuMs;
 
 double sinceMs(std::chrono::steady_clock::time_point start)
 {

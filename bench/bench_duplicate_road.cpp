@@ -23,6 +23,7 @@
 #include "support/noise_files.h"
 
 #include "harness/measure.h"
+#include "harness/peer_program.h"
 #include "harness/run_benchmarks.h"
 
 #include <benchmark/benchmark.h>
@@ -48,17 +49,14 @@
 namespace orvanta {
 namespace {
 
+using bench::keepBest;
+
 constexpr qint64 kKiB = 1024;
 constexpr qint64 kMiB = 1024 * 1024;
 
 double seconds(const QElapsedTimer& timer)
 {
     return double(timer.nsecsElapsed()) / 1e9;
-}
-
-void keepBest(double& best, double s)
-{
-    best = best > 0 ? std::min(best, s) : s;
 }
 
 [[noreturn]] void fail(const char* what)
@@ -413,21 +411,15 @@ void runPeer(benchmark::State& state, const QString& program, const QStringList&
 {
     const RoadTree& tree = roadTree();
     for (auto _ : state) {
-        QProcess peer;
-        peer.setStandardOutputFile(QProcess::nullDevice());
-        peer.setStandardErrorFile(QProcess::nullDevice());
-        peer.setWorkingDirectory(tree.peerFolder); // rmlint leaves its script and report here
-        QElapsedTimer timer;
-        timer.start();
-        peer.start(program, arguments + QStringList{tree.root});
-        const bool ran = peer.waitForFinished(-1) && peer.exitStatus() == QProcess::NormalExit;
-        const double s = seconds(timer);
-        if (!ran) {
+        // rmlint leaves its script and report in its working folder.
+        const auto s =
+            bench::peerSeconds(program, arguments + QStringList{tree.root}, tree.peerFolder);
+        if (!s) {
             state.SkipWithError(qPrintable(program + " is not installed (make bench installs it)"));
             break;
         }
-        state.SetIterationTime(s);
-        keepBest(best, s);
+        state.SetIterationTime(*s);
+        keepBest(best, *s);
     }
 }
 

@@ -19,6 +19,7 @@
 #include "ui/places/photo_strip_view.h"
 #include "ui/places/place_detail_panel.h"
 
+#include "harness/measure.h"
 #include "harness/run_benchmarks.h"
 #include "harness/run_gui_benchmarks.h"
 
@@ -227,12 +228,7 @@ double p99(std::vector<double> frames)
     return frames[std::min(frames.size() - 1, size_t(std::ceil(frames.size() * 0.99)) - 1)];
 }
 
-double threadCpuMs()
-{
-    timespec now{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
+using bench::threadCpuMs;
 
 // Frames: each the widget repainted in full into an image, timed on the clock and in the
 // thread's processor time.

@@ -12,6 +12,7 @@
 #include "support/file_tree.h"
 
 #include "common/atomic_file.h"
+#include "harness/measure.h"
 #include "harness/run_benchmarks.h"
 
 #include <benchmark/benchmark.h>
@@ -39,12 +40,7 @@ constexpr int kBookmarks = 50;
 
 using Clock = std::chrono::steady_clock;
 
-double threadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
+using bench::threadCpuMs;
 
 double msSince(Clock::time_point start)
 {

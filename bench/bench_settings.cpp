@@ -8,6 +8,7 @@
 #include "ui/settings/settings_view.h"
 #include "ui/settings/thumbnail_cache_jobs.h"
 
+#include "harness/measure.h"
 #include "harness/run_benchmarks.h"
 
 #include <benchmark/benchmark.h>
@@ -45,12 +46,7 @@ struct Figures {
 };
 Figures g;
 
-double threadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
+using bench::threadCpuMs;
 
 double median(std::vector<double> values)
 {

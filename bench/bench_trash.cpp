@@ -4,6 +4,7 @@
 // its runs: the machine is shared with other work.
 #include "state/app_state.h"
 
+#include "harness/measure.h"
 #include "harness/run_benchmarks.h"
 
 #include <benchmark/benchmark.h>
@@ -55,12 +56,7 @@ double msSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-double threadCpuMs()
-{
-    timespec now{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
+using bench::threadCpuMs;
 
 QString scratch()
 {

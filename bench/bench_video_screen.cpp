@@ -6,6 +6,7 @@
 // thread; at most three frame decodes run at once.
 
 #include "compression/video_compression_backend.h"
+#include "harness/measure.h"
 #include "harness/run_benchmarks.h"
 #include "harness/run_gui_benchmarks.h"
 #include "state/app_state.h"
@@ -91,13 +92,7 @@ Figures& figures()
     return f;
 }
 
-// The GUI thread's own time, which the other programs on the machine do not stretch.
-double threadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
+using bench::threadCpuMs;
 
 double msSince(std::chrono::steady_clock::time_point start)
 {

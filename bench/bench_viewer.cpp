@@ -6,6 +6,7 @@
 //  - a pan or zoom frame at any scale from 1 to 8 (3840-px image, 1280 × 900 view) under 8 ms;
 //  - a map frame at world view and at city zoom under 8 ms, the outlines read off the GUI thread.
 
+#include "harness/measure.h"
 #include "harness/run_benchmarks.h"
 #include "platform/map/map_outlines.h"
 #include "platform/map/web_mercator.h"
@@ -108,12 +109,7 @@ std::map<std::string, std::vector<Sample>>& samples()
     return s;
 }
 
-double threadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
+using bench::threadCpuMs;
 
 class Stopwatch {
 public:

@@ -97,24 +97,34 @@ std::optional<PhotoItem> RestoreRun::loadFile(const QString& text) const
 
 bool RestoreRun::loadFiles(const QStringList& urls, QList<PhotoItem>& into)
 {
-    // The reads overlap in a bounded window started in reference order; results are taken in
-    // that order, so the list keeps the saved order and the counts go up one reference at a time.
+    // The reads overlap in a bounded window started in reference order, a few references to a
+    // task (a task each cost more in handing over than a small file takes to read); results are
+    // taken in that order, so the list keeps the saved order and the counts go up one reference
+    // at a time.
+    constexpr std::size_t kPerTask = 32;
     const std::size_t count = std::size_t(urls.size());
+    const std::size_t tasks = (count + kPerTask - 1) / kPerTask;
     std::vector<std::optional<PhotoItem>> results(count);
-    std::vector<char> finished(count, 0);
+    std::vector<char> finished(tasks, 0);
     std::size_t next = 0;
     into.reserve(into.size() + urls.size());
     const bool complete = runSlidingWindow(
-        count, std::size_t(std::max(1, m_environment.loadWidth)),
-        [&](std::size_t i) { results[i] = loadFile(urls[qsizetype(i)]); },
-        [&](std::size_t i) {
-            finished[i] = 1;
-            for (; next < count && finished[next]; ++next) {
-                if (results[next])
-                    into.append(std::move(*results[next]));
-                results[next].reset();
-                if (++m_processed % SessionManager::progressStep == 0)
-                    publishLoaded();
+        tasks, std::size_t(std::max(1, m_environment.loadWidth)),
+        [&](std::size_t task) {
+            for (std::size_t i = task * kPerTask; i < std::min(count, (task + 1) * kPerTask); ++i)
+                results[i] = loadFile(urls[qsizetype(i)]);
+        },
+        [&](std::size_t task) {
+            finished[task] = 1;
+            for (; next < tasks && finished[next]; ++next) {
+                for (std::size_t i = next * kPerTask; i < std::min(count, (next + 1) * kPerTask);
+                     ++i) {
+                    if (results[i])
+                        into.append(std::move(*results[i]));
+                    results[i].reset();
+                    if (++m_processed % SessionManager::progressStep == 0)
+                        publishLoaded();
+                }
             }
         },
         m_stop);
