@@ -4,6 +4,7 @@
 
 #include "common/atomic_file.h"
 #include "common/sliding_window.h"
+#include "sources/folder_listings.h"
 #include "sources/photo_item_from_asset.h"
 #include "sources/photo_item_from_file.h"
 #include "sources/photo_library_service.h"
@@ -18,6 +19,7 @@
 #include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <memory>
 #include <vector>
 
 namespace orvanta {
@@ -56,8 +58,12 @@ public:
         , m_access(environment.accessManager ? *environment.accessManager
                                              : SecurityScopedAccessManager::shared())
     {
+        // As in an import, each folder is listed once for the movie halves of Live Photos
+        // rather than probed for them photo by photo.
         if (!m_environment.load)
-            m_environment.load = [](const QUrl& url) { return PhotoItemFromFile::load(url); };
+            m_environment.load = [listings = std::make_shared<FolderListings>()](const QUrl& url) {
+                return PhotoItemFromFile::load(url, *listings);
+            };
     }
 
     // True when the last step, applying, was handed to the GUI thread; it then calls `done`
