@@ -58,9 +58,10 @@ TEST(LivePhotoGallery, PromptScanningResultsAndBothPreviews)
         const QString path = files + QStringLiteral("/DSC_%1.jpg").arg(100 + i);
         const QImage& picture = pictures[(i + 3) % pictures.size()];
         EXPECT_TRUE(test::writeJpeg(path, picture.scaled(picture.size() / 2)));
-        if (i % 6 == 0)
-            EXPECT_TRUE(test::writeVideo(files + QStringLiteral("/DSC_%1.mov").arg(100 + i), {}) ||
-                        true);
+        if (i % 6 == 0) {
+            // A movie half where this machine can write one; the stills are shown either way.
+            (void)test::writeVideo(files + QStringLiteral("/DSC_%1.mov").arg(100 + i), {});
+        }
         PhotoItem item;
         item.id = QStringLiteral("file-%1").arg(i);
         item.fileURL = QUrl::fromLocalFile(path);
