@@ -162,7 +162,7 @@ void SmartCleanupController::applySummary(AppState& appState, const CleanupSumma
     }
     if (!joined.isEmpty())
         appState.finishComparison(smart_cleanup::listedGroups(appState, std::move(joined)),
-                                  summary.computedHashes);
+                                  summary.computedHashes, {}, true);
 }
 
 QList<QString> SmartCleanupController::markAllRecommended(AppState& appState,

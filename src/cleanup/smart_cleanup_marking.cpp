@@ -128,24 +128,31 @@ void keepListed(PhotoGroup& group, const QHash<QString, qsizetype>& positions,
         const auto found = positions.constFind(member.id);
         return found == positions.cend() ? nullptr : &photos[*found];
     };
+    // A copy takes the list's flags; a photo locked in the list is never marked in a group.
+    const auto markedNow = [](const PhotoItem& now) { return now.isMarked && !now.isLocked; };
     const bool current = std::all_of(members.cbegin(), members.cend(), [&](const PhotoItem& m) {
         const PhotoItem* now = listed(m);
-        return now && now->isMarked == m.isMarked && now->isLocked == m.isLocked;
+        return now && markedNow(*now) == m.isMarked && now->isLocked == m.isLocked;
     });
-    if (current)
-        return;
-    QList<PhotoItem> kept;
-    kept.reserve(members.size());
-    for (const PhotoItem& member : members) {
-        const PhotoItem* now = listed(member);
-        if (!now)
-            continue;
-        PhotoItem copy = member;
-        copy.isMarked = now->isMarked;
-        copy.isLocked = now->isLocked;
-        kept.append(std::move(copy));
+    if (!current) {
+        QList<PhotoItem> kept;
+        kept.reserve(members.size());
+        for (const PhotoItem& member : members) {
+            const PhotoItem* now = listed(member);
+            if (!now)
+                continue;
+            PhotoItem copy = member;
+            copy.isMarked = markedNow(*now);
+            copy.isLocked = now->isLocked;
+            kept.append(std::move(copy));
+        }
+        group.photos = std::move(kept);
     }
-    group.photos = std::move(kept);
+    // A best photo that is not in the group is no best photo at all.
+    if (group.bestPhotoID &&
+        std::none_of(group.photos.cbegin(), group.photos.cend(),
+                     [&](const PhotoItem& m) { return m.id == *group.bestPhotoID; }))
+        group.bestPhotoID.reset();
 }
 
 } // namespace

@@ -29,7 +29,8 @@ QList<QString> markRecommended(AppState& appState, const CleanupSummary& summary
 QList<QString> markAllRecommended(AppState& appState, const CleanupSummary& summary);
 
 // `groups` as the list has them now: only photos still listed, each with the list's current
-// mark and lock; groups left with fewer than two photos are dropped.
+// mark and lock (a photo locked in the list unmarked), a best photo only while it is in its
+// group; groups left with fewer than two photos are dropped.
 QList<PhotoGroup> listedGroups(const AppState& appState, QList<PhotoGroup> groups);
 
 } // namespace orvanta::smart_cleanup

@@ -384,9 +384,12 @@ public:
     // The last steps of a run, on the GUI thread: `hashes` (photo id → SHA-256 text) go into
     // the listed photos in one change, and `groups` are stored without photos no longer
     // listed and without groups left with fewer than two. `alsoListed` are further lists whose
-    // photos count as listed (the two lists of a left-against-right run).
+    // photos count as listed (the two lists of a left-against-right run). `groupsListed` says
+    // the groups are already in line with the list as it is (members listed, flags and best
+    // photos as the list has them), so they are not walked again.
     void finishComparison(GroupList groups, const QHash<QString, QString>& hashes,
-                          const QList<const PhotoList*>& alsoListed = {});
+                          const QList<const PhotoList*>& alsoListed = {},
+                          bool groupsListed = false);
     // Makes the engine of each run; tests give engines with scripted phases.
     using ComparisonEngineFactory = std::function<ComparisonEnginePtr()>;
     void setComparisonEngineFactory(ComparisonEngineFactory factory);

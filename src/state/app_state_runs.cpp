@@ -279,7 +279,7 @@ void AppState::copyProgress(const ComparisonEngine& engine)
 }
 
 void AppState::finishComparison(GroupList groups, const QHash<QString, QString>& hashes,
-                                const QList<const PhotoList*>& alsoListed)
+                                const QList<const PhotoList*>& alsoListed, bool groupsListed)
 {
     // One walk over the groups, in stretches on several threads, each writing its own groups:
     // photos that left the list while the run went on leave the groups too, and copies of
@@ -305,7 +305,8 @@ void AppState::finishComparison(GroupList groups, const QHash<QString, QString>&
                        });
         kept.removeIf([](const PhotoGroup& group) { return group.photos.size() < 2; });
     };
-    keepListed(groups);
+    if (!groupsListed)
+        keepListed(groups);
 
     // The hashes go into the list as it is now, in one change; a long list in stretches on
     // several threads, each writing its own photos. Meanwhile a thread of its own indexes the

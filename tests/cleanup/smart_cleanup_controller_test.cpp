@@ -143,6 +143,26 @@ TEST(SmartCleanupScreen, ApplyingKeepsWhatTheSummaryLacksAndTheListsTruth)
     EXPECT_FALSE(kept.photos.at(0).isMarked);
     EXPECT_TRUE(kept.photos.at(1).isMarked);
     EXPECT_EQ(state.markedCount(), 1);
+
+    // A photo locked in the list comes back locked and unmarked in every group, and a best
+    // photo that left the list is no best photo; one still listed stays the best.
+    state.toggleLock("c");
+    PhotoGroup bestGone = test::groupOf("f", {photo("a"), photo("c", true), photo("gone")});
+    bestGone.bestPhotoID = QStringLiteral("gone");
+    PhotoGroup bestKept = group("g", {"c", "a"});
+    bestKept.bestPhotoID = QStringLiteral("a");
+    CleanupSummary locked;
+    locked.similarGroups = {bestGone, bestKept};
+    SmartCleanupController::applySummary(state, locked, none);
+    ASSERT_EQ(state.groups().size(), 2);
+    for (const PhotoGroup& g : state.groups()) {
+        ASSERT_EQ(g.photos.size(), 2) << g.id.toStdString();
+        const PhotoItem& c = g.photos.at(g.photos.at(0).id == "c" ? 0 : 1);
+        EXPECT_TRUE(c.isLocked) << g.id.toStdString();
+        EXPECT_FALSE(c.isMarked) << g.id.toStdString();
+    }
+    EXPECT_FALSE(state.groups().at(0).bestPhotoID);
+    EXPECT_EQ(state.groups().at(1).bestPhotoID, "a");
 }
 
 TEST(SmartCleanupScreen, CancelEndsTheAnalysingStateAndThePartialResultFollows)
