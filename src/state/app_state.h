@@ -322,7 +322,6 @@ public:
     class PreparedPhotos {
     public:
         PreparedPhotos() = default;
-        const PhotoList& items() const { return m_items; }
 
     private:
         friend class AppState;
@@ -339,7 +338,7 @@ public:
     };
     // `identities` as for addPhotos: empty, or one per item.
     static PreparedPhotos preparePhotos(PhotoList items, const QList<FileIdentity>& identities);
-    // The same as addPhotos(prepared.items(), …).
+    // The same as addPhotos of the items and identities it was prepared from.
     qsizetype addPhotos(PreparedPhotos prepared);
     void removePhotos(const PhotoIDSet& ids);
     void clearPhotoList();
