@@ -137,6 +137,14 @@ SessionManager::readSavedSession(bool setAside)
     return std::unexpected(failure);
 }
 
+QString SessionManager::unreadableSessionText(const QString& reason)
+{
+    QString text = QStringLiteral("The saved library could not be read: %1").arg(reason);
+    if (!text.endsWith(u'.'))
+        text.append(u'.');
+    return text;
+}
+
 QString SessionManager::damagedSessionText(const QString& setAsidePath)
 {
     const QString text = QStringLiteral("The saved library is damaged and could not be read.");

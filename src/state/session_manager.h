@@ -112,6 +112,9 @@ public:
     static std::expected<SessionData, ReadFailure> readSavedSession(bool setAside);
     // The user's text for a damaged file; `setAsidePath` is empty when it could not be moved.
     static QString damagedSessionText(const QString& setAsidePath);
+    // The user's text for a file that is there but cannot be read now (no permission, an I/O
+    // error); it stays where it is.
+    static QString unreadableSessionText(const QString& reason);
 
     // True at once when no folder access is needed; otherwise asks for the original folders and
     // registers what was chosen. `done` gets false when the user cancelled.

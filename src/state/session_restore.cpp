@@ -291,9 +291,11 @@ bool RestoreRun::run(bool force, const std::function<void()>& done)
         if (failure.kind == SessionManager::ReadFailure::Kind::missing)
             return false;
         qInfo().noquote() << QStringLiteral("Failed to restore session: ") + failure.reason;
-        if (failure.kind == SessionManager::ReadFailure::Kind::damaged)
-            onState(m_target, [text = SessionManager::damagedSessionText(failure.setAsidePath)](
-                                  AppState& s) { s.setSessionRestoreError(text); });
+        // The user asked for the restore: a failure is said, never left as if nothing happened.
+        const QString text = failure.kind == SessionManager::ReadFailure::Kind::damaged
+                                 ? SessionManager::damagedSessionText(failure.setAsidePath)
+                                 : SessionManager::unreadableSessionText(failure.reason);
+        onState(m_target, [text](AppState& s) { s.setSessionRestoreError(text); });
         return false;
     }
     const SessionData data = std::move(*read);

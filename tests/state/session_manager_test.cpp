@@ -516,6 +516,16 @@ TEST_F(Sessions, ADamagedFileIsSetAsideOnceAndReportedNeverCrashesTheApp)
         EXPECT_FALSE(state.sessionRestoreError()) << "not said twice";
         EXPECT_EQ(QDir(folder).entryInfoList({"session-damaged-*.json"}).size(), 1);
     }
+
+    // What is there but cannot be read now is said, and stays where it is.
+    const QString path = SessionManager::sessionFilePath();
+    ASSERT_TRUE(QDir().mkpath(path));
+    AppState state;
+    ASSERT_TRUE(restore(state, false));
+    EXPECT_EQ(state.sessionRestoreError(), "The saved library could not be read: \u201C" + path +
+                                               "\u201D is not a regular file.");
+    EXPECT_TRUE(QFileInfo(path).isDir());
+    QDir(path).removeRecursively();
 }
 
 TEST_F(Sessions, ADamagedButReadableFileRestoresOnlyWhatCanStand)
