@@ -152,26 +152,19 @@ QSet<QString> setOf(const std::optional<QStringList>& list)
     return list ? QSet<QString>(list->cbegin(), list->cend()) : QSet<QString>();
 }
 
-// The text a file URL is matched by, or nothing for a text that is no local file URL.
-std::optional<QString> urlKeyOf(const QString& text)
-{
-    if (const auto url = SessionData::localFileURL(text))
-        return SessionData::urlText(*url);
-    return std::nullopt;
-}
-
 // The saved groups that still name at least two restored items. A photo is found by its saved
 // id (library items keep theirs) or else by its saved file URL (file items came back with fresh
 // ids). The members are the restored records with their marks and locks, the best photo is the
 // restored record of the saved one, and what only a damaged file could hold is undone: a photo
 // stands once in a group, and a group id already taken gets a fresh one.
-QList<PhotoGroup> regroup(const QList<SessionGroup>& saved, const Loaded& loaded)
+QList<PhotoGroup> regroup(const QList<SessionGroup>& saved, const Loaded& loaded,
+                          const SessionReferences& references)
 {
     QList<PhotoGroup> groups;
     if (saved.isEmpty())
         return groups;
     QHash<QString, const PhotoItem*> byID;
-    QHash<QString, const PhotoItem*> byURL;
+    QHash<QUrl, const PhotoItem*> byURL;
     const qsizetype all =
         loaded.photos.size() + loaded.leftPhotos.size() + loaded.rightPhotos.size();
     byID.reserve(all);
@@ -181,11 +174,8 @@ QList<PhotoGroup> regroup(const QList<SessionGroup>& saved, const Loaded& loaded
         for (const PhotoItem& item : *list) {
             if (!byID.contains(item.id))
                 byID.insert(item.id, &item);
-            if (item.fileURL) {
-                const QString key = SessionData::urlText(*item.fileURL);
-                if (!byURL.contains(key))
-                    byURL.insert(key, &item);
-            }
+            if (item.fileURL && !byURL.contains(*item.fileURL))
+                byURL.insert(*item.fileURL, &item);
         }
     QSet<QString> groupIDs;
     for (const SessionGroup& group : saved) {
@@ -198,8 +188,8 @@ QList<PhotoGroup> regroup(const QList<SessionGroup>& saved, const Loaded& loaded
             const QString& id = group.photoIDs[i];
             const PhotoItem* item = byID.value(id);
             if (!item && group.photoFileURLs && i < group.photoFileURLs->size())
-                if (const auto key = urlKeyOf(group.photoFileURLs->at(i)))
-                    item = byURL.value(*key);
+                if (const auto url = references.urlOf(group.photoFileURLs->at(i)))
+                    item = byURL.value(*url);
             if (!item || memberIDs.contains(item->id))
                 continue;
             memberIDs.insert(item->id);
@@ -241,36 +231,36 @@ ComparisonSettings withinRange(ComparisonSettings settings)
     return settings;
 }
 
-// Saved URL texts in the form restored items are matched by.
-QSet<QString> urlKeysOf(const std::optional<QStringList>& list)
+// Saved URL texts as the URLs restored items carry.
+QSet<QUrl> urlsOf(const std::optional<QStringList>& texts, const SessionReferences& references)
 {
-    QSet<QString> keys;
-    if (!list)
-        return keys;
-    keys.reserve(list->size());
-    for (const QString& text : *list)
-        if (const auto url = SessionData::localFileURL(text))
-            keys.insert(SessionData::urlText(*url));
-    return keys;
+    QSet<QUrl> urls;
+    if (!texts)
+        return urls;
+    urls.reserve(texts->size());
+    for (const QString& text : *texts)
+        if (const auto url = references.urlOf(text))
+            urls.insert(*url);
+    return urls;
 }
 
 // Marks and locks of the main list, matched by id, URL or library identifier; a lock wins.
-void applyMarks(QList<PhotoItem>& photos, const SessionData& data)
+void applyMarks(QList<PhotoItem>& photos, const SessionData& data,
+                const SessionReferences& references)
 {
     const QSet<QString> markedIDs(data.markedPhotoIDs.cbegin(), data.markedPhotoIDs.cend());
     const QSet<QString> lockedIDs(data.lockedPhotoIDs.cbegin(), data.lockedPhotoIDs.cend());
-    const QSet<QString> markedURLs = urlKeysOf(data.markedFileURLs);
-    const QSet<QString> lockedURLs = urlKeysOf(data.lockedFileURLs);
+    const QSet<QUrl> markedURLs = urlsOf(data.markedFileURLs, references);
+    const QSet<QUrl> lockedURLs = urlsOf(data.lockedFileURLs, references);
     const QSet<QString> markedAssets = setOf(data.markedAssetIdentifiers);
     const QSet<QString> lockedAssets = setOf(data.lockedAssetIdentifiers);
     if (markedIDs.isEmpty() && lockedIDs.isEmpty() && markedURLs.isEmpty() &&
         lockedURLs.isEmpty() && markedAssets.isEmpty() && lockedAssets.isEmpty())
         return;
     for (PhotoItem& item : photos) {
-        const QString url = item.fileURL ? SessionData::urlText(*item.fileURL) : QString();
-        auto matches = [&](const QSet<QString>& ids, const QSet<QString>& urls,
+        auto matches = [&](const QSet<QString>& ids, const QSet<QUrl>& urls,
                            const QSet<QString>& assets) {
-            return ids.contains(item.id) || (item.fileURL && urls.contains(url)) ||
+            return ids.contains(item.id) || (item.fileURL && urls.contains(*item.fileURL)) ||
                    (item.assetIdentifier && assets.contains(*item.assetIdentifier));
         };
         if (matches(lockedIDs, lockedURLs, lockedAssets)) {
@@ -318,9 +308,10 @@ bool RestoreRun::run(bool force, const std::function<void()>& done)
     Loaded loaded;
     QList<PhotoItem>* into[] = {&loaded.photos, &loaded.leftPhotos, &loaded.rightPhotos};
     for (int which = SessionReferences::main; which <= SessionReferences::right; ++which) {
-        if (m_stop.stop_requested() || !loadFiles(references.lists[which].files, *into[which]))
+        const SessionReferences::List& list = references.list(SessionReferences::Which(which));
+        if (m_stop.stop_requested() || !loadFiles(list.files, *into[which]))
             return false;
-        loadAssets(references.lists[which].assets, *into[which]);
+        loadAssets(list.assets, *into[which]);
     }
     if (m_stop.stop_requested())
         return false;
@@ -335,8 +326,8 @@ bool RestoreRun::run(bool force, const std::function<void()>& done)
     }
 
     // 7. The marks of the main list, then the groups, whose copies carry them as the list does.
-    applyMarks(loaded.photos, data);
-    QList<PhotoGroup> groups = regroup(data.groups, loaded);
+    applyMarks(loaded.photos, data, references);
+    QList<PhotoGroup> groups = regroup(data.groups, loaded, references);
 
     // 8. Applying, on the GUI thread, only if nothing made the restore unwelcome meanwhile.
     SessionManager::RestoredSession restored;
