@@ -3,10 +3,11 @@
 #include "common/parallel_chunks.h"
 #include "sources/photo_library_service.h"
 
-#include <QFileInfo>
+#include <QFile>
 #include <QSet>
 
 #include <atomic>
+#include <sys/stat.h>
 #include <vector>
 
 namespace orvanta {
@@ -104,7 +105,10 @@ std::optional<QUrl> SessionReferences::urlOf(const QString& text) const
 
 bool SessionReferences::isRestorableFile(const QUrl& url)
 {
-    return QFileInfo(url.toLocalFile()).isFile();
+    // One stat, links followed; a launch count of a large session makes many.
+    struct stat st {};
+    return ::stat(QFile::encodeName(url.toLocalFile()).constData(), &st) == 0 &&
+           S_ISREG(st.st_mode);
 }
 
 qsizetype SessionReferences::restorableCount(const std::shared_ptr<PhotoLibrary>& library) const
