@@ -1,29 +1,21 @@
-// The whole application over a real folder: a similar-photos run is reviewed, the app quits and
-// starts again, the saved library is restored from the launch prompt, and the Results screen
-// shows the groups as they were left.
-#include "app/orvanta_app.h"
-#include "common/user_defaults.h"
+// A reviewed similar-photos run survives quitting: after a relaunch the saved library is
+// restored from the launch prompt and Results shows the groups as they were left.
+
 #include "state/app_state.h"
-#include "support/file_tree.h"
-#include "support/fixtures.h"
-#include "support/widget_events.h"
-#include "ui/kit/animations.h"
-#include "ui/kit/empty_state_view.h"
-#include "ui/kit/widget_dialog_service.h"
+#include "support/journey.h"
+#include "support/photo_collection.h"
 #include "ui/review/group_card_widget.h"
-#include "ui/shell/app_menu_bar.h"
 #include "ui/shell/main_window.h"
+
+#include <QMessageBox>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
-#include <QDialogButtonBox>
-#include <QLabel>
-#include <QMessageBox>
-#include <QPushButton>
-
 namespace orvanta {
 namespace {
+
+using test::Journey;
 
 // What a group looks like to the user: its photos by name, which is best, which are marked.
 struct SeenGroup {
@@ -50,7 +42,7 @@ QList<SeenGroup> seenGroups(const AppState& state)
     return seen;
 }
 
-// The summary lines of the group cards the Results screen shows, one a line.
+// The summary lines of the group cards Results shows, one a line.
 QString cardTexts(MainWindow& window)
 {
     QStringList texts;
@@ -62,118 +54,49 @@ QString cardTexts(MainWindow& window)
     return texts.join(u'\n');
 }
 
-bool showsNoResults(MainWindow& window)
+TEST(SessionRestoreJourney, SimilarRunMarksQuitRelaunchRestoreAndResultsShowsTheGroups)
 {
-    for (EmptyStateView* empty : window.findChildren<EmptyStateView*>())
-        if (empty->isVisible())
-            for (QLabel* label : empty->findChildren<QLabel*>())
-                if (label->text() == "No Results")
-                    return true;
-    return false;
-}
+    QTemporaryDir folder;
+    const test::PhotoCollection photos = test::writePhotoCollection(folder.path() + "/Photos");
+    Journey journey;
 
-template <class W>
-W* visibleChild(QWidget& root)
-{
-    W* found = nullptr;
-    test::waitUntil([&] {
-        for (W* w : root.findChildren<W*>())
-            if (w->isVisible())
-                found = w;
-        return found != nullptr;
-    });
-    return found;
-}
+    ASSERT_TRUE(journey.importFolders({photos.root}));
+    const qsizetype listed = journey.state().photos().size();
+    ASSERT_TRUE(journey.compare("Similar Photos"));
+    ASSERT_FALSE(journey.state().groups().isEmpty());
+    ASSERT_TRUE(journey.waitForScreen(Screen::results));
+    ASSERT_TRUE(journey.waitFor([&] {
+        return cardTexts(journey.window()).count(u'\n') + 1 == journey.state().groups().size();
+    }));
+    const QString unreviewed = cardTexts(journey.window());
 
-QAbstractButton* buttonNamed(QWidget* root, const QString& text)
-{
-    for (QAbstractButton* button : root->findChildren<QAbstractButton*>())
-        if (button->text() == text && button->isVisible())
-            return button;
-    return nullptr;
-}
+    // Auto Mark keeps the best photo of each group and marks the others, in the groups.
+    ASSERT_TRUE(journey.clickToolbar("Auto Mark"));
+    ASSERT_TRUE(journey.waitFor([&] { return cardTexts(journey.window()) != unreviewed; }));
+    const QList<SeenGroup> reviewed = seenGroups(journey.state());
+    const QString reviewedCards = cardTexts(journey.window());
+    const qsizetype marked = journey.state().markedCount();
+    ASSERT_GT(marked, 0);
+    ASSERT_FALSE(reviewed.first().best.isEmpty());
 
-TEST(SessionRestoreJourney, AReviewedSimilarRunComesBackAfterQuittingAndRelaunching)
-{
-    Animations::setSpeedFactor(0);
-    UserDefaults::setValue(QStringLiteral("hasLaunchedBefore"), true);
-    // Three scenes, each shot twice: the second a smaller, more compressed copy.
-    test::FileTree tree;
-    const QString folder = tree.folder("Holiday");
-    for (int k = 0; k < 3; ++k) {
-        const QImage scene = test::patternImage(640, 480, 11 * k + 3);
-        ASSERT_TRUE(
-            test::writeJpeg(folder + QStringLiteral("/scene %1.jpg").arg(k), scene, {}, 92));
-        ASSERT_TRUE(test::writeJpeg(
-            folder + QStringLiteral("/scene %1 copy.jpg").arg(k),
-            scene.scaled(480, 360, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), {}, 70));
-    }
+    journey.relaunch();
+    ASSERT_NE(journey.waitForQuestion(), nullptr);
+    const QString prompt = journey.questionText();
+    EXPECT_TRUE(prompt.contains("Restore your previous library?")) << prompt.toStdString();
+    EXPECT_TRUE(prompt.contains(
+        QStringLiteral("Your saved session contains %1 photos.").arg(QLocale().toString(listed))))
+        << prompt.toStdString();
+    ASSERT_TRUE(journey.answer("Restore Library"));
+    ASSERT_TRUE(journey.waitFor([&] { return journey.state().photos().size() == listed; }));
+    ASSERT_TRUE(journey.waitUntilIdle());
 
-    QList<SeenGroup> reviewed;
-    QString reviewedCards;
-    {
-        OrvantaApp app;
-        app.show();
-        // The first launch asks about the Photos library once; this review is of a folder.
-        auto* access = visibleChild<QMessageBox>(app.mainWindow());
-        ASSERT_NE(access, nullptr);
-        ASSERT_EQ(access->text(), "Photos Library");
-        test::click(buttonNamed(access, "Don't Allow"));
-        AppState& state = app.appState();
-        auto* menus = qobject_cast<AppMenuBar*>(app.mainWindow().menuBar());
-        ASSERT_NE(menus, nullptr);
-
-        // File › Add from Folder…, the folder chosen in the panel.
-        menus->action(AppCommand::addFromFolder)->trigger();
-        auto* panel = visibleChild<FolderChooserDialog>(app.mainWindow());
-        ASSERT_NE(panel, nullptr);
-        panel->setDirectory(tree.root());
-        panel->selectFile("Holiday");
-        auto* box = panel->findChild<QDialogButtonBox*>();
-        ASSERT_NE(box, nullptr);
-        test::click(box->button(QDialogButtonBox::Open));
-        ASSERT_TRUE(
-            test::waitUntil([&] { return state.photos().size() == 6 && !state.isScanning(); }));
-
-        // Compare › Similar Photos, then Groups › Auto Mark.
-        menus->action(AppCommand::compareSimilarPhotos)->trigger();
-        ASSERT_TRUE(test::waitUntil(
-            [&] { return !state.isComparing() && !state.groups().isEmpty(); }, 60'000));
-        ASSERT_EQ(state.currentScreen(), Screen::results);
-        ASSERT_TRUE(test::waitUntil(
-            [&] { return cardTexts(app.mainWindow()).count(u'\n') + 1 == state.groups().size(); }));
-        const QString unreviewed = cardTexts(app.mainWindow());
-        menus->action(AppCommand::autoMark)->trigger();
-        reviewed = seenGroups(state);
-        ASSERT_FALSE(reviewed.first().marked.isEmpty());
-        ASSERT_FALSE(reviewed.first().best.isEmpty());
-        ASSERT_TRUE(test::waitUntil([&] { return cardTexts(app.mainWindow()) != unreviewed; }));
-        reviewedCards = cardTexts(app.mainWindow());
-
-        app.prepareToQuit();
-    }
-
-    OrvantaApp app;
-    app.show();
-    AppState& state = app.appState();
-    auto* prompt = visibleChild<QMessageBox>(app.mainWindow());
-    ASSERT_NE(prompt, nullptr);
-    EXPECT_EQ(prompt->text(), "Restore your previous library?");
-    EXPECT_EQ(prompt->informativeText(),
-              "Your saved session contains 6 photos. Restoring it may take a little while.");
-    test::click(buttonNamed(prompt, "Restore Library"));
-    ASSERT_TRUE(test::waitUntil([&] { return state.photos().size() == 6; }));
-    ASSERT_TRUE(test::waitUntil([&] { return !state.isRestoringSession(); }));
-
-    // View › Results.
-    qobject_cast<AppMenuBar*>(app.mainWindow().menuBar())
-        ->action(AppCommand::showResults)
-        ->trigger();
-    ASSERT_EQ(state.currentScreen(), Screen::results);
-    EXPECT_FALSE(showsNoResults(app.mainWindow()));
-    EXPECT_EQ(seenGroups(state), reviewed);
-    test::waitUntil([&] { return cardTexts(app.mainWindow()) == reviewedCards; });
-    EXPECT_EQ(cardTexts(app.mainWindow()).toStdString(), reviewedCards.toStdString());
+    ASSERT_TRUE(journey.menu("View", "Results"));
+    ASSERT_TRUE(journey.waitForScreen(Screen::results));
+    EXPECT_FALSE(journey.shows("No Results"));
+    EXPECT_EQ(seenGroups(journey.state()), reviewed);
+    EXPECT_EQ(journey.state().markedCount(), marked);
+    journey.waitFor([&] { return cardTexts(journey.window()) == reviewedCards; });
+    EXPECT_EQ(cardTexts(journey.window()).toStdString(), reviewedCards.toStdString());
 }
 
 } // namespace
