@@ -113,8 +113,8 @@ Taps lanczosTaps(int in, int out)
 
 // The weights of the last reductions this thread made: a scan meets the same few sizes again
 // and again. Each caller holds its own share of the weights it was given, since a later lookup
-// may replace the entry they came from: a reduction takes two, and the second once overwrote
-// the first, reading rows far beyond the plane.
+// may replace the entry they came from: a reduction looks up two sets, and the second may take
+// the first one's place, which must not hand the rows the weights of the columns.
 std::shared_ptr<const Taps> cachedTaps(int in, int out)
 {
     struct Entry {
