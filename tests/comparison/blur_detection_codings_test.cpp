@@ -79,10 +79,13 @@ TEST_F(BlurDetectionCodingsTest, EveryOrientationSizeAndCodingScansAndTurnedCopi
     QList<PhotoItem> photos;
     for (const QSize size : sizes) {
         const QImage upright = photograph(size.width(), size.height());
+        QList<QImage> stored;
+        for (int orientation = 1; orientation <= 8; ++orientation) {
+            stored.append(orientedImage(upright, inverseOrientation(orientation)));
+            ASSERT_EQ(orientedImage(stored.last(), orientation), upright);
+        }
         for (const Coding& coding : codings)
             for (int orientation = 1; orientation <= 8; ++orientation) {
-                const QImage stored = orientedImage(upright, inverseOrientation(orientation));
-                ASSERT_EQ(orientedImage(stored, orientation), upright);
                 const QString id = QStringLiteral("%1x%2-%3-o%4")
                                        .arg(size.width())
                                        .arg(size.height())
@@ -91,7 +94,8 @@ TEST_F(BlurDetectionCodingsTest, EveryOrientationSizeAndCodingScansAndTurnedCopi
                 const QString path = dir.filePath(id + QStringLiteral(".jpg"));
                 ExifFields exif;
                 exif.orientation = orientation;
-                ASSERT_TRUE(writeCodedJpeg(path, stored, coding.coding, exif)) << qPrintable(id);
+                ASSERT_TRUE(writeCodedJpeg(path, stored[orientation - 1], coding.coding, exif))
+                    << qPrintable(id);
                 photos.append(filePhoto(id, path));
             }
     }
