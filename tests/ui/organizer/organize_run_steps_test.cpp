@@ -426,11 +426,12 @@ TEST(OrganizeCompleteTest, ActionsAndHonestEnding)
     QTemporaryDir dir;
     test::WizardFixture wizard;
     QList<QUrl> opened;
-    OrganizeCompleteView view(wizard.state,
-                              {.onNext = [&] { wizard.state.resetWizard(); },
-                               .onVerify = [&] { wizard.state.verifyIntegrity(); },
-                               .onDeleteEmpty = [&] { wizard.state.deleteEmptySourceFolders(); }},
-                              kTheme);
+    OrganizeCompleteView view(
+        wizard.state,
+        {.onNext = [&] { wizard.state.resetWizard(); },
+         .onVerify = [&] { wizard.state.verifyIntegrity(); },
+         .onDeleteEmpty = [&] { wizard.state.requestDeleteEmptySourceFolders(); }},
+        kTheme);
     view.setUrlOpener([&](const QUrl& url) { opened.append(url); });
     wizard.previewed(samplePlan());
     wizard.state.setOrganizeInPlace(false);
@@ -451,12 +452,11 @@ TEST(OrganizeCompleteTest, ActionsAndHonestEnding)
     view.openButton()->click(); // a missing folder opens nothing
     EXPECT_EQ(opened.size(), 1);
 
-    wizard.dialogs.answer = 0;
+    // The button only asks (the wizard's view shows the question); nothing goes before "Delete".
     view.deleteEmptyButton()->click();
-    EXPECT_EQ(wizard.dialogs.questions.last().title, "Delete Empty Folders?");
+    EXPECT_TRUE(wizard.state.showDeleteConfirmation());
     EXPECT_TRUE(wizard.engine->emptyFolderRemovals.isEmpty());
-    wizard.dialogs.answer = 1;
-    view.deleteEmptyButton()->click();
+    wizard.state.answerDeleteConfirmation(true);
     EXPECT_EQ(wizard.engine->emptyFolderRemovals.size(), 1);
 
     view.verifyButton()->click();
