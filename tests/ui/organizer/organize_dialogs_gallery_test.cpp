@@ -104,7 +104,8 @@ TEST(OrganizeDialogsGallery, TitlesAndTextsShowWholeAtBothWindowSizes)
             ASSERT_NE(text, nullptr);
             EXPECT_EQ(text->text(), request.text);
             EXPECT_GE(text->height(), text->heightForWidth(text->width()));
-            if (request.title == "Undo Organization?" || request.title == "Verification Complete")
+            if (request.title == "Undo Organization?" || request.title == "Verification Complete" ||
+                request.title == "Delete Empty Folders?")
                 test::saveToGallery(*box, QStringLiteral("organize_dialog_%1_%2")
                                               .arg(request.title.section(' ', 0, 0).toLower())
                                               .arg(size.width()));
