@@ -469,57 +469,58 @@ std::expected<void, ContactStoreError> VCardFolderStore::execute(const ContactSa
     }
 
     // What each file becomes, worked out in memory and read back.
-    auto unchangedCards = [](const File& file) {
-        return ContactStoreError{QStringLiteral("Saving would change how other cards of “%1” "
-                                                "read; nothing was written to it.")
-                                     .arg(QFileInfo(file.path).fileName())};
-    };
-    std::optional<QByteArray> keptBytes;
     if (kept) {
-        File& file = *kept->first;
         const Contact before = contactFromCard(*kept->second, request.update->contact.identifier);
         applyContactUpdate(*kept->second, before, request.update->contact, sources);
-        QByteArray bytes = file.doc.serialize();
-        if (bytes != file.doc.bytes) {
-            if (!readsAsPlanned(file.doc, bytes, QFileInfo(file.path).fileName()))
-                return std::unexpected(unchangedCards(file));
-            keptBytes = std::move(bytes);
-        }
     }
     QList<SaveSession::Removal> removals; // of cards leaving files that keep others
     QList<std::pair<File*, const Contact*>> wholeFiles;
     QList<std::pair<File*, QByteArray>> rewrites;
-    {
-        QList<File*> touched;
-        QHash<File*, const Contact*> firstContact;
-        for (qsizetype i = 0; i < deletions.size(); ++i) {
-            auto [file, card] = deletions[i];
-            if (card->removed)
-                continue; // named twice in one request
-            card->removed = true;
-            if (!touched.contains(file)) {
-                touched.append(file);
-                firstContact.insert(file, &request.deletions[i]);
-            }
-            removals.append({&request.deletions[i], file, card, {}, {}});
+    QList<File*> touched;
+    QHash<File*, const Contact*> firstContact;
+    for (qsizetype i = 0; i < deletions.size(); ++i) {
+        auto [file, card] = deletions[i];
+        if (card->removed)
+            continue; // named twice in one request
+        card->removed = true;
+        if (!touched.contains(file)) {
+            touched.append(file);
+            firstContact.insert(file, &request.deletions[i]);
         }
-        for (File* file : std::as_const(touched)) {
-            const bool keepsCards = std::any_of(file->doc.cards.begin(), file->doc.cards.end(),
-                                                [](const VCardCard& c) { return !c.removed; });
-            if (!keepsCards) {
-                wholeFiles.append({file, firstContact.value(file)});
-                continue;
-            }
-            QByteArray bytes = file->doc.serialize();
-            if (!readsAsPlanned(file->doc, bytes, QFileInfo(file->path).fileName()))
-                return std::unexpected(unchangedCards(*file));
-            rewrites.append({file, std::move(bytes)});
-        }
-        removals.removeIf([&](const SaveSession::Removal& removal) {
-            return std::any_of(wholeFiles.begin(), wholeFiles.end(),
-                               [&](const auto& whole) { return whole.first == removal.file; });
-        });
+        removals.append({&request.deletions[i], file, card, {}, {}});
     }
+    // The kept card's file is written before any other: on its own when it loses no card, else
+    // as the first rewrite, which carries the merged card and the removals at once.
+    if (kept && !touched.contains(kept->first))
+        touched.prepend(kept->first);
+    else if (kept)
+        touched.move(touched.indexOf(kept->first), 0);
+    for (File* file : std::as_const(touched)) {
+        const bool keepsCards = std::any_of(file->doc.cards.begin(), file->doc.cards.end(),
+                                            [](const VCardCard& c) { return !c.removed; });
+        if (!keepsCards) {
+            wholeFiles.append({file, firstContact.value(file)});
+            continue;
+        }
+        QByteArray bytes = file->doc.serialize();
+        if (bytes == file->doc.bytes)
+            continue; // a merge that adds nothing
+        if (!readsAsPlanned(file->doc, bytes, QFileInfo(file->path).fileName()))
+            return std::unexpected(
+                ContactStoreError{QStringLiteral("Saving would change how other cards of “%1” "
+                                                 "read; nothing was written to it.")
+                                      .arg(QFileInfo(file->path).fileName())});
+        rewrites.append({file, std::move(bytes)});
+    }
+    removals.removeIf([&](const SaveSession::Removal& removal) {
+        return std::any_of(wholeFiles.begin(), wholeFiles.end(),
+                           [&](const auto& whole) { return whole.first == removal.file; });
+    });
+    // A kept file that loses no card is written before the copies go to the Trash.
+    std::optional<std::pair<File*, QByteArray>> keptAlone;
+    if (kept && !rewrites.isEmpty() && rewrites.front().first == kept->first &&
+        !firstContact.contains(kept->first))
+        keptAlone = rewrites.takeFirst();
 
     // Then the steps, each undone when a later one fails.
     auto failed = [&](const ContactStoreError& error) {
@@ -528,8 +529,8 @@ std::expected<void, ContactStoreError> VCardFolderStore::execute(const ContactSa
     for (SaveSession::Removal& removal : removals)
         if (auto written = session.writeCopy(removal); !written)
             return failed(written.error());
-    if (keptBytes)
-        if (auto written = session.write(*kept->first, *keptBytes); !written)
+    if (keptAlone)
+        if (auto written = session.write(*keptAlone->first, keptAlone->second); !written)
             return failed(written.error());
     for (const SaveSession::Removal& removal : std::as_const(removals))
         if (auto moved = session.trashCopy(removal); !moved)

@@ -31,11 +31,12 @@ namespace orvanta {
 // writes count as read), and every file to be rewritten is checked to read back with its other
 // cards as they were. Then, in this order: the lone copies of the cards leaving shared files are
 // written; the kept card of a merge is written; the copies go to the Trash; the shared files are
-// rewritten without their cards; the files that held nothing else go to the Trash. Nothing
-// leaves the book before what replaces it is written. When a step fails, the steps before it are
-// undone in reverse (files written back as they were read, files taken back from the Trash), so
-// the book is as it was; copies stay in the Trash only when an undo failed too, so that no card
-// is ever lost.
+// rewritten without their cards (the kept card's file first, when it loses cards too: then the
+// merged card and those removals are one write); the files that held nothing else go to the
+// Trash. Nothing leaves the book before what replaces it is written. When a step fails, the steps
+// before it are undone in reverse (files written back as they were read, files taken back from the
+// Trash), so the book is as it was; copies stay in the Trash only when an undo failed too, so that
+// no card is ever lost.
 class VCardFolderStore final : public ContactStore {
 public:
     using FileWriter =

@@ -404,9 +404,10 @@ TEST_F(VCardFolderStoreTest, AFileChangedAfterTheFetchFailsTheSaveWithNothingWri
 TEST_F(VCardFolderStoreTest, AMergeFailingAtAnyStepLeavesTheBookAsItWas)
 {
     const QMap<QString, QByteArray> original = {
-        {"book.vcf", card("3.0", "Ann", "Lee", "TEL:555 0100\r\n") +
-                         card("3.0", "Anne", "Lee", "EMAIL:anne@example.com\r\n") +
-                         card("3.0", "Xavier", "Untouched")},
+        {"book.vcf",
+         card("3.0", "Ann", "Lee", "TEL:555 0100\r\n") + card("3.0", "Xavier", "Untouched")},
+        {"others.vcf", card("3.0", "Anne", "Lee", "EMAIL:anne@example.com\r\n") +
+                           card("3.0", "Wanda", "Untouched")},
         {"Annie Lee.vcf", card("4.0", "Annie", "Lee", "TEL;VALUE=uri:tel:555-0101\r\n")},
         {"Ana Lee.vcf", card("2.1", "Ana", "Lee", "TEL;HOME:555 0102\r\n")},
         {"pair.vcf",
@@ -430,7 +431,7 @@ TEST_F(VCardFolderStoreTest, AMergeFailingAtAnyStepLeavesTheBookAsItWas)
     // Two lone copies, the kept card, the copies to the Trash, two rewrites, two whole files.
     ASSERT_EQ(counted.count, 9);
     const QMap<QString, QByteArray> merged = filesUnder(book());
-    EXPECT_EQ(merged.keys(), QStringList({"book.vcf", "pair.vcf"}));
+    EXPECT_EQ(merged.keys(), QStringList({"book.vcf", "others.vcf", "pair.vcf"}));
     EXPECT_EQ(filesUnder(trash + "/files").size(), 4);
 
     for (int step = 1; step <= counted.count; ++step) {
@@ -462,8 +463,9 @@ TEST_F(VCardFolderStoreTest, WhenPuttingTheBookBackFailsTooNoCardIsLost)
     const QByteArray annie = card("3.0", "Annie", "Lee", "TEL:555 0101\r\n");
     put("book.vcf", card("3.0", "Ann", "Lee") + anne + xavier);
     put("Annie Lee.vcf", annie);
-    // The lone copy, the kept card, the copy to the Trash, the rewrite, then the whole file fails.
-    Steps steps{.failAt = 5, .failAfter = true};
+    // The lone copy, the copy to the Trash, the kept card's file without Anne, then the whole
+    // file fails.
+    Steps steps{.failAt = 4, .failAfter = true};
     VCardFolderStore store({}, std::make_shared<SteppedTrash>(steps), steppedWriter(steps));
     const QList<Contact> contacts = store.fetchAll().contacts;
     const auto result = store.execute(merge(
