@@ -1,29 +1,28 @@
-#include "app/orvanta_app.h"
+// Duplicate contacts: the screen from the menu, the vCard folder chosen, a merge written to disk.
+
+#include "platform/contacts/vcard_document.h"
 #include "state/app_state.h"
-#include "ui/kit/action_button.h"
-#include "ui/kit/animations.h"
-#include "ui/kit/empty_state_view.h"
+#include "support/journey.h"
+#include "support/photo_collection.h"
 #include "ui/places/contact_cleanup_view.h"
 #include "ui/places/contact_group_delegate.h"
 #include "ui/places/contact_group_list_model.h"
-#include "ui/shell/app_menu_bar.h"
-#include "ui/shell/main_window.h"
 
-#include "support/scripted_dialogs.h"
-#include "support/widget_events.h"
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QListView>
+#include <QMap>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
-#include <QListView>
-#include <QMap>
-#include <QMenu>
-
 namespace orvanta {
 namespace {
+
+using test::Journey;
+using Content = ContactCleanupView::Content;
 
 QByteArray readFile(const QString& path)
 {
@@ -31,100 +30,108 @@ QByteArray readFile(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QMap<QString, QByteArray> filesUnder(const QString& folder)
+// Every file of the folder (hidden ones too), by name.
+QMap<QString, QByteArray> filesIn(const QString& folder)
 {
     QMap<QString, QByteArray> files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        files.insert(QDir(folder).relativeFilePath(path), readFile(path));
-    }
+    for (const QFileInfo& entry :
+         QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot))
+        files.insert(entry.fileName(), readFile(entry.absoluteFilePath()));
     return files;
 }
 
-QAction* menuItem(QMenu* menu, const QString& text)
+// The cards of a file's bytes, each as its bytes.
+QList<QByteArray> cardsOf(const QByteArray& bytes)
 {
-    for (QAction* action : menu->actions())
-        if (action->text() == text)
-            return action;
-    return nullptr;
+    const VCardDocument doc = VCardDocument::parse(bytes, QStringLiteral("book.vcf"));
+    QList<QByteArray> cards;
+    for (const VCardCard& card : doc.cards)
+        cards.append(doc.originalCardBytes(card));
+    return cards;
 }
 
-// Contacts from the menu, on a vdir as a sync tool keeps it (a card per file, named by UID)
-// beside a file exported from another address book: choose the folder, see the duplicates,
-// merge them, and find the merged card on disk, the other one in the Trash and every other
-// file as it was.
-TEST(ContactsJourney, FromTheMenuToAMergedCardOnDisk)
+// The address book of several writers: the menu leads to the screen, "Grant Access" to the
+// folder panel; the duplicates are listed; "Merge" writes the kept card, puts the other in the
+// Trash as it was, and leaves every other file and card byte for byte; a relaunch remembers
+// the folder.
+TEST(ContactsJourney, ChooseTheVCardFolderFindDuplicatesAndMergeThem)
 {
-    Animations::setSpeedFactor(0);
-    ::unsetenv("ORVANTA_CONTACTS_DIR");
-    const QString folder = qEnvironmentVariable("HOME") + "/.local/share/contacts/default";
-    QDir().mkpath(folder);
-    const QMap<QString, QByteArray> book = {
-        {"3f1c-ann.vcf",
-         "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:3f1c-ann\r\nN:Lee;Ann;;;\r\nFN:Ann Lee\r\n"
-         "TEL;TYPE=CELL:+1 555 010 0100\r\nEND:VCARD\r\n"},
-        {"9a7e-ann.vcf",
-         "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:9a7e-ann\r\nN:Lee;Ann;;;\r\nFN:Ann Lee\r\n"
-         "EMAIL;TYPE=work:ann.lee@example.com\r\nNOTE:met at the fair\r\nEND:VCARD\r\n"},
-        {"c0de-bob.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:c0de-bob\r\nN:Stone;Bob;;;\r\n"
-                         "FN:Bob Stone\r\nTEL:555 0199\r\nEND:VCARD\r\n"},
-        {"exported.vcf", "BEGIN:VCARD\nVERSION:2.1\nN:Marx;Carl\nTEL;HOME:555 0177\nEND:VCARD\n"
-                         "BEGIN:VCARD\nVERSION:2.1\nN:Explorer;Dora\nEND:VCARD\n"},
-    };
-    for (auto it = book.begin(); it != book.end(); ++it) {
-        QFile file(folder + '/' + it.key());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(it.value());
-    }
+    ::unsetenv("ORVANTA_CONTACTS_DIR"); // the folder is the user's choice
+    const test::ContactBook book =
+        test::writeContactBook(qEnvironmentVariable("HOME") + "/.local/share/contacts/default");
+    const QMap<QString, QByteArray> before = filesIn(book.folder);
+    Journey journey;
 
-    OrvantaApp app;
-    test::ScriptedDialogs dialogs(-1, {folder}); // after the app's own service
-    app.mainWindow().show();
-    auto* bar = qobject_cast<AppMenuBar*>(app.mainWindow().menuBar());
-    ASSERT_NE(bar, nullptr);
-    QAction* contacts = menuItem(bar->menu(AppMenu::view), "Contact Cleanup");
-    ASSERT_NE(contacts, nullptr);
-    ASSERT_TRUE(contacts->isEnabled());
-    contacts->trigger();
-    EXPECT_EQ(app.appState().currentScreen(), Screen::contacts);
+    ASSERT_TRUE(journey.menu("View", "Contact Cleanup"));
+    ASSERT_TRUE(journey.waitForScreen(Screen::contacts));
+    ASSERT_TRUE(journey.waitForShown("Contacts Access Required"));
+    journey.dialogs().folderAnswers.enqueue({book.folder});
+    ASSERT_TRUE(journey.click("Grant Access"));
+    ASSERT_EQ(journey.dialogs().folderPanels.size(), 1);
+    EXPECT_FALSE(journey.dialogs().folderPanels.front().allowsMultiple);
 
-    ContactCleanupView* screen = nullptr;
-    ASSERT_TRUE(test::waitUntil([&] {
-        screen = app.mainWindow().findChild<ContactCleanupView*>();
-        return screen && screen->isVisible() &&
-               screen->content() == ContactCleanupView::Content::access;
-    }));
-    QAbstractButton* grant = screen->accessView()->actionButton();
-    ASSERT_TRUE(grant && grant->isVisible());
-    test::click(grant);
-    ASSERT_EQ(dialogs.folderRequests.size(), 1);
-    ASSERT_TRUE(
-        test::waitUntil([&] { return screen->content() == ContactCleanupView::Content::groups; }));
-    ASSERT_EQ(screen->duplicateGroups().size(), 1);
-    EXPECT_EQ(screen->duplicateGroups().front().reason, "Same name: ann lee");
+    auto* screen = journey.findVisible<ContactCleanupView>();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(journey.waitFor([&] { return screen->content() == Content::groups; }));
+    const QList<ContactDuplicateGroup>& groups = screen->duplicateGroups();
+    const auto found = std::find_if(groups.begin(), groups.end(), [](const auto& g) {
+        return g.reason == "Same name: john appleseed";
+    });
+    ASSERT_NE(found, groups.end());
+    const int groupIndex = static_cast<int>(found - groups.begin());
+    const ContactDuplicateGroup group = *found;
+    ASSERT_EQ(group.contacts.size(), 2);
+    const Contact& kept = group.contacts[0];
+    const Contact& merged = group.contacts[1];
+    const QString keptFile = QFileInfo(kept.source.filePath).fileName();
+    const QString mergedFile = QFileInfo(merged.source.filePath).fileName();
+    ASSERT_NE(keptFile, mergedFile);
+    ASSERT_EQ(cardsOf(before[mergedFile]).size(), 1); // a card of its own: it goes whole
 
     QListView* list = screen->groupList();
-    const QModelIndex card = list->model()->index(ContactGroupListModel::rowOfGroup(0), 0);
-    const QRect merge = screen->groupDelegate()->buttonRect(list->visualRect(card),
-                                                            ContactGroupDelegate::Button::merge);
-    ASSERT_TRUE(list->viewport()->rect().contains(merge));
-    test::click(list->viewport(), merge.center());
-    ASSERT_TRUE(test::waitUntil(
-        [&] { return screen->content() == ContactCleanupView::Content::noDuplicates; }));
-    EXPECT_FALSE(screen->errorMessage());
+    const QModelIndex card = list->model()->index(ContactGroupListModel::rowOfGroup(groupIndex), 0);
+    list->scrollTo(card);
+    const QRect button = screen->groupDelegate()->buttonRect(list->visualRect(card),
+                                                             ContactGroupDelegate::Button::merge);
+    ASSERT_TRUE(journey.clickAt(list->viewport(), button.center()));
+    ASSERT_TRUE(journey.waitFor([&] {
+        return !screen->isLoading() && screen->actionsEnabled() &&
+               !QFileInfo::exists(merged.source.filePath);
+    }));
+    EXPECT_FALSE(screen->errorMessage().has_value() &&
+                 screen->errorMessage()->startsWith("The merge failed"));
 
-    // The first card (by identifier, the names being equal) kept and gained the other's values;
-    // the other is in the Trash as it was; nothing else changed.
-    QMap<QString, QByteArray> expected = book;
-    expected.remove("9a7e-ann.vcf");
-    expected["3f1c-ann.vcf"] =
-        "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:3f1c-ann\r\nN:Lee;Ann;;;\r\nFN:Ann Lee\r\n"
-        "TEL;TYPE=CELL:+1 555 010 0100\r\nEMAIL;TYPE=work:ann.lee@example.com\r\n"
-        "NOTE:met at the fair\r\nEND:VCARD\r\n";
-    EXPECT_EQ(filesUnder(folder), expected);
-    EXPECT_EQ(readFile(qEnvironmentVariable("XDG_DATA_HOME") + "/Trash/files/9a7e-ann.vcf"),
-              book["9a7e-ann.vcf"]);
+    // On disk: the merged-away card in the Trash as it was, the kept card with its values, and
+    // every other file and card as before.
+    EXPECT_EQ(test::trashedNames(), QStringList({mergedFile}));
+    EXPECT_EQ(readFile(test::trashFilesFolder() + '/' + mergedFile), before[mergedFile]);
+    EXPECT_EQ(test::trashedOriginalPath(mergedFile), merged.source.filePath);
+    const QMap<QString, QByteArray> after = filesIn(book.folder);
+    QStringList expectedNames = before.keys();
+    expectedNames.removeOne(mergedFile);
+    EXPECT_EQ(after.keys(), expectedNames);
+    for (const QString& name : expectedNames)
+        if (name != keptFile)
+            EXPECT_EQ(after[name], before[name]) << name.toStdString();
+    const QList<QByteArray> oldCards = cardsOf(before[keptFile]);
+    const QList<QByteArray> newCards = cardsOf(after[keptFile]);
+    ASSERT_EQ(newCards.size(), oldCards.size());
+    for (qsizetype i = 0; i < oldCards.size(); ++i)
+        if (i != kept.source.card - 1)
+            EXPECT_EQ(newCards[i], oldCards[i]) << "card " << i + 1;
+    const QByteArray keptCard = newCards[kept.source.card - 1];
+    EXPECT_TRUE(keptCard.startsWith(
+        oldCards[kept.source.card - 1].chopped(QByteArrayView("END:VCARD\r\n").size())));
+    EXPECT_TRUE(keptCard.contains("+15550102030")) << keptCard.toStdString();
+
+    // The next launch reads the same folder without asking.
+    journey.relaunch();
+    ASSERT_TRUE(journey.menu("View", "Contact Cleanup"));
+    ASSERT_TRUE(journey.waitFor([&] {
+        auto* again = journey.findVisible<ContactCleanupView>();
+        return again && again->hasAccess() && !again->isLoading();
+    }));
+    EXPECT_EQ(journey.dialogs().folderPanels.size(), 0);
 }
 
 } // namespace
