@@ -169,12 +169,12 @@ public:
     std::expected<void, ContactStoreError> writeCopy(Removal& removal)
     {
         removal.copyFolder = m_holding + u'/' + newUuidText();
+        m_copyFolders.append(removal.copyFolder);
         if (!QDir().mkpath(removal.copyFolder))
             return std::unexpected(
                 trashError(*removal.contact, QStringLiteral("no private folder could be made")));
         QFile::setPermissions(m_holding, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                              QFileDevice::ExeOwner);
-        m_copyFolders.append(removal.copyFolder);
         removal.copy = removal.copyFolder + u'/' + cardFileName(*removal.contact);
         const QByteArray bytes = removal.file->doc.originalCardBytes(*removal.card);
         if (auto written = m_writer(removal.copy, bytes); !written) {
@@ -238,6 +238,8 @@ public:
     // Removes the private folders, empty once their copies are in the Trash or taken back.
     void finish()
     {
+        if (m_copyFolders.isEmpty())
+            return;
         for (const QString& folder : std::as_const(m_copyFolders))
             QDir().rmdir(folder);
         m_copyFolders.clear();
