@@ -23,6 +23,7 @@
 #include "ui/shell/content_view.h"
 #include "ui/shell/main_toolbar.h"
 #include "ui/shell/main_window.h"
+#include "ui/shell/sidebar_navigation.h"
 #include "ui/shell/sidebar_view.h"
 #include "ui/shell/toolbar_button.h"
 
@@ -112,12 +113,6 @@ struct KnownFault {
 // A menu item is named "Menu › Item", an item of a photo's menu "a tile, with the right
 // button › Item".
 const KnownFault kKnownFaults[] = {
-    {Screen::smartCleanup, "Start Analysis",
-     "the blur scan reads past the grey plane of a photo turned by its EXIF orientation (6) and "
-     "may crash"},
-    {Screen::smartCleanup, "Re-Analyze", "the blur scan, as above"},
-    {Screen::blurry, "Start Scan", "the blur scan, as above"},
-    {Screen::blurry, "Re-Scan", "the blur scan, as above"},
     {std::nullopt, "View › Toggle Info Panel",
      "Close in Photo Information leaves its sheet open and empty (a dialog inside a dialog)"},
     {Screen::browser, "a tile, with the right button › Show Info", "the same sheet, as above"},
@@ -127,6 +122,11 @@ const KnownFault kKnownFaults[] = {
     {Screen::markedPhotos, "the preview button of a tile", "nothing opens"},
     {Screen::photoCompression, "the preview button of a tile", "nothing opens"},
     {Screen::screenshots, "the preview button of a tile", "nothing opens"},
+    {Screen::blurry, "the preview button of a tile", "nothing opens"},
+    {Screen::categoryReview, "the preview button of a tile", "nothing opens"},
+    {Screen::smartCleanup, "Blurry Photos",
+     "the card opens \"This view is not available in this version.\""},
+    {Screen::smartCleanup, "Screenshots", "the card, as above"},
 };
 
 bool isKnownFault(Screen screen, const QStringList& labels)
@@ -303,6 +303,8 @@ public:
     // ones appear.
     void pressControls()
     {
+        show();
+        look(QStringLiteral("(on arrival)"), &m_journey.window(), false);
         QSet<QString> pressed;
         for (int round = 0; round < kMaximumPresses; ++round) {
             show();
@@ -592,8 +594,7 @@ TEST_P(Crawler, PressesEveryControlAndMenuCommandOnTheScreen)
     if (HasFatalFailure())
         return;
     // The categories of Smart Cleanup are there once an analysis has run.
-    if (GetParam() == Screen::categoryReview &&
-        !isKnownFault(Screen::smartCleanup, {QStringLiteral("Start Analysis")})) {
+    if (GetParam() == Screen::categoryReview) {
         ASSERT_TRUE(journey.openScreen(Screen::smartCleanup));
         ASSERT_TRUE(journey.click("Start Analysis"));
         ASSERT_TRUE(journey.waitForShown("Review Category by Category"));
@@ -613,6 +614,44 @@ INSTANTIATE_TEST_SUITE_P(EveryScreen, Crawler, ::testing::ValuesIn(kCrawledScree
                          [](const ::testing::TestParamInfo<Screen>& info) {
                              return toRaw(info.param).toStdString();
                          });
+
+// Screens no sidebar row or menu command leads to today; remove one once it can be reached.
+const QList<Screen> kUnreachable = {};
+
+// Every crawled screen can be reached: by a row of the sidebar (with photos listed and
+// compared) or by a menu command. The categories of Smart Cleanup come with an analysis.
+TEST(Reachability, EveryScreenCanBeReachedFromTheSidebarOrAMenu)
+{
+    QTemporaryDir folder;
+    Journey journey;
+    const test::DuplicatePairs pairs = test::writeDuplicatePairs(folder.path() + "/Photos");
+    ASSERT_TRUE(journey.importFolders({pairs.root}));
+    ASSERT_TRUE(journey.compare("Duplicate Files"));
+    QSet<Screen> reached;
+    for (const SidebarItem& item : journey.window().contentView()->sidebar()->shownItems())
+        if (item.row)
+            reached.insert(item.row->screen);
+    for (QAction* top : journey.window().menuBar()->actions())
+        for (QAction* action : top->menu() ? top->menu()->actions() : QList<QAction*>{}) {
+            const QString name = action->objectName();
+            // Commands that change the list or ask for files are no road to a screen.
+            if (!action->isEnabled() || action->menu() || name.startsWith("add") ||
+                name.startsWith("clear") || name.startsWith("restore") || name == "quit")
+                continue;
+            journey.state().setCurrentScreen(Screen::dashboard);
+            action->trigger();
+            journey.waitUntilIdle();
+            reached.insert(journey.screen());
+            for (QWidget* window : journey.openWindows())
+                journey.dismiss(window);
+        }
+    for (const Screen screen : kCrawledScreens) {
+        const bool unreachable = kUnreachable.contains(screen);
+        if (screen == Screen::categoryReview)
+            continue;
+        EXPECT_EQ(reached.contains(screen), !unreachable) << toRaw(screen).toStdString();
+    }
+}
 
 } // namespace
 } // namespace orvanta
