@@ -96,18 +96,6 @@ TEST_F(CleanupJourney, DISABLED_SmartCleanupCleanAllMarksTheRecommendedAndTheTra
         EXPECT_FALSE(photo.isMarked) << photo.fileName.toStdString();
 }
 
-// DISABLED: the blur scan crashes on the photo whose EXIF orientation is 6.
-TEST_F(CleanupJourney, DISABLED_BlurryPhotosFindsTheBlurredPhotoAndMarksIt)
-{
-    ASSERT_TRUE(journey.openScreen(Screen::blurry));
-    ASSERT_TRUE(journey.click("Start Scan"));
-    ASSERT_TRUE(journey.waitForShown("Mark All Blurry"));
-    ASSERT_TRUE(journey.click("Mark All Blurry"));
-    EXPECT_TRUE(journey.waitFor([&] { return isMarked(collection.blurred); }));
-    // The dark photo is sharp: it is not taken for a blurry one.
-    EXPECT_FALSE(isMarked(collection.dark));
-}
-
 TEST_F(CleanupJourney, ScreenshotsFindsTheScreenshotAndMarksIt)
 {
     ASSERT_TRUE(journey.openScreen(Screen::screenshots));

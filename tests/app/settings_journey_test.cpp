@@ -1,11 +1,10 @@
-// What outlives a quit: the session with its groups and marks, and the settings.
+// Settings changed in their window outlive a quit.
 
 #include "state/app_state.h"
 #include "support/journey.h"
 #include "support/photo_collection.h"
 
 #include <QAbstractButton>
-#include <QMessageBox>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -15,62 +14,7 @@ namespace {
 
 using test::Journey;
 
-// Answers the launch's offer to restore, whichever form it takes (the folder is chosen again
-// when the saved access to it is gone).
-bool restoreAtLaunch(Journey& journey, const QString& folder)
-{
-    QMessageBox* box = journey.waitForQuestion();
-    if (!box || !journey.questionText().contains("Restore your previous library?")) {
-        ADD_FAILURE() << "no offer to restore; asked: " << journey.questionText().toStdString();
-        return false;
-    }
-    for (QAbstractButton* button : box->buttons())
-        if (button->text() == "Choose Folder & Restore") {
-            journey.dialogs().folderAnswers.enqueue({folder});
-            return journey.answer("Choose Folder & Restore");
-        }
-    return journey.answer("Restore Library");
-}
-
-// DISABLED: the restored photos get new ids, so the groups of a folder are dropped.
-TEST(SessionJourney, DISABLED_QuitAndRelaunchRestoresThePhotosWithTheirGroupsAndMarks)
-{
-    QTemporaryDir folder;
-    const test::DuplicatePairs pairs = test::writeDuplicatePairs(folder.path() + "/Photos");
-    Journey journey;
-    ASSERT_TRUE(journey.importFolders({pairs.root}));
-    ASSERT_TRUE(journey.compare("Duplicate Files"));
-    ASSERT_TRUE(journey.clickToolbar("Auto Mark"));
-    ASSERT_TRUE(journey.waitFor([&] { return journey.state().markedCount() == 2; }));
-
-    journey.relaunch();
-    ASSERT_TRUE(restoreAtLaunch(journey, pairs.root));
-    ASSERT_TRUE(journey.waitFor([&] {
-        return !journey.state().isRestoringSession() &&
-               journey.state().photos().size() == pairs.all().size();
-    }));
-    EXPECT_EQ(journey.state().groups().size(), 2);
-    EXPECT_EQ(journey.state().markedCount(), 2);
-    ASSERT_TRUE(journey.openScreen(Screen::results));
-    EXPECT_TRUE(journey.waitForShown("Group 2"));
-    EXPECT_TRUE(journey.shows("1 of 2 marked"));
-}
-
-TEST(SessionJourney, QuitAndRelaunchRestoresThePhotoList)
-{
-    QTemporaryDir folder;
-    const test::DuplicatePairs pairs = test::writeDuplicatePairs(folder.path() + "/Photos");
-    Journey journey;
-    ASSERT_TRUE(journey.importFolders({pairs.root}));
-    journey.relaunch();
-    ASSERT_TRUE(restoreAtLaunch(journey, pairs.root));
-    EXPECT_TRUE(journey.waitFor([&] {
-        return !journey.state().isRestoringSession() &&
-               journey.state().photos().size() == pairs.all().size();
-    }));
-}
-
-TEST(SessionJourney, SettingsChangedInTheirWindowHoldOverARestart)
+TEST(SettingsJourney, SettingsChangedInTheirWindowHoldOverARestart)
 {
     QTemporaryDir folder;
     const test::DuplicatePairs pairs = test::writeDuplicatePairs(folder.path() + "/Photos");

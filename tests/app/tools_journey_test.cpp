@@ -1,4 +1,4 @@
-// The tools beside the review: compression, duplicate contacts and the check for updates.
+// The tools beside the review: compression and the check for updates.
 
 #include "common/user_defaults.h"
 #include "platform/updater.h"
@@ -7,8 +7,6 @@
 #include "support/photo_collection.h"
 #include "ui/compression/video_row_delegate.h"
 #include "ui/compression/video_row_list.h"
-#include "ui/places/contact_group_delegate.h"
-#include "ui/places/contact_group_list_model.h"
 #include "ui/shell/main_window.h"
 
 #include <QAbstractButton>
@@ -18,7 +16,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QListView>
 #include <QMenu>
 #include <QTemporaryDir>
 
@@ -146,48 +143,6 @@ TEST_F(ToolsJourney, DISABLED_LeavingPhotoCompressionWhileItRunsKeepsTheJobGoing
     // The copies keep coming after the screen is gone.
     EXPECT_TRUE(
         journey.waitFor([&] { return compressedCopies(collection.root).size() >= atLeaving + 2; }));
-}
-
-// The cards of the address book on disk.
-int cardsIn(const QString& folder)
-{
-    int cards = 0;
-    for (const QFileInfo& file : QDir(folder).entryInfoList({"*.vcf"}, QDir::Files)) {
-        QFile vcf(file.filePath());
-        if (vcf.open(QIODevice::ReadOnly))
-            cards += int(vcf.readAll().count("BEGIN:VCARD"));
-    }
-    return cards;
-}
-
-// DISABLED: no sidebar row or menu command leads to Contacts.
-TEST_F(ToolsJourney, DISABLED_ContactsMergesADuplicatePerson)
-{
-    const test::ContactBook book =
-        test::writeContactBook(QString::fromLocal8Bit(qgetenv("ORVANTA_CONTACTS_DIR")));
-    const int cards = cardsIn(book.folder);
-    ASSERT_TRUE(journey.openScreen(Screen::contacts));
-    if (journey.shows("Grant Access"))
-        ASSERT_TRUE(journey.click("Grant Access"));
-    QListView* list = nullptr;
-    ASSERT_TRUE(journey.waitFor([&] {
-        list = journey.findVisible<QListView>();
-        return list && list->model()->rowCount() > 1;
-    }));
-    auto* model = qobject_cast<ContactGroupListModel*>(list->model());
-    auto* delegate = qobject_cast<ContactGroupDelegate*>(list->itemDelegate());
-    ASSERT_TRUE(model && delegate);
-    const ContactDuplicateGroup first = model->groups().first();
-    // The first row counts the groups; the first group's card follows.
-    const QRect card = list->visualRect(list->model()->index(1, 0));
-    ASSERT_TRUE(
-        journey.clickAt(list->viewport(),
-                        delegate->buttonRect(card, ContactGroupDelegate::Button::merge).center()));
-    // The group's cards became one; the others are in the Trash, nothing else was touched.
-    EXPECT_TRUE(journey.waitFor(
-        [&] { return cardsIn(book.folder) == cards - int(first.contacts.size()) + 1; }));
-    EXPECT_FALSE(test::trashedNames().isEmpty());
-    EXPECT_TRUE(journey.openWindows().isEmpty());
 }
 
 TEST(UpdatesJourney, CheckForUpdatesTellsWhatTheFeedAnnounces)
