@@ -15,14 +15,11 @@
 #include "state/organization_system.h"
 #include "state/photo_source.h"
 #include "state/screen.h"
-#include "ui/kit/elided_label.h"
-#include "ui/review/segmented_picker.h"
+#include "support/journey.h"
 
-#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QLabel>
 #include <QRegularExpression>
 #include <QTabBar>
 
@@ -85,24 +82,15 @@ const QSet<QString>& rawIdentifiers()
 
 QStringList readableTexts(QWidget* root)
 {
-    QStringList texts;
+    // What the journeys read (labels, buttons, segments, window titles), and the entries of the
+    // widgets that list several.
+    QStringList texts = Journey::visibleTexts(root);
     QList<QWidget*> widgets{root};
     widgets += root->findChildren<QWidget*>();
     for (QWidget* widget : widgets) {
         if (!widget->isVisible())
             continue;
-        if (widget->isWindow())
-            texts.append(widget->windowTitle());
-        if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
-            texts.append(withoutMnemonic(button->text()));
-        } else if (const auto* label = qobject_cast<const QLabel*>(widget)) {
-            texts.append(label->text());
-        } else if (const auto* elided = qobject_cast<const ElidedLabel*>(widget)) {
-            texts.append(elided->text());
-        } else if (const auto* picker = qobject_cast<const SegmentedPicker*>(widget)) {
-            for (const auto& segment : picker->segments())
-                texts.append(segment.title);
-        } else if (const auto* box = qobject_cast<const QGroupBox*>(widget)) {
+        if (const auto* box = qobject_cast<const QGroupBox*>(widget)) {
             texts.append(withoutMnemonic(box->title()));
         } else if (const auto* combo = qobject_cast<const QComboBox*>(widget)) {
             for (int i = 0; i < combo->count(); ++i)

@@ -16,9 +16,9 @@ namespace orvanta::test {
 // starting in lower case), over every enumeration the application stores by name.
 const QSet<QString>& rawIdentifiers();
 
-// Every text a user reads in `root` and the widgets in it that are shown: labels, buttons,
-// segments of pickers, window titles, group box titles, the entries of combo boxes and tab
-// bars, and the rows of list, table and tree views (their display text).
+// Every text a user reads in `root` and the widgets in it that are shown: what
+// Journey::visibleTexts reads, and group box titles, the entries of combo boxes and tab bars,
+// and the rows of list, table and tree views (their display text).
 QStringList readableTexts(QWidget* root);
 
 // The shown texts of `root` that are raw identifiers, each once, in words for a failure.

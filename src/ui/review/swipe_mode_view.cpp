@@ -314,14 +314,8 @@ void SwipeModeView::stepGroup(bool forward)
 
 void SwipeModeView::toggleMarkOfShownPhoto()
 {
-    const PhotoItem* item = currentItem();
-    if (!item)
-        return;
-    if (isLockedNow(*item)) {
-        sayLocked();
-        return;
-    }
-    m_appState.toggleMark(item->id);
+    if (const PhotoItem* item = markableItem())
+        m_appState.toggleMark(item->id);
 }
 
 void SwipeModeView::toggleLockOfShownPhoto()
@@ -333,6 +327,16 @@ void SwipeModeView::toggleLockOfShownPhoto()
 void SwipeModeView::sayLocked()
 {
     m_notice->showMessage(reviewText::lockedCannotBeMarked(), QStringLiteral("lock.fill"));
+}
+
+const PhotoItem* SwipeModeView::markableItem()
+{
+    const PhotoItem* item = currentItem();
+    if (item && isLockedNow(*item)) {
+        sayLocked();
+        return nullptr;
+    }
+    return item;
 }
 
 void SwipeModeView::groupsChanged()
@@ -353,13 +357,9 @@ void SwipeModeView::groupsChanged()
 
 void SwipeModeView::mark()
 {
-    const PhotoItem* item = currentItem();
+    const PhotoItem* item = markableItem();
     if (!item)
         return;
-    if (isLockedNow(*item)) {
-        sayLocked();
-        return;
-    }
     const QString id = item->id;
     const PhotoItem* listed = m_appState.photoWithID(id);
     m_undo.push({m_flatIndex, id, listed ? listed->isMarked : item->isMarked});

@@ -125,6 +125,8 @@ private:
     std::optional<PhotoAsset> assetFor(const PhotoItem& photo) const;
     bool isLockedNow(const PhotoItem& photo) const;
     void sayLocked();
+    // The card shown, unless it is locked (then the view says so) or there is none.
+    const PhotoItem* markableItem();
 
     AppState& m_appState;
     QList<FlatEntry> m_flat;
