@@ -18,7 +18,6 @@
 #include "state/restore_routine.h"
 #include "state/session_manager.h"
 #include "state/update_manager.h"
-#include "ui/kit/theme.h"
 
 #include "support/noise_files.h"
 
@@ -128,10 +127,7 @@ int appRoad(int argc, char** argv, const QString& folder, Phases& phases, qsizet
             qsizetype& groups)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Orvanta"));
-    QApplication::setOrganizationName(QStringLiteral("Orvanta"));
-    Theme::apply(app);
-    ImageIo::setThreadsPerDecode(1);
+    OrvantaApp::setUpApplication(app);
     phases.mark("application");
 
     OrvantaApp orvanta;
