@@ -48,32 +48,12 @@ namespace orvanta {
 namespace {
 
 using bench::keepBest;
+using bench::readOrExit;
+using bench::writeOrExit;
 
 double seconds(const QElapsedTimer& timer)
 {
     return double(timer.nsecsElapsed()) / 1e9;
-}
-
-[[noreturn]] void fail(const char* what)
-{
-    std::fprintf(stderr, "could not generate the tree: %s\n", what);
-    std::exit(1);
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        fail(qPrintable(path));
-    return file.readAll();
-}
-
-void writeOrExit(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        fail(qPrintable(path));
 }
 
 // ---- the user-like tree ----------------------------------------------------------------
@@ -338,7 +318,7 @@ void BM_Import100kSmallJpegs(benchmark::State& state)
     static const QString root = [] {
         const QString folder = bench::scratchFolder("road") + "/small";
         if (test::writeCameraTree(folder, kSmallJpegs, kSmallJpegs / 100) != kSmallJpegs)
-            fail("small JPEGs");
+            bench::failToGenerate("small JPEGs");
         return folder;
     }();
     for (auto _ : state) {
@@ -392,12 +372,12 @@ QList<PhotoItem> mixedPhotos()
             if (!test::writeJpeg(base + ".JPG", picture, exif) ||
                 !test::writeHeic(base + ".HEIC", picture, exif) ||
                 !test::writePng(base + ".png", test::patternImage(2880, 1800, 20 + v)))
-                fail("mixed photos");
+                bench::failToGenerate("mixed photos");
             QImageWriter tiff(base + ".tif", "tiff");
             const bool hasTiff = tiff.canWrite() && tiff.write(test::patternImage(3000, 2000, 30));
             for (int k = 0; k < 4; ++k)
                 kinds[k].append(
-                    readAll(k == 3 && !hasTiff ? base + ".png" : base + '.' + suffixes[k]));
+                    readOrExit(k == 3 && !hasTiff ? base + ".png" : base + '.' + suffixes[k]));
         }
         QDir(folder + "-templates").removeRecursively();
         for (int i = 0; i < kMixedPhotos; ++i) {

@@ -22,20 +22,6 @@ namespace {
 constexpr qint64 kKiB = 1024;
 constexpr qint64 kMiB = 1024 * 1024;
 
-[[noreturn]] void fail(const char* what)
-{
-    std::fprintf(stderr, "could not generate the tree: %s\n", what);
-    std::exit(1);
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        fail(qPrintable(path));
-    return file.readAll();
-}
-
 // Pseudo-random bytes of one seed.
 QByteArray noise(qint64 size, std::uint64_t seed)
 {
@@ -69,14 +55,6 @@ QByteArray padded(const QByteArray& head, qint64 size, std::uint64_t seed, bool 
     return bytes;
 }
 
-void writeOrExit(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        fail(qPrintable(path));
-}
-
 struct Templates {
     QByteArray jpeg, liveHeic, heic, png, tiff, mov, mp4, dng, cameraJpeg;
 };
@@ -89,8 +67,8 @@ Templates makeTemplates(const QString& folder, int scale)
     const QImage picture = test::patternImage(400 * scale, 300 * scale, 1);
     auto take = [&](const QString& name, bool written) {
         if (!written)
-            fail(qPrintable(name));
-        return readAll(folder + '/' + name);
+            failToGenerate(qPrintable(name));
+        return readOrExit(folder + '/' + name);
     };
     t.jpeg = take("t.jpg", test::writeJpeg(folder + "/t.jpg", picture, exif));
     t.cameraJpeg = take("c.jpg", test::writeJpeg(folder + "/c.jpg", picture, test::cameraExif()));
@@ -102,7 +80,7 @@ Templates makeTemplates(const QString& folder, int scale)
     {
         QImageWriter writer(folder + "/scan.tif", "tiff");
         const bool written = writer.canWrite() && writer.write(test::patternImage(1200, 1600, 3));
-        t.tiff = written ? readAll(folder + "/scan.tif") : t.png;
+        t.tiff = written ? readOrExit(folder + "/scan.tif") : t.png;
     }
     test::VideoFields video;
     video.width = 320;
@@ -119,6 +97,28 @@ Templates makeTemplates(const QString& folder, int scale)
 }
 
 } // namespace
+
+void failToGenerate(const char* what)
+{
+    std::fprintf(stderr, "could not generate the tree: %s\n", what);
+    std::exit(1);
+}
+
+QByteArray readOrExit(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        failToGenerate(qPrintable(path));
+    return file.readAll();
+}
+
+void writeOrExit(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        failToGenerate(qPrintable(path));
+}
 
 const QStringList& roadFolders()
 {
@@ -226,7 +226,8 @@ RoadTree writeRoadTree(const QString& root, const QString& scratch, double scale
     for (int i = 0; i < copies; ++i) {
         const QString& from = originals[pick(random)];
         const QString folder = i % 5 < 2 ? folders[18 + i % 2] : anyFolder();
-        add(folder, QStringLiteral("copy-%1-").arg(i) + QFileInfo(from).fileName(), readAll(from));
+        add(folder, QStringLiteral("copy-%1-").arg(i) + QFileInfo(from).fileName(),
+            readOrExit(from));
     }
     QDir(templateFolder).removeRecursively();
     return made;

@@ -5,6 +5,7 @@
 // folders of uneven size, two of them hidden; a quarter of the media files are copies of
 // others, some of those in the hidden folders.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +21,11 @@ struct RoadTree {
 
 // The tree's 20 folders, relative to its root; the last two are hidden.
 const QStringList& roadFolders();
+
+// Helpers of generated trees, which end the program with a message when they fail.
+[[noreturn]] void failToGenerate(const char* what);
+QByteArray readOrExit(const QString& path);
+void writeOrExit(const QString& path, const QByteArray& bytes); // its folders made as needed
 
 // Writes the tree into `root` (which must not exist yet), with `scratch` for the templates it
 // encodes first. `scale` 1.0 gives about 4,900 files (1.5–2 GB); other scales keep the
