@@ -24,6 +24,7 @@
 #include <QImageWriter>
 #include <QMenu>
 #include <QPainter>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QVBoxLayout>
@@ -129,6 +130,24 @@ PhotoDetailView::PhotoDetailView(AppState& appState, PhotoItem item, QWidget* pa
 
     connect(m_imageWidget, &ZoomPanImageWidget::zoomStateChanged, this,
             &PhotoDetailView::refreshZoomControls);
+    // The footer's "Use − / + to zoom": the keys do what the two magnifier buttons do.
+    const auto zoomKey = [this](QKeyCombination key, bool in) {
+        auto* shortcut = new QShortcut(QKeySequence(key), this);
+        connect(shortcut, &QShortcut::activated, this, [this, in] {
+            if (!hasImage())
+                return;
+            if (in && m_zoomInButton->isEnabled())
+                m_imageWidget->zoomIn();
+            else if (!in && m_zoomOutButton->isEnabled())
+                m_imageWidget->zoomOut();
+        });
+    };
+    for (const QKeyCombination key : {QKeyCombination(Qt::Key_Plus), QKeyCombination(Qt::Key_Equal),
+                                      QKeyCombination(Qt::KeypadModifier, Qt::Key_Plus)})
+        zoomKey(key, true);
+    for (const QKeyCombination key :
+         {QKeyCombination(Qt::Key_Minus), QKeyCombination(Qt::KeypadModifier, Qt::Key_Minus)})
+        zoomKey(key, false);
     connect(&m_appState, &AppState::photosChanged, this, &PhotoDetailView::followAppState);
 
     m_shareMenu = new QMenu(this);
@@ -159,6 +178,19 @@ PhotoDetailView* PhotoDetailView::present(AppState& appState, const PhotoItem& i
     view->resize(size.expandedTo(kMinimumSize));
     view->open();
     return view;
+}
+
+PhotoDetailView* PhotoDetailView::openViewer(AppState& appState, const PhotoItem& item,
+                                             QWidget* from)
+{
+    const PhotoItem* listed = appState.photoWithID(item.id);
+    return present(appState, listed ? *listed : item, from);
+}
+
+PhotoDetailView* PhotoDetailView::openViewer(AppState& appState, const QString& id, QWidget* from)
+{
+    const PhotoItem* listed = appState.photoWithID(id);
+    return listed ? present(appState, *listed, from) : nullptr;
 }
 
 QWidget* PhotoDetailView::buildHeader()

@@ -1,7 +1,9 @@
 #include "ui/browse/photo_tile_grid_view.h"
 
 #include "model/photo_item.h"
+#include "ui/browse/photo_detail_view.h"
 #include "ui/browse/photo_row_source.h"
+#include "ui/browse/photo_tile_delegate.h"
 #include "ui/browse/photo_tile_painter.h"
 #include "ui/browse/thumbnail_requester.h"
 
@@ -303,9 +305,20 @@ void PhotoTileGridView::mouseReleaseEvent(QMouseEvent* event)
         return;
     const QString id = idOfRow(press.row);
     if (press.onPreviewButton)
-        Q_EMIT previewRequested(id);
+        openPreview(press.row);
     else
         tileClicked(id, event->modifiers());
+}
+
+void PhotoTileGridView::openPreview(int row)
+{
+    Q_EMIT previewRequested(idOfRow(row));
+    // The tiles' delegate draws the button, so every grid that shows it opens the viewer.
+    const auto* tiles = qobject_cast<const PhotoTileDelegate*>(itemDelegate());
+    if (!tiles || !model())
+        return;
+    if (const auto item = tiles->currentItem(model()->index(row, 0)))
+        PhotoDetailView::openViewer(tiles->appState(), *item, this);
 }
 
 void PhotoTileGridView::contextMenuEvent(QContextMenuEvent* event)
