@@ -176,6 +176,13 @@ PhotoDetailView* PhotoDetailView::present(AppState& appState, const PhotoItem& i
     if (view->parentWidget())
         size = size.boundedTo(view->parentWidget()->size() * 0.92);
     view->resize(size.expandedTo(kMinimumSize));
+    if (QWidget* window = view->parentWidget()) {
+        // The keys go back to the window the viewer came from, whatever the window manager does.
+        connect(view, &QDialog::finished, window, [window] {
+            if (window->isVisible())
+                window->activateWindow();
+        });
+    }
     view->open();
     return view;
 }
