@@ -11,6 +11,7 @@
 #include "ui/kit/activity_spinner.h"
 #include "ui/kit/divider.h"
 #include "ui/kit/elided_label.h"
+#include "ui/kit/sheet_window.h"
 #include "ui/kit/symbol_view.h"
 #include "ui/kit/text_label.h"
 #include "ui/kit/text_styles.h"
@@ -170,20 +171,11 @@ PhotoDetailView* PhotoDetailView::present(AppState& appState, const PhotoItem& i
                                           QWidget* parent)
 {
     auto* view = new PhotoDetailView(appState, item, parent ? parent->window() : nullptr);
-    view->setAttribute(Qt::WA_DeleteOnClose);
-    view->setWindowModality(view->parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
     QSize size(1100, 800);
     if (view->parentWidget())
         size = size.boundedTo(view->parentWidget()->size() * 0.92);
     view->resize(size.expandedTo(kMinimumSize));
-    if (QWidget* window = view->parentWidget()) {
-        // The keys go back to the window the viewer came from, whatever the window manager does.
-        connect(view, &QDialog::finished, window, [window] {
-            if (window->isVisible())
-                window->activateWindow();
-        });
-    }
-    view->open();
+    openSheetWindow(*view);
     return view;
 }
 
