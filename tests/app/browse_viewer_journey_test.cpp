@@ -166,10 +166,15 @@ TEST(BrowseViewerJourney, APreviewButtonOpensThePhotoToZoomPanAndCloseAndTheInfo
     expectNoWindowLeft(journey);
     EXPECT_FALSE(journey.state().showInfoPanel());
 
-    // View > Toggle Info Panel opens it for the selected photo; Escape closes it.
+    // View > Toggle Info Panel opens it for the selected photo; Escape closes it. Ctrl+I too.
     ASSERT_TRUE(journey.menu("View", "Toggle Info Panel"));
     ASSERT_TRUE(journey.waitFor([] { return openInfoPanel() != nullptr; }));
     journey.key(Qt::Key_Escape);
+    expectNoWindowLeft(journey);
+    EXPECT_FALSE(journey.state().showInfoPanel());
+    journey.key(Qt::Key_I, Qt::ControlModifier);
+    ASSERT_TRUE(journey.waitFor([] { return openInfoPanel() != nullptr; }));
+    ASSERT_TRUE(journey.click("Close"));
     expectNoWindowLeft(journey);
     EXPECT_FALSE(journey.state().showInfoPanel());
 }
