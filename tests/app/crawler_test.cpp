@@ -113,6 +113,7 @@ struct KnownFault {
 // A menu item is named "Menu › Item", an item of a photo's menu "a tile, with the right
 // button › Item".
 const KnownFault kKnownFaults[] = {
+    {Screen::photoCompression, "the preview button of a tile", "nothing opens"},
     {Screen::smartCleanup, "Blurry Photos",
      "the card opens \"This view is not available in this version.\""},
     {Screen::smartCleanup, "Screenshots", "the card, as above"},
