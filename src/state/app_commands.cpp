@@ -235,6 +235,31 @@ void AppCommands::refresh()
         Q_EMIT enablingChanged();
 }
 
+void AppCommands::toggleMediaBrowser()
+{
+    m_state.setShowMediaBrowser(!m_state.showMediaBrowser());
+    // What the flag presents: the photo browser, shown from anywhere and hidden again back to
+    // the screen it was shown from.
+    if (m_state.currentScreen() != Screen::browser) {
+        m_beforeMediaBrowser = m_state.currentScreen();
+        m_state.setCurrentScreen(Screen::browser);
+        return;
+    }
+    const Screen back = m_beforeMediaBrowser.value_or(Screen::dashboard);
+    m_beforeMediaBrowser.reset();
+    m_state.setCurrentScreen(back == Screen::browser ? Screen::dashboard : back);
+}
+
+void AppCommands::chooseViewMode(bool grid)
+{
+    // The photo browser shows its grid or its table; elsewhere the results take the commands
+    // (all groups in one list, or one photo at a time).
+    if (m_state.currentScreen() == Screen::browser)
+        m_state.setBrowserViewMode(grid ? BrowserViewMode::grid : BrowserViewMode::list);
+    else
+        m_state.setResultViewMode(grid ? ResultViewMode::allInOne : ResultViewMode::oneByOne);
+}
+
 void AppCommands::scheduleRefresh()
 {
     // Several changes in one pass of the event loop cost one evaluation.
@@ -328,13 +353,11 @@ bool AppCommands::perform(AppCommand id)
         m_state.setShowInfoPanel(!m_state.showInfoPanel());
         break;
     case toggleMediaBrowser:
-        m_state.setShowMediaBrowser(!m_state.showMediaBrowser());
+        AppCommands::toggleMediaBrowser();
         break;
     case gridView:
-        m_state.setResultViewMode(ResultViewMode::allInOne);
-        break;
     case listView:
-        m_state.setResultViewMode(ResultViewMode::oneByOne);
+        AppCommands::chooseViewMode(id == gridView);
         break;
     case compareDuplicateFiles:
         markQuestions::startComparison(m_state, ComparisonMode::duplicateFiles);

@@ -3,6 +3,7 @@
 #include "common/dialog_service.h"
 #include "common/raw_enum.h"
 #include "state/organization_system.h"
+#include "state/screen.h"
 #include "state/source_roads.h"
 
 #include <QList>
@@ -150,6 +151,11 @@ public:
     // that holds a selected photo.
     void markAllInGroup();
     void selectAdjacentGroup(bool forward);
+    // Shows the photo browser, or leaves it for the screen it was shown from.
+    void toggleMediaBrowser();
+    // Grid View (true) or List View: the browser's grid or table while the browser is shown,
+    // the results' all-in-one or one-by-one mode otherwise.
+    void chooseViewMode(bool grid);
 
     static QuestionRequest clearQuestion(qsizetype count);
     static FolderChoiceRequest addFromFolderRequest();
@@ -171,6 +177,7 @@ private:
     SourceRoadsEnvironment m_environment;
     SourceRoads m_roads;
     QString m_sessionFile;
+    std::optional<Screen> m_beforeMediaBrowser; // where Toggle Media Browser came from
     std::array<bool, kAppCommandCount> m_enabled{};
     bool m_refreshPending = false;
 };

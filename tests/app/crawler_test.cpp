@@ -121,17 +121,7 @@ struct KnownFault {
 // A menu item is named "Menu › Item", an item of a photo's menu "a tile, with the right
 // button › Item".
 const KnownFault kKnownFaults[] = {
-    {std::nullopt, "View › Toggle Info Panel",
-     "Close in Photo Information leaves its sheet open and empty (a dialog inside a dialog)"},
-    {Screen::browser, "a tile, with the right button › Show Info", "the same sheet, as above"},
-    {Screen::browser, "the preview button of a tile",
-     "opens an empty window: the viewer is a dialog inside a dialog"},
-    {Screen::results, "the preview button of a tile", "marks the photo; no viewer opens"},
-    {Screen::markedPhotos, "the preview button of a tile", "nothing opens"},
     {Screen::photoCompression, "the preview button of a tile", "nothing opens"},
-    {Screen::screenshots, "the preview button of a tile", "nothing opens"},
-    {Screen::blurry, "the preview button of a tile", "nothing opens"},
-    {Screen::categoryReview, "the preview button of a tile", "nothing opens"},
     {Screen::smartCleanup, "Blurry Photos",
      "the card opens \"This view is not available in this version.\""},
     {Screen::smartCleanup, "Screenshots", "the card, as above"},

@@ -337,6 +337,44 @@ TEST(AppCommands, OrganizeItemsSetThePendingSystemAndOpenTheOrganizer)
     EXPECT_EQ(f.state.currentScreen(), Screen::settings);
 }
 
+TEST(AppCommands, GridAndListViewChooseTheBrowsersModeThereAndTheResultsModeElsewhere)
+{
+    Fixture f;
+    f.state.setCurrentScreen(Screen::browser);
+    ASSERT_TRUE(f.commands.perform(listView));
+    EXPECT_EQ(f.state.browserViewMode(), BrowserViewMode::list);
+    EXPECT_EQ(f.state.resultViewMode(), ResultViewMode::allInOne);
+    ASSERT_TRUE(f.commands.perform(gridView));
+    EXPECT_EQ(f.state.browserViewMode(), BrowserViewMode::grid);
+
+    f.state.setCurrentScreen(Screen::results);
+    ASSERT_TRUE(f.commands.perform(listView));
+    EXPECT_EQ(f.state.resultViewMode(), ResultViewMode::oneByOne);
+    EXPECT_EQ(f.state.browserViewMode(), BrowserViewMode::grid);
+    ASSERT_TRUE(f.commands.perform(gridView));
+    EXPECT_EQ(f.state.resultViewMode(), ResultViewMode::allInOne);
+}
+
+TEST(AppCommands, ToggleMediaBrowserShowsTheBrowserAndReturnsWhereItCameFrom)
+{
+    Fixture f;
+    for (const Screen from : {Screen::markedPhotos, Screen::dashboard}) {
+        SCOPED_TRACE(toRaw(from).toStdString());
+        f.state.setCurrentScreen(from);
+        const bool flag = f.state.showMediaBrowser();
+        ASSERT_TRUE(f.commands.perform(toggleMediaBrowser));
+        EXPECT_EQ(f.state.currentScreen(), Screen::browser);
+        EXPECT_NE(f.state.showMediaBrowser(), flag);
+        ASSERT_TRUE(f.commands.perform(toggleMediaBrowser));
+        EXPECT_EQ(f.state.currentScreen(), from);
+        EXPECT_EQ(f.state.showMediaBrowser(), flag);
+    }
+    // Opened some other way, the browser is left for the dashboard.
+    f.state.setCurrentScreen(Screen::browser);
+    ASSERT_TRUE(f.commands.perform(toggleMediaBrowser));
+    EXPECT_EQ(f.state.currentScreen(), Screen::dashboard);
+}
+
 TEST(AppCommands, AddFromFolderAsksForFilesOrFoldersAndStaysOnTheScreen)
 {
     const QString folder = QDir::homePath() + "/Pictures/menu";

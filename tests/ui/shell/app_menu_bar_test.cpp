@@ -119,11 +119,16 @@ TEST(AppMenuBar, EachActionReachesItsOperation)
         {showContacts, [](const AppState& s) { return s.currentScreen() == Screen::contacts; }},
         {showDashboard, [](const AppState& s) { return s.currentScreen() == Screen::dashboard; }},
         {toggleInfoPanel, [](const AppState& s) { return s.showInfoPanel(); }},
-        {toggleMediaBrowser, [](const AppState& s) { return s.showMediaBrowser(); }},
         {listView,
          [](const AppState& s) { return s.resultViewMode() == ResultViewMode::oneByOne; }},
         {gridView,
          [](const AppState& s) { return s.resultViewMode() == ResultViewMode::allInOne; }},
+        {toggleMediaBrowser,
+         [](const AppState& s) {
+             return s.showMediaBrowser() && s.currentScreen() == Screen::browser;
+         }},
+        {listView, [](const AppState& s) { return s.browserViewMode() == BrowserViewMode::list; }},
+        {gridView, [](const AppState& s) { return s.browserViewMode() == BrowserViewMode::grid; }},
         {organizeCameraFirst,
          [](const AppState& s) {
              return s.pendingOrganizeSystem() == OrganizationSystem::cameraFirst &&
