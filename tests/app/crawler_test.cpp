@@ -42,6 +42,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -651,6 +652,10 @@ TEST(Reachability, EveryScreenCanBeReachedFromTheSidebarOrAMenu)
             continue;
         EXPECT_EQ(reached.contains(screen), !unreachable) << toRaw(screen).toStdString();
     }
+    // And the crawler visits every screen a user can reach.
+    for (const Screen screen : reached)
+        EXPECT_TRUE(std::ranges::find(kCrawledScreens, screen) != std::end(kCrawledScreens))
+            << toRaw(screen).toStdString() << " is reached but not crawled";
 }
 
 } // namespace
