@@ -6,7 +6,7 @@
 // run holds per photo and what the largest decodes held at once.
 //
 // Generating the library takes a while, so it is kept in the temporary folder between runs
-// ("orvanta-bench-similar-<count>"); delete it to make it again.
+// ("orvanta-bench-similar-v2-<count>"); delete it to make it again.
 #include "platform/decode_budget.h"
 #include "platform/image_io.h"
 
@@ -36,7 +36,7 @@ namespace orvanta {
 namespace {
 
 constexpr int kLargeEvery = 1000;
-constexpr QSize kSmallSizes[] = {{64, 48}, {160, 120}, {320, 240}, {480, 360}, {240, 320}};
+constexpr QSize kSmallSizes[] = {{64, 48}, {120, 90}, {160, 120}, {240, 180}, {180, 240}};
 
 int photoCount()
 {
@@ -51,16 +51,19 @@ int photoCount()
     std::exit(1);
 }
 
-// A small picture of its own: bands and blocks that move with the seed.
+// A small picture of its own: smooth light that shifts with the seed and a square placed by it.
 QImage smallPicture(QSize size, int seed)
 {
     QImage image(size, QImage::Format_RGB32);
-    const int a = seed * 37 % 256, b = seed * 91 % 256, block = 4 + seed % 13;
+    const int a = seed * 37 % 128, b = seed * 91 % 128, c = seed * 53 % 128;
+    const QRect square((seed * 7) % size.width(), (seed * 13) % size.height(), size.width() / 4,
+                       size.height() / 4);
     for (int y = 0; y < size.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < size.width(); ++x)
-            row[x] = qRgb((x * 255 / size.width() + a) % 256, (y * 255 / size.height() + b) % 256,
-                          ((x / block + y / block) % 2) * 160 + (seed % 96));
+            row[x] = square.contains(x, y)
+                         ? qRgb(255 - a, 255 - b, 255 - c)
+                         : qRgb(a + x * 127 / size.width(), b + y * 127 / size.height(), c);
     }
     return image;
 }
@@ -101,7 +104,7 @@ Library& library()
     static Library made = [] {
         Library l;
         const int count = photoCount();
-        l.folder = QDir::tempPath() + QStringLiteral("/orvanta-bench-similar-%1").arg(count);
+        l.folder = QDir::tempPath() + QStringLiteral("/orvanta-bench-similar-v2-%1").arg(count);
         const QString complete = l.folder + "/complete";
         if (!QFile::exists(complete)) {
             std::fprintf(stderr, "writing %d photos into %s (kept for later runs)…\n", count,

@@ -87,16 +87,6 @@ std::optional<HeifFacts> factsOf(heif_context* context)
             heif_error_Ok)
             facts.iccProfile.clear();
     }
-    heif_item_id thumbnailID = 0;
-    if (heif_image_handle_get_list_of_thumbnail_IDs(raw, &thumbnailID, 1) > 0) {
-        heif_image_handle* thumbnail = nullptr;
-        if (heif_image_handle_get_thumbnail(raw, thumbnailID, &thumbnail).code == heif_error_Ok) {
-            facts.hasThumbnail = true;
-            facts.thumbnailSize = QSize(heif_image_handle_get_width(thumbnail),
-                                        heif_image_handle_get_height(thumbnail));
-            heif_image_handle_release(thumbnail);
-        }
-    }
     facts.exif = exifBlockOf(raw);
     return facts;
 }

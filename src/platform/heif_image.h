@@ -20,9 +20,7 @@ struct HeifFacts {
     bool hasAlpha = false;
     int bitDepth = 8;
     QByteArray iccProfile;
-    bool hasThumbnail = false;
-    QSize thumbnailSize; // of the first thumbnail as it shows; empty without one
-    QByteArray exif;     // the EXIF block from the TIFF header on; empty when there is none
+    QByteArray exif; // the EXIF block from the TIFF header on; empty when there is none
 };
 
 std::optional<HeifFacts> heifFacts(const QString& path);
