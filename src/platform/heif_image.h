@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/decode_limits.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
@@ -36,7 +38,7 @@ struct HeifPictureRequest {
     // it shows the same (both sizes as they show, the container's rotation applied).
     std::function<bool(QSize thumbnail, QSize picture)> thumbnailAgrees;
     // A picture of more pixels than this is not decoded.
-    std::int64_t maxPixels = std::int64_t(1) << 28;
+    std::int64_t maxPixels = kMaxDecodePixels;
     // Threads that may decode the tiles of a tiled picture side by side.
     int threads = 1;
 };
