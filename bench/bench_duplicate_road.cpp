@@ -8,8 +8,6 @@
 #include "comparison/comparison_progress.h"
 #include "comparison/comparison_run.h"
 #include "comparison/exact_duplicates.h"
-#include "comparison/image_features.h"
-#include "platform/heap_trim.h"
 #include "platform/image_io.h"
 #include "platform/video_io.h"
 #include "sources/file_importer.h"
@@ -26,6 +24,7 @@
 #include "harness/peer_program.h"
 #include "harness/road_tree.h"
 #include "harness/run_benchmarks.h"
+#include "harness/similar_run.h"
 
 #include <benchmark/benchmark.h>
 
@@ -340,22 +339,6 @@ BENCHMARK(BM_Import100kSmallJpegs)->Unit(benchmark::kMillisecond)->UseManualTime
 constexpr int kMixedPhotos = 500;
 double g_similarPeakMiB = 0, g_similarSeconds = 0;
 
-qint64 statusKiB(const char* field)
-{
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qsizetype(std::strlen(field)))
-                .trimmed()
-                .split(' ')
-                .value(0)
-                .toLongLong();
-    }
-    return 0;
-}
-
 // 500 photos as phones, cameras and scanners make them, at their full pixel sizes.
 QList<PhotoItem> mixedPhotos()
 {
@@ -398,30 +381,14 @@ void BM_SimilarRunPeakResident(benchmark::State& state)
         state.SkipWithError("the mixed photos did not all import");
         return;
     }
-    const QString cachePath = bench::scratchFolder("road") + "/similar-cache.plist";
     for (auto _ : state) {
-        QFile::remove(cachePath);
-        ComparisonAnalysisCache cache(ComparisonAnalysisCache::kDefaultMaxStoredBytes, cachePath);
-        NoComparisonProgress progress;
-        ComparisonRunContext run{
-            .progress = progress, .analysisCache = &cache, .featurePhase = imageFeaturePhase()};
-        // The peak is measured from here: the set-up before made and freed buffers of its own,
-        // which go back to the system first.
-        returnFreeHeapMemory();
-        QFile clear("/proc/self/clear_refs");
-        if (clear.open(QIODevice::WriteOnly))
-            clear.write("5");
-        clear.close();
-        const qint64 before = statusKiB("VmRSS:");
-        QElapsedTimer timer;
-        timer.start();
-        const QList<PhotoGroup> groups = runComparison(photos, ComparisonSettings{}, run);
-        keepBest(g_similarSeconds, seconds(timer));
-        const qint64 peak = statusKiB("VmHWM:");
-        g_similarPeakMiB = double(peak) / 1024;
+        const bench::MeasuredRun run =
+            bench::measureSimilarRun(photos, bench::scratchFolder("road") + "/similar-cache.plist");
+        keepBest(g_similarSeconds, run.seconds);
+        g_similarPeakMiB = run.peakMiB;
         state.counters["peak_MiB"] = g_similarPeakMiB;
-        state.counters["before_MiB"] = double(before) / 1024;
-        state.counters["groups"] = double(groups.size());
+        state.counters["before_MiB"] = run.beforeMiB;
+        state.counters["groups"] = double(run.groups.size());
     }
 }
 BENCHMARK(BM_SimilarRunPeakResident)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -1,6 +1,7 @@
 #include "platform/image_io.h"
 
 #include "platform/apple_maker_note.h"
+#include "platform/decode_budget.h"
 #include "platform/decode_limits.h"
 #include "platform/exif_reader.h"
 #include "platform/heap_trim.h"
@@ -26,7 +27,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <condition_variable>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -41,54 +41,6 @@ bool tooLarge(qint64 width, qint64 height)
 {
     return exceedsDecodeLimit(width, height);
 }
-
-// Whole-image decodes made only to be shrunk (HEIF, camera raw) hold their full pixels at
-// once; many side by side would hold several hundred megabytes. Their pixels are admitted
-// against a budget: a decode waits while others hold it, and one larger than the budget runs
-// alone.
-class DecodeBudget {
-public:
-    static constexpr qint64 kPixels = qint64(24) << 20;
-
-    class Hold {
-    public:
-        Hold(DecodeBudget& budget, qint64 pixels)
-            : m_budget(budget)
-            , m_pixels(std::clamp<qint64>(pixels, 0, kPixels))
-        {
-            std::unique_lock lock(m_budget.m_mutex);
-            m_budget.m_freed.wait(lock, [&] {
-                return m_budget.m_inUse == 0 || m_budget.m_inUse + m_pixels <= kPixels;
-            });
-            m_budget.m_inUse += m_pixels;
-        }
-        ~Hold()
-        {
-            {
-                std::lock_guard lock(m_budget.m_mutex);
-                m_budget.m_inUse -= m_pixels;
-            }
-            m_budget.m_freed.notify_all();
-        }
-        Hold(const Hold&) = delete;
-        Hold& operator=(const Hold&) = delete;
-
-    private:
-        DecodeBudget& m_budget;
-        qint64 m_pixels;
-    };
-
-    static DecodeBudget& shared()
-    {
-        static DecodeBudget budget;
-        return budget;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_freed;
-    qint64 m_inUse = 0;
-};
 
 // An embedded preview stands for the image only when it shows the same picture: its aspect
 // ratio is the image's, within 2 % or within the preview's rounding to whole pixels. Editors
@@ -341,34 +293,16 @@ QImage qtRead(const Source& s, int maxPixelSize)
     return maxPixelSize > 0 ? fitWithin(image, maxPixelSize) : image;
 }
 
-// HEIF: the full image through libheif, the container's rotation applied by the loader.
-QImage heifImage(const Source& s, bool thumbnailImage, int maxPixelSize)
+// HEIF through the container library, as the picture shows: the container's rotation applies,
+// an EXIF orientation that disagrees with it does not.
+QImage heifImage(const Source& s, int maxPixelSize, bool embeddedThumbnail)
 {
-    VipsSourcePtr source = s.vipsSource();
-    if (!source)
-        return {};
-    VipsImage* loaded = nullptr;
-    if (vips_heifload_source(source.get(), &loaded, "thumbnail", thumbnailImage ? TRUE : FALSE,
-                             nullptr) != 0) {
-        vips_error_clear();
-        return {};
-    }
-    VipsImagePtr image(loaded);
-    if (tooLarge(vips_image_get_width(loaded), vips_image_get_height(loaded)))
-        return {};
-    if (maxPixelSize <= 0)
-        return toQImage(loaded);
-    // The loader decodes the whole image before it can be shrunk.
-    const DecodeBudget::Hold hold(DecodeBudget::shared(), qint64(vips_image_get_width(loaded)) *
-                                                              vips_image_get_height(loaded));
-    VipsImage* small = nullptr;
-    if (vips_thumbnail_image(loaded, &small, maxPixelSize, "height", maxPixelSize, "size",
-                             VIPS_SIZE_DOWN, "no_rotate", TRUE, nullptr) != 0) {
-        vips_error_clear();
-        return {};
-    }
-    VipsImagePtr owned(small);
-    return toQImage(small);
+    HeifPictureRequest request;
+    request.maxPixelSize = maxPixelSize;
+    request.threads = vips_concurrency_get();
+    if (embeddedThumbnail)
+        request.thumbnailAgrees = previewAgrees;
+    return s.file ? heifPicture(*s.file, request) : heifPicture(s.data, request);
 }
 
 QImage vipsDecodedThumbnail(const Source& s, int maxPixelSize)
@@ -443,11 +377,11 @@ QImage decodedThumbnailOf(const Source& s, int maxPixelSize)
         if (!s.file)
             return {};
         // A developed raw image is the largest of all: one at a time.
-        const DecodeBudget::Hold hold(DecodeBudget::shared(), DecodeBudget::kPixels);
+        const MemoryBudget::Hold hold(decodeMemoryBudget(), decodeMemoryBudget().capacity());
         return fitWithin(rawDecode(*s.file, true), maxPixelSize);
     }
     case ImageKind::heif:
-        return heifImage(s, false, maxPixelSize);
+        return heifImage(s, maxPixelSize, false);
     case ImageKind::unknown:
         return {};
     default:
@@ -464,7 +398,7 @@ QImage decodeOf(const Source& s)
     case ImageKind::cameraRaw:
         return s.file ? rawDecode(*s.file, false) : QImage();
     case ImageKind::heif:
-        return heifImage(s, false, 0);
+        return heifImage(s, 0, false);
     case ImageKind::unknown:
         return {};
     default:
@@ -719,14 +653,9 @@ QImage ImageIo::thumbnail(const QString& path, int maxPixelSize)
         }
         break;
     case ImageKind::heif:
-        // Thumbnail and image as they show, the container's transformations applied to both.
-        if (const auto facts = heifFacts(*s.file);
-            facts && facts->hasThumbnail &&
-            previewAgrees(facts->thumbnailSize, facts->displaySize)) {
-            QImage image = heifImage(s, true, maxPixelSize);
-            if (!image.isNull())
-                return image;
-        }
+        // Thumbnail and picture compared as they show, the container's turns applied to both.
+        if (QImage image = heifImage(s, maxPixelSize, true); !image.isNull())
+            return image;
         break;
     default:
         if (const auto exif = readExif(*s.file, maxPixelSize); exif && exif->preview) {
