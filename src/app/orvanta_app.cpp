@@ -1,5 +1,6 @@
 #include "app/orvanta_app.h"
 
+#include "common/app_version.h"
 #include "common/dialog_service.h"
 #include "common/notification_center.h"
 #include "places/location_scan.h"
@@ -31,6 +32,7 @@ void OrvantaApp::setUpApplication(QApplication& application)
 {
     QApplication::setApplicationName(QStringLiteral("Orvanta"));
     QApplication::setOrganizationName(QStringLiteral("Orvanta"));
+    QApplication::setApplicationVersion(appVersion());
     Theme::apply(application);
     // Decodes run side by side on pools of their own (thumbnails, imports, comparisons): one
     // thread each leaves the other cores, the GUI thread's among them, free.

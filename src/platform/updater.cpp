@@ -1,5 +1,6 @@
 #include "platform/updater.h"
 
+#include "common/app_version.h"
 #include "common/atomic_file.h"
 #include "common/dialog_service.h"
 #include "common/user_defaults.h"
@@ -47,7 +48,7 @@ Updater::Updater(UpdaterDelegate* delegate, std::optional<QVersionNumber> curren
     , openURL([](const QUrl& url) { return QDesktopServices::openUrl(url); })
     , m_delegate(delegate)
     , m_current(current ? *current
-                        : QVersionNumber::fromString(QCoreApplication::applicationVersion()))
+                        : QVersionNumber::fromString(appVersion()))
     , m_network(new QNetworkAccessManager(this))
     , m_deadline(new QTimer(this))
 {
