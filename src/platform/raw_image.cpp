@@ -1,4 +1,5 @@
 #include "platform/raw_image.h"
+#include "platform/library_logging.h"
 
 #include "platform/regular_file.h"
 
@@ -83,6 +84,14 @@ Opened open(const RegularFile& file)
     if (!opened.input->valid())
         return {};
     opened.raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
+    // A truncated file is reported by the decode's result; LibRaw's own line goes to the log.
+    opened.raw->set_dataerror_handler(
+        [](void*, const char* name, const int offset) {
+            LibraryLogging::debug("LibRaw", QStringLiteral("%1: data error at %2")
+                                                .arg(QString::fromUtf8(name ? name : ""))
+                                                .arg(offset));
+        },
+        nullptr);
     if (opened.raw->open_datastream(opened.input.get()) != LIBRAW_SUCCESS)
         return {};
     return opened;
