@@ -25,7 +25,7 @@ SheetDialog::SheetDialog(QWidget* content, QWidget* parent)
 
 bool SheetDialog::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == parentWidget()->window() && isVisible() &&
+    if (parentWidget() && watched == parentWidget()->window() && isVisible() &&
         (event->type() == QEvent::WindowActivate || event->type() == QEvent::Show))
         bringToFront();
     return QDialog::eventFilter(watched, event);
