@@ -35,6 +35,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -95,10 +96,42 @@ QStringList emptyWindow(const Sight& sight)
                      QString::fromLatin1(sight.window->metaObject()->className()))};
 }
 
+// Words of a button that removes, replaces or throws away something of the user's.
+const char* const kDestructiveWords[] = {"Trash",   "Delete", "Clear",   "Remove",
+                                         "Discard", "Erase",  "Replace", "Merge"};
+
+// A question that offers a destructive act defaults to its cancel button: Return, pressed out
+// of habit, never confirms it.
+QStringList destructiveDefault(const Sight& sight)
+{
+    auto* box = qobject_cast<QMessageBox*>(sight.window);
+    if (!box)
+        return {};
+    QAbstractButton* destructive = nullptr;
+    for (QAbstractButton* button : box->buttons()) {
+        const QString text = button->text().remove(u'&');
+        for (const char* word : kDestructiveWords)
+            if (box->buttonRole(button) != QMessageBox::RejectRole &&
+                text.contains(QLatin1String(word)))
+                destructive = button;
+    }
+    if (!destructive)
+        return {};
+    QPushButton* chosen = box->defaultButton();
+    if (chosen && box->buttonRole(chosen) == QMessageBox::RejectRole &&
+        box->escapeButton() == chosen)
+        return {};
+    return {QStringLiteral("the question \"%1\" offers \"%2\" but its default is \"%3\", not "
+                           "its cancel button")
+                .arg(box->text(), destructive->text(),
+                     chosen ? chosen->text() : QStringLiteral("none"))};
+}
+
 // Add a check here; it runs on every window after every press.
 const Check kChecks[] = {
     {"placeholder text", placeholderTexts},
     {"empty window", emptyWindow},
+    {"destructive default", destructiveDefault},
 };
 
 // ---- Faults known today: not pressed until fixed ----

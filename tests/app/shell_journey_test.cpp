@@ -17,6 +17,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -28,6 +30,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 
 namespace orvanta {
 namespace {
@@ -167,6 +170,43 @@ TEST(ShellJourney, ClearingThePhotoListEmptiesTheStorageFigures)
               0);
 }
 
+TEST(ShellJourney, ReturnInADestructiveQuestionCancelsIt)
+{
+    QTemporaryDir folder;
+    const test::DuplicatePairs pairs = test::writeDuplicatePairs(folder.path() + "/Photos");
+    Journey journey;
+    ASSERT_TRUE(journey.importFolders({pairs.root}));
+    ASSERT_TRUE(journey.compare("Duplicate Files"));
+    ASSERT_TRUE(journey.clickToolbar("Auto Mark"));
+    ASSERT_TRUE(journey.waitFor([&] { return journey.state().markedCount() == 2; }));
+    const qsizetype listed = journey.state().photos().size();
+
+    // Each question: its default is the cancel button, and Return leaves everything as it was.
+    struct Road {
+        const char* name;
+        std::function<bool()> ask;
+        const char* cancel;
+    };
+    const Road roads[] = {
+        {"Trash Marked", [&] { return journey.clickToolbar("Trash Marked"); }, "Cancel"},
+        {"Clear Photo List", [&] { return journey.menu("File", "Clear Photo List"); }, "Cancel"},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        ASSERT_TRUE(road.ask());
+        QMessageBox* box = journey.waitForQuestion();
+        ASSERT_NE(box, nullptr);
+        ASSERT_NE(box->defaultButton(), nullptr);
+        EXPECT_EQ(box->defaultButton()->text(), road.cancel);
+        journey.key(Qt::Key_Return);
+        ASSERT_TRUE(journey.waitFor([&] { return journey.openWindows().isEmpty(); }));
+        journey.waitUntilIdle();
+        EXPECT_EQ(journey.state().photos().size(), listed);
+        EXPECT_EQ(journey.state().markedCount(), 2);
+        EXPECT_TRUE(test::trashedNames().isEmpty());
+    }
+}
+
 // Everything written to the process's stderr while it lives (libraries write there directly).
 class StderrCapture {
 public:
@@ -216,11 +256,12 @@ TEST(ShellJourney, ImportingAndComparingACollectionPrintsNoLibraryWarnings)
     ASSERT_TRUE(imported);
     EXPECT_TRUE(compared);
 
-    // The application's own tagged lines ("[Import] …") are its console output; anything else
+    // The application's own tagged lines ("[Import] …") are its console output, and the
+    // offscreen platform names what it cannot do (open a menu's keyboard grab); anything else
     // came from a library or a debug print.
     QStringList foreign;
     for (const QString& line : lines)
-        if (!line.startsWith(u'['))
+        if (!line.startsWith(u'[') && !line.startsWith("This plugin does not support"))
             foreign.append(line);
     EXPECT_TRUE(foreign.isEmpty()) << foreign.join(u'\n').toStdString();
 }
