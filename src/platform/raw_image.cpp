@@ -1,5 +1,6 @@
 #include "platform/raw_image.h"
 
+#include "platform/library_logging.h"
 #include "platform/regular_file.h"
 
 #include <libraw/libraw.h>
@@ -96,6 +97,14 @@ public:
             m_owned = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
             m_raw = m_owned.get();
         }
+        // A truncated file is reported by the read's result; LibRaw's own line goes to the log.
+        m_raw->set_dataerror_handler(
+            [](void*, const char* name, const int offset) {
+                LibraryLogging::debug("LibRaw", QStringLiteral("%1: data error at %2")
+                                                    .arg(QString::fromUtf8(name ? name : ""))
+                                                    .arg(offset));
+            },
+            nullptr);
         m_open = m_raw->open_datastream(m_input.get()) == LIBRAW_SUCCESS;
     }
     ~Opened()

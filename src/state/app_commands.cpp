@@ -168,7 +168,8 @@ bool AppCommands::evaluate(AppCommand id) const
     const bool fromLibrary = source == PhotoSource::photosLibrary;
     switch (id) {
     case checkForUpdates:
-        return m_updater && m_updater->canCheckForUpdates();
+        // Without a feed the command still answers: it says why it cannot check.
+        return m_updater && !m_updater->isChecking();
     case addFromFolder:
         return !fromLibrary;
     case addFromPhotosLibrary:

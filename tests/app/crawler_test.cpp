@@ -108,7 +108,7 @@ QStringList destructiveDefault(const Sight& sight)
     if (!box || !sight.isNewWindow)
         return {};
     static const QRegularExpression kDestroys(
-        QStringLiteral("\\b(Trash|Delete|Remove|Discard|Replace|Overwrite|Merge)\\b"));
+        QStringLiteral("\\b(Trash|Delete|Clear|Remove|Discard|Erase|Replace|Overwrite|Merge)\\b"));
     QAbstractButton* cancel = nullptr;
     QStringList destructive;
     for (QAbstractButton* button : box->buttons()) {
@@ -118,13 +118,15 @@ QStringList destructiveDefault(const Sight& sight)
         else if (role == QMessageBox::DestructiveRole || kDestroys.match(button->text()).hasMatch())
             destructive.append(button->text());
     }
-    if (destructive.isEmpty() || !cancel ||
-        static_cast<QAbstractButton*>(box->defaultButton()) == cancel)
+    // Return and Esc both answer with the cancel button.
+    if (destructive.isEmpty() ||
+        (cancel && static_cast<QAbstractButton*>(box->defaultButton()) == cancel &&
+         box->escapeButton() == cancel))
         return {};
     return {QStringLiteral("the question \"%1\" with \"%2\" defaults to \"%3\", not \"%4\"")
                 .arg(box->text(), destructive.join(QStringLiteral("\", \"")),
                      box->defaultButton() ? box->defaultButton()->text() : QStringLiteral("none"),
-                     cancel->text())};
+                     cancel ? cancel->text() : QStringLiteral("a cancel button"))};
 }
 
 // A stored identifier ("duplicateFiles", "faceQuality") where a person reads a name.

@@ -140,7 +140,7 @@ TEST(AppCommands, ChangesAreEvaluatedOnceAfterTheyAllLanded)
     EXPECT_TRUE(f.commands.isEnabled(nextGroup));
 }
 
-TEST(AppCommands, TheUpdateCommandAsksTheUpdaterWhetherItCanCheck)
+TEST(AppCommands, TheUpdateCommandAnswersUnlessACheckRuns)
 {
     test::ScriptedDialogs dialogs;
     AppState state;
@@ -149,9 +149,21 @@ TEST(AppCommands, TheUpdateCommandAsksTheUpdaterWhetherItCanCheck)
     UpdateManager manager;
     Updater updater(&manager);
     AppCommands commands(state, imports, restores, &updater);
-    EXPECT_FALSE(commands.evaluate(checkForUpdates)) << "no feed set";
+    // Without a feed the command is there, and says why it cannot check.
+    ASSERT_TRUE(commands.evaluate(checkForUpdates));
+    EXPECT_TRUE(commands.perform(checkForUpdates));
+    ASSERT_EQ(dialogs.questions.size(), 1);
+    EXPECT_EQ(dialogs.questions[0].title, "Updates Cannot Be Checked");
+    EXPECT_FALSE(updater.isChecking());
+
+    // With a feed it checks, and is unavailable until the check ends.
     UserDefaults::setValue(QString::fromLatin1(Updater::feedURLKey),
                            QUrl::fromLocalFile(QDir::homePath() + "/feed.json").toString());
+    EXPECT_TRUE(commands.perform(checkForUpdates));
+    EXPECT_TRUE(updater.isChecking());
+    EXPECT_FALSE(commands.evaluate(checkForUpdates));
+    QSignalSpy finished(&updater, &Updater::checkFinished);
+    EXPECT_TRUE(finished.wait(20'000));
     EXPECT_TRUE(commands.evaluate(checkForUpdates));
 }
 
