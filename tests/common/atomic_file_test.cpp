@@ -142,13 +142,17 @@ TEST(AtomicFile, KeepsPermissionsAndWritesThroughALinkToAFileOnly)
     EXPECT_TRUE(QFileInfo(home + "/link.json").isSymLink());
     EXPECT_EQ(contents(path), "3");
 
-    // A link to a device is replaced itself; the device stays what it was.
-    ASSERT_TRUE(QFile::link("/dev/null", home + "/null.json"));
-    ASSERT_TRUE(writeFileAtomically(home + "/null.json", "4").has_value());
-    EXPECT_FALSE(QFileInfo(home + "/null.json").isSymLink());
-    EXPECT_EQ(contents(home + "/null.json"), "4");
-    ASSERT_EQ(::stat("/dev/null", &status), 0);
-    EXPECT_TRUE(S_ISCHR(status.st_mode));
+    // A link to anything but a regular file (here a FIFO of the test's own, never a device of
+    // the system's, which a faulty writer running as root could replace) is replaced itself;
+    // what it leads to stays what it was.
+    const QString fifo = home + "/fifo";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(fifo, home + "/fifo.json"));
+    ASSERT_TRUE(writeFileAtomically(home + "/fifo.json", "4").has_value());
+    ASSERT_FALSE(QFileInfo(home + "/fifo.json").isSymLink()); // reading a FIFO would block
+    EXPECT_EQ(contents(home + "/fifo.json"), "4");
+    ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
 }
 
 TEST(AtomicFile, AFailureIsReportedWithItsReason)
