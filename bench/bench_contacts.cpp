@@ -90,6 +90,12 @@ public:
             return std::unexpected(QStringLiteral("rename failed"));
         return target;
     }
+    std::expected<void, QString> putBack(const QString& trashed, const QString& original) override
+    {
+        if (QFile::exists(original) || !QFile::rename(trashed, original))
+            return std::unexpected(QStringLiteral("rename failed"));
+        return {};
+    }
 
 private:
     QString m_folder;

@@ -266,6 +266,26 @@ void BM_LaplacianVariance(benchmark::State& state)
 }
 BENCHMARK(BM_LaplacianVariance);
 
+// The measurement of the grey levels a JPEG decodes into at a reduced scale, as the scan takes
+// them from a 12-megapixel photo (a quarter of 4032 × 3024), reduction to 256 pixels included.
+void BM_LaplacianVarianceOfGreyPlane(benchmark::State& state)
+{
+    const QImage picture = test::patternImage(1008, 756, 1);
+    GreyPlane plane;
+    plane.width = 1008;
+    plane.height = 756;
+    plane.storedWidth = 4032;
+    plane.storedHeight = 3024;
+    plane.values.reserve(std::size_t(plane.width) * std::size_t(plane.height));
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            plane.values.push_back(float(qGray(picture.pixel(x, y))) / 255.0f);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(BlurDetectionService::laplacianVariance(plane));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_LaplacianVarianceOfGreyPlane);
+
 // Making a feature print from a 32-pixel thumbnail, and comparing two.
 void BM_FeaturePrint(benchmark::State& state)
 {

@@ -121,9 +121,10 @@ public:
     {
         return m_inner->execute(plan, source, destination, progress, stop);
     }
-    QFuture<int> deleteEmptyFolders(QUrl folder) override
+    QFuture<EmptyFolderRemoval>
+    deleteEmptyFolders(QUrl folder, std::shared_ptr<const RollbackManifest> manifest) override
     {
-        return m_inner->deleteEmptyFolders(folder);
+        return m_inner->deleteEmptyFolders(folder, manifest);
     }
 
     ScanResult scanResult;

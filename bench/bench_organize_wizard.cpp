@@ -143,7 +143,11 @@ public:
     {
         return {};
     }
-    QFuture<int> deleteEmptyFolders(QUrl) override { return {}; }
+    QFuture<EmptyFolderRemoval> deleteEmptyFolders(QUrl,
+                                                   std::shared_ptr<const RollbackManifest>) override
+    {
+        return {};
+    }
 
 private:
     std::shared_ptr<QPromise<ScanOutcome>> m_promise;

@@ -3,6 +3,7 @@
 #include "common/dialog_service.h"
 #include "common/notification_center.h"
 #include "places/location_scan.h"
+#include "platform/image_io.h"
 #include "platform/photos/photo_library.h"
 #include "platform/updater.h"
 #include "sources/photo_library_service.h"
@@ -13,17 +14,28 @@
 #include "state/restore_routine.h"
 #include "state/session_manager.h"
 #include "state/update_manager.h"
+#include "ui/kit/theme.h"
 #include "ui/kit/widget_dialog_service.h"
 #include "ui/shell/app_menu_bar.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/settings_window.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QTimer>
 
 #include <utility>
 
 namespace orvanta {
+
+void OrvantaApp::setUpApplication(QApplication& application)
+{
+    QApplication::setApplicationName(QStringLiteral("Orvanta"));
+    QApplication::setOrganizationName(QStringLiteral("Orvanta"));
+    Theme::apply(application);
+    // Decodes run side by side on pools of their own (thumbnails, imports, comparisons): one
+    // thread each leaves the other cores, the GUI thread's among them, free.
+    ImageIo::setThreadsPerDecode(1);
+}
 
 OrvantaApp::OrvantaApp(QObject* parent)
     : QObject(parent)

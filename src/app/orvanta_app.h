@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+class QApplication;
+
 namespace orvanta {
 
 class AppCommands;
@@ -26,6 +28,11 @@ class WidgetDialogService;
 class OrvantaApp : public QObject {
     Q_OBJECT
 public:
+    // What the application object needs before an OrvantaApp is made: its names (the settings
+    // file lives under them), the dark look, and one thread per decode. main() and the journey
+    // tests both use it, so that the tests run the application as it is run.
+    static void setUpApplication(QApplication& application);
+
     explicit OrvantaApp(QObject* parent = nullptr);
     ~OrvantaApp() override;
 

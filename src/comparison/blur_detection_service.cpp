@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <vector>
 
@@ -111,22 +112,24 @@ Taps lanczosTaps(int in, int out)
 }
 
 // The weights of the last reductions this thread made: a scan meets the same few sizes again
-// and again.
-const Taps& cachedTaps(int in, int out)
+// and again. Each caller holds its own share of the weights it was given, since a later lookup
+// may replace the entry they came from: a reduction looks up two sets, and the second may take
+// the first one's place, which must not hand the rows the weights of the columns.
+std::shared_ptr<const Taps> cachedTaps(int in, int out)
 {
     struct Entry {
         int in = 0;
         int out = 0;
-        Taps taps;
+        std::shared_ptr<const Taps> taps;
     };
     thread_local std::array<Entry, 4> entries;
     thread_local std::size_t next = 0;
     for (const Entry& entry : entries)
-        if (entry.in == in && entry.out == out)
+        if (entry.taps && entry.in == in && entry.out == out)
             return entry.taps;
     Entry& entry = entries[next];
     next = (next + 1) % entries.size();
-    entry = {in, out, lanczosTaps(in, out)};
+    entry = {in, out, std::make_shared<const Taps>(lanczosTaps(in, out))};
     return entry.taps;
 }
 
@@ -134,8 +137,10 @@ const Taps& cachedTaps(int in, int out)
 // first, whole rows at a time, then across the fewer rows that are left.
 std::vector<float> reduced(const GreyPlane& plane, int width, int height)
 {
-    const Taps& down = cachedTaps(plane.height, height);
-    const Taps& across = cachedTaps(plane.width, width);
+    const std::shared_ptr<const Taps> downTaps = cachedTaps(plane.height, height);
+    const std::shared_ptr<const Taps> acrossTaps = cachedTaps(plane.width, width);
+    const Taps& down = *downTaps;
+    const Taps& across = *acrossTaps;
     const auto planeWidth = std::size_t(plane.width);
     thread_local std::vector<float> columns;
     columns.resize(planeWidth * std::size_t(height));

@@ -26,16 +26,25 @@ bool OrganizationEngine::compareByPathDepth(const QUrl& a, const QUrl& b)
 
 int OrganizationEngine::deleteEmptyFolders(const QUrl& folder) const
 {
+    return int(removeEmptyFolders(folder).size());
+}
+
+QList<RemovedFolder> OrganizationEngine::removeEmptyFolders(const QUrl& folder) const
+{
     FileOps& ops = *m_fileOps;
     const QString root = folder.isLocalFile() ? QDir::cleanPath(folder.toLocalFile()) : QString();
     if (root.isEmpty())
-        return 0;
+        return {};
     auto rootStatus = ops.followedStatus(root);
     if (!rootStatus || !rootStatus->isFolder())
-        return 0;
+        return {};
 
     // The whole walk first: real folders only, never hidden ones, links or packages.
-    std::vector<QString> folders;
+    struct Found {
+        QString path;
+        ItemStatus status;
+    };
+    std::vector<Found> folders;
     std::vector<QString> pending{root};
     while (!pending.empty()) {
         const QString current = std::move(pending.back());
@@ -50,24 +59,24 @@ int OrganizationEngine::deleteEmptyFolders(const QUrl& folder) const
             auto status = ops.status(path);
             if (!status || !status->isFolder() || status->device != rootStatus->device)
                 continue;
-            folders.push_back(path);
+            folders.push_back({path, *status});
             pending.push_back(path);
         }
     }
-    std::stable_sort(folders.begin(), folders.end(), [](const QString& a, const QString& b) {
-        return a.count(u'/') > b.count(u'/');
+    std::stable_sort(folders.begin(), folders.end(), [](const Found& a, const Found& b) {
+        return a.path.count(u'/') > b.path.count(u'/');
     });
 
-    int removed = 0;
-    for (const QString& path : folders) {
+    QList<RemovedFolder> removed;
+    for (const auto& [path, status] : folders) {
         // Every entry counts, hidden ones too: only ".DS_Store" files do not keep a folder.
         auto names = ops.listFolder(path);
         if (!names)
             continue;
         bool onlyStores = true;
         for (const QString& name : std::as_const(*names)) {
-            auto status = ops.status(path + u'/' + name);
-            if (name != kDesktopStore || !status || !status->isRegular()) {
+            auto entry = ops.status(path + u'/' + name);
+            if (name != kDesktopStore || !entry || !entry->isRegular()) {
                 onlyStores = false;
                 break;
             }
@@ -78,7 +87,7 @@ int OrganizationEngine::deleteEmptyFolders(const QUrl& folder) const
             (void)ops.removeFile(path + u'/' + name);
         // rmdir: a folder that gained an entry meanwhile stays, with it.
         if (ops.removeFolder(path))
-            ++removed;
+            removed.append({QUrl::fromLocalFile(path), status.mode, status.owner, status.group});
     }
     return removed;
 }

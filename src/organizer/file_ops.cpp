@@ -51,6 +51,8 @@ ItemStatus statusOf(const struct stat& st)
         s.kind = ItemStatus::Kind::link;
     s.size = std::int64_t(st.st_size);
     s.mode = unsigned(st.st_mode & 07777);
+    s.owner = std::uint32_t(st.st_uid);
+    s.group = std::uint32_t(st.st_gid);
     s.device = std::uint64_t(st.st_dev);
     s.inode = std::uint64_t(st.st_ino);
     s.accessed = st.st_atim;
@@ -274,6 +276,25 @@ FileResult<> FileOps::copyAttributes(const ItemStatus& source, FileHandle& to)
         return lastError();
     const timespec times[2] = {source.accessed, source.modified};
     return done(::futimens(to.fd(), times));
+}
+
+FileResult<> FileOps::setFolderAttributes(const QString& path, unsigned mode,
+                                          std::optional<std::uint32_t> owner,
+                                          std::optional<std::uint32_t> group)
+{
+    // Through an open handle, so that a link put in the folder's place is never followed.
+    const int fd =
+        ::open(native(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return lastError();
+    FileHandle handle(fd);
+    if (owner || group) {
+        const uid_t uid = owner ? uid_t(*owner) : uid_t(-1);
+        const gid_t gid = group ? gid_t(*group) : gid_t(-1);
+        if (::fchown(fd, uid, gid) != 0 && errno != EPERM)
+            return lastError();
+    }
+    return done(::fchmod(fd, mode_t(mode & 07777)));
 }
 
 FileResult<> FileOps::syncFile(FileHandle& file)

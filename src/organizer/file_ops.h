@@ -40,6 +40,8 @@ struct ItemStatus {
     Kind kind = Kind::other;
     std::int64_t size = 0;
     unsigned mode = 0; // permission bits
+    std::uint32_t owner = 0;
+    std::uint32_t group = 0;
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     timespec accessed{};
@@ -113,6 +115,11 @@ public:
                                                                bool hash);
     // Gives `to` the permission bits and the access and modification times of `source`.
     virtual FileResult<> copyAttributes(const ItemStatus& source, FileHandle& to);
+    // Gives the folder at `path` (never a link) an owner and group, where the system permits
+    // it (a refusal is no error), and then the permission bits `mode`.
+    virtual FileResult<> setFolderAttributes(const QString& path, unsigned mode,
+                                             std::optional<std::uint32_t> owner,
+                                             std::optional<std::uint32_t> group);
     virtual FileResult<> syncFile(FileHandle& file);
     virtual FileResult<> syncFolder(const QString& path);
     // SHA-256 of the file's bytes.

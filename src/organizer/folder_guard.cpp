@@ -84,23 +84,22 @@ FileResult<bool> FolderGuard::isFolder(const QString& relative)
     return true;
 }
 
-FileResult<bool>
+FileResult<QStringList>
 FolderGuard::ensure(const QString& relative,
-                    const std::function<FileResult<>(const QString& path)>& beforeLast)
+                    const std::function<FileResult<>(const QString& path)>& beforeEach)
 {
     if (m_verified.contains(relative))
-        return false;
+        return QStringList();
     if (!isPlainRelativePath(relative))
         return std::unexpected(FileError::withDetail(
             EINVAL, u"“%1” is not a folder inside the destination."_s.arg(relative)));
     if (auto root = checkRoot(); !root)
         return std::unexpected(root.error());
 
-    const QStringList components = relative.split(u'/', Qt::SkipEmptyParts);
     QString path = m_root;
-    bool createdLast = false;
-    for (qsizetype i = 0; i < components.size(); ++i) {
-        path += u'/' + components[i];
+    QStringList created;
+    for (const QString& component : relative.split(u'/', Qt::SkipEmptyParts)) {
+        path += u'/' + component;
         auto status = m_ops.status(path);
         if (status) {
             if (!status->isFolder())
@@ -110,9 +109,8 @@ FolderGuard::ensure(const QString& relative,
         }
         if (status.error().code != ENOENT)
             return std::unexpected(status.error());
-        const bool last = i + 1 == components.size();
-        if (last && beforeLast) {
-            if (auto announced = beforeLast(path); !announced)
+        if (beforeEach) {
+            if (auto announced = beforeEach(path); !announced)
                 return std::unexpected(announced.error());
         }
         if (auto made = m_ops.makeFolder(path); !made) {
@@ -122,10 +120,10 @@ FolderGuard::ensure(const QString& relative,
                 return std::unexpected(made.error());
             continue;
         }
-        createdLast = last;
+        created.append(path);
     }
     m_verified.insert(relative);
-    return createdLast;
+    return created;
 }
 
 } // namespace orvanta

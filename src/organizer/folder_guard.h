@@ -4,6 +4,7 @@
 
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -29,12 +30,12 @@ public:
     // A relative folder path made of plain names ("" is the root).
     static bool isPlainRelativePath(const QString& relative);
 
-    // Makes `relative` exist as a folder below the root, level by level. `beforeLast` is called
-    // right before the last level is created (not for levels that exist). True when the last
-    // level was created here.
-    FileResult<bool>
+    // Makes `relative` exist as a folder below the root, level by level. `beforeEach` is called
+    // right before a level is created (not for levels that exist). Returns the paths of the
+    // levels created here, upper ones first.
+    FileResult<QStringList>
     ensure(const QString& relative,
-           const std::function<FileResult<>(const QString& path)>& beforeLast = {});
+           const std::function<FileResult<>(const QString& path)>& beforeEach = {});
     // Whether `relative` is known to be a real folder below the root; checks again when not.
     FileResult<bool> isFolder(const QString& relative);
 

@@ -120,7 +120,10 @@ public:
     // Removes, deepest first, every folder below `folder` that is empty or holds only
     // ".DS_Store" files (those are removed with it). Hidden folders, links and packages are
     // not entered; a folder is removed only with rmdir, so one that gains an entry meanwhile
-    // stays. `folder` itself stays. Returns the number of folders removed.
+    // stays. `folder` itself stays. Returns the folders removed, in that order, each with the
+    // permissions and owner it had.
+    QList<RemovedFolder> removeEmptyFolders(const QUrl& folder) const;
+    // The same; the number of folders removed.
     int deleteEmptyFolders(const QUrl& folder) const;
     // The deeper folder first.
     static bool compareByPathDepth(const QUrl& a, const QUrl& b);

@@ -1,5 +1,6 @@
 // The wizard's execution, its verification and the removal of emptied folders.
 
+#include "common/observable.h"
 #include "common/when_finished.h"
 #include "organizer/organize_wizard_state.h"
 
@@ -93,16 +94,20 @@ void OrganizeWizardState::executionFinished(const OrganizationConfig& planConfig
     setManifest(std::make_shared<const RollbackManifest>(std::move(report.manifest)));
     goToStep(OrganizeStep::done);
 
-    // What the settings ask to follow a run happens only after a run that went to its end; the
-    // source is tidied only when every file left it.
+    // What the settings ask to follow a run happens only after a run that went to its end. The
+    // removal of emptied source folders is offered only when every file left the source, and
+    // only ever done on the user's confirmation, after the verification has been seen.
     if (report.cancelled)
         return;
-    if (planConfig.verifyIntegrityAfter)
+    const bool offerTidy = planConfig.deleteEmptyFoldersAfter &&
+                           planConfig.operationMode == OrganizationConfig::OperationMode::move &&
+                           report.failedFiles == 0;
+    if (planConfig.verifyIntegrityAfter) {
+        m_askDeleteAfterVerification = offerTidy;
         verifyIntegrity();
-    if (planConfig.deleteEmptyFoldersAfter &&
-        planConfig.operationMode == OrganizationConfig::OperationMode::move &&
-        report.failedFiles == 0)
-        deleteEmptySourceFolders();
+    } else if (offerTidy) {
+        requestDeleteEmptySourceFolders();
+    }
 }
 
 void OrganizeWizardState::cancelExecution()
@@ -142,14 +147,42 @@ void OrganizeWizardState::dismissVerification()
         return;
     m_showVerifySuccess = false;
     Q_EMIT verificationChanged();
+    if (std::exchange(m_askDeleteAfterVerification, false))
+        requestDeleteEmptySourceFolders();
+}
+
+void OrganizeWizardState::setShowDeleteConfirmation(bool show)
+{
+    if (setObservable(m_showDeleteConfirmation, show))
+        Q_EMIT deleteConfirmationChanged();
+}
+
+void OrganizeWizardState::requestDeleteEmptySourceFolders()
+{
+    if (m_sourceFolder)
+        setShowDeleteConfirmation(true);
+}
+
+void OrganizeWizardState::answerDeleteConfirmation(bool confirmed)
+{
+    if (!m_showDeleteConfirmation)
+        return;
+    setShowDeleteConfirmation(false);
+    if (confirmed)
+        deleteEmptySourceFolders();
 }
 
 void OrganizeWizardState::deleteEmptySourceFolders()
 {
     if (!m_sourceFolder)
         return;
-    // The engine reports no failure: a folder it cannot remove simply stays.
-    whenFinished(m_engine->deleteEmptyFolders(*m_sourceFolder), this, [](int) {});
+    // A folder the engine cannot remove simply stays; a removal the history could not record
+    // is told, since the undo would make those folders again without their permissions.
+    whenFinished(m_engine->deleteEmptyFolders(*m_sourceFolder, m_manifest), this,
+                 [this](OrganizeWizardEngine::EmptyFolderRemoval removal) {
+                     if (removal.recordError)
+                         setError(*removal.recordError, true);
+                 });
 }
 
 } // namespace orvanta

@@ -54,11 +54,26 @@ public:
         });
     }
 
-    QFuture<int> deleteEmptyFolders(QUrl folder) override
+    QFuture<EmptyFolderRemoval>
+    deleteEmptyFolders(QUrl folder, std::shared_ptr<const RollbackManifest> manifest) override
     {
-        return QtConcurrent::run([engine = m_engine, folder = std::move(folder)] {
-            return engine->deleteEmptyFolders(folder);
-        });
+        return QtConcurrent::run(
+            [engine = m_engine, folder = std::move(folder), manifest = std::move(manifest)] {
+                const QList<RemovedFolder> removed = engine->removeEmptyFolders(folder);
+                EmptyFolderRemoval result;
+                result.removed = int(removed.size());
+                if (manifest && !removed.isEmpty()) {
+                    if (auto recorded =
+                            engine->rollbackService.recordRemovedFolders(*manifest, removed);
+                        !recorded)
+                        result.recordError =
+                            QStringLiteral("The empty folders were removed, but the history "
+                                           "could not record them, so undoing this "
+                                           "organization will not restore them as they were. ") +
+                            recorded.error().message();
+                }
+                return result;
+            });
     }
 
 private:
@@ -138,6 +153,8 @@ void OrganizeWizardState::setSourceFolder(std::optional<QUrl> folder)
     // of its files are dropped, and only the first step stays reachable.
     stopScan();
     ++m_planRun;
+    m_askDeleteAfterVerification = false;
+    setShowDeleteConfirmation(false);
     setGeneratingPreview(false);
     setScanResult(nullptr);
     setPlan(nullptr, nullptr);
@@ -385,6 +402,9 @@ void OrganizeWizardState::resetWizard()
     setManifest(nullptr);
     setScanProgress(std::nullopt);
     setExecutionProgress(std::nullopt);
+    // A question about the last run's folders has nothing left to ask about.
+    m_askDeleteAfterVerification = false;
+    setShowDeleteConfirmation(false);
 }
 
 void OrganizeWizardState::applyPendingSystem(AppState& appState)

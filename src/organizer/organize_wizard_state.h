@@ -63,8 +63,17 @@ public:
     virtual QFuture<ExecutionOutcome> execute(std::shared_ptr<const OrganizationPlan> plan,
                                               QUrl source, QUrl destination,
                                               ExecutionHandler progress, std::stop_token stop) = 0;
-    // The number of folders removed.
-    virtual QFuture<int> deleteEmptyFolders(QUrl folder) = 0;
+    // What one removal of emptied folders did.
+    struct EmptyFolderRemoval {
+        int removed = 0;
+        // Set when the folders were removed but their record could not be added to the
+        // organisation's manifest.
+        std::optional<QString> recordError;
+    };
+    // Removes the emptied folders below `folder` and, when `manifest` is given, adds them to
+    // that organisation's stored manifest so that its undo makes them again.
+    virtual QFuture<EmptyFolderRemoval>
+    deleteEmptyFolders(QUrl folder, std::shared_ptr<const RollbackManifest> manifest) = 0;
 
     // The real organiser engine behind the seam; `environment` as the engine takes it.
     static std::unique_ptr<OrganizeWizardEngine>
@@ -128,6 +137,8 @@ public:
     bool isStoppingExecution() const { return m_isStoppingExecution; }
     const ExecutionEnding& executionEnding() const { return m_executionEnding; }
     bool showVerifySuccess() const { return m_showVerifySuccess; }
+    // The "Delete Empty Folders?" confirmation is waiting for an answer.
+    bool showDeleteConfirmation() const { return m_showDeleteConfirmation; }
     const QString& verifyMessage() const { return m_verifyMessage; }
     const std::optional<QString>& errorMessage() const { return m_errorMessage; }
     bool showError() const { return m_showError; }
@@ -164,7 +175,13 @@ public:
     void cancelExecution();
     // Checks the manifest's moves against the disk on a worker, then shows the result.
     void verifyIntegrity();
-    // Removes the empty folders left in the source folder, on a worker.
+    // Asks "Delete Empty Folders?" about the source folder; nothing is removed before the
+    // answer. Inert without a source folder.
+    void requestDeleteEmptySourceFolders();
+    // The confirmation's answer: "Delete" removes the emptied folders, "Cancel" keeps them.
+    void answerDeleteConfirmation(bool confirmed);
+    // Removes the empty folders left in the source folder, on a worker, and records them in the
+    // run's manifest. Only the confirmation calls it.
     void deleteEmptySourceFolders();
     // Stops a running execution and waits until the engine has returned: for quitting, so that
     // no file is left half-moved.
@@ -197,6 +214,7 @@ Q_SIGNALS:
     // isExecuting, isStoppingExecution or executionEnding changed.
     void executionStateChanged();
     void verificationChanged();
+    void deleteConfirmationChanged();
 
 private:
     using ScanOutcome = OrganizeWizardEngine::ScanOutcome;
@@ -232,6 +250,7 @@ private:
     void setScanProgress(std::optional<ScanProgress> progress);
     void setGeneratingPreview(bool generating);
     void setError(std::optional<QString> message, bool show);
+    void setShowDeleteConfirmation(bool show);
     void showNewestReport();
     void scanFinished(std::uint64_t run, const QUrl& folder, ScanOutcome outcome);
     void stopScan();
@@ -266,6 +285,9 @@ private:
     ExecutionEnding m_executionEnding;
     bool m_showVerifySuccess = false;
     QString m_verifyMessage;
+    bool m_showDeleteConfirmation = false;
+    // A clean run asks about its emptied folders once its verification has been seen.
+    bool m_askDeleteAfterVerification = false;
     // The running execution: its stop request, its reports and the engine's future.
     std::optional<std::stop_source> m_execution;
     std::shared_ptr<ProgressMailbox<ExecutionProgress>> m_executionMailbox;

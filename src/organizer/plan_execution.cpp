@@ -103,6 +103,8 @@ private:
         std::optional<ItemStatus> source;
         QString problem;         // why the file is not transferred, found before the journal entry
         bool mainStayed = false; // a sidecar whose main file was not transferred: it stays too
+        // A sidecar that two files share and that went along with the first of them: moved.
+        bool movedAlready = false;
         int number = 0;
     };
 
@@ -135,6 +137,8 @@ private:
     int m_number = 0;
     // The final name of each main file that went, by plan index; its sidecars follow it.
     QHash<qsizetype, QString> m_mainFinalBase;
+    // Sidecars this run has moved: a sidecar shared by two files goes with the first.
+    QSet<QString> m_movedSidecars;
 };
 
 FileResult<> Execution::begin()
@@ -183,6 +187,10 @@ void Execution::prepare(Step& step, const PlannedMove& move, QSet<QString>& rese
     step.isSidecar = move.sourceURL != move.analysis.sourceURL;
     if (step.from.isEmpty()) {
         step.problem = u"The file is not on this computer."_s;
+        return;
+    }
+    if (step.isSidecar && m_movedSidecars.contains(step.from)) {
+        step.movedAlready = true;
         return;
     }
     auto status = m_ops.status(step.from);
@@ -312,25 +320,30 @@ ExecutionOutcome Execution::run(RollbackManifest manifest, const ItemStatus& des
 {
     m_manifest = std::move(manifest);
     m_guard.emplace(m_ops, m_destination, destinationStatus.device, m_manifest.destinationVolume);
+    // Every folder level the run makes is on record before it is made, intermediate ones too,
+    // so that the undo can take away all of those it leaves empty.
+    const auto announceFolder = [this](const QString& path) -> FileResult<> {
+        if (auto announced = announce(OperationJournal::folderEntry(path)); !announced)
+            return announced;
+        return flush();
+    };
+    const auto recordFolders = [this](const QStringList& made) {
+        for (const QString& path : made)
+            m_manifest.createdFolders.append(QUrl::fromLocalFile(path));
+    };
 
     // Planned folders; each is announced before it is made.
     for (const QString& relative : m_plan.foldersToCreate) {
         if (!FolderGuard::isPlainRelativePath(relative))
             return stopWith(std::nullopt,
                             u"“%1” is not a folder inside the destination."_s.arg(relative));
-        auto made = m_guard->ensure(relative, [&](const QString& path) -> FileResult<> {
-            if (auto announced = announce(OperationJournal::folderEntry(path)); !announced)
-                return announced;
-            return flush();
-        });
+        auto made = m_guard->ensure(relative, announceFolder);
         if (!made) {
             if (made.error().isDiskFull())
                 return stopWith(OrganizationError::diskFull(), {});
             return stopWith(std::nullopt, made.error().message());
         }
-        if (*made)
-            m_manifest.createdFolders.append(QUrl::fromLocalFile(
-                relative.isEmpty() ? m_destination : m_destination + u'/' + relative));
+        recordFolders(*made);
     }
 
     std::vector<qsizetype> included;
@@ -361,7 +374,6 @@ ExecutionOutcome Execution::run(RollbackManifest manifest, const ItemStatus& des
         // final name, so a batch ends before one.
         std::vector<Step> batch;
         QSet<QString> reserved;
-        QSet<QString> foldersAnnounced;
         for (; next < included.size() && qsizetype(batch.size()) < kBatch; ++next) {
             const qsizetype index = included[next];
             const PlannedMove& move = m_plan.moves[index];
@@ -374,17 +386,6 @@ ExecutionOutcome Execution::run(RollbackManifest manifest, const ItemStatus& des
             step.index = index;
             if (step.source) {
                 step.number = ++m_number;
-                const QString folderPath = parentPath(step.target);
-                auto isFolder = m_guard->isFolder(step.folder);
-                if (isFolder && !*isFolder && !foldersAnnounced.contains(folderPath)) {
-                    foldersAnnounced.insert(folderPath);
-                    if (auto announced = announce(OperationJournal::folderEntry(folderPath));
-                        !announced)
-                        return stopWith(announced.error().isDiskFull()
-                                            ? std::optional(OrganizationError::diskFull())
-                                            : std::nullopt,
-                                        announced.error().message());
-                }
                 if (auto announced = announce(
                         OperationJournal::transferEntry(step.number, step.from, *step.source,
                                                         step.target, step.temporary, m_moveMode));
@@ -415,18 +416,17 @@ ExecutionOutcome Execution::run(RollbackManifest manifest, const ItemStatus& des
             handled.insert(step.from);
             bool diskFull = false;
             if (!step.source) {
-                if (!step.mainStayed)
+                if (!step.mainStayed && !step.movedAlready)
                     logFailure(modeWord(m_plan.config.operationMode), step.from, step.problem);
             } else {
-                auto folder = m_guard->ensure(step.folder);
+                auto folder = m_guard->ensure(step.folder, announceFolder);
                 if (!folder) {
                     m_journal.add(OperationJournal::failedEntry(step.number));
                     if (folder.error().isDiskFull())
                         return stopWith(OrganizationError::diskFull(), {});
                     return stopWith(std::nullopt, folder.error().message());
                 }
-                if (*folder)
-                    m_manifest.createdFolders.append(QUrl::fromLocalFile(parentPath(step.target)));
+                recordFolders(*folder);
 
                 auto done =
                     m_moveMode
@@ -439,6 +439,8 @@ ExecutionOutcome Execution::run(RollbackManifest manifest, const ItemStatus& des
                         : m_transfer.copy(step.from, *step.source, step.target, step.temporary);
                 if (done) {
                     m_manifest.moves.append({move.sourceURL, QUrl::fromLocalFile(done->finalPath)});
+                    if (step.isSidecar && m_moveMode)
+                        m_movedSidecars.insert(step.from);
                     if (!step.isSidecar)
                         m_mainFinalBase.insert(
                             step.index, splitExtension(done->finalPath.mid(

@@ -7,7 +7,10 @@
 
 #include <QDir>
 #include <QRandomGenerator>
+#include <QSet>
 
+#include <algorithm>
+#include <cerrno>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -31,6 +34,27 @@ bool exists(const FileResult<ItemStatus>& status)
     return status.has_value();
 }
 
+// Makes the removed folders that the undo found missing again (the moves back may have made
+// some already), then gives each its permissions and owner, deepest first, so that a folder
+// closed to its user is closed only after everything below it is in place. A folder that
+// cannot be made or set stays as it is.
+void restoreRemovedFolders(FileOps& ops, FolderGuard& originals,
+                           std::vector<std::pair<QString, const RemovedFolder*>>& folders)
+{
+    const auto depth = [](const auto& entry) { return entry.first.count(u'/'); };
+    std::stable_sort(folders.begin(), folders.end(),
+                     [&](const auto& a, const auto& b) { return depth(a) < depth(b); });
+    for (const auto& [path, record] : folders)
+        if (const auto relative = originals.relativeOf(path))
+            (void)originals.ensure(*relative);
+    for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
+        const auto& [path, record] = *it;
+        auto status = ops.status(path);
+        if (status && status->isFolder())
+            (void)ops.setFolderAttributes(path, record->mode, record->owner, record->group);
+    }
+}
+
 } // namespace
 
 RollbackService::RollbackOutcome RollbackService::performRollback(const RollbackManifest& manifest,
@@ -47,6 +71,24 @@ RollbackService::RollbackOutcome RollbackService::performRollback(const Rollback
     FolderGuard originals(ops, rootUrl.isLocalFile() ? rootUrl.toLocalFile() : QString(),
                           std::nullopt, manifest.sourceVolume);
     const bool moveMode = manifest.operationMode == OrganizationConfig::OperationMode::move;
+
+    // Source folders the removal of emptied folders took away and that are still missing: made
+    // again at the end, as they were. A folder the organisation itself created was not there
+    // before it and stays away.
+    QSet<QString> created;
+    for (const QUrl& folder : manifest.createdFolders)
+        if (folder.isLocalFile())
+            created.insert(QDir::cleanPath(folder.toLocalFile()));
+    std::vector<std::pair<QString, const RemovedFolder*>> toRestore;
+    for (const RemovedFolder& folder : manifest.removedFolders) {
+        if (!folder.path.isLocalFile())
+            continue;
+        const QString path = QDir::cleanPath(folder.path.toLocalFile());
+        if (created.contains(path) || !originals.relativeOf(path))
+            continue;
+        if (auto there = ops.status(path); !there && there.error().code == ENOENT)
+            toRestore.emplace_back(path, &folder);
+    }
 
     OperationJournal journal;
     // A copy that lost its original but could not take its name waits in its temporary file;
@@ -185,6 +227,7 @@ RollbackService::RollbackOutcome RollbackService::performRollback(const Rollback
         if (entries && entries->isEmpty())
             (void)ops.removeFolder(path);
     }
+    restoreRemovedFolders(ops, originals, toRestore);
     if (stranded)
         journal.release();
     else

@@ -85,6 +85,17 @@ QJsonObject toJson(const DeletedDuplicate& duplicate)
     return o;
 }
 
+QJsonObject toJson(const RemovedFolder& folder)
+{
+    QJsonObject o{{u"path"_s, json::urlValue(folder.path)},
+                  {u"mode"_s, u'0' + QString::number(folder.mode & 07777, 8)}};
+    if (folder.owner)
+        o.insert(u"owner"_s, qint64(*folder.owner));
+    if (folder.group)
+        o.insert(u"group"_s, qint64(*folder.group));
+    return o;
+}
+
 QJsonObject toJson(const RollbackManifest& m)
 {
     QJsonObject o;
@@ -110,6 +121,12 @@ QJsonObject toJson(const RollbackManifest& m)
         o.insert(u"sourceVolume"_s, *m.sourceVolume);
     if (m.destinationVolume)
         o.insert(u"destinationVolume"_s, *m.destinationVolume);
+    if (!m.removedFolders.isEmpty()) {
+        QJsonArray removed;
+        for (const RemovedFolder& folder : m.removedFolders)
+            removed.append(toJson(folder));
+        o.insert(u"removedFolders"_s, removed);
+    }
     return o;
 }
 
@@ -137,6 +154,47 @@ Decoded<DeletedDuplicate> fromJson<DeletedDuplicate>(const QJsonObject& object)
     return duplicate;
 }
 
+namespace {
+
+Decoded<unsigned> readMode(const QJsonValue& value, const QString& path)
+{
+    auto text = json::readString(value, path);
+    if (!text)
+        return std::unexpected(text.error());
+    bool ok = false;
+    const uint mode = text->toUInt(&ok, 8);
+    if (!ok || text->isEmpty() || mode > 07777)
+        return std::unexpected(
+            json::invalidValue(path, u"\"%1\" is not a permission mode"_s.arg(*text)));
+    return unsigned(mode);
+}
+
+Decoded<std::uint32_t> readId(const QJsonValue& value, const QString& path)
+{
+    auto number = json::readInt64(value, path);
+    if (!number)
+        return std::unexpected(number.error());
+    if (*number < 0 || *number > std::int64_t(UINT32_MAX))
+        return std::unexpected(json::invalidValue(path, u"not a user or group id"_s));
+    return std::uint32_t(*number);
+}
+
+} // namespace
+
+template <>
+Decoded<RemovedFolder> fromJson<RemovedFolder>(const QJsonObject& object)
+{
+    json::ObjectReader in(object);
+    RemovedFolder folder;
+    folder.path = in.required(u"path"_s, json::readUrl);
+    folder.mode = in.required(u"mode"_s, readMode);
+    folder.owner = in.optional(u"owner"_s, readId);
+    folder.group = in.optional(u"group"_s, readId);
+    if (!in.ok())
+        return std::unexpected(in.error());
+    return folder;
+}
+
 template <>
 Decoded<RollbackManifest> fromJson<RollbackManifest>(const QJsonObject& object)
 {
@@ -159,6 +217,10 @@ Decoded<RollbackManifest> fromJson<RollbackManifest>(const QJsonObject& object)
     m.sourceRoot = lenient(object, u"sourceRoot"_s, json::readUrl);
     m.sourceVolume = lenient(object, u"sourceVolume"_s, json::readString);
     m.destinationVolume = lenient(object, u"destinationVolume"_s, json::readString);
+    // Each folder on its own: one entry that cannot be read costs only itself.
+    for (const QJsonValue& value : object.value(u"removedFolders"_s).toArray())
+        if (auto folder = json::readRecord<RemovedFolder>(value, u"removedFolders"_s))
+            m.removedFolders.append(std::move(*folder));
     return m;
 }
 

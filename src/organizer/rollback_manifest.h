@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <cstdint>
 #include <optional>
 
 namespace orvanta {
@@ -29,6 +30,17 @@ struct DeletedDuplicate {
     std::optional<QUrl> trashedPath; // when the Trash reported it
 
     friend bool operator==(const DeletedDuplicate&, const DeletedDuplicate&) = default;
+};
+
+// A source folder that the removal of emptied folders took away after an organisation, with
+// what it had, so that the undo can make it again as it was.
+struct RemovedFolder {
+    QUrl path;
+    unsigned mode = 0755; // permission bits
+    std::optional<std::uint32_t> owner;
+    std::optional<std::uint32_t> group;
+
+    friend bool operator==(const RemovedFolder&, const RemovedFolder&) = default;
 };
 
 // The undo record of one organisation. Written by execution, read by the history and the undo.
@@ -50,6 +62,9 @@ struct RollbackManifest {
     std::optional<QUrl> sourceRoot;
     std::optional<QString> sourceVolume;
     std::optional<QString> destinationVolume;
+    // The emptied source folders removed after the organisation, deepest first; written under a
+    // key of its own only when there are some.
+    QList<RemovedFolder> removedFolders;
 
     friend bool operator==(const RollbackManifest&, const RollbackManifest&) = default;
 };
@@ -60,11 +75,15 @@ struct RollbackManifest {
 // does not know.
 QJsonObject toJson(const RollbackMove& move);
 QJsonObject toJson(const DeletedDuplicate& duplicate);
+// {"path": file URL, "mode": "0700", "owner": 1000, "group": 1000}; owner and group optional.
+QJsonObject toJson(const RemovedFolder& folder);
 QJsonObject toJson(const RollbackManifest& manifest);
 template <>
 Decoded<RollbackMove> fromJson<RollbackMove>(const QJsonObject& object);
 template <>
 Decoded<DeletedDuplicate> fromJson<DeletedDuplicate>(const QJsonObject& object);
+template <>
+Decoded<RemovedFolder> fromJson<RemovedFolder>(const QJsonObject& object);
 template <>
 Decoded<RollbackManifest> fromJson<RollbackManifest>(const QJsonObject& object);
 

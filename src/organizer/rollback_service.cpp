@@ -150,6 +150,21 @@ std::optional<RollbackManifest> RollbackService::readManifestFile(const QString&
     return decodeManifest(*bytes);
 }
 
+FileResult<> RollbackService::recordRemovedFolders(const RollbackManifest& manifest,
+                                                   const QList<RemovedFolder>& folders) const
+{
+    if (folders.isEmpty())
+        return {};
+    RollbackManifest updated = readManifest(manifest.id).value_or(manifest);
+    for (const RemovedFolder& folder : folders) {
+        // A later removal of the same folder (made again meanwhile) replaces what was known.
+        updated.removedFolders.removeIf(
+            [&](const RemovedFolder& known) { return known.path == folder.path; });
+        updated.removedFolders.append(folder);
+    }
+    return writeManifest(updated);
+}
+
 bool RollbackService::isExecutionHeld(const QUuid& id) const
 {
     return m_ops->journalHeld(journalPath(id));

@@ -69,14 +69,20 @@ public:
     // One manifest, decoded whole; nothing when it is missing or unreadable.
     std::optional<RollbackManifest> readManifest(const QUuid& id) const;
     std::optional<RollbackManifest> readManifestFile(const QString& path) const;
+    // Adds folders the removal of emptied folders took away to the stored manifest of
+    // `manifest` (or to `manifest` itself when none is stored any more) and writes it, so that
+    // the undo makes them again as they were.
+    FileResult<> recordRemovedFolders(const RollbackManifest& manifest,
+                                      const QList<RemovedFolder>& folders) const;
     // Whether the organisation of this manifest is still running, in this process or another
     // (its execution holds its journal locked).
     bool isExecutionHeld(const QUuid& id) const;
 
-    // Puts the files of an organisation back, last transfer first, and removes the folders it
-    // created that are empty afterwards. Blocks; run it on a worker. Fails only when a folder
-    // a file must go back into cannot be made; a stop request ends it after the current move
-    // (the folders are still tidied).
+    // Puts the files of an organisation back, last transfer first, removes the folders it
+    // created that are empty afterwards, and makes the source folders that the removal of
+    // emptied folders took away again, with their permissions and owner. Blocks; run it on a
+    // worker. Fails only when a folder a file must go back into cannot be made; a stop request
+    // ends it after the current move (the folders are still tidied).
     RollbackOutcome performRollback(const RollbackManifest& manifest,
                                     const ProgressHandler& progress = {},
                                     std::stop_token stop = {}) const;

@@ -169,6 +169,21 @@ bool ContactCleanupService::requestAccess() const
     return m_store && m_store->requestAccess();
 }
 
+bool ContactCleanupService::grantsAccessByFolder() const
+{
+    return m_store && m_store->grantsAccessByFolder();
+}
+
+bool ContactCleanupService::chooseFolder(const QString& folder) const
+{
+    return m_store && m_store->chooseFolder(folder);
+}
+
+QString ContactCleanupService::folder() const
+{
+    return m_store ? m_store->folder() : QString();
+}
+
 QList<Contact> ContactCleanupService::fetchAllContacts() const
 {
     if (!m_store)
@@ -236,7 +251,7 @@ ContactDuplicateSearch ContactCleanupService::searchDuplicates() const
         familyNames.append(contact.familyName);
         identifierHashes[i] = qHash(contact.identifier, 0);
         writeContactFullName(contact, name);
-        name = std::move(name).toLower();
+        name = contactComparableName(std::move(name));
         if (const QStringView key = contactNameKeyOfLowerName(name); !key.isEmpty()) {
             nameHashes[i] = qHash(key, 0);
             named[i] = true;

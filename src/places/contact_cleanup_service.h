@@ -30,6 +30,13 @@ public:
 
     // Whether the book can be read; never throws, never asks.
     bool requestAccess() const;
+    // Whether access is granted by choosing the book's folder (the vCard folder); then the screen
+    // asks the user for one and hands it to chooseFolder(), which remembers it and says whether
+    // it can be read.
+    bool grantsAccessByFolder() const;
+    bool chooseFolder(const QString& folder) const;
+    // The folder the book is read from; empty when none.
+    QString folder() const;
     // Every contact, by given name (the locale's collation), then family name, then identifier.
     QList<Contact> fetchAllContacts() const;
     // The groups, largest first: same names, then same phone numbers, then similar names.

@@ -3,6 +3,7 @@
 #include <QTextBoundaryFinder>
 
 #include <unicode/uchar.h>
+#include <unicode/ustring.h>
 
 #include <algorithm>
 
@@ -18,12 +19,54 @@ bool isTrimmedSpace(QChar c)
 // Clusters of more than one code point get numbers above every code point.
 constexpr std::uint32_t kFirstClusterId = 0x110000;
 
+constexpr char16_t kCapitalSigma = 0x03a3;
+
+// Composed text is left as it is: below the first combining mark nothing composes.
+bool isComposedForSure(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x300; });
+}
+
 } // namespace
+
+QString contactLowerCase(QString text)
+{
+    // Qt maps each character as Unicode's full mapping does, but always the capital sigma to
+    // "σ": its final form depends on the letters around it. Only such text goes to ICU (the
+    // root locale, so no language's own rules).
+    if (!text.contains(QChar(kCapitalSigma)))
+        return std::move(text).toLower();
+    const auto* source = reinterpret_cast<const UChar*>(text.utf16());
+    const auto length = static_cast<int32_t>(text.size());
+    QString lower(text.size() + 8, Qt::Uninitialized);
+    for (;;) {
+        UErrorCode status = U_ZERO_ERROR;
+        const int32_t written =
+            u_strToLower(reinterpret_cast<UChar*>(lower.data()), static_cast<int32_t>(lower.size()),
+                         source, length, "", &status);
+        if (status == U_BUFFER_OVERFLOW_ERROR) {
+            lower.resize(written);
+            continue;
+        }
+        if (U_FAILURE(status))
+            return std::move(text).toLower();
+        lower.resize(written);
+        return lower;
+    }
+}
+
+QString contactComparableName(QString name)
+{
+    QString lower = contactLowerCase(std::move(name));
+    if (isComposedForSure(lower))
+        return lower;
+    return lower.normalized(QString::NormalizationForm_C);
+}
 
 QString contactNameKey(const Contact& contact)
 {
-    const QString lower = contactFullName(contact).value_or(QString()).toLower();
-    return contactNameKeyOfLowerName(lower).toString();
+    const QString name = contactComparableName(contactFullName(contact).value_or(QString()));
+    return contactNameKeyOfLowerName(name).toString();
 }
 
 QStringView contactNameKeyOfLowerName(QStringView name)
@@ -150,8 +193,8 @@ int boundedDistance(const std::uint32_t* a, std::size_t aLength, const std::uint
 int contactNameDistance(const QString& a, const QString& b)
 {
     GraphemeTable table;
-    const std::vector<std::uint32_t> x = table.clusters(a.toLower());
-    const std::vector<std::uint32_t> y = table.clusters(b.toLower());
+    const std::vector<std::uint32_t> x = table.clusters(contactLowerCase(a));
+    const std::vector<std::uint32_t> y = table.clusters(contactLowerCase(b));
     if (x.empty())
         return static_cast<int>(y.size());
     if (y.empty())

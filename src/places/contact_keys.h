@@ -11,12 +11,20 @@
 
 namespace orvanta {
 
-// The key of the same-name rule: the full name in lower case (Unicode's default mapping, not the
-// locale's), trimmed at both ends of space separators and tabs only (line breaks stay).
+// Text in lower case by Unicode's full default mapping, whatever the locale: a capital sigma at
+// the end of a word becomes "ς", "İ" becomes "i" with a combining dot, "ẞ" becomes "ß".
+QString contactLowerCase(QString text);
+
+// A name as the rules compare it: in lower case as above, then canonically composed, so that an
+// accent typed as its own mark names the same person.
+QString contactComparableName(QString name);
+
+// The key of the same-name rule: the comparable full name, trimmed at both ends of space
+// separators and tabs only (line breaks stay).
 QString contactNameKey(const Contact& contact);
 
-// The same key from the full name already in lower case.
-QStringView contactNameKeyOfLowerName(QStringView lowerCaseName);
+// The same key from the comparable full name.
+QStringView contactNameKeyOfLowerName(QStringView comparableName);
 
 // The key of the same-phone rule: every numeric code point of the text (digits of any script,
 // fractions, numerals), without the leading "1" of an 11-digit result.

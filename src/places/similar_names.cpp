@@ -432,7 +432,7 @@ QList<QList<Contact>> findSimilarNameGroups(const QList<Contact>& contacts, int 
     ClusteredNames names(static_cast<std::size_t>(contacts.size()));
     for (qsizetype i = 0; i < contacts.size(); ++i)
         names.assign(static_cast<std::size_t>(i),
-                     contactFullName(contacts[i]).value_or(QString()).toLower());
+                     contactComparableName(contactFullName(contacts[i]).value_or(QString())));
     QList<QList<Contact>> groups;
     for (const std::vector<int>& positions : similarNameCandidates(names, maxDistance)) {
         QList<Contact> group;

@@ -1,5 +1,6 @@
 #include "platform/image_encode.h"
 
+#include "platform/decode_limits.h"
 #include "platform/heif_image.h"
 #include "platform/image_io.h"
 #include "platform/image_orientation.h"
@@ -24,10 +25,6 @@
 namespace orvanta {
 
 namespace {
-
-// Pictures above this many pixels are refused, as for every decode (a small file can claim an
-// enormous picture). JPEGs shrunk while loading may be 64 times larger.
-constexpr qint64 kMaxPixels = qint64(1) << 28;
 
 void initialise()
 {
@@ -66,11 +63,6 @@ struct HeifImageDeleter {
 struct HeifEncoderDeleter {
     void operator()(heif_encoder* e) const { heif_encoder_release(e); }
 };
-
-bool tooLarge(qint64 width, qint64 height, qint64 limit = kMaxPixels)
-{
-    return width <= 0 || height <= 0 || width > limit / height;
-}
 
 VipsImagePtr fromQImage(const QImage& source)
 {
@@ -185,7 +177,7 @@ decodePixels(const QByteArray& original, const RegularFile* file, const CopyRequ
         if (reader.imageCount() > 1)
             return std::unexpected(multipleImages);
         const QSize claimed = reader.size();
-        if (claimed.isValid() && tooLarge(claimed.width(), claimed.height()))
+        if (claimed.isValid() && exceedsDecodeLimit(claimed.width(), claimed.height()))
             return std::unexpected(cannotDecode);
         VipsImagePtr image = fromQImage(reader.read());
         if (!image)
@@ -197,8 +189,9 @@ decodePixels(const QByteArray& original, const RegularFile* file, const CopyRequ
                                                         *request.maxDimension));
     }
 
-    const bool shrinksOnLoad = request.maxDimension && kind == ImageKind::jpeg;
-    if (tooLarge(upright.width(), upright.height(), shrinksOnLoad ? kMaxPixels * 64 : kMaxPixels))
+    // Refused from the header, as every decode refuses it; a JPEG shrunk while it loads still
+    // decodes every block.
+    if (exceedsDecodeLimit(upright.width(), upright.height()))
         return std::unexpected(cannotDecode);
 
     VipsImage* out = nullptr;

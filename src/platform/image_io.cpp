@@ -1,6 +1,7 @@
 #include "platform/image_io.h"
 
 #include "platform/apple_maker_note.h"
+#include "platform/decode_limits.h"
 #include "platform/exif_reader.h"
 #include "platform/heap_trim.h"
 #include "platform/heif_image.h"
@@ -33,15 +34,11 @@ namespace orvanta {
 
 namespace {
 
-// Images above this many pixels are not decoded, whole or into a thumbnail: a few hundred bytes
-// of PNG can claim a picture that takes seconds and gigabytes to decode. JPEG thumbnails decode
-// at an eighth of the size, so they may be that much larger.
-constexpr qint64 kMaxDecodePixels = qint64(1) << 28;
-constexpr qint64 kMaxShrinkOnLoadPixels = kMaxDecodePixels * 64;
-
-bool tooLarge(qint64 width, qint64 height, qint64 limit = kMaxDecodePixels)
+// Every decode, JPEG thumbnails shrunk while loading included, refuses what its header claims
+// beyond the one pixel limit.
+bool tooLarge(qint64 width, qint64 height)
 {
-    return width <= 0 || height <= 0 || width > limit / height;
+    return exceedsDecodeLimit(width, height);
 }
 
 // Whole-image decodes made only to be shrunk (HEIF, camera raw) hold their full pixels at
@@ -227,8 +224,7 @@ QImage previewThumbnail(const QByteArray& bytes, int maxPixelSize, QSize imageSi
         reader.setAutoTransform(false);
         const QSize size = reader.size();
         if (size.isValid() && !size.isEmpty()) {
-            if (!previewAgrees(size, imageSize) ||
-                tooLarge(size.width(), size.height(), kMaxShrinkOnLoadPixels))
+            if (!previewAgrees(size, imageSize) || tooLarge(size.width(), size.height()))
                 return {};
             if (size.width() > maxPixelSize || size.height() > maxPixelSize)
                 reader.setScaledSize(size.scaled(maxPixelSize, maxPixelSize, Qt::KeepAspectRatio)
@@ -374,8 +370,7 @@ QImage vipsDecodedThumbnail(const Source& s, int maxPixelSize)
             return {};
         }
         VipsImagePtr owned(header);
-        if (tooLarge(vips_image_get_width(header), vips_image_get_height(header),
-                     s.kind == ImageKind::jpeg ? kMaxShrinkOnLoadPixels : kMaxDecodePixels))
+        if (tooLarge(vips_image_get_width(header), vips_image_get_height(header)))
             return {};
     }
     VipsSourcePtr source = s.vipsSource();

@@ -1,5 +1,6 @@
 #include "platform/jpeg_grey_decode.h"
 
+#include "platform/decode_limits.h"
 #include "platform/regular_file.h"
 
 #include <algorithm>
@@ -15,11 +16,6 @@ namespace orvanta {
 
 namespace {
 
-// The same bounds as the other thumbnail decodes: a baseline JPEG is decoded row by row at an
-// eighth of its size at the least, while a progressive one keeps the coefficients of the whole
-// image until its last scan.
-constexpr std::int64_t kMaxBaselinePixels = std::int64_t(1) << 34;
-constexpr std::int64_t kMaxProgressivePixels = std::int64_t(1) << 28;
 constexpr long kMaxDecoderMemory = 1L << 30;
 
 struct ErrorManager {
@@ -70,9 +66,8 @@ bool decodeInto(std::FILE* stream, int minLongerSide, jpeg_decompress_struct& in
     jpeg_stdio_src(&info, stream);
     if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK)
         return false;
-    const std::int64_t pixels = std::int64_t(info.image_width) * info.image_height;
-    if (pixels <= 0 ||
-        pixels > (info.progressive_mode ? kMaxProgressivePixels : kMaxBaselinePixels))
+    // Refused from the header as every other decode refuses it.
+    if (exceedsDecodeLimit(info.image_width, info.image_height))
         return false;
     switch (info.jpeg_color_space) {
     case JCS_GRAYSCALE:

@@ -58,6 +58,8 @@ const QList<AppMenuEntry>& table()
         command(AppMenu::view, showBrowser, u"Photo Browser", u"Alt+2"),
         command(AppMenu::view, showResults, u"Results", u"Alt+3"),
         command(AppMenu::view, showMarkedPhotos, u"Marked Photos", u"Alt+4"),
+        // The one way to the contact cleanup, which no sidebar row or tile leads to.
+        command(AppMenu::view, showContacts, u"Contact Cleanup"),
         separator(AppMenu::view),
         command(AppMenu::view, toggleInfoPanel, u"Toggle Info Panel", u"Ctrl+I"),
         command(AppMenu::view, toggleMediaBrowser, u"Toggle Media Browser", u"Ctrl+Shift+M"),
@@ -180,6 +182,7 @@ bool AppCommands::evaluate(AppCommand id) const
     case showBrowser:
     case showResults:
     case showMarkedPhotos:
+    case showContacts:
     case toggleInfoPanel:
     case toggleMediaBrowser:
     case gridView:
@@ -293,6 +296,9 @@ bool AppCommands::perform(AppCommand id)
         break;
     case showMarkedPhotos:
         m_state.setCurrentScreen(Screen::markedPhotos);
+        break;
+    case showContacts:
+        m_state.setCurrentScreen(Screen::contacts);
         break;
     case toggleInfoPanel:
         m_state.setShowInfoPanel(!m_state.showInfoPanel());

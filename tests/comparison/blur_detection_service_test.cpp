@@ -181,6 +181,36 @@ TEST(BlurScores, LaplacianVarianceOfSharpAndBlurredPictures)
     EXPECT_GT(*large, 0);
 }
 
+TEST(BlurScores, GreyPlanesOfManySizesInARowMeasureAsEachAlone)
+{
+    // A thread keeps the reduction weights of the last sizes it met. Planes that share one side
+    // with an earlier one, in an order that both reuses and replaces kept weights, must each
+    // measure exactly as on a thread that met no other size.
+    const QList<QSize> sizes = {{600, 400},  {300, 500}, {599, 400}, {400, 599}, {1008, 756},
+                                {756, 1008}, {17, 9},    {9, 17},    {1, 700},   {700, 1},
+                                {600, 400},  {513, 257}, {257, 513}, {1000, 3},  {599, 400}};
+    QList<GreyPlane> planes;
+    for (const QSize size : sizes) {
+        GreyPlane plane;
+        plane.width = plane.storedWidth = size.width();
+        plane.height = plane.storedHeight = size.height();
+        QRandomGenerator random(quint32(size.width() * 7919 + size.height()));
+        plane.values.resize(std::size_t(size.width()) * std::size_t(size.height()));
+        for (float& v : plane.values)
+            v = float(random.bounded(1.0));
+        planes.append(plane);
+    }
+    QList<std::optional<double>> alone;
+    for (const GreyPlane& plane : planes)
+        std::thread([&] { alone.append(BlurDetectionService::laplacianVariance(plane)); }).join();
+    for (int round = 0; round < 2; ++round)
+        for (qsizetype i = 0; i < planes.size(); ++i) {
+            const auto inARow = BlurDetectionService::laplacianVariance(planes[i]);
+            ASSERT_TRUE(alone[i] && inARow) << sizes[i].width() << "x" << sizes[i].height();
+            EXPECT_EQ(*inARow, *alone[i]) << sizes[i].width() << "x" << sizes[i].height();
+        }
+}
+
 TEST(BlurScores, CacheKeysFollowWhatThePhotoHas)
 {
     PhotoItem file = imageFile("f", QStringLiteral("/Volumes/Archive/./raw/../IMG 1.JPG"), 4096);

@@ -14,6 +14,8 @@
 
 #include <cerrno>
 
+#include <sys/stat.h>
+
 namespace orvanta {
 namespace {
 
@@ -161,20 +163,22 @@ TEST_F(WizardExecutionTest, FailureReturnsToPreviewAndNamesWhatWasAlreadyDone)
     EXPECT_EQ(OrganizeWizardState::executionFailureMessage(failure), "Destination disk is full.");
 }
 
-TEST_F(WizardExecutionTest, AfterRunActionsFollowTheSettings)
+TEST_F(WizardExecutionTest, AfterRunActionsFollowTheSettingsAndRemoveNothingUnasked)
 {
     struct Case {
         OrganizationConfig::OperationMode mode;
         std::int64_t failed;
-        bool removes;
+        bool verify;
+        bool asks;
     };
-    for (const Case& c : {Case{OrganizationConfig::OperationMode::move, 0, true},
-                          Case{OrganizationConfig::OperationMode::move, 1, false},
-                          Case{OrganizationConfig::OperationMode::copy, 0, false}}) {
-        SCOPED_TRACE(int(c.mode) * 10 + int(c.failed));
+    using Mode = OrganizationConfig::OperationMode;
+    for (const Case& c : {Case{Mode::move, 0, true, true}, Case{Mode::move, 0, false, true},
+                          Case{Mode::move, 1, true, false}, Case{Mode::copy, 0, true, false}}) {
+        SCOPED_TRACE(int(c.mode) * 100 + int(c.failed) * 10 + int(c.verify));
         engine->emptyFolderRemovals.clear();
         OrganizationConfig config;
         config.operationMode = c.mode;
+        config.verifyIntegrityAfter = c.verify;
         state.resetWizard();
         previewed(config);
         state.executePlan();
@@ -182,11 +186,34 @@ TEST_F(WizardExecutionTest, AfterRunActionsFollowTheSettings)
         report.manifest = manifestWith(0);
         report.failedFiles = c.failed;
         engine->finishExecution(engine->executions.size() - 1, report);
-        ASSERT_TRUE(waitFor([&] { return state.showVerifySuccess(); }));
-        EXPECT_EQ(state.verifyMessage(), "All 0 files verified successfully. No issues found.");
-        state.dismissVerification();
-        EXPECT_EQ(engine->emptyFolderRemovals.size(), c.removes ? 1 : 0);
+        ASSERT_TRUE(waitFor([&] { return state.currentStep() == Step::done; }));
+        if (c.verify) {
+            // The verification is seen first; the question waits behind it.
+            ASSERT_TRUE(waitFor([&] { return state.showVerifySuccess(); }));
+            EXPECT_EQ(state.verifyMessage(), "All 0 files verified successfully. No issues found.");
+            EXPECT_FALSE(state.showDeleteConfirmation());
+            state.dismissVerification();
+        }
+        EXPECT_EQ(state.showDeleteConfirmation(), c.asks);
+        // Nothing is removed before the answer, and "Cancel" keeps the folders.
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(engine->emptyFolderRemovals.isEmpty());
+        state.answerDeleteConfirmation(false);
+        EXPECT_FALSE(state.showDeleteConfirmation());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(engine->emptyFolderRemovals.isEmpty());
     }
+
+    // "Delete" removes them, and the run's manifest goes along to record what went.
+    state.requestDeleteEmptySourceFolders();
+    ASSERT_TRUE(state.showDeleteConfirmation());
+    state.answerDeleteConfirmation(true);
+    ASSERT_EQ(engine->emptyFolderRemovals, QList<QUrl>{QUrl::fromLocalFile("/photos")});
+    EXPECT_EQ(engine->removalManifests.back(), state.manifest());
+    // Starting over drops a question still waiting.
+    state.requestDeleteEmptySourceFolders();
+    state.resetWizard();
+    EXPECT_FALSE(state.showDeleteConfirmation());
 }
 
 TEST(WizardVerificationTest, MessagesAndCounts)
@@ -246,9 +273,10 @@ public:
         };
         return m_inner->execute(plan, source, destination, held, stop);
     }
-    QFuture<int> deleteEmptyFolders(QUrl folder) override
+    QFuture<EmptyFolderRemoval>
+    deleteEmptyFolders(QUrl folder, std::shared_ptr<const RollbackManifest> manifest) override
     {
-        return m_inner->deleteEmptyFolders(folder);
+        return m_inner->deleteEmptyFolders(folder, manifest);
     }
 
     ScanResult scanResult;
@@ -346,6 +374,41 @@ TEST_F(WizardTreeRunTest, DiskFullAtAFileNamesTheFilesAlreadyOrganized)
                              "can undo them from the Organization History.")
                   .arg(k - 1));
     expectNoFileLost();
+}
+
+TEST_F(WizardTreeRunTest, ConfirmedRemovalIsRecordedSoTheUndoRestoresTheTree)
+{
+    ASSERT_EQ(::chmod(QFile::encodeName(source + "/deep/er").constData(), 0700), 0);
+    const QString modesBefore = QString::number(QFileInfo(source + "/deep/er").permissions(), 16);
+    state->executePlan();
+    ASSERT_TRUE(waitFor([&] { return !state->isExecuting(); }));
+    ASSERT_EQ(state->executionEnding(), (ExecutionEnding{false, 0, true}));
+
+    // "Cancel" keeps the emptied folders; "Delete" removes them and records them.
+    state->requestDeleteEmptySourceFolders();
+    state->answerDeleteConfirmation(false);
+    QThread::msleep(50);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(QDir(source + "/deep/er").exists());
+    state->requestDeleteEmptySourceFolders();
+    state->answerDeleteConfirmation(true);
+    const RollbackService store(ops);
+    ASSERT_TRUE(waitFor([&] {
+        const auto stored = store.readManifest(state->manifest()->id);
+        return stored && !stored->removedFolders.isEmpty();
+    }));
+    EXPECT_FALSE(QDir(source + "/deep").exists());
+    EXPECT_FALSE(state->showError());
+
+    auto undone = store.performRollback(*store.readManifest(state->manifest()->id));
+    ASSERT_TRUE(undone.has_value());
+    QMap<QString, test::FileState> expected = before;
+    for (const char* trashed : {"y/DUP.JPG", "DUP_copy.JPG"})
+        expected.remove(trashed);
+    EXPECT_EQ(test::snapshotFiles(source), expected);
+    EXPECT_EQ(QString::number(QFileInfo(source + "/deep/er").permissions(), 16), modesBefore);
+    EXPECT_TRUE(QDir(source + "/y").exists()); // emptied by the Trash, made again
+    EXPECT_TRUE(QDir(destination).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 }
 
 } // namespace

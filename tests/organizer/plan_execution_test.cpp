@@ -3,6 +3,7 @@
 #include "organizer/organization_engine.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -223,6 +224,73 @@ TEST_F(PlanExecutionTest, MissingDestinationAndOutsidePaths)
     ASSERT_FALSE(outcome.has_value());
     EXPECT_FALSE(QDir(m_dir.path() + "/escape").exists());
     EXPECT_TRUE(engine->rollbackService.loadManifests().isEmpty());
+}
+
+// Two photos of one shot, "IMG_1.JPG" and "IMG_1.CR2", share "IMG_1.xmp": the plan sends the
+// sidecar along with each of them.
+TEST_F(PlanExecutionTest, ASharedSidecarGoesWithItsFirstPhotoAndComesBackOnce)
+{
+    for (const auto mode :
+         {OrganizationConfig::OperationMode::move, OrganizationConfig::OperationMode::copy}) {
+        SCOPED_TRACE(int(mode));
+        QDir(source).removeRecursively();
+        QDir(destination).removeRecursively();
+        QDir().mkpath(source + "/shoot");
+        QDir().mkpath(destination);
+        ScanResult scan;
+        scan.sourceURL = QUrl::fromLocalFile(source);
+        const QString sidecar = source + "/shoot/IMG_1.xmp";
+        for (const auto& [name, bytes] : {std::pair{"IMG_1.JPG", QByteArray("jpeg bytes")},
+                                          {"IMG_1.CR2", "raw bytes"},
+                                          {"IMG_1.xmp", "<x:xmpmeta/>"}}) {
+            const QString path = source + "/shoot/" + name;
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+            file.close();
+            if (path == sidecar)
+                continue;
+            FileAnalysis a = test::analysisOf(path, bytes.size());
+            a.exifDateTimeOriginal = test::utc(2024, 6, 1, 12, 0);
+            a.fileSystemModificationDate = QFileInfo(path).lastModified().toUTC();
+            a.sidecarURLs = {QUrl::fromLocalFile(sidecar)};
+            scan.files.append(a);
+        }
+        OrganizationConfig config;
+        config.folderTemplate.pattern = "{year}";
+        config.fileTemplate.pattern = "{original_name}_{seq}";
+        config.operationMode = mode;
+        const OrganizationPlan p = engine->createPlan(scan, config);
+        ASSERT_EQ(p.moves.size(), 4); // each photo followed by the sidecar under its name
+        const auto before = test::snapshotFiles(source);
+        reports.clear();
+        QFile::remove(OrganizationEngine::logFilePath(QDate::currentDate()));
+
+        auto outcome = run(p);
+        ASSERT_TRUE(outcome.has_value());
+        // Not a failure: the second transfer finds it gone with the first photo.
+        EXPECT_EQ(outcome->failedFiles, 0);
+        EXPECT_TRUE(logLines().isEmpty());
+        EXPECT_EQ(reports.size(), 4);
+        const QStringList arrived = QDir(destination + "/2024").entryList(QDir::Files);
+        if (mode == OrganizationConfig::OperationMode::move) {
+            EXPECT_EQ(outcome->manifest.moves.size(), 3);
+            EXPECT_EQ(arrived, (QStringList{"IMG-1_0001.jpg", "IMG-1_0001.xmp", "IMG-1_0002.cr2"}))
+                << arrived.join(' ').toStdString();
+        } else {
+            // A copy for each photo, as planned.
+            EXPECT_EQ(outcome->manifest.moves.size(), 4);
+            EXPECT_EQ(arrived.size(), 4) << arrived.join(' ').toStdString();
+        }
+
+        // The undo brings it back once, byte for byte.
+        auto undone = engine->rollbackService.performRollback(outcome->manifest);
+        ASSERT_TRUE(undone.has_value());
+        EXPECT_EQ(undone->skipped, 0);
+        EXPECT_EQ(test::snapshotFiles(source), before);
+        EXPECT_EQ(QDir(destination + "/2024").exists(),
+                  mode == OrganizationConfig::OperationMode::copy);
+    }
 }
 
 TEST(OrganizationErrorTest, Texts)

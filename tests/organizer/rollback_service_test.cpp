@@ -4,10 +4,17 @@
 #include "organizer/rollback_service.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <tuple>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace orvanta {
 namespace {
@@ -80,6 +87,37 @@ TEST(RollbackManifestTest, FileFormat)
     EXPECT_FALSE(withNull->deletedDuplicates[0].trashedPath.has_value());
 }
 
+TEST(RollbackManifestTest, RemovedFoldersAreAnOptionalKeyReadEntryByEntry)
+{
+    RollbackManifest m = manifestAt(QDateTime::currentDateTimeUtc());
+    // Without removed folders the key is not written, as older versions wrote it.
+    EXPECT_FALSE(toJson(m).contains("removedFolders"));
+    m.removedFolders = {{QUrl::fromLocalFile("/src/private"), 0700, 1000, 100},
+                        {QUrl::fromLocalFile("/src/closed"), 0, std::nullopt, std::nullopt}};
+    QJsonObject o = toJson(m);
+    const QJsonArray removed = o.value("removedFolders").toArray();
+    ASSERT_EQ(removed.size(), 2);
+    EXPECT_EQ(removed[0].toObject().value("mode").toString(), "0700");
+    EXPECT_EQ(removed[0].toObject().value("owner").toInt(), 1000);
+    EXPECT_FALSE(removed[1].toObject().contains("owner"));
+    auto back = fromJson<RollbackManifest>(o);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->removedFolders, m.removedFolders);
+
+    // An entry that cannot be read costs only itself, never the record.
+    QJsonArray damaged = removed;
+    damaged.append(QJsonObject{{"path", "file:///src/x"}, {"mode", "rwx"}});
+    damaged.append(QJsonObject{{"mode", "0755"}});
+    o.insert("removedFolders", damaged);
+    back = fromJson<RollbackManifest>(o);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->removedFolders, m.removedFolders);
+    o.insert("removedFolders", "not a list");
+    back = fromJson<RollbackManifest>(o);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_TRUE(back->removedFolders.isEmpty());
+}
+
 TEST(RollbackStoreTest, PrunesByAgeAndNumberAndSkipsForeignFiles)
 {
     RollbackService store;
@@ -148,10 +186,11 @@ TEST_F(RollbackTest, UndoesAMoveAndTidiesTheFoldersItMade)
     for (const char* trashed : {"y/DUP.JPG", "DUP_copy.JPG"})
         before.remove(trashed);
     EXPECT_EQ(after, before);
-    // Only intermediate folders it did not name itself stay, empty.
-    EXPECT_TRUE(test::snapshotFiles(destination).isEmpty());
-    EXPECT_FALSE(QDir(destination + "/2023/05").exists());
-    EXPECT_TRUE(QDir(destination + "/2023").exists());
+    // Every folder it made is gone again, the year folders it made on the way too.
+    EXPECT_TRUE(QDir(destination)
+                    .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+                    .isEmpty())
+        << QDir(destination).entryList().join(' ').toStdString();
 
     // Again: everything is in place already.
     result = engine->rollbackService.performRollback(m);
@@ -220,6 +259,68 @@ TEST_F(RollbackTest, NeverMakesFoldersOnAnotherVolume)
     EXPECT_FALSE(result.has_value());
     EXPECT_TRUE(QDir(source).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
     EXPECT_TRUE(QFile::exists(m.moves.last().newPath.toLocalFile()));
+}
+
+// Every folder below `root` (hidden ones too) with its permissions and owner.
+QMap<QString, std::tuple<unsigned, unsigned, unsigned>> folderModes(const QString& root)
+{
+    QMap<QString, std::tuple<unsigned, unsigned, unsigned>> folders;
+    QDirIterator it(root, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        struct stat st {};
+        EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0);
+        folders.insert(path.mid(root.size() + 1),
+                       {unsigned(st.st_mode & 07777), unsigned(st.st_uid), unsigned(st.st_gid)});
+    }
+    return folders;
+}
+
+// The source's folders keep their permissions: private, closed, shared with a group, and one
+// that was empty before the organisation. The removal of emptied folders records them in the
+// manifest, and the undo makes them again as they were.
+TEST_F(RollbackTest, RemovedSourceFoldersComeBackAsTheyWere)
+{
+    const bool root = ::geteuid() == 0;
+    const RollbackManifest m = organise();
+    QDir().mkpath(source + "/was-empty");
+    struct Folder {
+        const char* path;
+        unsigned mode;
+    };
+    QList<Folder> folders{{"deep", 0750}, {"deep/er", 0700}, {"x", 0711}, {"was-empty", 0705}};
+    if (root)
+        folders.append({"deep/er/still", 0}); // only root can move files out of it
+    for (const Folder& f : folders)
+        ASSERT_EQ(::chmod(QFile::encodeName(source + '/' + f.path).constData(), f.mode), 0);
+    if (root) {
+        ASSERT_EQ(::chown(QFile::encodeName(source + "/deep/er").constData(), 4321, 4322), 0);
+    }
+    const auto modesBefore = folderModes(source);
+
+    const QList<RemovedFolder> removed = engine->removeEmptyFolders(QUrl::fromLocalFile(source));
+    EXPECT_FALSE(QDir(source + "/deep").exists());
+    EXPECT_FALSE(QDir(source + "/was-empty").exists());
+    ASSERT_TRUE(engine->rollbackService.recordRemovedFolders(m, removed).has_value());
+    const std::optional<RollbackManifest> stored = engine->rollbackService.readManifest(m.id);
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->removedFolders, removed);
+    EXPECT_EQ(stored->moves, m.moves);
+
+    auto result = engine->rollbackService.performRollback(*stored);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->skipped, 0);
+    for (const char* trashed : {"y/DUP.JPG", "DUP_copy.JPG"})
+        before.remove(trashed);
+    EXPECT_EQ(test::snapshotFiles(source), before);
+    EXPECT_EQ(folderModes(source), modesBefore);
+    EXPECT_TRUE(QDir(destination).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+
+    // A second undo finds every folder there and changes none of them.
+    ASSERT_EQ(::chmod(QFile::encodeName(source + "/x").constData(), 0755), 0);
+    ASSERT_TRUE(engine->rollbackService.performRollback(*stored).has_value());
+    EXPECT_EQ(std::get<0>(folderModes(source).value("x")), 0755u);
 }
 
 TEST(EmptyFolderRemovalTest, RemovesEmptiedBranchesOnly)

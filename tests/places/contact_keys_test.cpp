@@ -19,6 +19,11 @@ TEST(ContactKeys, NameKeyIsLowerCaseTrimmedOfSpacesAndTabsOnly)
         {"john", "smith\n", "john smith\n"},           // a line break is not trimmed
         {"\tjohn", "smith\u00a0\u3000", "john smith"}, // tab and space separators are
         {"İpek", "YILMAZ", "i\u0307pek yilmaz"},       // Unicode's mapping, not Turkish
+        {"ILGAZ", "Işık", "ilgaz işık"},               // dotless ı stays, I becomes i
+        {"ΝΊΚΟΣ ΓΕΏΡΓΙΟΣ", "ΠΑΠΑΔΌΠΟΥΛΟΣ", "νίκος γεώργιος παπαδόπουλος"}, // final sigma
+        {"ΟΔΥΣΣΕΑΣ", "Σ.", "οδυσσεας σ."},             // a sigma inside a word, one alone
+        {"GROẞ", "STRASSE", "groß strasse"},           // capital ẞ is ß; SS stays ss
+        {"Jose\u0301", "GARCI\u0301A", "josé garcía"}, // decomposed accents composed
         {"", "", ""},
     };
     for (const auto& c : cases)
@@ -66,6 +71,13 @@ TEST(ContactKeys, DistanceCountsUserPerceivedCharactersIgnoringCase)
         {"Zoe", "Zoe\u0308", 1},                    // a combining mark makes another character
         {"👨‍👩‍👧 family", "family", 2}, // one emoji sequence, one space
         {"", "Zoe\u0308", 3},
+        {"ΝΊΚΟΣ ΓΕΏΡΓΙΟΣ ΠΑΠΑΔΌΠΟΥΛΟΣ", "Νίκος Γεώργιος Παπαδόπουλος", 0},
+        {"ΝΊΚΟΣ ΓΕΏΡΓΙΟΣ ΠΑΠΑΔΌΠΟΥΛΟΣ", "Νίκος Γεώργιος Παπαδόπουλοσ", 1},
+        {"İSTANBUL", "istanbul", 1}, // i with a dot above is a character of its own
+        {"IŞIK", "Işık", 1},
+        {"GROẞ", "groß", 0},
+        {"STRASSE", "Straße", 2},
+        {"JOSÉ", "Jose\u0301", 0},
         {"漢字", "", 2},
     };
     for (const auto& c : cases) {

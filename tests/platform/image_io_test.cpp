@@ -1,4 +1,6 @@
+#include "platform/image_encode.h"
 #include "platform/image_io.h"
+#include "platform/jpeg_grey_decode.h"
 #include "platform/vector_code_lock.h"
 #include "support/file_tree.h"
 #include "support/fixtures.h"
@@ -62,6 +64,30 @@ QByteArray bombPng()
     const QByteArray rows = qCompress(QByteArray(100'001 * 2, '\0'), 9).mid(4); // zlib stream
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", rows) +
            pngChunk("IEND", {});
+}
+
+bool cannotDecode(const std::expected<EncodedCopy, CopyEncodeError>& copy)
+{
+    return !copy && copy.error() == CopyEncodeError::cannotDecode;
+}
+
+// A real small JPEG whose frame header is made to claim `size`: a few kilobytes standing for a
+// picture that would take seconds and gigabytes to decode.
+QByteArray withClaimedSize(QByteArray jpeg, QSize size)
+{
+    for (qsizetype pos = 2; pos + 9 < jpeg.size();) {
+        const auto marker = quint8(jpeg[pos + 1]);
+        const int length = quint8(jpeg[pos + 2]) << 8 | quint8(jpeg[pos + 3]);
+        if (marker >= 0xC0 && marker <= 0xC2) {
+            jpeg[pos + 5] = char(size.height() >> 8);
+            jpeg[pos + 6] = char(size.height() & 0xFF);
+            jpeg[pos + 7] = char(size.width() >> 8);
+            jpeg[pos + 8] = char(size.width() & 0xFF);
+            return jpeg;
+        }
+        pos += 2 + length;
+    }
+    return {};
 }
 
 class ImageIoTest : public ::testing::Test {
@@ -342,6 +368,42 @@ TEST_F(ImageIoTest, APictureClaimingBillionsOfPixelsIsNeverDecoded)
                    int(ImageIo::decode(file).isNull());
     }));
     EXPECT_EQ(*nothing, 4);
+}
+
+TEST_F(ImageIoTest, AJpegClaimingMorePixelsThanEverDecodedIsRefusedFromItsHeader)
+{
+    // The frame header decides, as a PNG's does: a JPEG shrunk while it loads still has every
+    // block of the claimed picture to decode. The largest camera photographs stay below the
+    // limit; one row of blocks more is refused.
+    const QByteArray small = ImageIo::encodeJpeg(patternImage(64, 48), 90, exifBlock(cameraExif()));
+    ASSERT_FALSE(small.isEmpty());
+    CopyRequest downscale;
+    downscale.maxDimension = 1024;
+    for (const QSize claimed : {QSize(65'500, 65'500), QSize(16'384, 16'392)}) {
+        const QByteArray bomb = withClaimedSize(small, claimed);
+        ASSERT_FALSE(bomb.isEmpty());
+        const QString file = path(QStringLiteral("bomb-%1.jpg").arg(claimed.width()));
+        ASSERT_TRUE(writeBytes(file, bomb));
+        // What the header and the metadata say is still read: the organiser files it by date.
+        const auto item = ImageIo::itemProperties(file);
+        const auto metadata = ImageIo::metadataProperties(file);
+        ASSERT_TRUE(item && metadata);
+        EXPECT_EQ(item->values.value(key::pixelWidth), QVariant(qint64(claimed.width())));
+        EXPECT_TRUE(dictionary(*metadata, key::exifDictionary).contains("DateTimeOriginal"));
+
+        // Every road that decodes refuses it at once.
+        auto refused = std::make_shared<std::atomic<int>>(0);
+        EXPECT_TRUE(test::finishesWithin(std::chrono::seconds(20), [=] {
+            *refused = int(ImageIo::thumbnail(file, 256).isNull()) +
+                       int(ImageIo::decodedThumbnail(file, 256).isNull()) +
+                       int(ImageIo::decodedThumbnail(bomb, 256).isNull()) +
+                       int(ImageIo::decode(file).isNull()) + int(ImageIo::decode(bomb).isNull()) +
+                       int(!decodeJpegGreyReduced(file, 512)) +
+                       int(cannotDecode(encodePhotoCopy(bomb, nullptr, downscale))) +
+                       int(cannotDecode(encodePhotoCopy(bomb, nullptr, {})));
+        })) << claimed.width();
+        EXPECT_EQ(*refused, 8) << claimed.width();
+    }
 }
 
 TEST_F(ImageIoTest, AnEmbeddedPreviewIsUsedOnlyWhenItShowsTheImage)

@@ -85,3 +85,57 @@ TEST(JpegGreyDecode, WhatIsNoReadableJpegGivesNothing)
     EXPECT_FALSE(decodeJpegGreyReduced(dir.filePath("fine.jpg"), 0));
     EXPECT_TRUE(decodeJpegGreyReduced(dir.filePath("fine.jpg"), 1));
 }
+
+TEST(JpegGreyDecode, EveryCodingAndOddSizeGivesAPlaneOfTheScaledSize)
+{
+    // The plane's sides are the decoder's scaled sides, rounded up, whatever the coding; the
+    // values fill it exactly and stay grey levels. CMYK goes to the general decoder.
+    QTemporaryDir dir;
+    using Colour = JpegCoding::Colour;
+    const QList<QSize> sizes = {{1, 31}, {31, 1}, {17, 9}, {1031, 773}, {773, 1031}};
+    const struct {
+        const char* name;
+        JpegCoding coding;
+    } codings[] = {
+        {"baseline-grey", {.colour = Colour::grey}},
+        {"baseline-ycc", {.colour = Colour::ycbcr}},
+        {"progressive-grey", {.colour = Colour::grey, .progressive = true}},
+        {"progressive-ycc", {.colour = Colour::ycbcr, .progressive = true}},
+        {"restart-grey", {.colour = Colour::grey, .restartRows = 1}},
+        {"restart-ycc", {.colour = Colour::ycbcr, .restartRows = 1}},
+        {"progressive-restart-ycc",
+         {.colour = Colour::ycbcr, .progressive = true, .restartRows = 2}},
+        {"cmyk", {.colour = Colour::cmyk}},
+    };
+    ExifFields turned;
+    turned.orientation = 6;
+    for (const QSize size : sizes)
+        for (const auto& c : codings) {
+            const QString file = dir.filePath(
+                QStringLiteral("%1x%2-%3.jpg").arg(size.width()).arg(size.height()).arg(c.name));
+            ASSERT_TRUE(writeCodedJpeg(file, patternImage(size.width(), size.height(), 2), c.coding,
+                                       turned));
+            for (const int asked : {1, 8, 512}) {
+                const auto plane = decodeJpegGreyReduced(file, asked);
+                if (c.coding.colour == Colour::cmyk) {
+                    EXPECT_FALSE(plane) << qPrintable(file);
+                    continue;
+                }
+                ASSERT_TRUE(plane) << qPrintable(file) << ' ' << asked;
+                const int longer = std::max(size.width(), size.height());
+                int n = 1;
+                while (n < 8 && (longer * n + 7) / 8 < asked)
+                    n *= 2;
+                EXPECT_EQ(QSize(plane->width, plane->height),
+                          QSize((size.width() * n + 7) / 8, (size.height() * n + 7) / 8))
+                    << qPrintable(file) << ' ' << asked;
+                EXPECT_EQ(QSize(plane->storedWidth, plane->storedHeight), size) << qPrintable(file);
+                ASSERT_EQ(plane->values.size(),
+                          std::size_t(plane->width) * std::size_t(plane->height));
+                const auto [low, high] =
+                    std::minmax_element(plane->values.begin(), plane->values.end());
+                EXPECT_GE(*low, 0.0f) << qPrintable(file);
+                EXPECT_LE(*high, 1.0f) << qPrintable(file);
+            }
+        }
+}

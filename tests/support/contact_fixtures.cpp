@@ -50,6 +50,13 @@ Contact makeContact(const QString& identifier, const QString& givenName, const Q
     return contact;
 }
 
+bool FakeContactStore::chooseFolder(const QString& folder)
+{
+    chosenFolder = folder;
+    accessGranted = true;
+    return true;
+}
+
 bool FakeContactStore::requestAccess()
 {
     return accessGranted;

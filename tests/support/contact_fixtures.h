@@ -29,11 +29,18 @@ Contact makeContact(const QString& identifier, const QString& givenName, const Q
 class FakeContactStore : public ContactStore {
 public:
     bool accessGranted = true;
+    // Access is granted by choosing the book's folder, as with the vCard folder.
+    bool accessByFolder = false;
+    QString chosenFolder;
     QList<Contact> contacts;
     QStringList problems;
     std::optional<QString> saveError; // every save fails with it while set
 
     bool requestAccess() override;
+    bool grantsAccessByFolder() const override { return accessByFolder; }
+    // Takes any folder and grants access.
+    bool chooseFolder(const QString& folder) override;
+    QString folder() const override { return chosenFolder; }
     ContactFetchResult fetchAll() override;
     std::expected<void, ContactStoreError> execute(const ContactSaveRequest& request) override;
 

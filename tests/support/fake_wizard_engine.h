@@ -86,14 +86,12 @@ public:
         return held->promise.future();
     }
 
-    QFuture<int> deleteEmptyFolders(QUrl folder) override
+    QFuture<EmptyFolderRemoval>
+    deleteEmptyFolders(QUrl folder, std::shared_ptr<const RollbackManifest> manifest) override
     {
         emptyFolderRemovals.append(std::move(folder));
-        QPromise<int> promise;
-        promise.start();
-        promise.addResult(0);
-        promise.finish();
-        return promise.future();
+        removalManifests.push_back(std::move(manifest));
+        return QtFuture::makeReadyFuture(EmptyFolderRemoval{});
     }
 
     // Ends execution `index` with `outcome` and lets its answer reach the wizard.
@@ -123,6 +121,7 @@ public:
     std::vector<std::shared_ptr<Plan>> plans;
     std::vector<std::shared_ptr<Execution>> executions;
     QList<QUrl> emptyFolderRemovals;
+    std::vector<std::shared_ptr<const RollbackManifest>> removalManifests;
     bool finishOnStop = true;
 
 private:

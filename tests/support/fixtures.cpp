@@ -13,6 +13,12 @@
 #include <QStandardPaths>
 
 #include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <vector>
+
+// jpeglib.h needs FILE and size_t declared first.
+#include <jpeglib.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -179,6 +185,102 @@ bool writeBytes(const QString& path, const QByteArray& bytes)
 bool writeJpeg(const QString& path, const QImage& image, const ExifFields& exif, int quality)
 {
     const QByteArray bytes = ImageIo::encodeJpeg(image, quality, exifBlock(exif));
+    return !bytes.isEmpty() && writeBytes(path, bytes);
+}
+
+namespace {
+
+struct JpegWriteError {
+    jpeg_error_mgr base;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void leaveJpegWrite(j_common_ptr info)
+{
+    std::longjmp(reinterpret_cast<JpegWriteError*>(info->err)->jump, 1);
+}
+
+// Everything the encoder touches lives in the caller's frame, so that leaving through longjmp
+// skips no destructor.
+bool encodeCoded(const QImage& rgb, const JpegCoding& coding, const QByteArray& exif,
+                 jpeg_compress_struct& info, JpegWriteError& error, unsigned char*& out,
+                 unsigned long& outSize, std::vector<JSAMPLE>& row)
+{
+    info.err = jpeg_std_error(&error.base);
+    error.base.error_exit = leaveJpegWrite;
+    if (setjmp(error.jump))
+        return false;
+    jpeg_create_compress(&info);
+    jpeg_mem_dest(&info, &out, &outSize);
+    info.image_width = JDIMENSION(rgb.width());
+    info.image_height = JDIMENSION(rgb.height());
+    using Colour = JpegCoding::Colour;
+    info.input_components = coding.colour == Colour::grey   ? 1
+                            : coding.colour == Colour::cmyk ? 4
+                                                            : 3;
+    info.in_color_space = coding.colour == Colour::grey   ? JCS_GRAYSCALE
+                          : coding.colour == Colour::cmyk ? JCS_CMYK
+                                                          : JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, coding.quality, TRUE);
+    if (coding.colour == Colour::ycbcr) {
+        info.comp_info[0].h_samp_factor = coding.sampling.width();
+        info.comp_info[0].v_samp_factor = coding.sampling.height();
+    }
+    if (coding.progressive)
+        jpeg_simple_progression(&info);
+    info.restart_in_rows = coding.restartRows;
+    jpeg_start_compress(&info, TRUE);
+    if (!exif.isEmpty()) {
+        const QByteArray payload = QByteArray("Exif\0\0", 6) + exif;
+        jpeg_write_marker(&info, JPEG_APP0 + 1,
+                          reinterpret_cast<const JOCTET*>(payload.constData()),
+                          unsigned(payload.size()));
+    }
+    row.resize(std::size_t(rgb.width()) * std::size_t(info.input_components));
+    while (info.next_scanline < info.image_height) {
+        const auto* pixels =
+            reinterpret_cast<const QRgb*>(rgb.constScanLine(int(info.next_scanline)));
+        for (int x = 0; x < rgb.width(); ++x) {
+            const QRgb p = pixels[x];
+            JSAMPLE* at = &row[std::size_t(x) * std::size_t(info.input_components)];
+            if (coding.colour == Colour::grey) {
+                at[0] = JSAMPLE((qRed(p) + qGreen(p) + qBlue(p)) / 3);
+            } else {
+                // Inverted CMYK (no black ink) stores red, green and blue as they are.
+                at[0] = JSAMPLE(qRed(p));
+                at[1] = JSAMPLE(qGreen(p));
+                at[2] = JSAMPLE(qBlue(p));
+                if (coding.colour == Colour::cmyk)
+                    at[3] = 255;
+            }
+        }
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    return true;
+}
+
+} // namespace
+
+bool writeCodedJpeg(const QString& path, const QImage& image, const JpegCoding& coding,
+                    const ExifFields& exif)
+{
+    if (image.isNull())
+        return false;
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    const QByteArray block = exifBlock(exif);
+    jpeg_compress_struct info{};
+    JpegWriteError error{};
+    unsigned char* out = nullptr;
+    unsigned long outSize = 0;
+    std::vector<JSAMPLE> row;
+    const bool encoded = encodeCoded(rgb, coding, block, info, error, out, outSize, row);
+    jpeg_destroy_compress(&info);
+    const QByteArray bytes =
+        encoded ? QByteArray(reinterpret_cast<const char*>(out), qsizetype(outSize)) : QByteArray();
+    std::free(out);
     return !bytes.isEmpty() && writeBytes(path, bytes);
 }
 

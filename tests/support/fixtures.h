@@ -65,6 +65,21 @@ ExifFields cameraExif();
 
 [[nodiscard]] bool writeJpeg(const QString& path, const QImage& image, const ExifFields& exif = {},
                              int quality = 90);
+// How a JPEG is coded, for readers that must take every kind a camera or an editor writes.
+struct JpegCoding {
+    enum class Colour { grey, ycbcr, cmyk };
+    Colour colour = Colour::ycbcr;
+    bool progressive = false;
+    int restartRows = 0; // a restart marker after every that many rows of blocks; 0: none
+    // Brightness samples across and down per colour sample of YCbCr: 2 × 2 is 4:2:0, 2 × 1
+    // 4:2:2, 1 × 1 4:4:4, 1 × 2 4:4:0.
+    QSize sampling{2, 2};
+    int quality = 90;
+};
+// Written with the JPEG library itself, so that every coding above is possible. CMYK is stored
+// inverted with an Adobe marker, as image editors write it.
+[[nodiscard]] bool writeCodedJpeg(const QString& path, const QImage& image,
+                                  const JpegCoding& coding, const ExifFields& exif = {});
 [[nodiscard]] bool writePng(const QString& path, const QImage& image);
 // HEIC with the EXIF block; thumbnailMaxPixelSize > 0 adds a HEIF thumbnail of that box.
 [[nodiscard]] bool writeHeic(const QString& path, const QImage& image, const ExifFields& exif = {},

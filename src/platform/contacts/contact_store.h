@@ -42,10 +42,21 @@ public:
 
     // Whether the book can be read now. Never asks the user.
     virtual bool requestAccess() = 0;
+    // Whether access is granted by the user choosing the folder that holds the book; then the
+    // screen asks for one and hands it to chooseFolder().
+    virtual bool grantsAccessByFolder() const { return false; }
+    // Remembers `folder` as the book's, for this run and later ones; whether it can be read.
+    virtual bool chooseFolder(const QString& folder)
+    {
+        Q_UNUSED(folder);
+        return false;
+    }
+    // The folder the book is read from; empty when there is none.
+    virtual QString folder() const { return {}; }
     // Every contact that could be read, in the book's own order.
     virtual ContactFetchResult fetchAll() = 0;
-    // Carries out the request; the first failure ends it and is returned. What was done before
-    // it stays done (the update is written before any deletion).
+    // Carries out the request whole or not at all: the update is written before anything is
+    // removed, and on a failure what was done is undone and the failure returned.
     virtual std::expected<void, ContactStoreError> execute(const ContactSaveRequest& request) = 0;
 };
 

@@ -274,6 +274,60 @@ bool isEndVCardLine(const VCardLine& line)
     return line.name == "END" && equalsIgnoringCase(line.value.trimmed(), "VCARD");
 }
 
+// A 2.1 AGENT property carries a whole card as its value: on the lines after "AGENT:", or
+// starting on the AGENT line itself ("AGENT:BEGIN:VCARD").
+enum class AgentCard { none, follows, begun };
+
+AgentCard agentCardOf(const VCardLine& line)
+{
+    if (line.name != "AGENT")
+        return AgentCard::none;
+    const QByteArrayView value = QByteArrayView(line.value).trimmed();
+    if (value.isEmpty())
+        return AgentCard::follows;
+    return equalsIgnoringCase(value, "BEGIN:VCARD") ? AgentCard::begun : AgentCard::none;
+}
+
+// The logical lines of the card embedded in an AGENT property, from `pos` (the line after the
+// AGENT line) to the END:VCARD that closes it, cards nested deeper included. Absent when no
+// card follows, or when it never closes: then the lines are not the property's after all.
+struct EmbeddedCard {
+    qsizetype end = 0;
+    int lineCount = 0;
+    QByteArray text; // the logical lines, each after a '\n'
+};
+
+std::optional<EmbeddedCard> embeddedCardAt(const QByteArray& bytes, qsizetype pos, int depth,
+                                           const VCardLimits& limits)
+{
+    EmbeddedCard card;
+    card.end = pos;
+    while (card.end < bytes.size()) {
+        VCardLine line;
+        qsizetype colon = -1;
+        const LogicalLine logical =
+            nextLogicalLine(bytes, card.end, line, colon, limits.maxParameters);
+        if (colon >= 0)
+            line.value = logical.text.sliced(colon + 1);
+        const bool begins = colon >= 0 && isBeginVCard(line);
+        if (depth == 0 && !begins)
+            return std::nullopt; // "AGENT:" followed by something else: an empty value
+        if (begins || agentCardOf(line) == AgentCard::begun)
+            ++depth;
+        else if (colon >= 0 && isEndVCardLine(line))
+            --depth;
+        card.text += '\n';
+        card.text += logical.text;
+        card.end = logical.end;
+        card.lineCount += logical.lineCount;
+        if (depth == 0)
+            return card;
+        if (card.end - pos > limits.maxCardBytes)
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 QString cardError(const QString& fileName, int card, int line, const QString& why)
 {
     return QStringLiteral("%1, card %2, line %3: %4").arg(fileName).arg(card).arg(line).arg(why);
@@ -420,6 +474,18 @@ VCardDocument VCardDocument::parse(QByteArray bytes, const QString& fileName,
                      QStringLiteral("the card has more than %1 lines").arg(limits.maxLinesPerCard));
             else {
                 line.logical = logical.text;
+                if (const AgentCard agent = agentCardOf(line); agent != AgentCard::none) {
+                    // The embedded card belongs to the property: it is no contact of its own,
+                    // and its END does not end the card around it.
+                    if (auto embedded =
+                            embeddedCardAt(data, pos, agent == AgentCard::begun ? 1 : 0, limits)) {
+                        line.logical += embedded->text;
+                        line.value += embedded->text;
+                        line.end = embedded->end;
+                        pos = embedded->end;
+                        lineNumber += embedded->lineCount;
+                    }
+                }
                 card->lines.append(std::move(line));
             }
         }

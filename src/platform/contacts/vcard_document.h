@@ -30,9 +30,11 @@ struct VCardLine {
     // Bytes that replace the read ones when the card is written back.
     std::optional<QByteArray> rendered;
 
-    QByteArray logical; // unfolded, without its line end; QP soft breaks still in
-    QByteArray group;   // "item1" in "item1.TEL", as written
-    QByteArray name;    // upper-case; empty for a blank line
+    // Unfolded, without its line end; QP soft breaks still in. The card a 2.1 AGENT holds is
+    // part of its line: its logical lines follow, each after a '\n'.
+    QByteArray logical;
+    QByteArray group; // "item1" in "item1.TEL", as written
+    QByteArray name;  // upper-case; empty for a blank line
     QList<VCardParameter> parameters;
     QByteArray value; // the bytes after the first ':' outside quotes
 

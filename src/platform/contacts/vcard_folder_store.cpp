@@ -1,9 +1,10 @@
 #include "platform/contacts/vcard_folder_store.h"
 
-#include "common/app_paths.h"
 #include "common/atomic_file.h"
 #include "common/file_identity.h"
+#include "common/user_defaults.h"
 #include "common/uuid_text.h"
+#include "platform/bookmarks.h"
 #include "platform/contacts/vcard_contact.h"
 #include "platform/contacts/vcard_document.h"
 #include "platform/contacts/vcard_merge.h"
@@ -69,20 +70,51 @@ ContactStoreError changedError(const QString& path)
                 .arg(QFileInfo(path).fileName())};
 }
 
+// Whether `written` reads as `doc` says it should: every card that stays, in order, with the
+// bytes the document writes for it and as valid or malformed as before. A removal must never
+// make another card read differently (a card inside a malformed one, once its neighbour is
+// gone, could turn it into a contact the user never saw).
+bool readsAsPlanned(const VCardDocument& doc, const QByteArray& written, const QString& name)
+{
+    const VCardDocument reread = VCardDocument::parse(written, name);
+    qsizetype next = 0;
+    for (const VCardCard& card : doc.cards) {
+        if (card.removed)
+            continue;
+        if (next >= reread.cards.size())
+            return false;
+        const VCardCard& now = reread.cards[next++];
+        if (now.isValid() != card.isValid() || reread.originalCardBytes(now) != doc.cardBytes(card))
+            return false;
+    }
+    return next == reread.cards.size();
+}
+
 // One save: the files it touches, read once and checked against what the contacts were read
-// from, then kept in step with what the save writes.
+// from, then kept in step with what the save writes; and the steps done so far, to be undone
+// when a later one fails.
 class SaveSession {
 public:
     struct File {
         QString path;
-        VCardDocument doc;
+        VCardDocument doc;        // doc.bytes stay as read: what an undo writes back
         ContactFileStamp fetched; // what the contacts were read from
         ContactFileStamp current; // what is on disk now, after this save's own writes
+        bool undone = false;
+    };
+    // A card leaving a file that keeps others, and its copy on the way to the Trash.
+    struct Removal {
+        const Contact* contact = nullptr;
+        File* file = nullptr;
+        VCardCard* card = nullptr;
+        QString copyFolder;
+        QString copy;
     };
 
     SaveSession(const QString& folder, ContactTrash& trash,
                 const VCardFolderStore::FileWriter& writer)
         : m_folder(QDir::cleanPath(folder))
+        , m_holding(m_folder + u'/' + QLatin1String(VCardFolderStore::kRemovalFolder))
         , m_trash(trash)
         , m_writer(writer)
     {
@@ -112,71 +144,132 @@ public:
         return std::pair{*file, &card};
     }
 
-    std::expected<void, ContactStoreError> write(File& file)
+    // Writes `bytes` over a file of the save, which must still be as this save left it.
+    std::expected<void, ContactStoreError> write(File& file, const QByteArray& bytes)
     {
         if (contactFileStamp(file.path) != file.current)
             return std::unexpected(changedError(file.path));
-        if (auto written = m_writer(file.path, file.doc.serialize()); !written)
+        if (auto written = m_writer(file.path, bytes); !written)
             return std::unexpected(
                 ContactStoreError{QStringLiteral("“%1” could not be saved: %2")
                                       .arg(QFileInfo(file.path).fileName(), written.error())});
         file.current = contactFileStamp(file.path).value_or(ContactFileStamp{});
+        // Undone where it stands among the steps, so that a file that lost a card is written
+        // back before the copy of that card leaves the Trash. The file is written back once,
+        // by the undo of its last write.
+        m_undo.push_back({false, [this, &file]() -> std::expected<void, QString> {
+                              if (std::exchange(file.undone, true))
+                                  return {};
+                              return writeBack(file);
+                          }});
         return {};
     }
 
-    // Moves one card to the Trash, then writes its file without it.
-    std::expected<void, ContactStoreError> remove(const Contact& contact, File& file,
-                                                  VCardCard& card)
+    // Writes the lone copy of a card that leaves a shared file, in a private folder of its own.
+    std::expected<void, ContactStoreError> writeCopy(Removal& removal)
     {
-        if (card.removed)
-            return {}; // named twice in one request
-        qsizetype left = 0;
-        for (const VCardCard& other : file.doc.cards)
-            left += other.removed ? 0 : 1;
-        if (left == 1) {
-            // The file holds nothing else: it goes whole.
-            if (contactFileStamp(file.path) != file.current)
-                return std::unexpected(changedError(file.path));
-            if (auto moved = m_trash.moveToTrash(file.path); !moved)
-                return std::unexpected(trashError(contact, moved.error()));
-            card.removed = true;
-            return {};
+        removal.copyFolder = m_holding + u'/' + newUuidText();
+        m_copyFolders.append(removal.copyFolder);
+        if (!QDir().mkpath(removal.copyFolder))
+            return std::unexpected(
+                trashError(*removal.contact, QStringLiteral("no private folder could be made")));
+        QFile::setPermissions(m_holding, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                             QFileDevice::ExeOwner);
+        removal.copy = removal.copyFolder + u'/' + cardFileName(*removal.contact);
+        const QByteArray bytes = removal.file->doc.originalCardBytes(*removal.card);
+        if (auto written = m_writer(removal.copy, bytes); !written) {
+            QFile::remove(removal.copy); // our own copy, whatever part of it was written
+            return std::unexpected(trashError(*removal.contact, written.error()));
         }
-
-        const QString holding = m_folder + u'/' + QLatin1String(VCardFolderStore::kRemovalFolder);
-        const QString folder = holding + u'/' + newUuidText();
-        if (!QDir().mkpath(folder))
-            return std::unexpected(trashError(contact, QStringLiteral("no private folder")));
-        QFile::setPermissions(holding, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                           QFileDevice::ExeOwner);
-        const QString alone = folder + u'/' + cardFileName(contact);
-        auto cleanUp = [&] {
-            QDir().rmdir(folder);
-            QDir().rmdir(holding);
-        };
-        if (auto written = m_writer(alone, file.doc.originalCardBytes(card)); !written) {
-            cleanUp();
-            return std::unexpected(trashError(contact, written.error()));
-        }
-        if (auto moved = m_trash.moveToTrash(alone); !moved) {
-            QFile::remove(alone); // our own copy; the card stays in its file
-            cleanUp();
-            return std::unexpected(trashError(contact, moved.error()));
-        }
-        cleanUp();
-        card.removed = true;
-        if (auto written = write(file); !written)
-            return std::unexpected(ContactStoreError{
-                QStringLiteral("The card of %1 is in the Trash, but its file kept it: %2")
-                    .arg(displayName(contact), written.error().message)});
+        // Our own file: removed for good when the save is undone.
+        m_undo.push_back({false, [copy = removal.copy] {
+                              QFile::remove(copy);
+                              return std::expected<void, QString>();
+                          }});
         return {};
+    }
+
+    std::expected<void, ContactStoreError> trashCopy(const Removal& removal)
+    {
+        auto moved = m_trash.moveToTrash(removal.copy);
+        if (!moved)
+            return std::unexpected(trashError(*removal.contact, moved.error()));
+        // Taken back only while the book is whole again: a copy in the Trash is the only one of a
+        // card whose file could not be written back.
+        m_undo.push_back({true, [this, trashed = *moved, copy = removal.copy] {
+                              return m_trash.putBack(trashed, copy);
+                          }});
+        return {};
+    }
+
+    // Moves a file whose every card leaves to the Trash.
+    std::expected<void, ContactStoreError> trashFile(File& file, const Contact& contact)
+    {
+        if (contactFileStamp(file.path) != file.current)
+            return std::unexpected(changedError(file.path));
+        auto moved = m_trash.moveToTrash(file.path);
+        if (!moved)
+            return std::unexpected(trashError(contact, moved.error()));
+        m_undo.push_back({false, [this, trashed = *moved, path = file.path] {
+                              return m_trash.putBack(trashed, path);
+                          }});
+        return {};
+    }
+
+    // Undoes every step done, last first, and says what failed and where the book stands.
+    ContactStoreError undo(const ContactStoreError& failure)
+    {
+        QStringList failed;
+        for (auto step = m_undo.rbegin(); step != m_undo.rend(); ++step) {
+            if (step->takesCopyFromTrash && !failed.isEmpty())
+                continue;
+            if (auto done = step->run(); !done)
+                failed.append(done.error());
+        }
+        m_undo.clear();
+        finish();
+        if (failed.isEmpty())
+            return {failure.message + QStringLiteral(" The address book was left as it was.")};
+        return {failure.message + QStringLiteral(" Putting the address book back failed too: ") +
+                failed.join(u' ') +
+                QStringLiteral(" No card was lost: the removed ones are in the Trash.")};
+    }
+
+    // Removes the private folders, empty once their copies are in the Trash or taken back.
+    void finish()
+    {
+        if (m_copyFolders.isEmpty())
+            return;
+        for (const QString& folder : std::as_const(m_copyFolders))
+            QDir().rmdir(folder);
+        m_copyFolders.clear();
+        QDir().rmdir(m_holding);
     }
 
 private:
+    struct Step {
+        bool takesCopyFromTrash = false;
+        std::function<std::expected<void, QString>()> run;
+    };
+
     static ContactStoreError trashError(const Contact& contact, const QString& why)
     {
         return {QStringLiteral("The card of %1 could not be moved to the Trash: %2")
                     .arg(displayName(contact), why)};
+    }
+
+    // A file of the save back as it was read.
+    std::expected<void, QString> writeBack(File& file)
+    {
+        const QString name = QFileInfo(file.path).fileName();
+        if (contactFileStamp(file.path) != file.current)
+            return std::unexpected(
+                QStringLiteral("“%1” was changed meanwhile and was left as it is.").arg(name));
+        if (auto written = m_writer(file.path, file.doc.bytes); !written)
+            return std::unexpected(
+                QStringLiteral("“%1” could not be written back: %2").arg(name, written.error()));
+        file.current = contactFileStamp(file.path).value_or(ContactFileStamp{});
+        return {};
     }
 
     std::expected<File*, ContactStoreError> load(const QString& path,
@@ -200,9 +293,12 @@ private:
     }
 
     QString m_folder;
+    QString m_holding;
     ContactTrash& m_trash;
     const VCardFolderStore::FileWriter& m_writer;
     std::map<QString, File> m_files;
+    std::vector<Step> m_undo;
+    QStringList m_copyFolders;
 };
 
 } // namespace
@@ -220,12 +316,46 @@ QString VCardFolderStore::defaultFolder()
     const QString named = qEnvironmentVariable("ORVANTA_CONTACTS_DIR");
     if (!named.isEmpty())
         return QDir::cleanPath(QFileInfo(named).absoluteFilePath());
-    return AppPaths::dataFolder(QStringLiteral("Contacts"));
+    return rememberedFolder();
+}
+
+QString VCardFolderStore::rememberedFolder()
+{
+    const QString key = QLatin1String(kFolderBookmarkKey);
+    const QByteArray data = UserDefaults::value(key).toByteArray();
+    if (data.isEmpty())
+        return {};
+    const auto resolved = Bookmarks::system().resolve(data);
+    if (!resolved)
+        return {};
+    if (resolved->isStale) {
+        // The folder was replaced under its name (a sync tool writing it anew): the name is what
+        // the user chose.
+        if (auto fresh = Bookmarks::system().bookmarkData(resolved->path))
+            UserDefaults::setValue(key, *fresh);
+    }
+    return QDir::cleanPath(resolved->path);
+}
+
+bool VCardFolderStore::rememberFolder(const QString& folder)
+{
+    if (!QFileInfo(folder).isDir())
+        return false;
+    const auto data = Bookmarks::system().bookmarkData(folder);
+    if (!data)
+        return false;
+    UserDefaults::setValue(QLatin1String(kFolderBookmarkKey), *data);
+    return true;
 }
 
 QString VCardFolderStore::folder() const
 {
     return m_folder.isEmpty() ? defaultFolder() : QDir::cleanPath(m_folder);
+}
+
+bool VCardFolderStore::chooseFolder(const QString& folder)
+{
+    return rememberFolder(folder) && requestAccess();
 }
 
 bool VCardFolderStore::requestAccess()
@@ -308,9 +438,10 @@ std::expected<void, ContactStoreError> VCardFolderStore::execute(const ContactSa
 {
     std::lock_guard lock(m_saveMutex);
     SaveSession session(folder(), *m_trash, m_writer);
+    using File = SaveSession::File;
 
     // Everything is checked before anything is written.
-    using Located = std::pair<SaveSession::File*, VCardCard*>;
+    using Located = std::pair<File*, VCardCard*>;
     std::optional<Located> kept;
     QList<VCardMergeSource> sources;
     if (request.update) {
@@ -339,19 +470,80 @@ std::expected<void, ContactStoreError> VCardFolderStore::execute(const ContactSa
         deletions.append(*found);
     }
 
-    // The kept card is written first: when that fails, nothing goes to the Trash.
+    // What each file becomes, worked out in memory and read back.
     if (kept) {
         const Contact before = contactFromCard(*kept->second, request.update->contact.identifier);
         applyContactUpdate(*kept->second, before, request.update->contact, sources);
-        if (auto written = session.write(*kept->first); !written)
-            return written;
     }
+    QList<SaveSession::Removal> removals; // of cards leaving files that keep others
+    QList<std::pair<File*, const Contact*>> wholeFiles;
+    QList<std::pair<File*, QByteArray>> rewrites;
+    QList<File*> touched;
+    QHash<File*, const Contact*> firstContact;
     for (qsizetype i = 0; i < deletions.size(); ++i) {
-        if (auto removed =
-                session.remove(request.deletions[i], *deletions[i].first, *deletions[i].second);
-            !removed)
-            return removed;
+        auto [file, card] = deletions[i];
+        if (card->removed)
+            continue; // named twice in one request
+        card->removed = true;
+        if (!touched.contains(file)) {
+            touched.append(file);
+            firstContact.insert(file, &request.deletions[i]);
+        }
+        removals.append({&request.deletions[i], file, card, {}, {}});
     }
+    // The kept card's file is written before any other: on its own when it loses no card, else
+    // as the first rewrite, which carries the merged card and the removals at once.
+    if (kept && !touched.contains(kept->first))
+        touched.prepend(kept->first);
+    else if (kept)
+        touched.move(touched.indexOf(kept->first), 0);
+    for (File* file : std::as_const(touched)) {
+        const bool keepsCards = std::any_of(file->doc.cards.begin(), file->doc.cards.end(),
+                                            [](const VCardCard& c) { return !c.removed; });
+        if (!keepsCards) {
+            wholeFiles.append({file, firstContact.value(file)});
+            continue;
+        }
+        QByteArray bytes = file->doc.serialize();
+        if (bytes == file->doc.bytes)
+            continue; // a merge that adds nothing
+        if (!readsAsPlanned(file->doc, bytes, QFileInfo(file->path).fileName()))
+            return std::unexpected(
+                ContactStoreError{QStringLiteral("Saving would change how other cards of “%1” "
+                                                 "read; nothing was written to it.")
+                                      .arg(QFileInfo(file->path).fileName())});
+        rewrites.append({file, std::move(bytes)});
+    }
+    removals.removeIf([&](const SaveSession::Removal& removal) {
+        return std::any_of(wholeFiles.begin(), wholeFiles.end(),
+                           [&](const auto& whole) { return whole.first == removal.file; });
+    });
+    // A kept file that loses no card is written before the copies go to the Trash.
+    std::optional<std::pair<File*, QByteArray>> keptAlone;
+    if (kept && !rewrites.isEmpty() && rewrites.front().first == kept->first &&
+        !firstContact.contains(kept->first))
+        keptAlone = rewrites.takeFirst();
+
+    // Then the steps, each undone when a later one fails.
+    auto failed = [&](const ContactStoreError& error) {
+        return std::unexpected(session.undo(error));
+    };
+    for (SaveSession::Removal& removal : removals)
+        if (auto written = session.writeCopy(removal); !written)
+            return failed(written.error());
+    if (keptAlone)
+        if (auto written = session.write(*keptAlone->first, keptAlone->second); !written)
+            return failed(written.error());
+    for (const SaveSession::Removal& removal : std::as_const(removals))
+        if (auto moved = session.trashCopy(removal); !moved)
+            return failed(moved.error());
+    for (const auto& [file, bytes] : std::as_const(rewrites))
+        if (auto written = session.write(*file, bytes); !written)
+            return failed(written.error());
+    for (const auto& [file, contact] : std::as_const(wholeFiles))
+        if (auto moved = session.trashFile(*file, *contact); !moved)
+            return failed(moved.error());
+    session.finish();
     return {};
 }
 

@@ -215,6 +215,11 @@ VCardPropertyParts decomposeLine(const VCardLine& line, VCardVersion from)
     }
 
     QString text = decodeValueText(line);
+    if (from == VCardVersion::v21 && line.name == "AGENT" && line.value.contains('\n')) {
+        // A card written out as the value: later versions hold it as escaped text.
+        parts.text = escapeValue(text.trimmed());
+        return parts;
+    }
     if (from == VCardVersion::v21) {
         // 2.1 writes line breaks as they are (quoted-printable); later versions escape them.
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\\n"));

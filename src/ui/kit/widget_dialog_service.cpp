@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -15,9 +16,16 @@
 #include <QPushButton>
 #include <QTreeView>
 
+#include <algorithm>
 #include <memory>
 
 namespace orvanta {
+
+namespace {
+// The narrowest a message box is, and what a title bar takes beside its title (icon, buttons).
+constexpr int kMessageBoxMinimumWidth = 420;
+constexpr int kTitleBarButtons = 160;
+} // namespace
 
 FolderChooserDialog::FolderChooserDialog(QWidget* parent, const FolderChoiceRequest& request)
     : QFileDialog(parent)
@@ -209,6 +217,21 @@ void WidgetDialogService::ask(const QuestionRequest& request, std::function<void
         box->setDefaultButton(qobject_cast<QPushButton*>(buttons.at(defaultIndex)));
     if (request.cancelButton >= 0 && request.cancelButton < buttons.size())
         box->setEscapeButton(buttons.at(request.cancelButton));
+
+    // Qt makes a message box as narrow as its bold first line, which leaves the window
+    // manager's title bar, beside its buttons, too short for the title ("Verific…plete"), and
+    // wraps the message into a tall column. A floor that holds the title with room to spare,
+    // never wider than the window it belongs to.
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout())) {
+        QFont titleFont = box->font();
+        titleFont.setWeight(QFont::Bold);
+        const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(request.title);
+        int floor = std::max(kMessageBoxMinimumWidth, titleWidth * 5 / 4 + kTitleBarButtons);
+        if (const QWidget* window = box->parentWidget())
+            floor = std::min(floor, std::max(kMessageBoxMinimumWidth, window->width() - 80));
+        grid->addItem(new QSpacerItem(floor, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
 
     auto callback = std::make_shared<std::function<void(int)>>(std::move(done));
     const int cancelIndex = request.cancelButton;

@@ -1,6 +1,5 @@
 #include "ui/organizer/organize_complete_view.h"
 
-#include "common/dialog_service.h"
 #include "organizer/organization_system_info.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/date_text.h"
@@ -14,7 +13,6 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace orvanta {
@@ -227,18 +225,9 @@ void OrganizeCompleteView::openDestination()
 
 void OrganizeCompleteView::confirmDeleteEmpty()
 {
-    QuestionRequest request;
-    request.title = QStringLiteral("Delete Empty Folders?");
-    request.text = QStringLiteral("This will remove all empty folders from the source directory. "
-                                  "Non-empty folders will be kept.");
-    request.buttons = {QStringLiteral("Cancel"), QStringLiteral("Delete")};
-    request.cancelButton = 0;
-    request.defaultButton = 1;
-    const QPointer<OrganizeCompleteView> self(this);
-    DialogService::instance().ask(request, [self](int answer) {
-        if (self && answer == 1 && self->m_callbacks.onDeleteEmpty)
-            self->m_callbacks.onDeleteEmpty();
-    });
+    // The wizard asks "Delete Empty Folders?" and removes nothing before the answer.
+    if (m_callbacks.onDeleteEmpty)
+        m_callbacks.onDeleteEmpty();
 }
 
 } // namespace orvanta

@@ -276,6 +276,10 @@ void OrganizePreviewView::refresh()
     const int lineHeight =
         std::max(16, QFontMetrics(TextStyles::systemFont(11)).height()) + 2 * m_warnings->spacing();
     m_warnings->setFixedHeight(lines * lineHeight + 2);
+    if (const std::shared_ptr<const ScanResult>& scan = m_state.scanResult())
+        m_model->setSourceFolder(scan->sourceURL);
+    else
+        m_model->setSourceFolder(m_state.sourceFolder().value_or(QUrl()));
     m_model->setPlan(plan, index);
     m_included->setText(includedText(index->includedCount, plan->moves.size()));
 }

@@ -82,7 +82,7 @@ OrganizeView::OrganizeView(OrganizeWizardState& state, AppState& appState, QWidg
                 state,
                 {.onNext = [wizard] { wizard->resetWizard(); },
                  .onVerify = [wizard] { wizard->verifyIntegrity(); },
-                 .onDeleteEmpty = [wizard] { wizard->deleteEmptySourceFolders(); }},
+                 .onDeleteEmpty = [wizard] { wizard->requestDeleteEmptySourceFolders(); }},
                 m_themeColor, m_stack);
             break;
         }
@@ -101,9 +101,10 @@ OrganizeView::OrganizeView(OrganizeWizardState& state, AppState& appState, QWidg
 
     connect(&state, &OrganizeWizardState::currentStepChanged, this, &OrganizeView::refresh);
     connect(&state, &OrganizeWizardState::isGeneratingPreviewChanged, this, &OrganizeView::refresh);
-    connect(&state, &OrganizeWizardState::errorChanged, this, &OrganizeView::presentError);
-    connect(&state, &OrganizeWizardState::verificationChanged, this,
-            &OrganizeView::presentVerification);
+    connect(&state, &OrganizeWizardState::errorChanged, this, &OrganizeView::presentNext);
+    connect(&state, &OrganizeWizardState::verificationChanged, this, &OrganizeView::presentNext);
+    connect(&state, &OrganizeWizardState::deleteConfirmationChanged, this,
+            &OrganizeView::presentNext);
     refresh();
 }
 
@@ -140,45 +141,58 @@ void OrganizeView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     m_state.applyPendingSystem(m_appState);
-    presentError();
-    presentVerification();
+    presentNext();
 }
 
-void OrganizeView::presentError()
+void OrganizeView::presentNext()
 {
-    if (!m_state.showError() || m_errorPresented || !isVisible())
+    if (m_alertPresented || !isVisible())
         return;
-    presentNotice(&OrganizeView::m_errorPresented, QStringLiteral("Error"),
-                  m_state.errorMessage().value_or(QStringLiteral("An unknown error occurred.")),
-                  &OrganizeWizardState::dismissError);
-}
-
-void OrganizeView::presentVerification()
-{
-    if (!m_state.showVerifySuccess() || m_verificationPresented || !isVisible())
-        return;
-    presentNotice(&OrganizeView::m_verificationPresented, QStringLiteral("Verification Complete"),
-                  m_state.verifyMessage(), &OrganizeWizardState::dismissVerification);
-}
-
-// A one-button alert shown once while `presented` is set; its answer dismisses it in the state.
-void OrganizeView::presentNotice(bool OrganizeView::*presented, const QString& title,
-                                 const QString& text, void (OrganizeWizardState::*dismiss)())
-{
-    this->*presented = true;
     QuestionRequest request;
-    request.title = title;
-    request.text = text;
     request.buttons = {QStringLiteral("OK")};
     request.defaultButton = 0;
     request.cancelButton = 0;
-    const QPointer<OrganizeView> self(this);
     const QPointer<OrganizeWizardState> state(&m_state);
-    DialogService::instance().ask(request, [self, state, presented, dismiss](int) {
+    if (m_state.showError()) {
+        request.title = QStringLiteral("Error");
+        request.text =
+            m_state.errorMessage().value_or(QStringLiteral("An unknown error occurred."));
+        present(request, [state](int) {
+            if (state)
+                state->dismissError();
+        });
+    } else if (m_state.showVerifySuccess()) {
+        request.title = QStringLiteral("Verification Complete");
+        request.text = m_state.verifyMessage();
+        present(request, [state](int) {
+            if (state)
+                state->dismissVerification();
+        });
+    } else if (m_state.showDeleteConfirmation()) {
+        // Permanent for the folders it finds empty: the safe answer is the default one.
+        request.title = QStringLiteral("Delete Empty Folders?");
+        request.text = QStringLiteral("This will remove all empty folders from the source "
+                                      "directory. Non-empty folders will be kept.");
+        request.buttons = {QStringLiteral("Cancel"), QStringLiteral("Delete")};
+        request.destructive = true;
+        present(request, [state](int answer) {
+            if (state)
+                state->answerDeleteConfirmation(answer == 1);
+        });
+    }
+}
+
+// The answer first reaches the state, which may raise the next alert; that one is shown after.
+void OrganizeView::present(const QuestionRequest& request, std::function<void(int)> answered)
+{
+    m_alertPresented = true;
+    const QPointer<OrganizeView> self(this);
+    DialogService::instance().ask(request, [self, answered = std::move(answered)](int answer) {
         if (self)
-            (*self).*presented = false;
-        if (state)
-            ((*state).*dismiss)();
+            self->m_alertPresented = false;
+        answered(answer);
+        if (self)
+            self->presentNext();
     });
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "common/dialog_service.h"
 #include "organizer/organize_wizard_state.h"
 
 #include <QColor>
 #include <QWidget>
+
+#include <functional>
 
 class QStackedWidget;
 
@@ -15,8 +18,9 @@ class StepIndicator;
 
 // The organise wizard's screen: the step indicator over the screen of the current step, bound to
 // the window's one wizard state. Each time it comes on screen it takes over a system chosen from
-// the menu; it shows the wizard's "Error" alert; Ctrl+Return (or Ctrl+Enter) presses the shown
-// step's primary button while it is enabled. It also shows the "Verification Complete" alert.
+// the menu; Ctrl+Return (or Ctrl+Enter) presses the shown step's primary button while it is
+// enabled. It shows the wizard's alerts one at a time while it is on screen: "Error",
+// "Verification Complete" and the "Delete Empty Folders?" confirmation.
 class OrganizeView : public QWidget {
     Q_OBJECT
 public:
@@ -35,10 +39,9 @@ protected:
 
 private:
     void refresh();
-    void presentError();
-    void presentVerification();
-    void presentNotice(bool OrganizeView::*presented, const QString& title, const QString& text,
-                       void (OrganizeWizardState::*dismiss)());
+    // Shows the first alert the wizard waits to show, unless one is up already.
+    void presentNext();
+    void present(const QuestionRequest& request, std::function<void(int)> answered);
 
     OrganizeWizardState& m_state;
     AppState& m_appState;
@@ -47,8 +50,7 @@ private:
     QStackedWidget* m_stack;
     QList<QWidget*> m_screens;
     GeneratingPreviewCard* m_generating;
-    bool m_errorPresented = false;
-    bool m_verificationPresented = false;
+    bool m_alertPresented = false;
 };
 
 } // namespace orvanta

@@ -1,12 +1,12 @@
 #include "ui/organizer/plan_preview_model.h"
 
 #include "common/byte_count_formatter.h"
-#include "common/raw_enum.h"
 #include "ui/kit/symbols.h"
 #include "ui/kit/text_styles.h"
 #include "ui/kit/theme.h"
 #include "ui/organizer/wizard_step.h"
 
+#include <QDir>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -32,6 +32,26 @@ void PlanPreviewModel::setFilterMode(PreviewFilterMode mode)
     endResetModel();
 }
 
+void PlanPreviewModel::setSourceFolder(const QUrl& folder)
+{
+    QString root = folder.isLocalFile() ? QDir::cleanPath(folder.toLocalFile()) : QString();
+    if (!root.isEmpty() && !root.endsWith(u'/'))
+        root += u'/';
+    if (root == m_sourceRoot)
+        return;
+    beginResetModel();
+    m_sourceRoot = root;
+    endResetModel();
+}
+
+QString PlanPreviewModel::duplicatePath(const QUrl& file) const
+{
+    const QString path = file.isLocalFile() ? QDir::cleanPath(file.toLocalFile()) : file.toString();
+    if (!m_sourceRoot.isEmpty() && path.startsWith(m_sourceRoot))
+        return path.mid(m_sourceRoot.size());
+    return path;
+}
+
 int PlanPreviewModel::rowCount(const QModelIndex& parent) const
 {
     if (parent.isValid() || !m_plan || !m_index)
@@ -48,7 +68,7 @@ QVariant PlanPreviewModel::data(const QModelIndex& index, int role) const
     if (const PlannedMove* move = moveAt(index.row()))
         return move->sourceURL.fileName();
     if (const PlannedDuplicateRemoval* group = groupAt(index.row()))
-        return QStringLiteral("Keep: ") + group->keeping.fileName();
+        return QStringLiteral("Keep: ") + duplicatePath(group->keeping);
     return {};
 }
 
@@ -79,6 +99,30 @@ MoveRowStatus moveRowStatus(const PlannedMove& move, const QColor& themeColor)
     return {QStringLiteral("xmark.circle"), Theme::textSecondary()};
 }
 
+QString dateSourceText(FileAnalysis::DateSource source)
+{
+    using S = FileAnalysis::DateSource;
+    switch (source) {
+    case S::exifOriginal:
+        return QStringLiteral("EXIF Original");
+    case S::exifCreate:
+        return QStringLiteral("EXIF Created");
+    case S::exifModify:
+        return QStringLiteral("EXIF Modified");
+    case S::fileSystemCreation:
+        return QStringLiteral("File Created");
+    case S::fileSystemModification:
+        return QStringLiteral("File Modified");
+    case S::parsedFromFilename:
+        return QStringLiteral("From Filename");
+    case S::parsedFromFolder:
+        return QStringLiteral("From Folder Name");
+    case S::none:
+        break;
+    }
+    return QStringLiteral("No Date");
+}
+
 DateSourceBadge dateSourceBadge(FileAnalysis::DateSource source, const QColor& themeColor)
 {
     using S = FileAnalysis::DateSource;
@@ -103,7 +147,7 @@ DateSourceBadge dateSourceBadge(FileAnalysis::DateSource source, const QColor& t
         color = rgb(0.9, 0.4, 0.45);
         break;
     }
-    return {toRaw(source), color};
+    return {dateSourceText(source), color};
 }
 
 QList<PathComponent> pathComponents(const QString& relativePath)
@@ -169,7 +213,7 @@ void PlanPreviewDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     if (const PlannedMove* move = model->moveAt(index.row()))
         paintMove(*painter, rect, *move);
     else if (const PlannedDuplicateRemoval* group = model->groupAt(index.row()))
-        paintGroup(*painter, rect, *group);
+        paintGroup(*painter, rect, *group, *model);
     // A hairline between rows, as an inset list draws it.
     painter->setPen(QPen(white(0.06), 1));
     painter->drawLine(option.rect.bottomLeft() + QPoint(kInset + 24, 0),
@@ -252,7 +296,8 @@ void PlanPreviewDelegate::paintMove(QPainter& painter, const QRect& rect,
 }
 
 void PlanPreviewDelegate::paintGroup(QPainter& painter, const QRect& rect,
-                                     const PlannedDuplicateRemoval& group) const
+                                     const PlannedDuplicateRemoval& group,
+                                     const PlanPreviewModel& model) const
 {
     qreal top = rect.top() + kRowPadding;
     const QString size = ByteCountFormatter::string(group.fileSize);
@@ -264,10 +309,10 @@ void PlanPreviewDelegate::paintGroup(QPainter& painter, const QRect& rect,
     const qreal keepWidth = std::max<qreal>(0, rect.right() - sizeWidth - 8 - textLeft);
     painter.setFont(m_keep);
     painter.setPen(Theme::textPrimary());
-    painter.drawText(QRectF(textLeft, top, keepWidth, kGroupLineHeight),
-                     Qt::AlignLeft | Qt::AlignVCenter,
-                     m_keepMetrics.elidedText(QStringLiteral("Keep: ") + group.keeping.fileName(),
-                                              Qt::ElideMiddle, keepWidth));
+    painter.drawText(
+        QRectF(textLeft, top, keepWidth, kGroupLineHeight), Qt::AlignLeft | Qt::AlignVCenter,
+        m_keepMetrics.elidedText(QStringLiteral("Keep: ") + model.duplicatePath(group.keeping),
+                                 Qt::ElideMiddle, keepWidth));
     painter.setFont(m_size);
     painter.setPen(Theme::textSecondary());
     painter.drawText(QRectF(rect.right() - sizeWidth, top, sizeWidth + 1, kGroupLineHeight),
@@ -283,9 +328,10 @@ void PlanPreviewDelegate::paintGroup(QPainter& painter, const QRect& rect,
         const qreal x = left + kStatusColumn + 6;
         const qreal width = std::max<qreal>(0, rect.right() - x);
         painter.setPen(Theme::textSecondary());
-        painter.drawText(QRectF(x, top, width, kGroupLineHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                         nameMetrics.elidedText(QStringLiteral("Remove: ") + url.fileName(),
-                                                Qt::ElideMiddle, width));
+        painter.drawText(
+            QRectF(x, top, width, kGroupLineHeight), Qt::AlignLeft | Qt::AlignVCenter,
+            nameMetrics.elidedText(QStringLiteral("Remove: ") + model.duplicatePath(url),
+                                   Qt::ElideMiddle, width));
     }
 }
 

@@ -22,11 +22,17 @@ public:
     void setPlan(std::shared_ptr<const OrganizationPlan> plan,
                  std::shared_ptr<const PlanPreviewIndex> index);
     void setFilterMode(PreviewFilterMode mode);
+    // The folder the plan's files were scanned in; duplicate copies are named below it.
+    void setSourceFolder(const QUrl& folder);
+    // A file of a duplicate group as the list names it: its path below the source folder
+    // ("Trip/Day 1/IMG_0001.jpg"), so that copies of one name in different folders differ;
+    // the whole path for a file elsewhere.
+    QString duplicatePath(const QUrl& file) const;
     PreviewFilterMode filterMode() const { return m_mode; }
     bool listsGroups() const { return m_mode == PreviewFilterMode::duplicates; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
-    // The source file name of a move row, "Keep: name" of a group row.
+    // The source file name of a move row, "Keep: " and the kept copy's path of a group row.
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
     const PlannedMove* moveAt(int row) const;
@@ -36,6 +42,7 @@ private:
     std::shared_ptr<const OrganizationPlan> m_plan;
     std::shared_ptr<const PlanPreviewIndex> m_index;
     PreviewFilterMode m_mode = PreviewFilterMode::all;
+    QString m_sourceRoot; // with a trailing "/"
 };
 
 // What a move row shows beside its names.
@@ -55,6 +62,8 @@ struct PathComponent {
 };
 
 MoveRowStatus moveRowStatus(const PlannedMove& move, const QColor& themeColor);
+// The words a date-source badge shows ("EXIF Original", "File Modified", …).
+QString dateSourceText(FileAnalysis::DateSource source);
 DateSourceBadge dateSourceBadge(FileAnalysis::DateSource source, const QColor& themeColor);
 QList<PathComponent> pathComponents(const QString& relativePath);
 
@@ -78,8 +87,8 @@ public:
 
 private:
     void paintMove(QPainter& painter, const QRect& rect, const PlannedMove& move) const;
-    void paintGroup(QPainter& painter, const QRect& rect,
-                    const PlannedDuplicateRemoval& group) const;
+    void paintGroup(QPainter& painter, const QRect& rect, const PlannedDuplicateRemoval& group,
+                    const PlanPreviewModel& model) const;
 
     QColor m_themeColor;
     QFont m_name;

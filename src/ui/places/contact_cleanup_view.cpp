@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QListView>
 #include <QPainter>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QtConcurrent>
@@ -88,6 +89,12 @@ ContactCleanupView::ContactCleanupView(std::shared_ptr<ContactCleanupService> se
                                     TextStyles::font(TextStyle::title2, QFont::DemiBold),
                                     Theme::textPrimary(), this));
     header->addStretch();
+    m_chooseFolder =
+        new ActionButton(QStringLiteral("Choose Folder…"), ActionButton::Style::bordered,
+                         ActionButton::ControlSize::regular, this);
+    m_chooseFolder->setToolTip(m_service->folder().toHtmlEscaped());
+    connect(m_chooseFolder, &QAbstractButton::clicked, this, &ContactCleanupView::chooseFolder);
+    header->addWidget(m_chooseFolder);
     m_rescan = new ActionButton(QStringLiteral("Rescan"), ActionButton::Style::bordered,
                                 ActionButton::ControlSize::regular, this);
     connect(m_rescan, &QAbstractButton::clicked, this, &ContactCleanupView::scanContacts);
@@ -104,8 +111,7 @@ ContactCleanupView::ContactCleanupView(std::shared_ptr<ContactCleanupService> se
         QStringLiteral("person.crop.circle.badge.questionmark"),
         QStringLiteral("Contacts Access Required"),
         QStringLiteral("Grant access to your contacts to find and merge duplicates."),
-        QStringLiteral("Grant Access"), [this] { requestAccessAndScan(); }, std::nullopt, {},
-        m_stack);
+        QStringLiteral("Grant Access"), [this] { grantAccess(); }, std::nullopt, {}, m_stack);
     m_stack->addWidget(m_access);
 
     m_loading = new QWidget(m_stack);
@@ -223,6 +229,42 @@ void ContactCleanupView::requestAccessAndScan()
         });
 }
 
+FolderChoiceRequest ContactCleanupView::folderRequest(const QString& current)
+{
+    FolderChoiceRequest request;
+    request.title = QStringLiteral("Choose Contacts Folder");
+    request.message = QStringLiteral("Choose the folder that holds your contacts as vCard files "
+                                     "(.vcf): one a contact-sync tool keeps, or one you exported "
+                                     "your contacts to.");
+    request.prompt = QStringLiteral("Choose");
+    request.allowsMultiple = false;
+    request.canChooseFiles = false;
+    request.canCreateFolders = false;
+    request.startFolder = current;
+    return request;
+}
+
+void ContactCleanupView::grantAccess()
+{
+    if (m_service->grantsAccessByFolder())
+        chooseFolder();
+    else
+        requestAccessAndScan();
+}
+
+void ContactCleanupView::chooseFolder()
+{
+    const QPointer<ContactCleanupView> self(this);
+    DialogService::instance().chooseFolders(
+        folderRequest(m_service->folder()), [self](const QStringList& folders) {
+            if (!self || folders.isEmpty())
+                return; // cancelled: everything stays as it was
+            self->m_service->chooseFolder(folders.front());
+            self->m_chooseFolder->setToolTip(self->m_service->folder().toHtmlEscaped());
+            self->requestAccessAndScan();
+        });
+}
+
 void ContactCleanupView::scanContacts()
 {
     const int search = ++m_searches;
@@ -316,6 +358,7 @@ void ContactCleanupView::setErrorMessage(std::optional<QString> message)
 void ContactCleanupView::refresh()
 {
     m_rescan->setVisible(m_hasAccess);
+    m_chooseFolder->setVisible(m_hasAccess && m_service->grantsAccessByFolder());
     switch (content()) {
     case Content::access:
         m_stack->setCurrentWidget(m_access);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/dialog_service.h"
 #include "places/contact_cleanup_service.h"
 
 #include <QList>
@@ -27,8 +28,10 @@ class TextLabel;
 //
 // The main window builds it each time it shows the screen, with a new service:
 //   new ContactCleanupView(std::make_shared<ContactCleanupService>())
-// The screen reads nothing of AppState and asks nothing through the dialog service: actions run
-// at once, without confirmation. Access is asked when it is first shown; "Rescan" and the
+// The screen reads nothing of AppState. Access is asked when it is first shown; where access
+// means choosing the folder of the user's vCard files, "Grant Access" (and "Choose Folder…" in
+// the header, to point it elsewhere later) asks for that folder through the dialog service,
+// then asks for access again. Actions run at once, without confirmation; "Rescan" and the
 // buttons of the cards start their work on a worker thread. A search's result is kept only when
 // no later search began, and the progress ends with the newest search. After a merge or a
 // deletion the buttons stay off until the next search ends; a failed action and the cards that
@@ -52,6 +55,9 @@ public:
     Content content() const;
 
     void requestAccessAndScan();
+    // "Grant Access": the folder chooser where access means choosing the book's folder, else the
+    // access request.
+    void grantAccess();
     void scanContacts();
     // The actions of the card of group `groupIndex`.
     void mergeGroup(int groupIndex);
@@ -59,6 +65,7 @@ public:
 
     // The parts, for tests and the gallery.
     ActionButton* rescanButton() const { return m_rescan; }
+    ActionButton* chooseFolderButton() const { return m_chooseFolder; }
     EmptyStateView* accessView() const { return m_access; }
     EmptyStateView* noDuplicatesView() const { return m_noDuplicates; }
     QListView* groupList() const { return m_list; }
@@ -77,6 +84,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    static FolderChoiceRequest folderRequest(const QString& current);
     void setLoading(bool loading);
     void setHasAccess(bool hasAccess);
     void setErrorMessage(std::optional<QString> message);
@@ -84,6 +92,7 @@ private:
     void runAction(const QString& failure,
                    std::function<std::expected<void, ContactStoreError>()> action);
     void refresh();
+    void chooseFolder();
 
     std::shared_ptr<ContactCleanupService> m_service;
     bool m_isLoading = false;
@@ -97,6 +106,7 @@ private:
 
     ContactGroupListModel* m_model;
     ActionButton* m_rescan;
+    ActionButton* m_chooseFolder;
     QStackedWidget* m_stack;
     EmptyStateView* m_access;
     QWidget* m_loading;

@@ -231,3 +231,36 @@ TEST(VCardText, FoldsAt75OctetsBetweenCharactersAndUnfoldsToTheSame)
     const QByteArray raw = "caf\xc3\xa9 = 100%\r\n\x01";
     EXPECT_EQ(decodeQuotedPrintable(encodeQuotedPrintable(raw)), raw);
 }
+
+TEST(VCardDocument, ACardInsideA21AgentIsPartOfThatProperty)
+{
+    const QByteArray bytes =
+        "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Boss;Betty\r\nAGENT:\r\nBEGIN:VCARD\r\nVERSION:2.1\r\n"
+        "N:Friday;Fred\r\nAGENT:BEGIN:VCARD\r\nN:Deputy;Dan\r\nEND:VCARD\r\n"
+        "TEL;WORK:+1-213-555-1234\r\nEND:VCARD\r\nTEL;CELL:555 9999\r\nEND:VCARD\r\n"
+        // An agent card that never ends is no part of the property: the old reading holds.
+        "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Lone;Lou\r\nAGENT:\r\nBEGIN:VCARD\r\nN:Lost;Len\r\n";
+    const VCardDocument doc = VCardDocument::parse(bytes, "agent.vcf");
+    EXPECT_EQ(doc.serialize(), bytes);
+    ASSERT_EQ(doc.cards.size(), 3);
+    ASSERT_TRUE(doc.cards[0].isValid());
+    const Contact betty = contactFromCard(doc.cards[0], "1");
+    EXPECT_EQ(betty.givenName, "Betty");
+    EXPECT_EQ(phones(betty), QStringList({"555 9999"}));
+    const VCardLine* agent = lineNamed(doc.cards[0], "AGENT");
+    ASSERT_TRUE(agent);
+    EXPECT_EQ(agent->lineNumber, 4);
+    EXPECT_EQ(lineNamed(doc.cards[0], "TEL")->lineNumber, 13);
+    EXPECT_TRUE(agent->value.startsWith("\nBEGIN:VCARD\nVERSION:2.1\nN:Friday;Fred\n"));
+    EXPECT_TRUE(agent->value.endsWith("\nTEL;WORK:+1-213-555-1234\nEND:VCARD"));
+
+    EXPECT_FALSE(doc.cards[1].isValid());
+    EXPECT_EQ(doc.cards[2].lineNumber, 19);
+    EXPECT_FALSE(doc.cards[2].isValid()); // no END:VCARD
+
+    // Merged into a 3.0 card, the agent becomes escaped text.
+    const VCardPropertyParts parts = decomposeLine(*agent, VCardVersion::v21);
+    EXPECT_TRUE(
+        renderParts(parts, VCardVersion::v30, "\r\n")
+            .startsWith("AGENT:BEGIN:VCARD\\nVERSION:2.1\\nN:Friday\\;Fred\\nAGENT:BEGIN:"));
+}

@@ -1,3 +1,4 @@
+#include "common/atomic_file.h"
 #include "platform/contacts/vcard_document.h"
 #include "platform/contacts/vcard_folder_store.h"
 
@@ -6,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 
 #include <sys/stat.h>
 
@@ -24,7 +27,83 @@ public:
         ++calls;
         return std::unexpected(QStringLiteral("the Trash is full"));
     }
+    std::expected<void, QString> putBack(const QString&, const QString&) override
+    {
+        return std::unexpected(QStringLiteral("nothing was moved"));
+    }
 };
+
+// The writes and Trash moves of saves, counted from 1; the one numbered `failAt` fails, and
+// with `failAfter` every write after it too (so that putting the book back fails as well).
+struct Steps {
+    int count = 0;
+    int failAt = 0;
+    bool failAfter = false;
+    bool failed = false;
+
+    bool passes(bool isWrite)
+    {
+        ++count;
+        if (count == failAt || (failAfter && failed && isWrite)) {
+            failed = true;
+            return false;
+        }
+        return true;
+    }
+};
+
+class SteppedTrash : public ContactTrash {
+public:
+    explicit SteppedTrash(Steps& steps)
+        : m_steps(steps)
+    {
+    }
+    std::expected<QString, QString> moveToTrash(const QString& path) override
+    {
+        if (!m_steps.passes(false))
+            return std::unexpected(QStringLiteral("the Trash is full"));
+        return m_real.moveToTrash(path);
+    }
+    std::expected<void, QString> putBack(const QString& trashed, const QString& original) override
+    {
+        return m_real.putBack(trashed, original);
+    }
+
+private:
+    Steps& m_steps;
+    SystemContactTrash m_real;
+};
+
+VCardFolderStore::FileWriter steppedWriter(Steps& steps)
+{
+    return [&steps](const QString& path, const QByteArray& bytes) -> std::expected<void, QString> {
+        if (!steps.passes(true))
+            return std::unexpected(QStringLiteral("the disk is full"));
+        return writeFileAtomically(path, bytes);
+    };
+}
+
+// Every file under `folder`, hidden ones and those in folders included, by relative path.
+QMap<QString, QByteArray> filesUnder(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        files.insert(QDir(folder).relativeFilePath(path),
+                     file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("unreadable"));
+    }
+    return files;
+}
+
+QByteArray card(const QByteArray& version, const QByteArray& given, const QByteArray& family,
+                const QByteArray& extra = {})
+{
+    return "BEGIN:VCARD\r\nVERSION:" + version + "\r\nN:" + family + ';' + given +
+           ";;;\r\nFN:" + given + ' ' + family + "\r\n" + extra + "END:VCARD\r\n";
+}
 
 class VCardFolderStoreTest : public ::testing::Test {
 protected:
@@ -121,11 +200,7 @@ TEST_F(VCardFolderStoreTest, ListsCardFilesAndNamesContactsByUniqueUidElseFileAn
 TEST_F(VCardFolderStoreTest, AccessNeedsAFolderThatCanBeListed)
 {
     EXPECT_FALSE(VCardFolderStore(book() + "/missing").requestAccess());
-    ::unsetenv("ORVANTA_CONTACTS_DIR");
-    VCardFolderStore store; // the data folder's "Contacts", made on demand
-    EXPECT_TRUE(store.requestAccess());
-    EXPECT_TRUE(store.folder().endsWith("/Orvanta/Contacts"));
-    EXPECT_TRUE(QFileInfo(store.folder()).isDir());
+    EXPECT_TRUE(VCardFolderStore(book()).requestAccess());
 }
 
 TEST_F(VCardFolderStoreTest, MergeKeepsEveryLineAddsTheMissingOnesAndTrashesTheOtherCardWhole)
@@ -279,14 +354,9 @@ TEST_F(VCardFolderStoreTest, AFailedMoveLeavesItsCardAndAFailedWriteTrashesNothi
         ASSERT_FALSE(result);
         EXPECT_TRUE(result.error().message.contains("the Trash is full"));
         EXPECT_EQ(trash->calls, 1);
-        // The kept card was written first; the other card is still in the file.
-        const VCardDocument doc = VCardDocument::parse(read(path), "apple-3.0.vcf");
-        ASSERT_EQ(doc.cards.size(), 3);
-        EXPECT_EQ(doc.originalCardBytes(doc.cards[0]),
-                  VCardDocument::parse(original, "a")
-                      .originalCardBytes(VCardDocument::parse(original, "a").cards[0]));
-        EXPECT_TRUE(QDir(book() + "/.orvanta-removed-cards").isEmpty() ||
-                    !QDir(book() + "/.orvanta-removed-cards").exists());
+        // The kept card was written first, and written back when the move failed.
+        EXPECT_EQ(read(path), original);
+        EXPECT_FALSE(QDir(book() + "/.orvanta-removed-cards").exists());
     }
     {
         const QString path = put("apple-3.0.vcf", original);
@@ -326,4 +396,186 @@ TEST_F(VCardFolderStoreTest, AFileChangedAfterTheFetchFailsTheSaveWithNothingWri
     // A file replaced by one of the same size is caught by its identity.
     put("apple-3.0.vcf", QByteArray(original).replace("Surveyor", "Surveyer"));
     EXPECT_FALSE(store.execute({std::nullopt, {contacts[0]}}));
+}
+
+// A merge that takes every kind of step: cards leaving two shared files, two files that go
+// whole, and the kept card written. A failure at any one of them leaves the book as it was,
+// the Trash empty, and says what failed.
+TEST_F(VCardFolderStoreTest, AMergeFailingAtAnyStepLeavesTheBookAsItWas)
+{
+    const QMap<QString, QByteArray> original = {
+        {"book.vcf",
+         card("3.0", "Ann", "Lee", "TEL:555 0100\r\n") + card("3.0", "Xavier", "Untouched")},
+        {"others.vcf", card("3.0", "Anne", "Lee", "EMAIL:anne@example.com\r\n") +
+                           card("3.0", "Wanda", "Untouched")},
+        {"Annie Lee.vcf", card("4.0", "Annie", "Lee", "TEL;VALUE=uri:tel:555-0101\r\n")},
+        {"Ana Lee.vcf", card("2.1", "Ana", "Lee", "TEL;HOME:555 0102\r\n")},
+        {"pair.vcf",
+         card("3.0", "Anni", "Lee", "NOTE:from the pair\r\n") + card("3.0", "Yvonne", "Untouched")},
+    };
+    auto mergeAll = [&](Steps& steps) {
+        for (auto it = original.begin(); it != original.end(); ++it)
+            put(it.key(), it.value());
+        VCardFolderStore store({}, std::make_shared<SteppedTrash>(steps), steppedWriter(steps));
+        const QList<Contact> contacts = store.fetchAll().contacts;
+        const Contact kept = named(contacts, "Ann Lee");
+        QList<Contact> others;
+        for (const char* name : {"Anne Lee", "Annie Lee", "Ana Lee", "Anni Lee"})
+            others.append(named(contacts, name));
+        return store.execute(merge(kept, others));
+    };
+    const QString trash = qEnvironmentVariable("XDG_DATA_HOME") + "/Trash";
+
+    Steps counted;
+    ASSERT_TRUE(mergeAll(counted));
+    // Two lone copies, the kept card, the copies to the Trash, two rewrites, two whole files.
+    ASSERT_EQ(counted.count, 9);
+    const QMap<QString, QByteArray> merged = filesUnder(book());
+    EXPECT_EQ(merged.keys(), QStringList({"book.vcf", "others.vcf", "pair.vcf"}));
+    EXPECT_EQ(filesUnder(trash + "/files").size(), 4);
+
+    for (int step = 1; step <= counted.count; ++step) {
+        QDir(book()).removeRecursively();
+        QDir(trash).removeRecursively();
+        QDir().mkpath(book());
+        Steps steps{.failAt = step};
+        const auto result = mergeAll(steps);
+        ASSERT_FALSE(result) << "step " << step;
+        EXPECT_TRUE(result.error().message.endsWith("The address book was left as it was."))
+            << result.error().message.toStdString();
+        const bool write = step <= 3 || step == 6 || step == 7;
+        EXPECT_TRUE(
+            result.error().message.contains(write ? "the disk is full" : "the Trash is full"))
+            << "step " << step;
+        EXPECT_EQ(filesUnder(book()), original) << "step " << step;
+        EXPECT_TRUE(filesUnder(trash + "/files").isEmpty()) << "step " << step;
+        EXPECT_TRUE(filesUnder(trash + "/info").isEmpty()) << "step " << step;
+        EXPECT_FALSE(QDir(book() + "/.orvanta-removed-cards").exists()) << "step " << step;
+    }
+}
+
+// When a step fails and writing a file back fails as well, the copies stay in the Trash: every
+// card is still in the book or there.
+TEST_F(VCardFolderStoreTest, WhenPuttingTheBookBackFailsTooNoCardIsLost)
+{
+    const QByteArray anne = card("3.0", "Anne", "Lee", "EMAIL:anne@example.com\r\n");
+    const QByteArray xavier = card("3.0", "Xavier", "Untouched");
+    const QByteArray annie = card("3.0", "Annie", "Lee", "TEL:555 0101\r\n");
+    put("book.vcf", card("3.0", "Ann", "Lee") + anne + xavier);
+    put("Annie Lee.vcf", annie);
+    // The lone copy, the copy to the Trash, the kept card's file without Anne, then the whole
+    // file fails.
+    Steps steps{.failAt = 4, .failAfter = true};
+    VCardFolderStore store({}, std::make_shared<SteppedTrash>(steps), steppedWriter(steps));
+    const QList<Contact> contacts = store.fetchAll().contacts;
+    const auto result = store.execute(merge(
+        named(contacts, "Ann Lee"), {named(contacts, "Anne Lee"), named(contacts, "Annie Lee")}));
+    ASSERT_FALSE(result);
+    EXPECT_TRUE(result.error().message.startsWith("The card of Annie Lee could not be moved to "
+                                                  "the Trash: the Trash is full"))
+        << result.error().message.toStdString();
+    EXPECT_TRUE(result.error().message.contains("Putting the address book back failed too: "
+                                                "“book.vcf” could not be written back: the disk "
+                                                "is full"));
+    QByteArray everything;
+    for (const QByteArray& bytes :
+         filesUnder(book()).values() +
+             filesUnder(qEnvironmentVariable("XDG_DATA_HOME") + "/Trash/files").values())
+        everything += bytes;
+    for (const QByteArray& kept : {anne, xavier, annie})
+        EXPECT_TRUE(everything.contains(kept)) << kept.toStdString();
+}
+
+// A card that a 2.1 AGENT holds is part of that property: no contact of its own, and a delete
+// or a merge in its file leaves every card the save does not touch byte for byte.
+TEST_F(VCardFolderStoreTest, ACardInsideAnAgentIsNoContactAndOtherCardsKeepTheirBytes)
+{
+    const QByteArray boss = "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Boss;Betty\r\nFN:Betty Boss\r\n"
+                            "AGENT:\r\nBEGIN:VCARD\r\nVERSION:2.1\r\nN:Friday;Fred\r\n"
+                            "FN:Fred Friday\r\nTEL;WORK:+1-213-555-1234\r\nEND:VCARD\r\n"
+                            "TEL;CELL:+1-213-555-9999\r\nEND:VCARD\r\n";
+    const QByteArray fred = card("2.1", "Fred", "Friday", "TEL;HOME:555 0100\r\n");
+    const QByteArray freddy = card("2.1", "Freddy", "Friday", "EMAIL:fred@example.com\r\n");
+    const QByteArray other = card("2.1", "Zoe", "Other");
+    const QByteArray bytes = boss + "\r\n" + fred + freddy + other;
+
+    auto reread = [&](const QByteArray& written) {
+        const VCardDocument doc = VCardDocument::parse(written, "agent.vcf");
+        QList<QByteArray> cards;
+        for (const VCardCard& c : doc.cards)
+            cards.append(doc.originalCardBytes(c));
+        return cards;
+    };
+    {
+        const QString path = put("agent.vcf", bytes);
+        VCardFolderStore store;
+        const QList<Contact> contacts = store.fetchAll().contacts;
+        QStringList names;
+        for (const Contact& c : contacts)
+            names.append(contactFullName(c).value_or(QString()));
+        EXPECT_EQ(names, QStringList({"Betty Boss", "Fred Friday", "Freddy Friday", "Zoe Other"}));
+        EXPECT_EQ(contacts[0].phoneNumbers.size(), 1); // the agent's number is not hers
+
+        ASSERT_TRUE(store.execute({std::nullopt, {named(contacts, "Fred Friday")}}));
+        EXPECT_EQ(reread(read(path)), QList<QByteArray>({boss, freddy, other}));
+        EXPECT_EQ(read(path), boss + "\r\n" + freddy + other);
+        QFile::remove(trashed("Fred Friday.vcf"));
+    }
+    {
+        const QString path = put("agent.vcf", bytes);
+        VCardFolderStore store;
+        const QList<Contact> contacts = store.fetchAll().contacts;
+        ASSERT_TRUE(store.execute(
+            merge(named(contacts, "Freddy Friday"), {named(contacts, "Fred Friday")})));
+        const QList<QByteArray> cards = reread(read(path));
+        ASSERT_EQ(cards.size(), 3);
+        EXPECT_EQ(cards[0], boss);
+        EXPECT_TRUE(cards[1].contains("TEL;HOME:555 0100"));
+        EXPECT_EQ(cards[2], other);
+    }
+}
+
+// A card inside a malformed one: removing it would let the malformed card read as a contact.
+// The save is refused and nothing is written.
+TEST_F(VCardFolderStoreTest, ARemovalThatWouldChangeHowAnotherCardReadsIsRefused)
+{
+    const QByteArray bytes = "BEGIN:VCARD\nVERSION:3.0\nFN:Outer\nBEGIN:VCARD\nVERSION:3.0\n"
+                             "FN:Inner\nEND:VCARD\nNOTE:outer again\nEND:VCARD\n" +
+                             card("3.0", "Zoe", "Other");
+    const QString path = put("nested.vcf", bytes);
+    VCardFolderStore store;
+    const ContactFetchResult fetched = store.fetchAll();
+    ASSERT_EQ(fetched.contacts.size(), 2);
+    EXPECT_EQ(fetched.problems.size(), 1);
+    const auto result = store.execute({std::nullopt, {named(fetched.contacts, "Inner")}});
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().message, "Saving would change how other cards of “nested.vcf” read; "
+                                      "nothing was written to it.");
+    EXPECT_EQ(read(path), bytes);
+    EXPECT_FALSE(QDir(qEnvironmentVariable("XDG_DATA_HOME") + "/Trash/files").exists() &&
+                 !QDir(qEnvironmentVariable("XDG_DATA_HOME") + "/Trash/files").isEmpty());
+}
+
+TEST_F(VCardFolderStoreTest, TheChosenFolderIsRememberedAndTheVariableStillWins)
+{
+    const QString variable = book();
+    const QString chosen = QDir::tempPath() + "/orvanta-chosen-contacts";
+    QDir(chosen).removeRecursively(); // this test's own folder
+    QDir().mkpath(chosen);
+    ::unsetenv("ORVANTA_CONTACTS_DIR");
+    {
+        VCardFolderStore store;
+        EXPECT_TRUE(store.grantsAccessByFolder());
+        EXPECT_EQ(store.folder(), QString());
+        EXPECT_FALSE(store.requestAccess()); // nothing chosen, nothing made up
+        EXPECT_FALSE(store.chooseFolder(chosen + "/missing"));
+        EXPECT_TRUE(store.chooseFolder(chosen));
+    }
+    VCardFolderStore later; // a later run
+    EXPECT_EQ(later.folder(), QFileInfo(chosen).canonicalFilePath());
+    EXPECT_TRUE(later.requestAccess());
+    ::setenv("ORVANTA_CONTACTS_DIR", QFile::encodeName(variable).constData(), 1);
+    EXPECT_EQ(later.folder(), variable);
+    EXPECT_FALSE(VCardFolderStore(variable).grantsAccessByFolder());
+    QDir(chosen).removeRecursively();
 }

@@ -25,32 +25,37 @@ const QStringList kCameras = {
     "Sony-A7III"};
 
 // A family collection of five years: JPEGs and HEICs from phones, RAW pairs from two cameras, a
-// few screenshots and videos, 23 files without any date.
+// few screenshots and videos, 23 files without any date, and 40 photos copied once more into a
+// phone backup folder under the same names.
 ScanResult familyCollection()
 {
     const QUrl source = QUrl::fromLocalFile("/home/sam/Pictures/Family Archive");
     QList<FileAnalysis> files;
     const QDateTime start(QDate(2019, 7, 14), QTime(9, 0), Qt::UTC);
+    const auto isBackup = [](int i) { return i >= 2000 && i < 2040; };
     for (int i = 0; i < 4812; ++i) {
+        // A backup copy is named and sized like the photo it copies.
+        const int k = isBackup(i) ? i - 1900 : i;
         QString extension = "jpg";
-        std::int64_t size = 3'400'000 + (i * 7919) % 2'000'000;
-        if (i % 11 == 0) {
+        std::int64_t size = 3'400'000 + (k * 7919) % 2'000'000;
+        if (k % 11 == 0) {
             extension = "heic";
             size = 1'900'000;
-        } else if (i % 17 == 0) {
+        } else if (k % 17 == 0) {
             extension = "cr3";
             size = 27'000'000;
-        } else if (i % 61 == 0) {
+        } else if (k % 61 == 0) {
             extension = "mov";
             size = 84'000'000;
-        } else if (i % 97 == 0) {
+        } else if (k % 97 == 0) {
             extension = "png";
             size = 900'000;
         }
-        FileAnalysis file =
-            test::sampleFile(QStringLiteral("/home/sam/Pictures/Family Archive/IMG_%1.%2")
-                                 .arg(i, 5, 10, QChar('0'))
-                                 .arg(extension));
+        FileAnalysis file = test::sampleFile(
+            QStringLiteral("/home/sam/Pictures/Family Archive/%1IMG_%2.%3")
+                .arg(isBackup(i) ? QStringLiteral("Phone Backup 2021/") : QString())
+                .arg(k, 5, 10, QChar('0'))
+                .arg(extension));
         file.fileSize = size;
         file.isVideo = extension == "mov";
         file.isRAW = extension == "cr3";

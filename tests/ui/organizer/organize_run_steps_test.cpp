@@ -219,6 +219,13 @@ TEST(OrganizePreviewTest, FiltersBadgesAndCounts)
     view.filterControl()->select(int(Mode::duplicates));
     EXPECT_EQ(view.model()->rowCount(), 1);
     EXPECT_EQ(view.model()->data(view.model()->index(0)).toString(), "Keep: keep.jpg");
+    // Copies of one name are told apart by their folders below the source.
+    const PlannedDuplicateRemoval* group = view.model()->groupAt(0);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(view.model()->duplicatePath(group->removing[0]), "x/keep.jpg");
+    EXPECT_EQ(view.model()->duplicatePath(group->removing[1]), "y/keep.jpg");
+    EXPECT_EQ(view.model()->duplicatePath(QUrl::fromLocalFile("/elsewhere/keep.jpg")),
+              "/elsewhere/keep.jpg");
     EXPECT_EQ(
         PlanPreviewDelegate::groupRowHeight(2),
         PlanPreviewDelegate::groupRowHeight(0) +
@@ -258,12 +265,14 @@ TEST(OrganizePreviewTest, RowStatusDateSourcesAndPath)
         const char* text;
         QColor color;
     };
-    for (const Case& c :
-         {Case{S::exifOriginal, "exifOriginal", kTheme},
-          Case{S::exifModify, "exifModify", rgb(0.5, 0.5, 0.95)},
-          Case{S::fileSystemModification, "fileSystemModification", Theme::systemYellow()},
-          Case{S::parsedFromFolder, "parsedFromFolder", Theme::systemOrange()},
-          Case{S::none, "none", rgb(0.9, 0.4, 0.45)}}) {
+    for (const Case& c : {Case{S::exifOriginal, "EXIF Original", kTheme},
+                          Case{S::exifCreate, "EXIF Created", kTheme},
+                          Case{S::exifModify, "EXIF Modified", rgb(0.5, 0.5, 0.95)},
+                          Case{S::fileSystemCreation, "File Created", Theme::systemYellow()},
+                          Case{S::fileSystemModification, "File Modified", Theme::systemYellow()},
+                          Case{S::parsedFromFilename, "From Filename", Theme::systemOrange()},
+                          Case{S::parsedFromFolder, "From Folder Name", Theme::systemOrange()},
+                          Case{S::none, "No Date", rgb(0.9, 0.4, 0.45)}}) {
         const DateSourceBadge badge = dateSourceBadge(c.source, kTheme);
         EXPECT_EQ(badge.text, c.text);
         EXPECT_EQ(badge.color, c.color) << c.text;
@@ -426,11 +435,12 @@ TEST(OrganizeCompleteTest, ActionsAndHonestEnding)
     QTemporaryDir dir;
     test::WizardFixture wizard;
     QList<QUrl> opened;
-    OrganizeCompleteView view(wizard.state,
-                              {.onNext = [&] { wizard.state.resetWizard(); },
-                               .onVerify = [&] { wizard.state.verifyIntegrity(); },
-                               .onDeleteEmpty = [&] { wizard.state.deleteEmptySourceFolders(); }},
-                              kTheme);
+    OrganizeCompleteView view(
+        wizard.state,
+        {.onNext = [&] { wizard.state.resetWizard(); },
+         .onVerify = [&] { wizard.state.verifyIntegrity(); },
+         .onDeleteEmpty = [&] { wizard.state.requestDeleteEmptySourceFolders(); }},
+        kTheme);
     view.setUrlOpener([&](const QUrl& url) { opened.append(url); });
     wizard.previewed(samplePlan());
     wizard.state.setOrganizeInPlace(false);
@@ -451,12 +461,11 @@ TEST(OrganizeCompleteTest, ActionsAndHonestEnding)
     view.openButton()->click(); // a missing folder opens nothing
     EXPECT_EQ(opened.size(), 1);
 
-    wizard.dialogs.answer = 0;
+    // The button only asks (the wizard's view shows the question); nothing goes before "Delete".
     view.deleteEmptyButton()->click();
-    EXPECT_EQ(wizard.dialogs.questions.last().title, "Delete Empty Folders?");
+    EXPECT_TRUE(wizard.state.showDeleteConfirmation());
     EXPECT_TRUE(wizard.engine->emptyFolderRemovals.isEmpty());
-    wizard.dialogs.answer = 1;
-    view.deleteEmptyButton()->click();
+    wizard.state.answerDeleteConfirmation(true);
     EXPECT_EQ(wizard.engine->emptyFolderRemovals.size(), 1);
 
     view.verifyButton()->click();

@@ -8,6 +8,7 @@
 #include "support/widget_events.h"
 #include "ui/organizer/folder_picker_view.h"
 #include "ui/organizer/generating_preview_card.h"
+#include "ui/organizer/organize_complete_view.h"
 #include "ui/organizer/organize_options_view.h"
 #include "ui/organizer/organize_preview_view.h"
 #include "ui/organizer/step_indicator.h"
@@ -134,6 +135,39 @@ TEST_F(OrganizeViewTest, GeneratingCardStepsAndANewSource)
     for (Step step : {Step::scanning, Step::results, Step::preview})
         EXPECT_FALSE(view->indicator()->chip(step)->isEnabled());
     QLocale::setDefault(QLocale::c());
+}
+
+TEST_F(OrganizeViewTest, EmptyFoldersGoOnlyAfterTheConfirmationWhichDefaultsToCancel)
+{
+    showView();
+    OrganizationPlan plan;
+    plan.config.operationMode = OrganizationConfig::OperationMode::move;
+    wizard.previewed(plan);
+    wizard.dialogs.answer = 0; // "Cancel" (and the verification's "OK")
+    ExecutionReport report;
+    report.saved = true;
+    wizard.ran(report);
+    ASSERT_TRUE(test::waitUntil([&] { return wizard.dialogs.questions.size() == 2; }, 5000));
+    // The verification first, then the question about the emptied folders.
+    EXPECT_EQ(wizard.dialogs.questions[0].title, "Verification Complete");
+    const QuestionRequest& asked = wizard.dialogs.questions[1];
+    EXPECT_EQ(asked.title, "Delete Empty Folders?");
+    EXPECT_EQ(asked.text, "This will remove all empty folders from the source directory. "
+                          "Non-empty folders will be kept.");
+    EXPECT_EQ(asked.buttons, (QStringList{"Cancel", "Delete"}));
+    EXPECT_TRUE(asked.destructive);
+    EXPECT_EQ(asked.cancelButton, 0);
+    EXPECT_EQ(asked.defaultButton, 0);
+    QApplication::processEvents();
+    EXPECT_TRUE(wizard.engine->emptyFolderRemovals.isEmpty());
+
+    // The completion's button asks again; "Delete" removes them.
+    wizard.dialogs.answer = 1;
+    auto* complete = static_cast<OrganizeCompleteView*>(view->screen(Step::done));
+    test::click(complete->deleteEmptyButton());
+    ASSERT_EQ(wizard.dialogs.questions.size(), 3);
+    EXPECT_EQ(wizard.dialogs.questions[2].title, "Delete Empty Folders?");
+    EXPECT_EQ(wizard.engine->emptyFolderRemovals, QList<QUrl>{QUrl::fromLocalFile("/photos")});
 }
 
 } // namespace

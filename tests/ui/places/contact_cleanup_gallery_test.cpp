@@ -91,6 +91,8 @@ TEST_F(ContactCleanupGallery, Loading)
 
 TEST_F(ContactCleanupGallery, Groups)
 {
+    store->accessByFolder = true;
+    store->chosenFolder = QStringLiteral("/home/sarah/.local/share/contacts/default");
     store->contacts = exportedBook();
     store->problems = {"Old phone.vcf, card 12, line 240: a line without “:”"};
     auto view = show();

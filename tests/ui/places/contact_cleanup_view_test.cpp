@@ -6,10 +6,14 @@
 #include "ui/places/contact_group_list_model.h"
 
 #include "support/contact_fixtures.h"
+#include "support/scripted_dialogs.h"
 #include "support/widget_events.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QListView>
 #include <QSemaphore>
 #include <QThreadPool>
@@ -71,6 +75,57 @@ TEST_F(ContactCleanupViewTest, RefusedAccessShowsTheAccessViewUntilGrantAccessSu
     ASSERT_TRUE(settled(*view, Content::noDuplicates));
     EXPECT_TRUE(view->rescanButton()->isVisible());
     EXPECT_EQ(store->fetchCount(), 1);
+}
+
+// Here access is the folder of the user's vCard files: "Grant Access" asks for it, a cancelled
+// choice changes nothing, and the chosen folder is read now and by later screens.
+TEST_F(ContactCleanupViewTest, GrantAccessChoosesTheFolderOfTheCardsAndRemembersIt)
+{
+    ::unsetenv("ORVANTA_CONTACTS_DIR");
+    const QString folder = qEnvironmentVariable("HOME") + "/.contacts/personal";
+    QDir().mkpath(folder);
+    for (const char* uid : {"a1", "b2"}) {
+        QFile file(folder + '/' + uid + ".vcf");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nUID:") + uid +
+                   "\r\nN:Lee;Ann;;;\r\nFN:Ann Lee\r\nEND:VCARD\r\n");
+    }
+    ScriptedDialogs dialogs; // cancels
+    ContactCleanupView view(std::make_shared<ContactCleanupService>());
+    view.resize(1000, 700);
+    view.show();
+    ASSERT_TRUE(settled(view, Content::access));
+    QApplication::processEvents();
+    EXPECT_FALSE(view.chooseFolderButton()->isVisible());
+
+    click(view.accessView()->actionButton());
+    ASSERT_EQ(dialogs.folderRequests.size(), 1);
+    const FolderChoiceRequest& request = dialogs.folderRequests.front();
+    EXPECT_FALSE(request.allowsMultiple);
+    EXPECT_FALSE(request.canChooseFiles);
+    EXPECT_EQ(request.prompt, "Choose");
+    QApplication::processEvents();
+    EXPECT_EQ(view.content(), Content::access);
+
+    dialogs.folders = {folder};
+    click(view.accessView()->actionButton());
+    ASSERT_TRUE(settled(view, Content::groups));
+    EXPECT_EQ(view.duplicateGroups().front().reason, "Same name: ann lee");
+    EXPECT_TRUE(view.chooseFolderButton()->isVisible());
+    EXPECT_TRUE(view.rescanButton()->isVisible());
+
+    ContactCleanupView later(std::make_shared<ContactCleanupService>());
+    later.show();
+    ASSERT_TRUE(settled(later, Content::groups));
+    EXPECT_EQ(dialogs.folderRequests.size(), 2);
+
+    // "Choose Folder…" points the screen at another folder.
+    const QString empty = qEnvironmentVariable("HOME") + "/exported";
+    QDir().mkpath(empty);
+    dialogs.folders = {empty};
+    click(later.chooseFolderButton());
+    ASSERT_TRUE(settled(later, Content::noDuplicates));
+    EXPECT_EQ(dialogs.folderRequests.back().startFolder, QFileInfo(folder).canonicalFilePath());
 }
 
 TEST_F(ContactCleanupViewTest, ListsGroupsWithTheCountLineAndEachContactsFirstValues)

@@ -71,9 +71,9 @@ TEST(AppMenuBar, MenusHoldTheCommandsInOrderWithTheirShortcuts)
                            "Select in Same Folder [Ctrl+Shift+F]", "-", "Settings... [Ctrl+,]"}));
     EXPECT_EQ(lines(f.bar->menu(AppMenu::view)),
               (QStringList{"Dashboard [Alt+1]", "Photo Browser [Alt+2]", "Results [Alt+3]",
-                           "Marked Photos [Alt+4]", "-", "Toggle Info Panel [Ctrl+I]",
-                           "Toggle Media Browser [Ctrl+Shift+M]", "-", "Grid View [Ctrl+1]",
-                           "List View [Ctrl+2]"}));
+                           "Marked Photos [Alt+4]", "Contact Cleanup", "-",
+                           "Toggle Info Panel [Ctrl+I]", "Toggle Media Browser [Ctrl+Shift+M]", "-",
+                           "Grid View [Ctrl+1]", "List View [Ctrl+2]"}));
     EXPECT_EQ(lines(f.bar->menu(AppMenu::compare)),
               (QStringList{"Duplicate Files", "Similar Photos", "Series of Shots", "-",
                            "Stop Comparison [Ctrl+.]", "-", "Comparison Settings..."}));
@@ -115,6 +115,7 @@ TEST(AppMenuBar, EachActionReachesItsOperation)
         {showResults, [](const AppState& s) { return s.currentScreen() == Screen::results; }},
         {showMarkedPhotos,
          [](const AppState& s) { return s.currentScreen() == Screen::markedPhotos; }},
+        {showContacts, [](const AppState& s) { return s.currentScreen() == Screen::contacts; }},
         {showDashboard, [](const AppState& s) { return s.currentScreen() == Screen::dashboard; }},
         {toggleInfoPanel, [](const AppState& s) { return s.showInfoPanel(); }},
         {toggleMediaBrowser, [](const AppState& s) { return s.showMediaBrowser(); }},
