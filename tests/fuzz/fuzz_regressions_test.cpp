@@ -28,15 +28,16 @@ void expectEachPasses(const std::vector<Regression>& table)
 }
 
 // Mended: each stays mended.
-const std::vector<Regression> kMended = {};
-
-// Found by the fuzz programs in readers mended on other branches; each moves to kMended once
-// its mend is in.
-const std::vector<Regression> kMendedElsewhere = {
+const std::vector<Regression> kMended = {
     // The session reader took the text of a list entry it had refused ("\x", a cut "\u"
     // escape) without looking: a damaged session.json corrupted memory at every launch.
     {"session", "eyJwaG90b0ZpbGVVUkxzIjpbIlx4Il19", "a refused text in photoFileURLs"},
     {"session", "eyJtYXJrZWRQaG90b0lEcyI6WyJhXHUxMiJdfQ==", "a cut escape in markedPhotoIDs"},
+};
+
+// Found by the fuzz programs in readers mended on other branches; each moves to kMended once
+// its mend is in.
+const std::vector<Regression> kMendedElsewhere = {
     // Settling an execution journal whose Trash line lost its path records the duplicate as
     // trashed under an empty path: the manifest it writes then never reads again, and the
     // organisation's undo record is lost with it.
@@ -53,8 +54,7 @@ TEST(FuzzRegressions, InputsThatOnceBrokeAReaderStayMended)
     expectEachPasses(kMended);
 }
 
-// Disabled until the mends of the session reader and of the organiser's journal settlement are
-// merged; the session one crashes this program.
+// Disabled until the mend of the organiser's journal settlement is merged.
 TEST(FuzzRegressions, DISABLED_InputsMendedOnOtherBranches)
 {
     expectEachPasses(kMendedElsewhere);

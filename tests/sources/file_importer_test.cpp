@@ -16,14 +16,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstring>
 #include <mutex>
 #include <thread>
-
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 // Readable failure messages for texts.
 inline void PrintTo(const QString& text, std::ostream* out)
@@ -640,26 +634,16 @@ TEST(FileImporterWithRealFiles, OnlyRegularFilesBecomePhotos)
     test::FileTree tree;
     const QString photo = tree.file(
         "real.jpg", test::cameraJpegBytes(QDateTime(QDate(2023, 7, 14), QTime(18, 30), Qt::UTC)));
-    const QString fifo = tree.path("pipe.jpg");
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    const QString socketPath = tree.path("socket.png");
-    const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(server, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray native = QFile::encodeName(socketPath);
-    ASSERT_LT(std::size_t(native.size()), sizeof address.sun_path);
-    std::memcpy(address.sun_path, native.constData(), std::size_t(native.size()));
-    ASSERT_EQ(::bind(server, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-    const QString device = tree.symlink("null.mov", "/dev/null");
+    const QString fifo = tree.fifo("pipe.jpg");
+    const QString socketPath = tree.socket("socket.png");
+    const QString device = tree.symlink("zero.mov", "/dev/zero");
     tree.file("folder/a.jpg",
               test::cameraJpegBytes(QDateTime(QDate(2023, 7, 14), QTime(18, 30), Qt::UTC)));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(tree.path("folder/pipe.jpg")).constData(), 0600), 0);
+    tree.fifo("folder/pipe.jpg");
 
     // Chosen one by one, as files dropped on the window are, and in a chosen folder.
     const auto items = FileImporter::importItems(
         {url(fifo), url(socketPath), url(device), url(photo), url(tree.path("folder"))}, {});
-    ::close(server);
     EXPECT_EQ(paths(items), (QStringList{photo, tree.path("folder/a.jpg")}));
 }
 

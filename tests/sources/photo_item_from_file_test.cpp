@@ -322,9 +322,9 @@ TEST_F(PhotoItemFromFileTest, RecordsWhichFileItReadAndReadsOnlyRegularFiles)
 
     // Neither a FIFO nor a device becomes a photo of no size.
     ASSERT_EQ(::mkfifo(QFile::encodeName(path("pipe.jpg")).constData(), 0600), 0);
-    ASSERT_TRUE(QFile::link("/dev/null", path("null.jpg")));
+    ASSERT_TRUE(QFile::link("/dev/zero", path("zero.jpg")));
     EXPECT_FALSE(load("pipe.jpg"));
-    EXPECT_FALSE(load("null.jpg"));
+    EXPECT_FALSE(load("zero.jpg"));
 }
 
 TEST(PhotoItemPositiveInt, TakesPositiveWholeNumbersThatFit)
