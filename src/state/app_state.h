@@ -404,9 +404,8 @@ public:
     // its photo was loaded from (PhotoItem::fileStamp: device, inode, size, modification and
     // change time; the listed size and modification time for a photo without one), and never
     // when it is the same file (device and inode, or canonical path) as a listed photo that
-    // stays. What was removed
-    // leaves the list and the groups and is recorded in the cleanup history; lastTrashError
-    // says what failed. Nothing is ever deleted instead of trashed.
+    // stays. What was removed leaves the list and the groups and is recorded in the cleanup
+    // history; lastTrashError says what failed. Nothing is ever deleted instead of trashed.
     //
     // Returns at once; the future gives the number of photos removed and finishes on the GUI
     // thread once the list, the groups and lastTrashError are up to date. While a move runs,
