@@ -97,7 +97,7 @@ SessionManager::SavedSessionSummary summaryOf(const SessionData& data,
     SessionManager::SavedSessionSummary summary = summaryBasics(data, environment);
     // What a restore would bring back now, not what was saved: files deleted or trashed since
     // (a crash keeps the last save) and library items gone are not counted.
-    summary.itemCount = SessionReferences::of(data).restorableCount(environment.library);
+    summary.itemCount = SessionReferences::restorableCount(data, environment.library);
     return summary;
 }
 

@@ -36,6 +36,52 @@ QStringList uniqueIdentifiers(const std::optional<QStringList>& identifiers)
     return list;
 }
 
+// The local path of a saved text, as SessionData::localFileURL would give it; a text of plain
+// characters after "file:///" is its own path and needs no QUrl.
+std::optional<QString> localPathOf(const QString& text)
+{
+    static constexpr QLatin1StringView prefix("file:///");
+    if (text.startsWith(prefix) && text.indexOf(u"//", prefix.size() - 1) < 0) {
+        bool plain = true;
+        for (qsizetype i = prefix.size(); i < text.size() && plain; ++i) {
+            const char16_t c = text[i].unicode();
+            plain = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
+                    (c >= u'0' && c <= u'9') || QStringView(u"-._~!$&'()*+,;=:@/").contains(c);
+        }
+        if (plain)
+            return text.sliced(prefix.size() - 1);
+    }
+    if (const auto url = SessionData::localFileURL(text))
+        return url->toLocalFile();
+    return std::nullopt;
+}
+
+bool isRegularFile(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Paths in saved order, each once.
+QStringList uniquePaths(const QStringList& texts)
+{
+    std::vector<std::optional<QString>> paths(std::size_t(texts.size()));
+    inParallelChunks(paths.size(), kPerThread, [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i)
+            paths[i] = localPathOf(texts[qsizetype(i)]);
+    });
+    QStringList unique;
+    unique.reserve(texts.size());
+    QSet<QString> seen;
+    seen.reserve(texts.size());
+    for (auto& path : paths)
+        if (path && !seen.contains(*path)) {
+            seen.insert(*path);
+            unique.append(std::move(*path));
+        }
+    return unique;
+}
+
 } // namespace
 
 SessionReferences SessionReferences::of(const SessionData& data)
@@ -106,29 +152,34 @@ std::optional<QUrl> SessionReferences::urlOf(const QString& text) const
 bool SessionReferences::isRestorableFile(const QUrl& url)
 {
     // One stat, links followed; a launch count of a large session makes many.
-    struct stat st {};
-    return ::stat(QFile::encodeName(url.toLocalFile()).constData(), &st) == 0 &&
-           S_ISREG(st.st_mode);
+    return isRegularFile(url.toLocalFile());
 }
 
-qsizetype SessionReferences::restorableCount(const std::shared_ptr<PhotoLibrary>& library) const
+qsizetype SessionReferences::restorableCount(const SessionData& data,
+                                             const std::shared_ptr<PhotoLibrary>& library)
 {
+    const QStringList* texts[] = {&data.photoFileURLs, &data.leftPhotoFileURLs,
+                                  &data.rightPhotoFileURLs};
+    const std::optional<QStringList>* identifiers[] = {&data.photoAssetIdentifiers,
+                                                       &data.leftPhotoAssetIdentifiers,
+                                                       &data.rightPhotoAssetIdentifiers};
     std::atomic<qsizetype> files = 0;
     qsizetype assets = 0;
     std::optional<PhotoLibraryService> service;
-    for (const List& list : m_lists) {
-        inParallelChunks(std::size_t(list.files.size()), kPerThread,
+    for (int which = main; which <= right; ++which) {
+        const QStringList paths = uniquePaths(*texts[which]);
+        inParallelChunks(std::size_t(paths.size()), kPerThread,
                          [&](std::size_t from, std::size_t to) {
                              qsizetype n = 0;
                              for (std::size_t i = from; i < to; ++i)
-                                 n += isRestorableFile(list.files[qsizetype(i)]) ? 1 : 0;
+                                 n += isRegularFile(paths[qsizetype(i)]) ? 1 : 0;
                              files += n;
                          });
-        // As the restore asks: one request per list.
-        if (!list.assets.isEmpty()) {
+        const QStringList unique = uniqueIdentifiers(*identifiers[which]);
+        if (!unique.isEmpty()) {
             if (!service)
                 service.emplace(library);
-            assets += service->fetchAssets(list.assets).size();
+            assets += service->fetchAssets(unique).size();
         }
     }
     return files + assets;

@@ -43,10 +43,14 @@ public:
     // Whether a restore can load the file at `url` now: a regular file (links followed), so a
     // folder, FIFO or device in a photo's place is never opened.
     static bool isRestorableFile(const QUrl& url);
-    // How many of them a restore would bring back now: the files that are there and the
-    // identifiers the library still has (`library` empty: the desktop's). Reads the disk and
-    // asks the library: call it off the GUI thread.
-    qsizetype restorableCount(const std::shared_ptr<PhotoLibrary>& library) const;
+
+    // How many of the saved references a restore would bring back now: the files that are there
+    // and the identifiers the library still has (`library` empty: the desktop's), each once per
+    // list as the lists hold them. Reads the disk and asks the library: call it off the GUI
+    // thread. A text is taken apart by hand where it is a plain file URL and through QUrl
+    // otherwise, and files are told apart by their path, as the lists tell their URLs apart.
+    static qsizetype restorableCount(const SessionData& data,
+                                     const std::shared_ptr<PhotoLibrary>& library);
 
 private:
     std::array<List, 3> m_lists;

@@ -606,24 +606,30 @@ TEST_F(Sessions, ThePromptCountsWhatARestoreBringsBack)
     QStringList paths;
     for (int i = 0; i < 4; ++i)
         paths.append(photoFile(QStringLiteral("p%1.jpg").arg(i)));
+    const QString spaced = photoFile(QStringLiteral("Été 2024 #1.jpg"));
     QDir().mkpath(QDir::homePath() + "/photos/folder.jpg");
     SessionData d = emptySession();
+    QString respelled = urlOf(paths[2]);
+    respelled.replace(QStringLiteral("p2.jpg"), QStringLiteral("p%32.jpg")); // the same file
     d.photoFileURLs = {urlOf(paths[0]),
                        urlOf(paths[1]),
                        urlOf(paths[2]),
+                       urlOf(spaced),
+                       respelled,
                        urlOf(QDir::homePath() + "/photos/gone.jpg"),
                        urlOf(QDir::homePath() + "/photos/folder.jpg"),
+                       "file://elsewhere" + paths[0],
                        "not a url"};
     d.leftPhotoAssetIdentifiers = QStringList{"A/L0/001", "Z/L0/001"};
     d.rightPhotoFileURLs = {urlOf(paths[3]), urlOf(paths[0])};
     writeSession(d);
-    ASSERT_EQ(SessionManager::savedSessionSummary(environment)->itemCount, 6);
+    ASSERT_EQ(SessionManager::savedSessionSummary(environment)->itemCount, 7);
 
     // A photo moved to the Trash after the last save, before a crash.
     QFile::remove(paths[1]);
     const auto summary = SessionManager::savedSessionSummary(environment);
     ASSERT_TRUE(summary);
-    EXPECT_EQ(summary->itemCount, 5);
+    EXPECT_EQ(summary->itemCount, 6);
     EXPECT_EQ(summary->savedAt, d.savedAt);
 
     AppState state;
