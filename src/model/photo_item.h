@@ -62,6 +62,11 @@ struct PhotoItem {
     // so what the user reviewed is what goes to the Trash. Not coded: an item restored from a
     // session is made again from its asset. Empty for files.
     QList<PhotoAssetResource> assetResources;
+    // Files: the file as the load that made this item read it (device, inode, size,
+    // modification and change time). The Trash moves the file only while it is still exactly
+    // this one, so a file rewritten or replaced after the review stays. Not coded: an item
+    // restored from a session is loaded again. Absent for library items.
+    std::optional<PhotoFileStamp> fileStamp;
 
     // Same length and, position by position, items alike by sameIdentityAndFlags.
     static bool listsEqual(const QList<PhotoItem>& a, const QList<PhotoItem>& b);

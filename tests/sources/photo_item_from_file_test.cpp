@@ -1,6 +1,7 @@
 #include "sources/photo_item_from_file.h"
 #include "support/fixtures.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -8,6 +9,8 @@
 #include <cmath>
 #include <ctime>
 #include <limits>
+
+#include <sys/stat.h>
 
 using namespace orvanta;
 using namespace orvanta::test;
@@ -324,6 +327,29 @@ TEST_F(PhotoItemFromFileTest, NothingWithoutAFileOrItsAttributes)
     EXPECT_FALSE(item->creationDate);
     EXPECT_EQ(item->creationDateOrigin, PhotoItem::DateOrigin::unknown);
     EXPECT_FALSE(item->modificationDate);
+}
+
+TEST_F(PhotoItemFromFileTest, RecordsWhichFileItReadAndReadsOnlyRegularFiles)
+{
+    jpeg("a.jpg");
+    const auto item = load("a.jpg");
+    ASSERT_TRUE(item);
+    ASSERT_TRUE(item->fileStamp);
+    struct stat status {};
+    ASSERT_EQ(::stat(QFile::encodeName(path("a.jpg")).constData(), &status), 0);
+    EXPECT_EQ(*item->fileStamp,
+              (PhotoFileStamp{
+                  std::uint64_t(status.st_dev), std::uint64_t(status.st_ino),
+                  std::int64_t(status.st_size),
+                  std::int64_t(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec,
+                  std::int64_t(status.st_ctim.tv_sec) * 1'000'000'000 + status.st_ctim.tv_nsec}));
+    EXPECT_EQ(item->fileSize, std::int64_t(status.st_size));
+
+    // Neither a FIFO nor a device becomes a photo of no size.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("pipe.jpg")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link("/dev/zero", path("zero.jpg")));
+    EXPECT_FALSE(load("pipe.jpg"));
+    EXPECT_FALSE(load("zero.jpg"));
 }
 
 TEST(PhotoItemPositiveInt, TakesPositiveWholeNumbersThatFit)
