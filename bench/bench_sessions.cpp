@@ -196,6 +196,11 @@ void BM_ApplyOnGuiThread(benchmark::State& state)
             copy.id = QString(item.id.data(), item.id.size());
             restored.photos.append(std::move(copy));
         }
+        // The groups come back with the files, their members copies of the restored records.
+        restored.groups.reserve(restored.photos.size() / kGroupSize);
+        for (qsizetype start = 0; start < restored.photos.size(); start += kGroupSize)
+            restored.groups.append(PhotoGroup(restored.photos.mid(start, kGroupSize), 0.91,
+                                              ComparisonMode::similarPhotos));
         restored.autoMarkRules = f.state->autoMarkRules();
         auto target = std::make_unique<AppState>();
         state.ResumeTiming();
@@ -205,7 +210,8 @@ void BM_ApplyOnGuiThread(benchmark::State& state)
             SessionManager::applyRestoredSession(*target, std::move(restored), false);
         const double ms = msSince(start);
         worstCpu = std::max(worstCpu, threadCpuMs() - cpuAtStart);
-        if (!applied || target->photos().size() != kPhotos)
+        if (!applied || target->photos().size() != kPhotos ||
+            target->groups().size() != kPhotos / kGroupSize)
             state.SkipWithError("the restore was not applied");
         worst = std::max(worst, ms);
         state.SetIterationTime(ms / 1000);
@@ -267,8 +273,8 @@ void BM_RestoreBesideImport(benchmark::State& state)
         if (!done)
             loop.exec();
         const double restoreMs = msSince(start);
-        if (target->photos().size() != kPhotos)
-            state.SkipWithError("not every photo was restored");
+        if (target->photos().size() != kPhotos || target->groups().size() != kPhotos / kGroupSize)
+            state.SkipWithError("not every photo and group was restored");
         bestImport = std::min(bestImport, importMs);
         bestRestore = std::min(bestRestore, restoreMs);
         worstGuiCpu = std::max(worstGuiCpu, guiCpuMs);
@@ -319,7 +325,9 @@ int main(int argc, char** argv)
                         orvanta::kBookmarks, g.fileBytes / 1e6, g.snapshotMs, g.snapshotWorstMs,
                         g.writeMs, g.buildMs, g.encodeMs, g.fileMs);
         if (g.summaryMs > 0)
-            std::printf("  summary: %.0f ms (target < 300 ms)\n", g.summaryMs);
+            std::printf("  summary, counting what can come back (off the GUI thread): %.0f ms "
+                        "(target < 300 ms)\n",
+                        g.summaryMs);
         if (g.applyMs > 0)
             std::printf("  restore, applying on the GUI thread: %.1f ms worst, %.1f ms of its CPU "
                         "time (target < 100 ms)\n",

@@ -199,9 +199,19 @@ std::optional<QString> JsonReader::parseString()
         return text;
     }
 
-    // Escapes: collect the bytes, decoding escaped characters to UTF-8.
-    QByteArray bytes(start, m_pos - start);
+    // Escapes: collect the bytes, decoding escaped characters to UTF-8. Every URL of a saved
+    // file has its "/" escaped, so the plain runs between escapes are copied whole.
+    QByteArray bytes;
+    bytes.reserve(qsizetype(m_pos - start) + 64);
+    bytes.append(start, m_pos - start);
     while (m_pos < m_end) {
+        const char* run = m_pos;
+        while (m_pos < m_end && *m_pos != '"' && *m_pos != '\\' &&
+               static_cast<unsigned char>(*m_pos) >= 0x20)
+            ++m_pos;
+        bytes.append(run, m_pos - run);
+        if (m_pos >= m_end)
+            break;
         const char c = *m_pos;
         if (c == '"') {
             ++m_pos;
@@ -213,11 +223,6 @@ std::optional<QString> JsonReader::parseString()
         if (static_cast<unsigned char>(c) < 0x20) {
             fail(QStringLiteral("control character in text"));
             return std::nullopt;
-        }
-        if (c != '\\') {
-            bytes.append(c);
-            ++m_pos;
-            continue;
         }
         if (++m_pos >= m_end)
             break;

@@ -341,6 +341,8 @@ public:
     // The same as addPhotos of the items and identities it was prepared from.
     qsizetype addPhotos(PreparedPhotos prepared);
     void removePhotos(const PhotoIDSet& ids);
+    // Empties the three lists; when they held anything, announces photoListCleared at the end,
+    // so that the saved session follows.
     void clearPhotoList();
 
     // ---- Marks, locks and selection ----
@@ -490,6 +492,8 @@ Q_SIGNALS:
     void photoFlagsChanged(const QList<QString>& ids);
     void photoSelectionChanged(const QList<QString>& ids);
     void photosChanged();
+    // The user cleared a photo list that held items (clearPhotoList).
+    void photoListCleared();
     void leftPhotosChanged();
     void rightPhotosChanged();
     void groupsChanged();

@@ -461,6 +461,7 @@ void AppState::removePhotos(const PhotoIDSet& ids)
 
 void AppState::clearPhotoList()
 {
+    const bool held = !m_photos.isEmpty() || !m_leftPhotos.isEmpty() || !m_rightPhotos.isEmpty();
     // A run over the old list must not bring its groups back.
     cancelComparisonTasks();
     // Its pairs name photos that are gone; a regroup must not bring them back.
@@ -503,6 +504,8 @@ void AppState::clearPhotoList()
 
     setSourceMismatchMessage(std::nullopt);
     setRequiresFileSourceAccess(false);
+    if (held)
+        Q_EMIT photoListCleared();
 }
 
 void AppState::thumbnailsNoLongerNeeded(const PhotoIDSet& ids)

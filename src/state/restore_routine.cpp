@@ -12,6 +12,7 @@ RestoreRoutine::RestoreRoutine(AppState& state, QObject* parent)
     : QObject(parent)
     , m_state(state)
 {
+    connect(&m_state, &AppState::photoListCleared, this, &RestoreRoutine::photoListCleared);
 }
 
 RestoreRoutine::~RestoreRoutine()
@@ -104,6 +105,20 @@ void RestoreRoutine::finish(const std::shared_ptr<Run>& run)
     if (run->done)
         run->done(true);
     Q_EMIT restoreFinished();
+}
+
+void RestoreRoutine::prepareLaunchOffer(std::function<void(SessionManager::LaunchOffer)> done)
+{
+    SessionManager::prepareLaunchOffer(m_state, std::move(done), m_environment);
+}
+
+void RestoreRoutine::photoListCleared()
+{
+    // A restore still loading would bring the cleared photos back.
+    cancel();
+    // The saved session follows the list: a cleared list leaves nothing to restore, at the next
+    // launch or from the menu, even should the app end without another save.
+    SessionManager::deleteSavedSession(m_environment);
 }
 
 void RestoreRoutine::cancel()

@@ -14,7 +14,8 @@ class AppState;
 
 // Restores the saved session on the user's request (the launch prompt, the welcome sheet): wins
 // back folder access, shows its progress in the busy overlay's fields, restores, refreshes the
-// storage figures and leaves the busy state. Lives on the GUI thread.
+// storage figures and leaves the busy state. Keeps the saved session in step with a list the
+// user clears: the cleared photos are never offered or restored again. Lives on the GUI thread.
 class RestoreRoutine : public QObject {
     Q_OBJECT
 public:
@@ -32,6 +33,9 @@ public:
     // Stops a running restore: nothing more is loaded and nothing is applied; the busy state is
     // left at once.
     void cancel();
+    // What the launch prompt offers, handed to `done` on the GUI thread (see
+    // SessionManager::prepareLaunchOffer).
+    void prepareLaunchOffer(std::function<void(SessionManager::LaunchOffer)> done);
     bool isRunning() const { return m_run != nullptr; }
 
     void setSessionEnvironment(SessionEnvironment environment)
@@ -49,6 +53,7 @@ private:
         bool forced = false;
     };
     void start(std::function<void(bool)> done, bool force, const QString& phase);
+    void photoListCleared();
     void finish(const std::shared_ptr<Run>& run);
 
     AppState& m_state;

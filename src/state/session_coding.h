@@ -41,7 +41,8 @@ inline const QString resultViewMode = u"resultViewMode"_s;
 inline const QString rightPhotoAssetIdentifiers = u"rightPhotoAssetIdentifiers"_s;
 inline const QString rightPhotoFileURLs = u"rightPhotoFileURLs"_s;
 inline const QString savedAt = u"savedAt"_s;
-// SessionGroup
+// SessionGroup (besides id, photoFileURLs, markedPhotoIDs and lockedPhotoIDs)
+inline const QString bestPhotoID = u"bestPhotoID"_s;
 inline const QString comparisonMode = u"comparisonMode"_s;
 inline const QString id = u"id"_s;
 inline const QString photoIDs = u"photoIDs"_s;

@@ -116,8 +116,20 @@ SessionData SessionData::build(const SessionSnapshot& snapshot)
             continue;
         SessionGroup saved{group.id, {}, group.similarityScore, group.comparisonMode};
         saved.photoIDs.reserve(group.photos.size());
-        for (const PhotoItem& item : group.photos)
+        QStringList urls, marked, locked;
+        urls.reserve(group.photos.size());
+        for (const PhotoItem& item : group.photos) {
             saved.photoIDs.append(item.id);
+            urls.append(item.fileURL ? urlText(*item.fileURL) : QString());
+            if (item.isMarked)
+                marked.append(item.id);
+            if (item.isLocked)
+                locked.append(item.id);
+        }
+        saved.photoFileURLs = std::move(urls);
+        saved.bestPhotoID = group.bestPhotoID;
+        saved.markedPhotoIDs = std::move(marked);
+        saved.lockedPhotoIDs = std::move(locked);
         d.groups.append(std::move(saved));
     }
 
@@ -149,12 +161,21 @@ bool SessionData::hasFileReferences() const
 
 QJsonObject toJson(const SessionGroup& group)
 {
-    return QJsonObject{
+    QJsonObject o{
         {key::comparisonMode, json::enumValue(group.comparisonMode)},
         {key::id, group.id},
         {key::photoIDs, stringArray(group.photoIDs)},
         {key::similarityScore, group.similarityScore},
     };
+    if (group.photoFileURLs)
+        o.insert(key::photoFileURLs, stringArray(*group.photoFileURLs));
+    if (group.bestPhotoID)
+        o.insert(key::bestPhotoID, *group.bestPhotoID);
+    if (group.markedPhotoIDs)
+        o.insert(key::markedPhotoIDs, stringArray(*group.markedPhotoIDs));
+    if (group.lockedPhotoIDs)
+        o.insert(key::lockedPhotoIDs, stringArray(*group.lockedPhotoIDs));
+    return o;
 }
 
 template <>
@@ -166,6 +187,10 @@ Decoded<SessionGroup> fromJson<SessionGroup>(const QJsonObject& object)
     g.photoIDs = in.required(key::photoIDs, readStrings);
     g.similarityScore = in.required(key::similarityScore, json::readDouble);
     g.comparisonMode = in.required(key::comparisonMode, json::readEnum<ComparisonMode>);
+    g.photoFileURLs = in.optional(key::photoFileURLs, readStrings);
+    g.bestPhotoID = in.optional(key::bestPhotoID, json::readString);
+    g.markedPhotoIDs = in.optional(key::markedPhotoIDs, readStrings);
+    g.lockedPhotoIDs = in.optional(key::lockedPhotoIDs, readStrings);
     if (!in.ok())
         return std::unexpected(in.error());
     return g;

@@ -30,6 +30,17 @@ struct SessionGroup {
     QStringList photoIDs;
     double similarityScore = 0;
     ComparisonMode comparisonMode = ComparisonMode::similarPhotos;
+    // The file URL text of each photo, in the order of photoIDs, empty for a photo without a
+    // file URL: file items come back with fresh ids, so a restore finds them by these. Absent
+    // in files of earlier versions, whose groups of files cannot come back.
+    std::optional<QStringList> photoFileURLs;
+    // The id of the group's best photo (one of photoIDs); absent when none was chosen.
+    std::optional<QString> bestPhotoID;
+    // The ids of the photos marked and locked in the group itself (a review in groups and the
+    // auto-mark rules mark the groups, not the list). Absent in files of earlier versions, whose
+    // groups take the marks of the list.
+    std::optional<QStringList> markedPhotoIDs;
+    std::optional<QStringList> lockedPhotoIDs;
 
     friend bool operator==(const SessionGroup&, const SessionGroup&) = default;
 };

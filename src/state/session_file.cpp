@@ -19,7 +19,7 @@ std::expected<QByteArray, QString> encodeSession(const SessionData& d)
     qsizetype estimate =
         4096 + d.referenceCount() * 90 + (d.markedPhotoIDs.size() + d.lockedPhotoIDs.size()) * 140;
     for (const SessionGroup& g : d.groups)
-        estimate += 200 + g.photoIDs.size() * 50;
+        estimate += 250 + g.photoIDs.size() * 140;
 
     QByteArray out;
     out.reserve(estimate);
@@ -46,10 +46,26 @@ std::expected<QByteArray, QString> encodeSession(const SessionData& d)
     w.beginArray();
     for (const SessionGroup& g : d.groups) {
         w.beginObject();
+        if (g.bestPhotoID) {
+            w.key(key::bestPhotoID);
+            w.string(*g.bestPhotoID);
+        }
         w.key(key::comparisonMode);
         w.string(toRaw(g.comparisonMode));
         w.key(key::id);
         w.string(g.id);
+        if (g.lockedPhotoIDs) {
+            w.key(key::lockedPhotoIDs);
+            w.strings(*g.lockedPhotoIDs);
+        }
+        if (g.markedPhotoIDs) {
+            w.key(key::markedPhotoIDs);
+            w.strings(*g.markedPhotoIDs);
+        }
+        if (g.photoFileURLs) {
+            w.key(key::photoFileURLs);
+            w.strings(*g.photoFileURLs);
+        }
         w.key(key::photoIDs);
         w.strings(g.photoIDs);
         w.key(key::similarityScore);
@@ -119,6 +135,11 @@ private:
         }
         return true;
     }
+    // The first failure; a generic one should a path have stopped without naming its own.
+    DecodeError error() const
+    {
+        return m_error.value_or(json::invalidValue(QString(), u"unreadable"_s));
+    }
     void failWith(DecodeError error)
     {
         if (!m_error)
@@ -158,7 +179,15 @@ private:
                     failWith(json::wrongKind(u"%1[%2]"_s.arg(path).arg(i), u"a text"_s));
                 return std::nullopt;
             }
-            list.append(*m_in.readString());
+            // A text the reader refuses (a bad escape, invalid UTF-8, no closing quote) fails
+            // the whole file; its error says where.
+            auto text = m_in.readString();
+            if (!text) {
+                if (syntaxOK())
+                    failWith(json::invalidValue(u"%1[%2]"_s.arg(path).arg(i), u"unreadable"_s));
+                return std::nullopt;
+            }
+            list.append(std::move(*text));
         }
         if (!syntaxOK())
             return std::nullopt;
@@ -237,6 +266,24 @@ std::optional<QList<SessionGroup>> SessionDecoder::groups()
                     return std::nullopt;
                 g.similarityScore = m_in.readNumber().value_or(0);
                 seen[2] = true;
+            } else if (*name == key::photoFileURLs) {
+                if (!optionalStrings(path + u'.' + key::photoFileURLs, g.photoFileURLs))
+                    return std::nullopt;
+            } else if (*name == key::markedPhotoIDs) {
+                if (!optionalStrings(path + u'.' + key::markedPhotoIDs, g.markedPhotoIDs))
+                    return std::nullopt;
+            } else if (*name == key::lockedPhotoIDs) {
+                if (!optionalStrings(path + u'.' + key::lockedPhotoIDs, g.lockedPhotoIDs))
+                    return std::nullopt;
+            } else if (*name == key::bestPhotoID) {
+                if (m_in.peek() == JsonReader::Kind::null) {
+                    m_in.readNull();
+                    g.bestPhotoID.reset();
+                } else {
+                    g.bestPhotoID = string(path + u'.' + key::bestPhotoID);
+                    if (!g.bestPhotoID)
+                        return std::nullopt;
+                }
             } else if (*name == key::comparisonMode) {
                 auto mode =
                     viaValue(path + u'.' + key::comparisonMode, json::readEnum<ComparisonMode>);
@@ -304,7 +351,7 @@ Decoded<SessionData> SessionDecoder::decode()
     std::array<bool, requiredCount> seen{};
 
     if (!expectKind(JsonReader::Kind::object, QString(), u"a keyed container"_s))
-        return std::unexpected(*m_error);
+        return std::unexpected(error());
     m_in.beginObject();
     while (auto name = m_in.nextKey()) {
         const QString& k = *name;
@@ -409,11 +456,11 @@ Decoded<SessionData> SessionDecoder::decode()
             m_in.skipValue(); // a key this version does not know
         }
         if (!ok || !syntaxOK())
-            return std::unexpected(*m_error);
+            return std::unexpected(error());
     }
     m_in.finish();
     if (!syntaxOK())
-        return std::unexpected(*m_error);
+        return std::unexpected(error());
     for (int i = 0; i < requiredCount; ++i)
         if (!seen[i])
             return std::unexpected(

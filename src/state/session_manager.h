@@ -13,6 +13,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <expected>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -48,6 +49,23 @@ public:
         bool needsFileSourceAccess = false;
     };
 
+    // What the launch prompt offers.
+    struct LaunchOffer {
+        // False when there is nothing to ask about: no file, a damaged one (set aside and
+        // reported), or one from which nothing can come back and no folder access could help.
+        bool offer = false;
+        // itemCount is what a restore would bring back now; 0 when the file could not be read.
+        SavedSessionSummary summary;
+    };
+
+    // Why the saved file could not be used.
+    struct ReadFailure {
+        enum class Kind { missing, unreadable, damaged };
+        Kind kind = Kind::missing;
+        QString reason;       // the error's description, for the console
+        QString setAsidePath; // damaged and set aside: where the file is now
+    };
+
     // What a restore loaded, ready to be applied.
     struct RestoredSession {
         QList<PhotoItem> photos; // marks and locks already applied
@@ -77,8 +95,26 @@ public:
                                    const SessionEnvironment& environment = {});
 
     // Reads and decodes the file on the calling thread; nothing when it is missing or unusable.
+    // itemCount is what a restore would bring back now: it reads the disk and asks the photo
+    // library, so call it off the GUI thread.
     static std::optional<SavedSessionSummary>
     savedSessionSummary(const SessionEnvironment& environment = {});
+
+    // For the launch prompt: looks at the saved file off the GUI thread and hands the offer to
+    // `done` on the GUI thread, unless `state` is gone by then. A damaged file is set aside and
+    // reported once, in `state`'s sessionRestoreError.
+    static void prepareLaunchOffer(AppState& state, std::function<void(LaunchOffer)> done,
+                                   const SessionEnvironment& environment = {});
+
+    // Reads and decodes the saved file on the calling thread. A file that can never be read (it
+    // does not decode, or is too large) is damaged; with `setAside` it is renamed beside the
+    // session file, kept for the user, so that it is reported once rather than at every launch.
+    static std::expected<SessionData, ReadFailure> readSavedSession(bool setAside);
+    // The user's text for a damaged file; `setAsidePath` is empty when it could not be moved.
+    static QString damagedSessionText(const QString& setAsidePath);
+    // The user's text for a file that is there but cannot be read now (no permission, an I/O
+    // error); it stays where it is.
+    static QString unreadableSessionText(const QString& reason);
 
     // True at once when no folder access is needed; otherwise asks for the original folders and
     // registers what was chosen. `done` gets false when the user cancelled.

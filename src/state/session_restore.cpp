@@ -2,23 +2,25 @@
 // and applying to AppState on the GUI thread.
 #include "state/session_manager.h"
 
-#include "common/atomic_file.h"
 #include "common/sliding_window.h"
+#include "common/uuid_text.h"
 #include "sources/folder_listings.h"
 #include "sources/photo_item_from_asset.h"
 #include "sources/photo_item_from_file.h"
 #include "sources/photo_library_service.h"
 #include "sources/security_scoped_access_manager.h"
 #include "state/app_state.h"
-#include "state/session_file.h"
+#include "state/session_references.h"
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QFileInfo>
 #include <QPointer>
 #include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -68,16 +70,16 @@ public:
 
     // True when the last step, applying, was handed to the GUI thread; it then calls `done`
     // itself. Otherwise the caller does.
-    bool run(const QString& path, bool force, const std::function<void()>& done);
+    bool run(bool force, const std::function<void()>& done);
 
 private:
     void publishLoaded()
     {
         onState(m_target, [n = int(m_processed)](AppState& s) { s.setScanLoadedCount(n); });
     }
-    bool loadFiles(const QStringList& urls, QList<PhotoItem>& into);
-    void loadAssets(const std::optional<QStringList>& identifiers, QList<PhotoItem>& into);
-    std::optional<PhotoItem> loadFile(const QString& text) const;
+    bool loadFiles(const QList<QUrl>& urls, QList<PhotoItem>& into);
+    void loadAssets(const QStringList& identifiers, QList<PhotoItem>& into);
+    std::optional<PhotoItem> loadFile(const QUrl& url) const;
 
     QPointer<AppState> m_target;
     std::stop_token m_stop;
@@ -86,22 +88,14 @@ private:
     qsizetype m_processed = 0;
 };
 
-std::optional<PhotoItem> RestoreRun::loadFile(const QString& text) const
+std::optional<PhotoItem> RestoreRun::loadFile(const QUrl& url) const
 {
-    if (m_stop.stop_requested())
+    if (m_stop.stop_requested() || !SessionReferences::isRestorableFile(url))
         return std::nullopt;
-    // Only an absolute local file: URL is followed; anything else counts as a missing file.
-    const auto url = SessionData::localFileURL(text);
-    if (!url)
-        return std::nullopt;
-    // Only regular files (links followed): a folder, FIFO or device in a photo's place is
-    // skipped rather than opened.
-    if (!QFileInfo(url->toLocalFile()).isFile())
-        return std::nullopt;
-    return m_environment.load(*url);
+    return m_environment.load(url);
 }
 
-bool RestoreRun::loadFiles(const QStringList& urls, QList<PhotoItem>& into)
+bool RestoreRun::loadFiles(const QList<QUrl>& urls, QList<PhotoItem>& into)
 {
     // The reads overlap in a bounded window started in reference order, a few references to a
     // task (a task each cost more in handing over than a small file takes to read); results are
@@ -137,50 +131,20 @@ bool RestoreRun::loadFiles(const QStringList& urls, QList<PhotoItem>& into)
     return complete && !m_stop.stop_requested();
 }
 
-void RestoreRun::loadAssets(const std::optional<QStringList>& identifiers, QList<PhotoItem>& into)
+void RestoreRun::loadAssets(const QStringList& identifiers, QList<PhotoItem>& into)
 {
-    if (!identifiers || identifiers->isEmpty())
+    if (identifiers.isEmpty())
         return;
     onState(m_target,
             [](AppState& s) { s.setScanPhase(QStringLiteral("Restoring Photos Library items…")); });
     // One request for the whole list; identifiers the library no longer has are dropped.
     PhotoLibraryService service(m_environment.library);
-    const QList<PhotoAsset> assets = service.fetchAssets(*identifiers);
+    const QList<PhotoAsset> assets = service.fetchAssets(identifiers);
     into.reserve(into.size() + assets.size());
     for (const PhotoAsset& asset : assets)
         into.append(photoItemFromAsset(asset));
-    m_processed += identifiers->size();
+    m_processed += identifiers.size();
     publishLoaded();
-}
-
-// The groups whose saved ids still name at least two restored items; file items came back with
-// fresh ids, so only groups of library items can resolve.
-QList<PhotoGroup> regroup(const QList<SessionGroup>& saved, const Loaded& loaded)
-{
-    QList<PhotoGroup> groups;
-    if (saved.isEmpty())
-        return groups;
-    QHash<QString, const PhotoItem*> byID;
-    byID.reserve(loaded.photos.size() + loaded.leftPhotos.size() + loaded.rightPhotos.size());
-    for (const QList<PhotoItem>* list : {&loaded.photos, &loaded.leftPhotos, &loaded.rightPhotos})
-        for (const PhotoItem& item : *list)
-            if (!byID.contains(item.id)) // the first of two with one id stays
-                byID.insert(item.id, &item);
-    for (const SessionGroup& group : saved) {
-        QList<PhotoItem> members;
-        for (const QString& id : group.photoIDs)
-            if (const auto found = byID.constFind(id); found != byID.cend())
-                members.append(**found);
-        if (members.size() < 2)
-            continue;
-        PhotoGroup restored;
-        restored.id = group.id;
-        restored.photos = std::move(members);
-        restored.similarityScore = group.similarityScore;
-        restored.comparisonMode = group.comparisonMode;
-        groups.append(std::move(restored));
-    }
-    return groups;
 }
 
 QSet<QString> setOf(const std::optional<QStringList>& list)
@@ -188,36 +152,115 @@ QSet<QString> setOf(const std::optional<QStringList>& list)
     return list ? QSet<QString>(list->cbegin(), list->cend()) : QSet<QString>();
 }
 
-// Saved URL texts in the form restored items are matched by.
-QSet<QString> urlKeysOf(const std::optional<QStringList>& list)
+// The saved groups that still name at least two restored items. A photo is found by its saved
+// id (library items keep theirs) or else by its saved file URL (file items came back with fresh
+// ids). The members are the restored records with their marks and locks, the best photo is the
+// restored record of the saved one, and what only a damaged file could hold is undone: a photo
+// stands once in a group, and a group id already taken gets a fresh one.
+QList<PhotoGroup> regroup(const QList<SessionGroup>& saved, const Loaded& loaded,
+                          const SessionReferences& references)
 {
-    QSet<QString> keys;
-    if (!list)
-        return keys;
-    keys.reserve(list->size());
-    for (const QString& text : *list)
-        if (const auto url = SessionData::localFileURL(text))
-            keys.insert(SessionData::urlText(*url));
-    return keys;
+    QList<PhotoGroup> groups;
+    if (saved.isEmpty())
+        return groups;
+    QHash<QString, const PhotoItem*> byID;
+    QHash<QUrl, const PhotoItem*> byURL;
+    const qsizetype all =
+        loaded.photos.size() + loaded.leftPhotos.size() + loaded.rightPhotos.size();
+    byID.reserve(all);
+    byURL.reserve(all);
+    // The first of two with one id or URL stays.
+    for (const QList<PhotoItem>* list : {&loaded.photos, &loaded.leftPhotos, &loaded.rightPhotos})
+        for (const PhotoItem& item : *list) {
+            if (!byID.contains(item.id))
+                byID.insert(item.id, &item);
+            if (item.fileURL && !byURL.contains(*item.fileURL))
+                byURL.insert(*item.fileURL, &item);
+        }
+    QSet<QString> groupIDs;
+    for (const SessionGroup& group : saved) {
+        const QSet<QString> marked = setOf(group.markedPhotoIDs);
+        const QSet<QString> locked = setOf(group.lockedPhotoIDs);
+        QList<PhotoItem> members;
+        QSet<QString> memberIDs;
+        std::optional<QString> best;
+        for (qsizetype i = 0; i < group.photoIDs.size(); ++i) {
+            const QString& id = group.photoIDs[i];
+            const PhotoItem* item = byID.value(id);
+            if (!item && group.photoFileURLs && i < group.photoFileURLs->size())
+                if (const auto url = references.urlOf(group.photoFileURLs->at(i)))
+                    item = byURL.value(*url);
+            if (!item || memberIDs.contains(item->id))
+                continue;
+            memberIDs.insert(item->id);
+            PhotoItem member = *item;
+            // The group's own marks where the file has them; else the list's, already on the
+            // item. A lock wins over a mark.
+            if (group.markedPhotoIDs || group.lockedPhotoIDs) {
+                member.isLocked = locked.contains(id);
+                member.isMarked = !member.isLocked && marked.contains(id);
+            }
+            members.append(std::move(member));
+            if (group.bestPhotoID == id)
+                best = item->id;
+        }
+        if (members.size() < 2)
+            continue;
+        PhotoGroup restored;
+        restored.id = group.id.isEmpty() || groupIDs.contains(group.id) ? newUuidText() : group.id;
+        groupIDs.insert(restored.id);
+        restored.photos = std::move(members);
+        restored.similarityScore = group.similarityScore;
+        restored.comparisonMode = group.comparisonMode;
+        restored.bestPhotoID = best;
+        groups.append(std::move(restored));
+    }
+    return groups;
+}
+
+// Settings outside what their controls can hold come only from a damaged file; they are brought
+// to the nearest value those controls can show.
+ComparisonSettings withinRange(ComparisonSettings settings)
+{
+    auto clamp = [](double value, double low, double high, double fallback) {
+        return std::isnan(value) ? fallback : std::clamp(value, low, high);
+    };
+    settings.matchingLevel =
+        clamp(settings.matchingLevel, 0, 100, ComparisonSettings().matchingLevel);
+    settings.blurRadius = clamp(settings.blurRadius, 0, 10, 0);
+    return settings;
+}
+
+// Saved URL texts as the URLs restored items carry.
+QSet<QUrl> urlsOf(const std::optional<QStringList>& texts, const SessionReferences& references)
+{
+    QSet<QUrl> urls;
+    if (!texts)
+        return urls;
+    urls.reserve(texts->size());
+    for (const QString& text : *texts)
+        if (const auto url = references.urlOf(text))
+            urls.insert(*url);
+    return urls;
 }
 
 // Marks and locks of the main list, matched by id, URL or library identifier; a lock wins.
-void applyMarks(QList<PhotoItem>& photos, const SessionData& data)
+void applyMarks(QList<PhotoItem>& photos, const SessionData& data,
+                const SessionReferences& references)
 {
     const QSet<QString> markedIDs(data.markedPhotoIDs.cbegin(), data.markedPhotoIDs.cend());
     const QSet<QString> lockedIDs(data.lockedPhotoIDs.cbegin(), data.lockedPhotoIDs.cend());
-    const QSet<QString> markedURLs = urlKeysOf(data.markedFileURLs);
-    const QSet<QString> lockedURLs = urlKeysOf(data.lockedFileURLs);
+    const QSet<QUrl> markedURLs = urlsOf(data.markedFileURLs, references);
+    const QSet<QUrl> lockedURLs = urlsOf(data.lockedFileURLs, references);
     const QSet<QString> markedAssets = setOf(data.markedAssetIdentifiers);
     const QSet<QString> lockedAssets = setOf(data.lockedAssetIdentifiers);
     if (markedIDs.isEmpty() && lockedIDs.isEmpty() && markedURLs.isEmpty() &&
         lockedURLs.isEmpty() && markedAssets.isEmpty() && lockedAssets.isEmpty())
         return;
     for (PhotoItem& item : photos) {
-        const QString url = item.fileURL ? SessionData::urlText(*item.fileURL) : QString();
-        auto matches = [&](const QSet<QString>& ids, const QSet<QString>& urls,
+        auto matches = [&](const QSet<QString>& ids, const QSet<QUrl>& urls,
                            const QSet<QString>& assets) {
-            return ids.contains(item.id) || (item.fileURL && urls.contains(url)) ||
+            return ids.contains(item.id) || (item.fileURL && urls.contains(*item.fileURL)) ||
                    (item.assetIdentifier && assets.contains(*item.assetIdentifier));
         };
         if (matches(lockedIDs, lockedURLs, lockedAssets)) {
@@ -229,25 +272,24 @@ void applyMarks(QList<PhotoItem>& photos, const SessionData& data)
     }
 }
 
-bool RestoreRun::run(const QString& path, bool force, const std::function<void()>& done)
+bool RestoreRun::run(bool force, const std::function<void()>& done)
 {
-    // 1. Reading.
-    auto bytes = readRegularFile(path, SessionManager::maximumFileSize);
-    if (!bytes) {
-        if (bytes.error().kind != FileReadError::Kind::notFound)
-            qInfo().noquote() << QStringLiteral("Failed to restore session: ") +
-                                     bytes.error().message;
+    // 1. Reading. A damaged file is set aside and said once; a missing one is no failure.
+    auto read = SessionManager::readSavedSession(/*setAside=*/true);
+    if (!read) {
+        const SessionManager::ReadFailure& failure = read.error();
+        if (failure.kind == SessionManager::ReadFailure::Kind::missing)
+            return false;
+        qInfo().noquote() << QStringLiteral("Failed to restore session: ") + failure.reason;
+        // The user asked for the restore: a failure is said, never left as if nothing happened.
+        const QString text = failure.kind == SessionManager::ReadFailure::Kind::damaged
+                                 ? SessionManager::damagedSessionText(failure.setAsidePath)
+                                 : SessionManager::unreadableSessionText(failure.reason);
+        onState(m_target, [text](AppState& s) { s.setSessionRestoreError(text); });
         return false;
     }
-    auto decoded = decodeSession(*bytes);
-    bytes = QByteArray();
-    if (!decoded) {
-        const DecodeError& error = decoded.error();
-        qInfo().noquote() << QStringLiteral("Failed to restore session: ") +
-                                 (error.path.isEmpty() ? error.detail : error.userMessage());
-        return false;
-    }
-    const SessionData data = std::move(*decoded);
+    const SessionData data = std::move(*read);
+    const SessionReferences references = SessionReferences::of(data);
 
     // 2. Folder access: the saved folders are registered and accessed whatever comes next.
     const QList<QByteArray> bookmarks = data.fileSourceBookmarks.value_or(QList<QByteArray>());
@@ -255,8 +297,8 @@ bool RestoreRun::run(const QString& path, bool force, const std::function<void()
     const bool noFolderAccess = !accessStarted && m_access.allBookmarks().isEmpty();
 
     // 3, 4. Totals and the first progress.
-    const qsizetype total = data.referenceCount();
-    onState(m_target, [total = int(total)](AppState& s) {
+    const qsizetype total = references.count();
+    onState(m_target, [total = int(std::min<qsizetype>(total, INT_MAX))](AppState& s) {
         s.setScanDiscoveredCount(total);
         s.setScanLoadedCount(0);
         s.setScanPhase(QStringLiteral("Restoring saved files…"));
@@ -264,30 +306,28 @@ bool RestoreRun::run(const QString& path, bool force, const std::function<void()
 
     // 5. Loading, list after list.
     Loaded loaded;
-    if (!loadFiles(data.photoFileURLs, loaded.photos))
-        return false;
-    loadAssets(data.photoAssetIdentifiers, loaded.photos);
-    if (m_stop.stop_requested() || !loadFiles(data.leftPhotoFileURLs, loaded.leftPhotos))
-        return false;
-    loadAssets(data.leftPhotoAssetIdentifiers, loaded.leftPhotos);
-    if (m_stop.stop_requested() || !loadFiles(data.rightPhotoFileURLs, loaded.rightPhotos))
-        return false;
-    loadAssets(data.rightPhotoAssetIdentifiers, loaded.rightPhotos);
+    QList<PhotoItem>* into[] = {&loaded.photos, &loaded.leftPhotos, &loaded.rightPhotos};
+    for (int which = SessionReferences::main; which <= SessionReferences::right; ++which) {
+        const SessionReferences::List& list = references.list(SessionReferences::Which(which));
+        if (m_stop.stop_requested() || !loadFiles(list.files, *into[which]))
+            return false;
+        loadAssets(list.assets, *into[which]);
+    }
     if (m_stop.stop_requested())
         return false;
     publishLoaded();
 
-    // 6. Nothing restored.
-    if (total > 0 && loaded.photos.isEmpty() && loaded.leftPhotos.isEmpty() &&
+    // 6. Nothing restored, although the file names something.
+    if (data.referenceCount() > 0 && loaded.photos.isEmpty() && loaded.leftPhotos.isEmpty() &&
         loaded.rightPhotos.isEmpty()) {
         onState(m_target, [text = SessionManager::nothingRestoredText(data.hasFileReferences())](
                               AppState& s) { s.setSessionRestoreError(text); });
         return false;
     }
 
-    // 7. Regrouping from the records before their marks, then the marks of the main list.
-    QList<PhotoGroup> groups = regroup(data.groups, loaded);
-    applyMarks(loaded.photos, data);
+    // 7. The marks of the main list, then the groups, whose copies carry them as the list does.
+    applyMarks(loaded.photos, data, references);
+    QList<PhotoGroup> groups = regroup(data.groups, loaded, references);
 
     // 8. Applying, on the GUI thread, only if nothing made the restore unwelcome meanwhile.
     SessionManager::RestoredSession restored;
@@ -297,7 +337,7 @@ bool RestoreRun::run(const QString& path, bool force, const std::function<void()
     restored.leftPhotos = std::move(loaded.leftPhotos);
     restored.rightPhotos = std::move(loaded.rightPhotos);
     restored.groups = std::move(groups);
-    restored.comparisonSettings = data.comparisonSettings;
+    restored.comparisonSettings = withinRange(data.comparisonSettings);
     restored.filterSettings = data.filterSettings;
     restored.operatingMode = data.operatingMode;
     restored.resultViewMode = data.resultViewMode;
@@ -341,12 +381,11 @@ void SessionManager::restoreSession(AppState& state, bool force, std::stop_token
                                     const SessionEnvironment& environment)
 {
     QPointer<AppState> target(&state);
-    const QString path = sessionFilePath();
     (void)QtConcurrent::run(
-        [target, force, stop = std::move(stop), done = std::move(done), environment, path] {
+        [target, force, stop = std::move(stop), done = std::move(done), environment] {
             RestoreRun run(target, stop, environment);
             // `done` follows every change the run posted.
-            if (!run.run(path, force, done) && done)
+            if (!run.run(force, done) && done)
                 onState(target, [done](AppState&) { done(); });
         });
 }

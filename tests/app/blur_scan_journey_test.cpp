@@ -1,6 +1,6 @@
 // Blurry Photos › Start Scan over a camera folder whose photos lie in all eight orientations:
 // the scan finishes, every still photo gets a score, and the grid lists the blurred photo and
-// none of the sharp turned ones.
+// none of the sharp turned ones; marking them all marks it and leaves the dark sharp photo.
 
 #include "state/app_state.h"
 #include "support/journey.h"
@@ -63,6 +63,16 @@ TEST(BlurScanJourney, StartScanOverPhotosInAllOrientationsFinishesAndListsTheBlu
                   journey.state().blurScores().value(blurred) + 30)
             << oriented.toStdString();
     }
+
+    // "Mark All Blurry" marks what the grid lists; the dark but sharp photo is no blurry one.
+    const auto isMarked = [&](const QString& path) {
+        const PhotoItem* item = journey.state().photoWithID(journey.photoID(path));
+        return item && item->isMarked;
+    };
+    ASSERT_TRUE(journey.click("Mark All Blurry"));
+    EXPECT_TRUE(journey.waitFor([&] { return isMarked(photos.blurred); }));
+    EXPECT_EQ(journey.state().markedCount(), listed.size());
+    EXPECT_FALSE(isMarked(photos.dark));
 }
 
 } // namespace

@@ -158,5 +158,92 @@ TEST(OrganiseJourney, ByMoveWithASharedSidecarThenTidyThenUndoLeavesTheFolderAsI
     EXPECT_EQ(after, before) << "before: " << listed(before) << "\nafter: " << listed(after);
 }
 
+// Every file below `root` by its relative path, with its bytes.
+QMap<QString, QByteArray> filesOf(const QString& root)
+{
+    QMap<QString, QByteArray> files;
+    const QMap<QString, Entry> tree = treeOf(root);
+    for (auto it = tree.cbegin(); it != tree.cend(); ++it)
+        if (!it.key().endsWith(u'/'))
+            files.insert(it.key(), it->bytes);
+    return files;
+}
+
+// A collection organised from the menu into a dated tree in another folder, by move, and undone
+// from the history: every photo is back as it was, but the duplicate copies the organisation put
+// in the Trash (an undo leaves them there, with their old path, and their twin is back).
+TEST(OrganiseJourney, FromTheMenuIntoAnotherFolderByMoveThenUndo)
+{
+    QTemporaryDir folder;
+    const test::PhotoCollection collection =
+        test::writePhotoCollection(folder.path() + "/Unsorted");
+    const QString destination = folder.path() + "/Sorted";
+    QDir().mkpath(destination);
+    const auto before = filesOf(collection.root);
+    Journey journey;
+
+    ASSERT_TRUE(journey.menu("Organize", "Organize Folder..."));
+    ASSERT_TRUE(journey.waitForScreen(Screen::organize));
+    journey.dialogs().folderAnswers.enqueue({collection.root});
+    ASSERT_TRUE(journey.click("Choose Folder..."));
+    journey.dialogs().folderAnswers.enqueue({destination});
+    ASSERT_TRUE(journey.click("Browse..."));
+    ASSERT_TRUE(journey.click("Next"));
+
+    ASSERT_TRUE(journey.waitForShown("Scan Complete"));
+    ASSERT_TRUE(journey.click("Choose Organization System"));
+    ASSERT_TRUE(journey.waitForShown("Choose Organization System"));
+    ASSERT_TRUE(journey.click("Next"));
+    ASSERT_TRUE(journey.choose("Copy (Safe)", "Move (Fast)"));
+    ASSERT_TRUE(journey.click("Generate Preview"));
+    ASSERT_TRUE(journey.waitForShown("Execute"));
+    ASSERT_TRUE(journey.click("Execute"));
+    ASSERT_TRUE(journey.answer("Execute"));
+    ASSERT_TRUE(journey.waitForShown("Organize Another Folder"));
+    ASSERT_TRUE(journey.waitForQuestion());
+    EXPECT_TRUE(journey.questionText().startsWith("Verification Complete"))
+        << journey.questionText().toStdString();
+    ASSERT_TRUE(journey.answer("OK"));
+    // The emptied source folders are kept.
+    ASSERT_TRUE(journey.waitForQuestion());
+    EXPECT_TRUE(journey.questionText().contains("Delete Empty Folders?"))
+        << journey.questionText().toStdString();
+    ASSERT_TRUE(journey.answer("Cancel"));
+
+    // Every photo moved out of the folder into the dated tree.
+    EXPECT_GE(filesOf(destination).size(), collection.all().size() - 2);
+    EXPECT_TRUE(filesOf(collection.root).isEmpty());
+
+    ASSERT_TRUE(journey.openScreen(Screen::organizeHistory));
+    QListView* list = nullptr;
+    ASSERT_TRUE(journey.waitFor([&] {
+        list = journey.findVisible<QListView>();
+        return list && list->model()->rowCount() == 1;
+    }));
+    const QRect row = list->visualRect(list->model()->index(0, 0));
+    ASSERT_TRUE(journey.clickAt(list->viewport(), HistoryRowDelegate::undoRect(row).center()));
+    ASSERT_TRUE(journey.answer("Undo"));
+    ASSERT_TRUE(journey.waitForQuestion());
+    EXPECT_TRUE(journey.questionText().contains("Rollback Complete"))
+        << journey.questionText().toStdString();
+    ASSERT_TRUE(journey.answer("OK"));
+    const auto isUndone = [&] {
+        const auto now = filesOf(collection.root);
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            if (now.value(it.key()) != it.value() &&
+                !test::trashedNames().contains(QFileInfo(it.key()).fileName()))
+                return false;
+        return now.size() + test::trashedNames().size() == before.size();
+    };
+    EXPECT_TRUE(journey.waitFor(isUndone));
+    for (const QString& name : test::trashedNames()) {
+        const QString original = test::trashedOriginalPath(name);
+        EXPECT_TRUE(original.startsWith(collection.root)) << original.toStdString();
+        const QByteArray bytes = before.value(QDir(collection.root).relativeFilePath(original));
+        EXPECT_TRUE(filesOf(collection.root).values().contains(bytes)) << name.toStdString();
+    }
+    EXPECT_TRUE(filesOf(destination).isEmpty());
+}
+
 } // namespace
 } // namespace orvanta

@@ -39,9 +39,10 @@ SessionSnapshot sampleSnapshot()
                 fileItem("f2", "/Photos/b.jpg", true, true), fileItem("f3", "/Photos/c.jpg")};
     s.leftPhotos = {libraryItem("L1/L0/001")};
     s.rightPhotos = {fileItem("r1", "/Right/r.jpg")};
-    s.groups = {test::groupOf("G1", {s.photos[0], s.photos[1]}),
-                test::groupOf("G2", {s.photos[2]})};
+    s.groups = {test::groupOf("G1", {s.photos[0], s.photos[1]}), test::groupOf("G2", {s.photos[2]}),
+                test::groupOf("G3", {s.leftPhotos[0], s.rightPhotos[0]})};
     s.groups[0].similarityScore = 0.93;
+    s.groups[0].bestPhotoID = "f2";
     s.comparisonSettings.mode = ComparisonMode::duplicateFiles;
     s.filterSettings.skippedFormats = {"gif"};
     s.operatingMode = OperatingMode::sideToSide;
@@ -66,8 +67,19 @@ TEST(SessionData, BuildsTheReferencesOfEachListAndTheMarksOfTheMainList)
     EXPECT_EQ(d.markedFileURLs, QStringList({d.photoFileURLs[0], d.photoFileURLs[1]}));
     EXPECT_EQ(d.lockedPhotoIDs, QStringList({"f2"}));
     EXPECT_EQ(d.lockedAssetIdentifiers, QStringList());
-    ASSERT_EQ(d.groups.size(), 1) << "a group of fewer than two photos is not saved";
-    EXPECT_EQ(d.groups[0], (SessionGroup{"G1", {"f1", "f2"}, 0.93, ComparisonMode::similarPhotos}));
+    ASSERT_EQ(d.groups.size(), 2) << "a group of fewer than two photos is not saved";
+    // Each photo's file URL beside its id, so that files, which come back with fresh ids, can
+    // be found again; empty for a library item.
+    EXPECT_EQ(d.groups[0], (SessionGroup{"G1",
+                                         {"f1", "f2"},
+                                         0.93,
+                                         ComparisonMode::similarPhotos,
+                                         QStringList{d.photoFileURLs[0], d.photoFileURLs[1]},
+                                         "f2",
+                                         QStringList{"f1", "f2"},
+                                         QStringList{"f2"}}));
+    EXPECT_EQ(d.groups[1].photoFileURLs, QStringList({"", "file:///Right/r.jpg"}));
+    EXPECT_FALSE(d.groups[1].bestPhotoID);
     EXPECT_EQ(d.referenceCount(), 5);
 }
 
@@ -109,8 +121,12 @@ TEST(SessionData, WritesEveryKeySortedWithEscapedSlashesAndReadsBackTheSameRecor
     EXPECT_TRUE(bytes->contains(R"("file:\/\/\/Photos\/Summer%20trip\/%C3%85lesund%201.jpg")"));
     EXPECT_TRUE(bytes->contains("\"bitmapSize\": 32,"));
     EXPECT_TRUE(bytes->contains("\"savedAt\": \"2025-03-14T09:26:53Z\""));
-    EXPECT_TRUE(bytes->contains("\"comparisonMode\": \"similarPhotos\",\n      \"id\": \"G1\""))
+    EXPECT_TRUE(bytes->contains("\"bestPhotoID\": \"f2\",\n      \"comparisonMode\": "
+                                "\"similarPhotos\",\n      \"id\": \"G1\",\n      "
+                                "\"lockedPhotoIDs\": ["))
         << "nested keys sorted too";
+    EXPECT_TRUE(bytes->contains("],\n      \"markedPhotoIDs\": [") &&
+                bytes->contains("],\n      \"photoFileURLs\": [\n        \"file:"));
 
     const QJsonObject object = QJsonDocument::fromJson(*bytes).object();
     EXPECT_EQ(object.keys(), expectedKeys);
@@ -221,6 +237,46 @@ TEST(SessionData, ReadersAcceptAndRefuseWholeFilesAlike)
              QJsonArray groups = o.value("groups").toArray();
              QJsonObject g = groups[0].toObject();
              g.insert("comparisonMode", "similar");
+             groups[0] = g;
+             o.insert("groups", groups);
+         },
+         false},
+        {"groups of an earlier version",
+         [](QJsonObject& o) {
+             QJsonArray groups = o.value("groups").toArray();
+             for (qsizetype i = 0; i < groups.size(); ++i) {
+                 QJsonObject group = groups[i].toObject();
+                 group.remove("photoFileURLs");
+                 group.remove("bestPhotoID");
+                 groups[i] = group;
+             }
+             o.insert("groups", groups);
+         },
+         true},
+        {"group URLs and best photo null",
+         [](QJsonObject& o) {
+             QJsonArray groups = o.value("groups").toArray();
+             QJsonObject g = groups[0].toObject();
+             g.insert("photoFileURLs", QJsonValue::Null);
+             g.insert("bestPhotoID", QJsonValue::Null);
+             groups[0] = g;
+             o.insert("groups", groups);
+         },
+         true},
+        {"group URLs of the wrong kind",
+         [](QJsonObject& o) {
+             QJsonArray groups = o.value("groups").toArray();
+             QJsonObject g = groups[0].toObject();
+             g.insert("photoFileURLs", QJsonArray{"file:///a.jpg", false});
+             groups[0] = g;
+             o.insert("groups", groups);
+         },
+         false},
+        {"best photo a number",
+         [](QJsonObject& o) {
+             QJsonArray groups = o.value("groups").toArray();
+             QJsonObject g = groups[0].toObject();
+             g.insert("bestPhotoID", 2);
              groups[0] = g;
              o.insert("groups", groups);
          },

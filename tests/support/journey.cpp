@@ -10,11 +10,15 @@
 #include "ui/shell/main_toolbar.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/sidebar_row.h"
+#include "ui/shell/sidebar_tooltip_bubble.h"
 #include "ui/shell/sidebar_view.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -58,6 +62,8 @@ QStringList labelsOf(const QWidget* widget)
         labels.append(label->text());
     else if (const auto* elided = qobject_cast<const ElidedLabel*>(widget))
         labels.append(elided->text());
+    else if (const auto* combo = qobject_cast<const QComboBox*>(widget))
+        labels.append(combo->currentText());
     labels.append(widget->accessibleName());
     labels.append(withoutShortcut(widget->accessibleName()));
     labels.append(widget->toolTip());
@@ -105,12 +111,22 @@ Journey::Journey(Options options)
         UserDefaults::setValue(PhotoAuthorization::kAccessFolderKey, library);
     }
     UserDefaults::sync();
+    for (const char* scheme : {"file", "http", "https"})
+        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &m_opened, "open");
     start();
+}
+
+void Journey::failOpeningUrls()
+{
+    for (const char* scheme : {"file", "http", "https"})
+        QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
 }
 
 Journey::~Journey()
 {
     tearDown();
+    for (const char* scheme : {"file", "http", "https"})
+        QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
     settle();
     if (m_options.failOnWarnings) {
         const QStringList warnings = m_warnings.warnings();
@@ -266,6 +282,30 @@ QString Journey::photoID(const QString& path) const
     return {};
 }
 
+QString Journey::shownText(const QRegularExpression& pattern) const
+{
+    for (const QString& text : visibleTexts())
+        if (pattern.match(text).hasMatch())
+            return text;
+    return {};
+}
+
+QStringList Journey::visibleSignature() const
+{
+    QStringList signature;
+    for (QWidget* window : visibleWindows()) {
+        signature.append(QStringLiteral("window ") +
+                         QString::fromLatin1(window->metaObject()->className()) + u' ' +
+                         window->windowTitle());
+        for (QWidget* widget : window->findChildren<QWidget*>())
+            // The bubbles that follow the pointer over the sidebar and the toolbar.
+            if (widget->isVisible() && !qobject_cast<SidebarTooltipBubble*>(widget))
+                signature.append(QString::fromLatin1(widget->metaObject()->className()) + u' ' +
+                                 labelsOf(widget).value(0));
+    }
+    return signature;
+}
+
 QWidget* Journey::screenWidget() const
 {
     return window().contentView()->currentScreenWidget();
@@ -357,6 +397,48 @@ bool Journey::doubleClickAt(QWidget* widget, QPoint pos)
         return false;
     QWidget* window = widget->window();
     QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {}, widget->mapTo(window, pos));
+    settle();
+    return true;
+}
+
+bool Journey::choose(const QString& current, const QString& item)
+{
+    auto* combo = find<QComboBox>(current);
+    if (!combo) {
+        ADD_FAILURE() << "no visible list shows " << failureWhere(current).toStdString();
+        return false;
+    }
+    if (!click(combo))
+        return false;
+    QAbstractItemView* list = combo->view();
+    if (!waitFor([list] { return list->isVisible(); }, 5000)) {
+        ADD_FAILURE() << "the list " << failureWhere(current).toStdString() << " did not open";
+        return false;
+    }
+    const int row = combo->findText(item);
+    if (row < 0) {
+        ADD_FAILURE() << "the list " << failureWhere(current).toStdString() << " has no "
+                      << failureWhere(item).toStdString();
+        return false;
+    }
+    const QRect rect = list->visualRect(combo->model()->index(row, combo->modelColumn()));
+    if (!clickAt(list->viewport(), rect.center()))
+        return false;
+    return waitFor([combo, item] { return combo->currentText() == item; }, 5000);
+}
+
+bool Journey::rightClickAt(QWidget* widget, QPoint pos)
+{
+    const QString why = whyNotClickable(widget, pos);
+    if (!why.isEmpty()) {
+        ADD_FAILURE() << "cannot click: " << why.toStdString();
+        return false;
+    }
+    QWidget* window = widget->window();
+    const QPoint inWindow = widget->mapTo(window, pos);
+    QTest::mouseMove(window->windowHandle(), inWindow);
+    // The window asks the widget for its context menu on the press, as on X11.
+    QTest::mouseClick(window->windowHandle(), Qt::RightButton, {}, inWindow);
     settle();
     return true;
 }

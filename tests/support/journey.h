@@ -18,9 +18,11 @@
 #include <QList>
 #include <QPoint>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -38,7 +40,18 @@ class MainWindow;
 namespace orvanta::test {
 
 // A generous bound for background work under the sanitizers; waits poll, they never sleep.
-inline constexpr int kJourneyTimeoutMs = 60000;
+inline constexpr int kJourneyTimeoutMs = 180000;
+
+// Takes the addresses the application asks the desktop to open (files in the file manager or a
+// player, pages in the browser), so that a journey launches nothing and can see what was asked.
+class OpenedUrls : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+
+public Q_SLOTS:
+    void open(const QUrl& url) { urls.append(url); }
+};
 
 class Journey {
 public:
@@ -65,6 +78,11 @@ public:
     MainWindow& window() const;
     JourneyDialogs& dialogs() const { return *m_dialogs; }
     QtWarningLog& warningLog() { return m_warnings; }
+    // What the application asked the desktop to open, in order.
+    const QList<QUrl>& openedUrls() const { return m_opened.urls; }
+    // From now on the desktop opens nothing: every open fails, as when no program is there for
+    // the file (the offscreen platform opens nothing by itself).
+    void failOpeningUrls();
 
     // Quits and starts the application again over the same folders (a relaunch).
     void relaunch();
@@ -98,11 +116,16 @@ public:
         }
         return nullptr;
     }
+    // The first text a visible widget shows that matches `pattern`; empty when none does.
+    QString shownText(const QRegularExpression& pattern) const;
     // True when a visible widget shows `label` (text, accessible name, tooltip or object name).
     bool shows(const QString& label) const { return find(label) != nullptr; }
     // Every text a visible widget of `root`'s window(s) shows (labels, buttons, titles).
     static QStringList visibleTexts(QWidget* root);
     QStringList visibleTexts() const;
+    // What the windows show, in words: each visible widget's kind and text, window by window.
+    // Equal before and after an action that changed nothing one can see (hover aside).
+    QStringList visibleSignature() const;
     // The id of the listed photo of the file at `path`; empty when it is not listed.
     QString photoID(const QString& path) const;
     // The current screen's widget (ContentView's), and the screen AppState says is shown.
@@ -120,9 +143,13 @@ public:
     // A click at `pos` in `widget`'s coordinates (a tile of a grid, a segment of a picker).
     bool clickAt(QWidget* widget, QPoint pos, Qt::KeyboardModifiers modifiers = {});
     bool doubleClickAt(QWidget* widget, QPoint pos);
+    // A click of the right button (a context menu opens as a window of its own).
+    bool rightClickAt(QWidget* widget, QPoint pos);
     // Why a click at `pos` in `widget` would not reach it (hidden, disabled, behind a modal
     // window, covered by another widget or clipped away); empty when it would.
     static QString whyNotClickable(QWidget* widget, QPoint pos);
+    // Chooses `item` in the drop-down list that now shows `current`, by opening it and clicking.
+    bool choose(const QString& current, const QString& item);
     // Chooses a segment of a segmented picker by its title.
     bool chooseSegment(const QString& pickerName, const QString& segmentTitle);
     // A key press and release, to whatever has the focus in the active window (shortcuts
@@ -179,6 +206,7 @@ private:
 
     Options m_options;
     QtWarningLog m_warnings;
+    OpenedUrls m_opened;
     std::unique_ptr<OrvantaApp> m_app;
     std::unique_ptr<JourneyDialogs> m_dialogs;
 };

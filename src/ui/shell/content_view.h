@@ -61,7 +61,8 @@ public:
     void showCompareSettings();
     void showTrashConfirmation();
     void showWelcome();
-    // The launch check: the welcome sheet on a first launch, else the offer to restore.
+    // The launch check: the welcome sheet on a first launch, else the offer to restore, which
+    // comes once what can be restored is counted (off the GUI thread).
     void checkForSavedSession();
     void cancelBusyWork();
 

@@ -15,6 +15,10 @@
 
 #include <QFile>
 #include <QLocale>
+#include <QPointer>
+
+#include <algorithm>
+#include <climits>
 
 namespace orvanta {
 
@@ -218,10 +222,21 @@ void ContentView::checkForSavedSession()
     if (!QFile::exists(SessionManager::sessionFilePath()))
         return;
     m_didAttemptSessionRestore = true;
-    const auto summary = SessionManager::savedSessionSummary();
-    m_savedSessionItemCount = summary ? static_cast<int>(summary->itemCount) : 0;
-    m_savedSessionNeedsFileSourceAccess = summary && summary->needsFileSourceAccess;
-    showSessionRestorePrompt();
+    // Counting what can come back reads the disk and asks the photo library, so it runs off the
+    // GUI thread and the prompt follows a moment later.
+    QPointer<ContentView> self(this);
+    m_context.restores.prepareLaunchOffer([self](SessionManager::LaunchOffer offer) {
+        if (!self || !offer.offer)
+            return;
+        // A list filled meanwhile is never replaced by this restore: nothing to offer then.
+        if (!self->m_appState.photos().isEmpty() || self->m_appState.isScanning() ||
+            self->m_appState.isRestoringSession())
+            return;
+        self->m_savedSessionItemCount =
+            static_cast<int>(std::min<qsizetype>(offer.summary.itemCount, INT_MAX));
+        self->m_savedSessionNeedsFileSourceAccess = offer.summary.needsFileSourceAccess;
+        self->showSessionRestorePrompt();
+    });
 }
 
 void ContentView::showSessionRestorePrompt()

@@ -1,4 +1,7 @@
+#include "common/atomic_file.h"
 #include "common/user_defaults.h"
+#include "platform/bookmarks.h"
+#include "state/session_file.h"
 #include "state/session_manager.h"
 #include "support/file_tree.h"
 #include "support/photo_builder.h"
@@ -19,53 +22,83 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
+#include <QTest>
+#include <QThreadPool>
 
 namespace orvanta {
 namespace {
 
 using test::ShellFixture;
 
+// Lets the launch check count off the GUI thread and answer.
+void settle()
+{
+    QThreadPool::globalInstance()->waitForDone();
+    QTest::qWait(50);
+}
+
+// A saved session of these files; with a bookmark of their folder when `withFolder`.
+void writeSavedSession(const QStringList& paths, bool withFolder)
+{
+    SessionData d;
+    d.savedAt = QDateTime::currentDateTimeUtc();
+    for (const QString& path : paths)
+        d.photoFileURLs.append(SessionData::urlText(QUrl::fromLocalFile(path)));
+    d.autoMarkRules = AutoMarkRule::defaultRules();
+    if (withFolder)
+        d.fileSourceBookmarks =
+            QList<QByteArray>{*Bookmarks::system().bookmarkData(QFileInfo(paths[0]).path())};
+    ASSERT_TRUE(writeFileAtomically(SessionManager::sessionFilePath(), *encodeSession(d)));
+}
+
 TEST(ContentView, LaunchCheckShowsWelcomeOrOffersTheSavedSession)
 {
     enum class Shown { welcome, prompt, nothing };
+    enum class File { none, restorable, unreadable };
     struct Case {
         std::optional<bool> hasLaunchedBefore;
         std::optional<bool> restoreOnLaunch;
-        bool sessionFile;
+        File file;
         Shown shown;
     };
     const Case cases[] = {
-        {std::nullopt, std::nullopt, true, Shown::welcome},
-        {false, true, true, Shown::welcome},
-        {true, std::nullopt, true, Shown::prompt},
-        {true, true, true, Shown::prompt},
-        {true, false, true, Shown::nothing},
-        {true, std::nullopt, false, Shown::nothing},
-        {true, true, false, Shown::nothing},
+        {std::nullopt, std::nullopt, File::restorable, Shown::welcome},
+        {false, true, File::restorable, Shown::welcome},
+        {true, std::nullopt, File::restorable, Shown::prompt},
+        {true, true, File::restorable, Shown::prompt},
+        {true, false, File::restorable, Shown::nothing},
+        {true, std::nullopt, File::none, Shown::nothing},
+        {true, true, File::none, Shown::nothing},
+        {true, true, File::unreadable, Shown::prompt},
     };
+    test::FileTree tree;
+    const QStringList photos = {tree.file("photos/a.jpg"), tree.file("photos/b.jpg")};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.hasLaunchedBefore.value_or(-1) << " "
-                                        << c.restoreOnLaunch.value_or(-1) << " " << c.sessionFile);
+                                        << c.restoreOnLaunch.value_or(-1) << " " << int(c.file));
         UserDefaults::remove(QStringLiteral("hasLaunchedBefore"));
         UserDefaults::remove(QStringLiteral("restoreSessionOnLaunch"));
         if (c.hasLaunchedBefore)
             UserDefaults::setValue(QStringLiteral("hasLaunchedBefore"), *c.hasLaunchedBefore);
         if (c.restoreOnLaunch)
             UserDefaults::setValue(QStringLiteral("restoreSessionOnLaunch"), *c.restoreOnLaunch);
-        QFile::remove(SessionManager::sessionFilePath());
-        if (c.sessionFile) {
-            // Unreadable: still offered, with the plain text.
-            QFile file(SessionManager::sessionFilePath());
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write("{");
-        }
+        const QString path = SessionManager::sessionFilePath();
+        QFile::remove(path);
+        QDir(path).removeRecursively();
+        if (c.file == File::restorable)
+            writeSavedSession(photos, /*withFolder=*/true);
+        else if (c.file == File::unreadable)
+            QDir().mkpath(path); // something that cannot be read is still offered
+
         ShellFixture f(/*answer=*/1); // "Open Dashboard"
         ContentView& view = *f.window().contentView();
         view.checkForSavedSession();
         view.checkForSavedSession(); // offered once per window
+        settle();
 
         EXPECT_EQ(view.welcomeSheet() != nullptr, c.shown == Shown::welcome);
         const qsizetype prompts = f.dialogs.questions.size();
@@ -73,15 +106,77 @@ TEST(ContentView, LaunchCheckShowsWelcomeOrOffersTheSavedSession)
         if (prompts == 1) {
             const QuestionRequest& q = f.dialogs.questions.first();
             EXPECT_EQ(q.title, "Restore your previous library?");
-            EXPECT_EQ(q.text, "A saved photo library is available to restore.");
+            EXPECT_EQ(q.text, c.file == File::unreadable
+                                  ? "A saved photo library is available to restore."
+                                  : "Your saved session contains 2 photos. Restoring it may take "
+                                    "a little while.");
             EXPECT_EQ(q.buttons, (QStringList{"Restore Library", "Open Dashboard"}));
             EXPECT_FALSE(f.state.isRestoringSession());
         }
         if (view.welcomeSheet())
             view.welcomeSheet()->close();
     }
+    QDir(SessionManager::sessionFilePath()).removeRecursively();
     EXPECT_EQ(ContentView::restorePromptText(1234),
               "Your saved session contains 1,234 photos. Restoring it may take a little while.");
+}
+
+TEST(ContentView, TheRestorePromptCountsWhatCanComeBackAndADamagedFileIsSaidOnce)
+{
+    UserDefaults::setValue(QStringLiteral("hasLaunchedBefore"), true);
+    test::FileTree tree;
+    const QString a = tree.file("photos/a.jpg"), b = tree.file("photos/b.jpg"),
+                  c = tree.file("photos/c.jpg");
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        QStringList titles; // the dialogs, in order
+        QString text;       // of the first
+    };
+    const Case cases[] = {
+        {"two of three files still there",
+         [&] {
+             writeSavedSession({a, b, c}, /*withFolder=*/true);
+             QFile::remove(c);
+         },
+         {"Restore your previous library?"},
+         "Your saved session contains 2 photos. Restoring it may take a little while."},
+        {"no file left, the folder still there: nothing to offer",
+         [&] { writeSavedSession({c}, /*withFolder=*/true); },
+         {},
+         {}},
+        {"no file left and no folder known: choosing one may bring them back",
+         [&] { writeSavedSession({c}, /*withFolder=*/false); },
+         {"Restore your previous library?"},
+         "A saved photo library is available to restore."},
+        {"damaged",
+         [&] {
+             ASSERT_TRUE(
+                 writeFileAtomically(SessionManager::sessionFilePath(), "{\"a\": [\"\\q\"]}"));
+         },
+         {"Saved Library Could Not Be Restored"},
+         "The saved library is damaged and could not be read."},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        k.prepare();
+        ShellFixture f(/*answer=*/1);
+        ContentView& view = *f.window().contentView();
+        view.checkForSavedSession();
+        settle();
+        QStringList titles;
+        for (const QuestionRequest& q : f.dialogs.questions)
+            titles.append(q.title);
+        EXPECT_EQ(titles, k.titles);
+        if (!f.dialogs.questions.isEmpty())
+            EXPECT_TRUE(f.dialogs.questions[0].text.startsWith(k.text))
+                << f.dialogs.questions[0].text.toStdString();
+    }
+    // The next launch says nothing more about the damaged file: it was set aside.
+    ShellFixture next(/*answer=*/1);
+    next.window().contentView()->checkForSavedSession();
+    settle();
+    EXPECT_TRUE(next.dialogs.questions.isEmpty());
 }
 
 TEST(ContentView, ToolbarEnablesItsActionsByTheState)

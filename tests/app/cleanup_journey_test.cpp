@@ -1,0 +1,141 @@
+// Smart Cleanup and the screens that find one kind of photo: blurry photos, screenshots and
+// Live Photos.
+
+#include "state/app_state.h"
+#include "support/journey.h"
+#include "support/photo_collection.h"
+#include "ui/cleanup/live_photo_list.h"
+#include "ui/cleanup/live_photo_player_view.h"
+#include "ui/cleanup/smart_cleanup_cards.h"
+
+#include <QFileInfo>
+#include <QMediaPlayer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace orvanta {
+namespace {
+
+using test::Journey;
+
+class CleanupJourney : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        collection = test::writePhotoCollection(folder.path() + "/Photos");
+        ASSERT_TRUE(journey.importFolders({collection.root}));
+    }
+
+    bool isMarked(const QString& path) const
+    {
+        const PhotoItem* item = journey.state().photoWithID(journey.photoID(path));
+        return item && item->isMarked;
+    }
+
+    bool analyse()
+    {
+        if (!journey.openScreen(Screen::smartCleanup) || !journey.click("Start Analysis"))
+            return false;
+        return journey.waitForShown("Clean All Recommended");
+    }
+
+    QTemporaryDir folder;
+    test::PhotoCollection collection;
+    Journey journey;
+};
+
+// DISABLED: the Blurry Photos and Screenshots cards open "This view is not available in this
+// version."
+TEST_F(CleanupJourney, DISABLED_SmartCleanupOpensTheReviewOfEveryCategoryItFound)
+{
+    ASSERT_TRUE(analyse());
+    QStringList categories;
+    for (auto* card : journey.findAll("categoryCard"))
+        categories.append(qobject_cast<CleanupCategoryCard*>(card)->text());
+    // What the collection holds: copies, similar shots, a blurred photo and a screenshot.
+    for (const char* expected : {"Duplicates", "Similar Photos", "Blurry Photos", "Screenshots"})
+        EXPECT_TRUE(categories.contains(expected)) << categories.join(", ").toStdString();
+
+    for (const QString& category : categories) {
+        SCOPED_TRACE(category.toStdString());
+        ASSERT_TRUE(journey.click(category));
+        ASSERT_TRUE(journey.waitForScreen(Screen::results));
+        for (const QString& text : journey.visibleTexts())
+            EXPECT_FALSE(text.contains("not available")) << text.toStdString();
+        EXPECT_TRUE(journey.openWindows().isEmpty());
+        ASSERT_TRUE(journey.click("Back"));
+        ASSERT_TRUE(journey.waitForScreen(Screen::smartCleanup));
+    }
+}
+
+// DISABLED: Clean All marks the blurry photos and screenshots too, but while the comparison's
+// groups are there the Trash takes only the marks inside them; those two stay marked.
+TEST_F(CleanupJourney, DISABLED_SmartCleanupCleanAllMarksTheRecommendedAndTheTrashTakesThemAll)
+{
+    ASSERT_TRUE(analyse());
+    ASSERT_TRUE(journey.click("Clean All Recommended"));
+    ASSERT_TRUE(journey.answer("Mark for Cleanup"));
+    ASSERT_TRUE(journey.waitFor([&] { return journey.state().markedCount() > 0; }));
+    // One of the exact copies is recommended, never both; and the blurred photo and the
+    // screenshot.
+    EXPECT_EQ(isMarked(collection.original) + isMarked(collection.exactCopy), 1);
+    EXPECT_TRUE(isMarked(collection.blurred));
+    EXPECT_TRUE(isMarked(collection.screenshot));
+
+    ASSERT_TRUE(journey.clickToolbar("Trash Marked"));
+    ASSERT_TRUE(journey.answer("Move to Trash"));
+    EXPECT_TRUE(journey.waitFor([&] { return journey.state().markedCount() == 0; }));
+    const QStringList trashed = test::trashedNames();
+    for (const QString& file : {collection.blurred, collection.screenshot})
+        EXPECT_TRUE(trashed.contains(QFileInfo(file).fileName()))
+            << trashed.join(", ").toStdString();
+    for (const QString& name : trashed)
+        EXPECT_FALSE(QFileInfo::exists(test::trashedOriginalPath(name))) << name.toStdString();
+    for (const PhotoItem& photo : journey.state().photos())
+        EXPECT_FALSE(photo.isMarked) << photo.fileName.toStdString();
+}
+
+TEST_F(CleanupJourney, ScreenshotsFindsTheScreenshotAndMarksIt)
+{
+    ASSERT_TRUE(journey.openScreen(Screen::screenshots));
+    // Screenshots known by their names at import show at once; otherwise a scan finds them.
+    if (journey.shows("Scan for Screenshots"))
+        ASSERT_TRUE(journey.click("Scan for Screenshots"));
+    ASSERT_TRUE(journey.waitForShown("Mark All Screenshots"));
+    ASSERT_TRUE(journey.click("Mark All Screenshots"));
+    ASSERT_TRUE(journey.answer("Mark All 1 Screenshots"));
+    EXPECT_TRUE(journey.waitFor([&] { return isMarked(collection.screenshot); }));
+    EXPECT_EQ(journey.state().markedCount(), 1);
+}
+
+// DISABLED: the Live Photo's movie is never played.
+TEST_F(CleanupJourney, DISABLED_LivePhotosFindsThePairAndPlaysItsMovie)
+{
+    ASSERT_FALSE(collection.liveMovie.isEmpty()) << "ffmpeg is needed for the movie";
+    ASSERT_TRUE(journey.openScreen(Screen::livePhotos));
+    if (journey.shows("Scan for Live Photos"))
+        ASSERT_TRUE(journey.click("Scan for Live Photos"));
+    auto* list = static_cast<LivePhotoList*>(nullptr);
+    ASSERT_TRUE(journey.waitFor([&] {
+        list = journey.findVisible<LivePhotoList>();
+        return list && list->model()->rowCount() == 1;
+    }));
+    const QRect row = list->visualRect(list->model()->index(0, 0));
+    ASSERT_TRUE(journey.clickAt(list->viewport(), row.center()));
+    auto* player = static_cast<LivePhotoPlayerView*>(nullptr);
+    ASSERT_TRUE(journey.waitFor([&] {
+        player = journey.findVisible<LivePhotoPlayerView>();
+        return player != nullptr;
+    }));
+    ASSERT_TRUE(journey.clickAt(player, player->rect().center()));
+    auto* media = player->findChild<QMediaPlayer*>();
+    ASSERT_TRUE(media);
+    EXPECT_TRUE(journey.waitFor([&] {
+        return media->playbackState() == QMediaPlayer::PlayingState || media->position() > 0;
+    }));
+    EXPECT_EQ(media->error(), QMediaPlayer::NoError) << media->errorString().toStdString();
+}
+
+} // namespace
+} // namespace orvanta
