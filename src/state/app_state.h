@@ -362,9 +362,8 @@ public:
     // position of the active group picks the one that takes its place.
     void pruneSmallGroups(std::optional<qsizetype> previousActivePosition);
     void removeSmallGroups();
-    // Marked photos, each counted once however many groups hold it: those of the groups, with
-    // the photos marked in the list that are in no group; those of the list when no group photo
-    // is marked. Locked photos never count.
+    // Marked photos, each counted once however many groups hold it: those of the groups, or
+    // those of the list when no group photo is marked. Locked photos never count.
     qsizetype markedCount() const;
     const PhotoList& markedPhotos() const;
     std::int64_t markedPhotosTotalSize() const;

@@ -47,7 +47,6 @@ void MarkIndex::groupsReplaced()
 {
     m_slotsValid = false;
     m_groupMarksValid = false;
-    m_looseMarksValid = false;
     m_markedPhotos.reset();
 }
 
@@ -58,7 +57,6 @@ void MarkIndex::adoptGroups(GroupIndex index)
     m_slotsValid = true;
     m_groupMarks = std::move(index.marks);
     m_groupMarksValid = true;
-    m_looseMarksValid = false;
     m_markedPhotos.reset();
 }
 
@@ -66,7 +64,6 @@ void MarkIndex::marksChanged()
 {
     m_listMarksValid = false;
     m_groupMarksValid = false;
-    m_looseMarksValid = false;
     m_markedPhotos.reset();
 }
 
@@ -74,10 +71,8 @@ void MarkIndex::marksCleared()
 {
     m_listMarks.clear();
     m_groupMarks.clear();
-    m_looseMarks.clear();
     m_listMarksValid = true;
     m_groupMarksValid = true;
-    m_looseMarksValid = true;
     m_markedPhotos = QList<PhotoItem>{};
 }
 
@@ -181,12 +176,6 @@ void MarkIndex::photoMarked(const QString& id, std::int64_t listSize, int groupC
         m_listMarks.adjust(id, 1, listSize);
     if (m_groupMarksValid)
         m_groupMarks.adjust(id, groupCopies, groupSize);
-    if (m_looseMarksValid) {
-        if (!m_slotsValid)
-            m_looseMarksValid = false;
-        else if (!m_slotHeads.contains(id))
-            m_looseMarks.adjust(id, 1, listSize);
-    }
 }
 
 void MarkIndex::reserveMarks(qsizetype count)
@@ -195,8 +184,6 @@ void MarkIndex::reserveMarks(qsizetype count)
         m_listMarks.reserve(m_listMarks.count() + count);
     if (m_groupMarksValid)
         m_groupMarks.reserve(m_groupMarks.count() + count);
-    if (m_looseMarksValid)
-        m_looseMarks.reserve(m_looseMarks.count() + count);
 }
 
 bool MarkIndex::isLockedInList(const QList<PhotoItem>& photos, const QString& id)
@@ -237,10 +224,8 @@ MarkIndex::Contribution MarkIndex::contribution(const QList<PhotoItem>& photos,
     }
     ensureSlots(groups);
     const auto head = m_slotHeads.constFind(id);
-    if (head == m_slotHeads.cend()) {
-        result.looseCopy = result.listCopy;
+    if (head == m_slotHeads.cend())
         return result;
-    }
     for (qsizetype s = *head; s >= 0; s = m_slots[static_cast<size_t>(s)].next) {
         const GroupSlot& slot = m_slots[static_cast<size_t>(s)];
         const PhotoItem& copy = groups[slot.group].photos[slot.photo];
@@ -256,9 +241,8 @@ void MarkIndex::beginToggle(const QList<PhotoItem>& photos, const QList<PhotoGro
                             const QString& id)
 {
     m_markedPhotos.reset();
-    m_before = m_listMarksValid || m_groupMarksValid || m_looseMarksValid
-                   ? contribution(photos, groups, id)
-                   : Contribution{};
+    m_before =
+        m_listMarksValid || m_groupMarksValid ? contribution(photos, groups, id) : Contribution{};
 }
 
 void MarkIndex::endToggle(const QList<PhotoItem>& photos, const QList<PhotoGroup>& groups,
@@ -272,8 +256,6 @@ void MarkIndex::endToggle(const QList<PhotoItem>& photos, const QList<PhotoGroup
         m_listMarks.adjust(id, after.listCopy - m_before.listCopy, after.listSize);
     if (m_groupMarksValid)
         m_groupMarks.adjust(id, after.groupCopies - m_before.groupCopies, after.groupSize);
-    if (m_looseMarksValid)
-        m_looseMarks.adjust(id, after.looseCopy - m_before.looseCopy, after.listSize);
     m_before = Contribution{};
 }
 
@@ -294,29 +276,19 @@ void MarkIndex::ensureTallies(const QList<PhotoItem>& photos, const QList<PhotoG
                     m_groupMarks.adjust(copy.id, 1, copy.fileSize);
         m_groupMarksValid = true;
     }
-    if (!m_looseMarksValid) {
-        ensureSlots(groups);
-        m_looseMarks.clear();
-        for (const PhotoItem& item : photos)
-            if (counts(item, false) && !m_slotHeads.contains(item.id))
-                m_looseMarks.adjust(item.id, 1, item.fileSize);
-        m_looseMarksValid = true;
-    }
 }
 
 qsizetype MarkIndex::markedCount(const QList<PhotoItem>& photos, const QList<PhotoGroup>& groups)
 {
     ensureTallies(photos, groups);
-    return m_groupMarks.count() > 0 ? m_groupMarks.count() + m_looseMarks.count()
-                                    : m_listMarks.count();
+    return m_groupMarks.count() > 0 ? m_groupMarks.count() : m_listMarks.count();
 }
 
 std::int64_t MarkIndex::markedTotalSize(const QList<PhotoItem>& photos,
                                         const QList<PhotoGroup>& groups)
 {
     ensureTallies(photos, groups);
-    return m_groupMarks.count() > 0 ? m_groupMarks.totalSize() + m_looseMarks.totalSize()
-                                    : m_listMarks.totalSize();
+    return m_groupMarks.count() > 0 ? m_groupMarks.totalSize() : m_listMarks.totalSize();
 }
 
 const QList<PhotoItem>& MarkIndex::markedPhotos(const QList<PhotoItem>& photos,
@@ -333,17 +305,12 @@ const QList<PhotoItem>& MarkIndex::markedPhotos(const QList<PhotoItem>& photos,
                 seen.insert(copy.id);
                 marked.append(copy);
             }
-    // After the group copies, the photos marked in the list that are in no group; all the
-    // list's marks when no group copy is marked.
-    const bool onlyLoose = !marked.isEmpty();
-    if (onlyLoose)
-        ensureSlots(groups);
-    for (const PhotoItem& item : photos)
-        if (counts(item, false) && !seen.contains(item.id) &&
-            (!onlyLoose || !m_slotHeads.contains(item.id))) {
-            seen.insert(item.id);
-            marked.append(item);
-        }
+    if (marked.isEmpty())
+        for (const PhotoItem& item : photos)
+            if (counts(item, false) && !seen.contains(item.id)) {
+                seen.insert(item.id);
+                marked.append(item);
+            }
     m_markedPhotos = std::move(marked);
     return *m_markedPhotos;
 }

@@ -22,10 +22,7 @@ namespace orvanta {
 // is bracketed by beginToggle/endToggle and adjusts the counts in O(copies of that photo).
 //
 // What counts as marked: a copy that is marked and not locked, and whose photo is not locked
-// in the list. The groups come first: a photo that is in a group counts by its group copies.
-// A photo in no group counts by its list copy, so that what a screen marks outside the groups
-// (blurry photos, screenshots, a smart cleanup's categories) is not lost while groups are
-// shown. When no group copy is marked, the list counts alone.
+// in the list. The groups come first; the list counts only when no group copy is marked.
 class MarkIndex {
 public:
     struct GroupSlot {
@@ -120,8 +117,7 @@ public:
 private:
     struct Contribution {
         bool tracked = false;
-        int listCopy = 0;  // 1 when the first list copy counts
-        int looseCopy = 0; // 1 when it counts and the photo is in no group
+        int listCopy = 0; // 1 when the first list copy counts
         int groupCopies = 0;
         std::int64_t listSize = 0;
         std::int64_t groupSize = 0;
@@ -150,9 +146,6 @@ private:
     bool m_listMarksValid = true;
     MarkTally m_groupMarks;
     bool m_groupMarksValid = true;
-    // The list's marks of photos that are in no group.
-    MarkTally m_looseMarks;
-    bool m_looseMarksValid = true;
 
     std::optional<QList<PhotoItem>> m_markedPhotos;
     Contribution m_before;
