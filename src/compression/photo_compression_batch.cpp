@@ -91,10 +91,10 @@ private:
 
 } // namespace
 
-QList<PhotoCompressionResult>
-PhotoCompressionBatch::run(const PhotoCompressionService& service,
-                           const PhotoCompressionRequest& request, int width, std::stop_token stop,
-                           const Progress& progress)
+QList<PhotoCompressionResult> PhotoCompressionBatch::run(const PhotoCompressionService& service,
+                                                         const PhotoCompressionRequest& request,
+                                                         int width, std::stop_token stop,
+                                                         const Progress& progress)
 {
     const auto count = std::size_t(request.photos.size());
     // Names first, in batch order, so that they do not depend on which photo finishes first.
@@ -116,9 +116,8 @@ PhotoCompressionBatch::run(const PhotoCompressionService& service,
             PhotoCompressionService::Options options{outputs[i], stop, {}};
             if (progress)
                 options.progress = [&tally, i](double fraction) { tally.moved(i, fraction); };
-            outcomes[i] =
-                service.compress(item, request.method, request.quality, request.maxDimension,
-                                 options);
+            outcomes[i] = service.compress(item, request.method, request.quality,
+                                           request.maxDimension, options);
         },
         [&](std::size_t i) { tally.finished(i); }, stop);
 

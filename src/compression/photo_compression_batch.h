@@ -28,7 +28,7 @@ struct PhotoCompressionRequest {
 };
 
 struct CompressionProgress {
-    int done = 0;  // photos finished, in whatever order they finish
+    int done = 0; // photos finished, in whatever order they finish
     int total = 0;
     double underWay = 0; // the photos being compressed, each by how far it is (0…1), summed
     friend bool operator==(const CompressionProgress&, const CompressionProgress&) = default;

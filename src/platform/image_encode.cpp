@@ -85,8 +85,7 @@ VipsImagePtr fromQImage(const QImage& source)
 // from…to.
 class EvalReport {
 public:
-    EvalReport(VipsImage* image, const std::function<void(double)>& report, double from,
-               double to)
+    EvalReport(VipsImage* image, const std::function<void(double)>& report, double from, double to)
         : m_image(image)
         , m_report(report)
         , m_from(from)

@@ -124,9 +124,6 @@ const KnownFault kKnownFaults[] = {
     {Screen::screenshots, "the preview button of a tile", "nothing opens"},
     {Screen::blurry, "the preview button of a tile", "nothing opens"},
     {Screen::categoryReview, "the preview button of a tile", "nothing opens"},
-    {Screen::smartCleanup, "Blurry Photos",
-     "the card opens \"This view is not available in this version.\""},
-    {Screen::smartCleanup, "Screenshots", "the card, as above"},
 };
 
 bool isKnownFault(Screen screen, const QStringList& labels)

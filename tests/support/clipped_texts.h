@@ -28,10 +28,10 @@ inline QString clippedTextOf(QWidget* widget)
                                                           -label->margin(), -label->margin());
         if (label->wordWrap()) {
             // A wrapped label needs the height its text takes at its width.
-            const QRectF needed = QFontMetricsF(label->font())
-                                      .boundingRect(QRectF(0, 0, room.width(), 100'000),
-                                                    int(label->alignment()) | Qt::TextWordWrap,
-                                                    label->text());
+            const QRectF needed =
+                QFontMetricsF(label->font())
+                    .boundingRect(QRectF(0, 0, room.width(), 100'000),
+                                  int(label->alignment()) | Qt::TextWordWrap, label->text());
             if (needed.height() > room.height() + 1)
                 return label->text();
             return {};

@@ -354,8 +354,8 @@ void BlurryPhotosView::refresh()
     case Content::scanning: {
         m_ring->setProgress(m_scanProgress);
         const qint64 done = qint64(double(photoCount) * m_scanProgress);
-        m_scanCount->setText(QStringLiteral("%1 of %2").arg(done).arg(
-            counted(photoCount, u"photo", u"photos")));
+        m_scanCount->setText(
+            QStringLiteral("%1 of %2").arg(done).arg(counted(photoCount, u"photo", u"photos")));
         m_pages->setCurrentIndex(scanningPage);
         break;
     }

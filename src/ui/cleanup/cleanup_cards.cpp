@@ -104,8 +104,9 @@ void ScanCountCard::setProgress(int processed, int total)
         return;
     }
     const QLocale locale;
-    m_count->setText(QStringLiteral("%1 of %2").arg(locale.toString(processed),
-                                                    counted(total, u"photo", u"photos", true)));
+    m_count->setText(
+        QStringLiteral("%1 of %2")
+            .arg(locale.toString(processed), counted(total, u"photo", u"photos", true)));
     m_bar->setRange(0, std::max(total, 1));
     m_bar->setValue(std::clamp(processed, 0, std::max(total, 1)));
 }

@@ -125,14 +125,16 @@ void LivePhotoPlayerView::fail(const QString& detail)
 
 void LivePhotoPlayerView::play()
 {
+    if (!m_livePhoto)
+        return;
+    ++m_playbackStarts;
     // A movie that failed once is not tried again on every hover.
-    if (!m_livePhoto || !m_failure.isEmpty())
+    if (!m_failure.isEmpty())
         return;
     if (!player()->isAvailable()) {
         fail({});
         return;
     }
-    ++m_playbackStarts;
     m_playing = true;
     m_stack->setCurrentWidget(m_video);
     player()->setPosition(0);

@@ -119,12 +119,11 @@ LivePhotoView::LivePhotoView(AppState& appState, LivePhotoServices services, QWi
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_pages);
-    m_pages->setPages(
-        m_noPhotos, m_prompt, m_scanning, buildResults(),
-        {QStringLiteral("Scan %1 to find Live Photos and their video portions."),
-         QStringLiteral("livephoto"), QStringLiteral("No Live Photos Found"),
-         QStringLiteral("None of your %1 are Live Photos."),
-         QStringLiteral("Your one photo is not a Live Photo.")});
+    m_pages->setPages(m_noPhotos, m_prompt, m_scanning, buildResults(),
+                      {QStringLiteral("Scan %1 to find Live Photos and their video portions."),
+                       QStringLiteral("livephoto"), QStringLiteral("No Live Photos Found"),
+                       QStringLiteral("None of your %1 are Live Photos."),
+                       QStringLiteral("Your one photo is not a Live Photo.")});
     connect(m_prompt->button(), &QAbstractButton::clicked, this, &LivePhotoView::scanForLivePhotos);
 
     new PhotoListWatch(
@@ -443,10 +442,10 @@ void LivePhotoView::selectPhoto(const PhotoItem& item)
                 if (movie.isEmpty() || still.isNull())
                     return Loaded{nullptr, std::move(still), true};
                 const QSize size = still.size();
-                return Loaded{std::make_shared<const LivePhoto>(
-                                  LivePhoto{std::move(still), movie, size}),
-                              {},
-                              true};
+                return Loaded{
+                    std::make_shared<const LivePhoto>(LivePhoto{std::move(still), movie, size}),
+                    {},
+                    true};
             });
     } else {
         m_isLoadingPreview = false;

@@ -1,8 +1,8 @@
 #include "ui/cleanup/screenshot_cleanup_view.h"
 
 #include "common/byte_count_formatter.h"
-#include "common/plural.h"
 #include "common/dialog_service.h"
+#include "common/plural.h"
 #include "state/app_state.h"
 #include "ui/browse/photo_tile_delegate.h"
 #include "ui/browse/sectioned_photo_grid_view.h"
@@ -446,9 +446,9 @@ void ScreenshotCleanupView::askToMarkOld()
     const QList<PhotoItem> older = m_older;
     QuestionRequest request;
     request.title = QStringLiteral("Mark Old Screenshots?");
-    request.text = QStringLiteral("This will mark %1 older than %2 to be moved to the Trash.")
-                       .arg(counted(older.size(), u"screenshot", u"screenshots"),
-                            label(m_selectedAge));
+    request.text =
+        QStringLiteral("This will mark %1 older than %2 to be moved to the Trash.")
+            .arg(counted(older.size(), u"screenshot", u"screenshots"), label(m_selectedAge));
     request.buttons = {QStringLiteral("Mark ") +
                            counted(older.size(), u"Screenshot", u"Screenshots"),
                        QStringLiteral("Cancel")};

@@ -250,12 +250,11 @@ bool CleanupCategoryCard::hasHeightForWidth() const
 int CleanupCategoryCard::heightForWidth(int width) const
 {
     const qreal inner = width - 2 * kCardPadding;
-    const qreal height = kCardPadding + kTileSide + kCardSpacing +
-                         QFontMetricsF(titleFont()).lineSpacing() + kTitleToSize +
-                         QFontMetricsF(sizeFont()).lineSpacing() + kCardSpacing +
-                         descriptionBox(CleanupCategoryStyle::of(m_category).description, inner)
-                             .height() +
-                         kCardPadding;
+    const qreal height =
+        kCardPadding + kTileSide + kCardSpacing + QFontMetricsF(titleFont()).lineSpacing() +
+        kTitleToSize + QFontMetricsF(sizeFont()).lineSpacing() + kCardSpacing +
+        descriptionBox(CleanupCategoryStyle::of(m_category).description, inner).height() +
+        kCardPadding;
     return int(std::ceil(height));
 }
 

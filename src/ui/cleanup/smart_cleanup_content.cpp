@@ -26,8 +26,7 @@ SmartCleanupContent SmartCleanupContent::make(const Inputs& in)
     if (in.summary) {
         const CleanupSummary& s = *in.summary;
         c.freeableText = ByteCountFormatter::string(s.totalRecoverableSpace);
-        c.itemsText = counted(s.totalItemCount(), u"item", u"items") +
-                      QStringLiteral(" across ") +
+        c.itemsText = counted(s.totalItemCount(), u"item", u"items") + QStringLiteral(" across ") +
                       counted(s.categories.size(), u"category", u"categories");
         for (const CleanupCategoryEntry& entry : s.categories)
             c.cards.append({entry.category, QString::number(entry.count),

@@ -115,8 +115,8 @@ void CompressionActionArea::setContent(const Content& content)
 
     const int total = std::max(content.total, 1);
     m_progress->setMaximum(total * kSteps);
-    const double value = std::clamp(content.done + std::max(content.currentFraction, 0.0), 0.0,
-                                    double(total));
+    const double value =
+        std::clamp(content.done + std::max(content.currentFraction, 0.0), 0.0, double(total));
     m_progress->setValue(int(value * kSteps));
     m_progressText->setText(
         QStringLiteral("Compressing %1/%2").arg(content.done).arg(content.total));

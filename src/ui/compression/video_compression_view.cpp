@@ -5,8 +5,8 @@
 #include "compression/results_summary.h"
 #include "compression/trash_originals.h"
 #include "compression/video_codec_loader.h"
-#include "compression/video_compression_runs.h"
 #include "compression/video_compression_backend.h"
+#include "compression/video_compression_runs.h"
 #include "compression/video_file_presence.h"
 #include "platform/trash/trash_service.h"
 #include "sources/photo_library_service.h"
@@ -28,7 +28,6 @@
 #include <QVBoxLayout>
 
 namespace orvanta {
-
 
 VideoCompressionView::VideoCompressionView(AppState& appState, QWidget* parent)
     : VideoCompressionView(appState, Environment{}, parent)

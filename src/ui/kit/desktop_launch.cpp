@@ -36,7 +36,8 @@ void tellUser(const QString& title, const QString& text)
 
 QString DesktopLaunch::openFailureTitle(const QUrl& url)
 {
-    const QString name = url.isLocalFile() ? QFileInfo(url.toLocalFile()).fileName() : url.toString();
+    const QString name =
+        url.isLocalFile() ? QFileInfo(url.toLocalFile()).fileName() : url.toString();
     return QStringLiteral("Can’t Open “%1”").arg(name);
 }
 

@@ -131,11 +131,10 @@ QWidget* categoryPage(const ScreenContext& context, SmartCleanupReviewCategory c
 QWidget* results(const ScreenContext& context, QWidget* parent)
 {
     // The context outlives the screens it builds (the window keeps it).
-    return new ResultsContainerView(
-        context.appState, nullptr, parent,
-        [context](SmartCleanupReviewCategory category, QWidget* page) {
-            return categoryPage(context, category, page);
-        });
+    return new ResultsContainerView(context.appState, nullptr, parent,
+                                    [context](SmartCleanupReviewCategory category, QWidget* page) {
+                                        return categoryPage(context, category, page);
+                                    });
 }
 
 QWidget* duplicates(const ScreenContext& context, QWidget* parent)
