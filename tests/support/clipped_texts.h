@@ -48,7 +48,9 @@ inline QString clippedTextOf(QWidget* widget)
         return {};
     }
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-        if (!button->text().isEmpty() && button->width() + 1 < button->sizeHint().width())
+        // Narrower than the least it needs: a card that wraps its words may be narrower than
+        // its preferred width, a plain button may not.
+        if (!button->text().isEmpty() && button->width() + 1 < button->minimumSizeHint().width())
             return button->text();
         return {};
     }
