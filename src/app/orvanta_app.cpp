@@ -131,9 +131,7 @@ void OrvantaApp::showSettings()
         m_settings = new SettingsWindow(context);
         m_settings->setAttribute(Qt::WA_DeleteOnClose);
     }
-    m_settings->show();
-    m_settings->raise();
-    m_settings->activateWindow();
+    m_settings->presentBeside(m_window.get());
 }
 
 void OrvantaApp::showAbout()

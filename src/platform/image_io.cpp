@@ -24,6 +24,7 @@
 #include <vips/vector.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
@@ -104,29 +105,42 @@ bool previewAgrees(QSize preview, QSize image)
     return near(preview.height(), expectedHeight) || near(preview.width(), expectedWidth);
 }
 
+// The image library starts at the first picture read through it, so that a program that reads
+// none (the exact-duplicate road, say) never loads its modules. The threads a decode may use
+// are kept until then.
+std::mutex g_vipsMutex;
+std::atomic<bool> g_vipsStarted = false;
+int g_threadsPerDecode = 0; // 0: the library's own count
+
 void ensureVips()
 {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        vips_init("orvanta");
-        // Loaders that were never meant for outside files stay off.
-        vips_block_untrusted_set(TRUE);
-        // Decoded images are never kept between calls.
-        vips_cache_set_max(0);
-        vips_cache_set_max_mem(0);
-        vips_leak_set(FALSE);
-        // liborc frees run-time compiled vector code without a lock, and many resizes at once
-        // crashed there. With every compile and free behind our lock the vector paths are
-        // safe; without it the plain C paths give all but the same images, only slower.
-        vips_vector_set_enabled(vectorCodeIsLocked() ? TRUE : FALSE);
-        mapLargeBuffers();
-    });
+    if (g_vipsStarted.load(std::memory_order_acquire))
+        return;
+    std::lock_guard lock(g_vipsMutex);
+    if (g_vipsStarted.load(std::memory_order_relaxed))
+        return;
+    vips_init("orvanta");
+    // Loaders that were never meant for outside files stay off.
+    vips_block_untrusted_set(TRUE);
+    // Decoded images are never kept between calls.
+    vips_cache_set_max(0);
+    vips_cache_set_max_mem(0);
+    vips_leak_set(FALSE);
+    // liborc frees run-time compiled vector code without a lock, and many resizes at once
+    // crashed there. With every compile and free behind our lock the vector paths are safe;
+    // without it the plain C paths give all but the same images, only slower.
+    vips_vector_set_enabled(vectorCodeIsLocked() ? TRUE : FALSE);
+    if (g_threadsPerDecode > 0)
+        vips_concurrency_set(g_threadsPerDecode);
+    g_vipsStarted.store(true, std::memory_order_release);
 }
 
-// libvips sets a variable of the process environment while it starts, and a thread reading the
-// environment meanwhile (every thread does as it starts) can crash. Starting it while the
-// program loads, before main and before any thread, keeps a first decode on a worker safe.
-[[maybe_unused]] const bool g_vipsStartedAtLoad = (ensureVips(), true);
+// libvips sets VIPSHOME in the process environment as it starts, unless it is set already, and
+// a thread reading the environment meanwhile (every thread does as it starts) can crash. Working
+// it out while the program loads, before main and before any thread, lets the library start
+// later on any thread. The buffer sizes are set then too, before the threads start.
+[[maybe_unused]] const bool g_vipsHomeAtLoad =
+    (vips_guess_prefix("orvanta", "VIPSHOME"), mapLargeBuffers(), true);
 
 struct GObjectDeleter {
     void operator()(void* object) const
@@ -658,8 +672,10 @@ std::optional<ImageProperties> ImageIo::itemProperties(const QString& path)
 {
     using namespace ImagePropertyKey;
     const Source s = describe(path);
+    // Other kinds as their metadata states them: an item needs no decoder's header, and an
+    // import then never starts the image library.
     if (s.kind != ImageKind::jpeg || !s.file)
-        return propertiesOf(s);
+        return propertiesOf(s, Facts::metadata);
     const std::optional<JpegHeaderFacts> facts = readJpegHeader(*s.file);
     if (!facts)
         return propertiesOf(s);
@@ -725,14 +741,26 @@ QImage ImageIo::thumbnail(const QString& path, int maxPixelSize)
 
 void ImageIo::setThreadsPerDecode(int threads)
 {
-    ensureVips();
-    vips_concurrency_set(std::max(1, threads));
+    std::lock_guard lock(g_vipsMutex);
+    g_threadsPerDecode = std::max(1, threads);
+    if (g_vipsStarted.load(std::memory_order_relaxed))
+        vips_concurrency_set(g_threadsPerDecode);
 }
 
 int ImageIo::threadsPerDecode()
 {
+    {
+        std::lock_guard lock(g_vipsMutex);
+        if (g_threadsPerDecode > 0)
+            return g_threadsPerDecode;
+    }
     ensureVips();
     return vips_concurrency_get();
+}
+
+void ImageIo::start()
+{
+    ensureVips();
 }
 
 QImage ImageIo::decodedThumbnail(const QString& path, int maxPixelSize)

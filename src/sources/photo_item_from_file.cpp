@@ -78,6 +78,9 @@ Probe probeVideo(const QString& path)
         p.width = wholePositive(info->naturalSize->width());
         p.height = wholePositive(info->naturalSize->height());
     }
+    // The container's creation time is the video's own capture date, as EXIF is a still's.
+    if (info->creationDate && info->creationDate->isValid())
+        p.captureDate = info->creationDate;
     return p;
 }
 
@@ -302,6 +305,9 @@ std::optional<PhotoItem> PhotoItemFromFile::loadWith(const QUrl& from,
     item.mediaSubtype = probe.subtype;
     item.duration = probe.type == PhotoItem::MediaType::video ? probe.duration : 0;
     item.creationDate = probe.captureDate ? probe.captureDate : attributes->creationDate;
+    item.creationDateOrigin = probe.captureDate   ? PhotoItem::DateOrigin::metadata
+                              : item.creationDate ? PhotoItem::DateOrigin::fileSystem
+                                                  : PhotoItem::DateOrigin::unknown;
     item.modificationDate = attributes->modificationDate;
     item.isFavorite = false;
     item.isFromLibrary = false;

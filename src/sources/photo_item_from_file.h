@@ -16,7 +16,9 @@ namespace orvanta {
 class FolderListings;
 
 // Makes photo items from files: size and dates from the file system, pixel size, capture date
-// and Live Photo and screenshot facts from the image, duration and track size from a video.
+// and Live Photo and screenshot facts from the image, duration, track size and capture date from
+// a video. The creation date is the capture date when the file holds one, else the file's own;
+// creationDateOrigin says which.
 class PhotoItemFromFile {
 public:
     struct FileAttributes {

@@ -4,8 +4,10 @@
 #include "platform/updater.h"
 #include "state/app_state.h"
 #include "state/import_routine.h"
+#include "state/mark_questions.h"
 #include "state/restore_routine.h"
 #include "state/session_manager.h"
+#include "state/shown_review.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -111,9 +113,13 @@ AppCommands::AppCommands(AppState& state, ImportRoutine& imports, RestoreRoutine
     // Looked up once: making the folder on every evaluation would cost a mkdir each time.
     , m_sessionFile(SessionManager::sessionFilePath())
 {
-    for (auto signal : {&AppState::photosChanged, &AppState::selectedPhotoIDsChanged,
-                        &AppState::groupsChanged, &AppState::isComparingChanged})
+    for (auto signal :
+         {&AppState::photosChanged, &AppState::selectedPhotoIDsChanged, &AppState::groupsChanged,
+          &AppState::isComparingChanged, &AppState::currentScreenChanged})
         connect(&m_state, signal, this, &AppCommands::scheduleRefresh);
+    // A review coming on screen or going changes what Mark and Lock/Unlock act on.
+    connect(ShownReview::notifier(m_state), &ShownReviewSlot::changed, this,
+            &AppCommands::scheduleRefresh);
     for (AppCommand id : allCases<AppCommand>())
         m_enabled[index(id)] = evaluate(id);
 }
@@ -174,6 +180,10 @@ bool AppCommands::evaluate(AppCommand id) const
         return QFileInfo::exists(m_sessionFile);
     case mark:
     case lockUnlock:
+        // On a review, the photo it shows; elsewhere the selection.
+        if (const ShownReview* review = shownReview())
+            return review->showsOnePhoto();
+        return !m_state.selectedPhotoIDs().isEmpty();
     case selectInSameFolder:
         return !m_state.selectedPhotoIDs().isEmpty();
     case unmarkAll:
@@ -266,6 +276,13 @@ bool AppCommands::perform(AppCommand id)
         break;
     case mark:
     case lockUnlock: {
+        if (ShownReview* review = shownReview()) {
+            if (id == mark)
+                review->toggleMarkOfShownPhoto();
+            else
+                review->toggleLockOfShownPhoto();
+            break;
+        }
         // Each photo flips on its own: a mixed selection does not come out all marked.
         const PhotoIDSet selection = m_state.selectedPhotoIDs();
         for (const QString& photoID : selection) {
@@ -279,9 +296,16 @@ bool AppCommands::perform(AppCommand id)
     case markAllExceptSelected:
         m_state.markAllExceptSelected();
         break;
-    case unmarkAll:
-        m_state.unmarkAll();
+    case unmarkAll: {
+        QPointer<AppState> state(&m_state);
+        const qsizetype marked = m_state.markedCount();
+        markQuestions::askThen(
+            marked, markQuestions::clearAllMarks(marked, QStringLiteral("Unmark All")), [state] {
+                if (state)
+                    state->unmarkAll();
+            });
         break;
+    }
     case selectInSameFolder:
         m_state.selectInSameFolder();
         break;
@@ -313,13 +337,13 @@ bool AppCommands::perform(AppCommand id)
         m_state.setResultViewMode(ResultViewMode::oneByOne);
         break;
     case compareDuplicateFiles:
-        m_state.startComparison(ComparisonMode::duplicateFiles);
+        markQuestions::startComparison(m_state, ComparisonMode::duplicateFiles);
         break;
     case compareSimilarPhotos:
-        m_state.startComparison(ComparisonMode::similarPhotos);
+        markQuestions::startComparison(m_state, ComparisonMode::similarPhotos);
         break;
     case compareSeriesOfShots:
-        m_state.startComparison(ComparisonMode::seriesOfShots);
+        markQuestions::startComparison(m_state, ComparisonMode::seriesOfShots);
         break;
     case stopComparison:
         m_state.stopComparison();
@@ -359,10 +383,12 @@ bool AppCommands::perform(AppCommand id)
         AppCommands::markAllInGroup();
         break;
     case nextGroup:
-        selectAdjacentGroup(true);
-        break;
     case previousGroup:
-        selectAdjacentGroup(false);
+        // The results move the group their review shows; what they do not show is not moved.
+        if (ShownReview* review = shownReview())
+            review->stepGroup(id == nextGroup);
+        else if (m_state.currentScreen() != Screen::results)
+            selectAdjacentGroup(id == nextGroup);
         break;
     }
     return true;
@@ -428,11 +454,23 @@ void AppCommands::restoreLastSession()
     m_restores.restoreSavedSession();
 }
 
+ShownReview* AppCommands::shownReview() const
+{
+    return m_state.currentScreen() == Screen::results ? ShownReview::of(m_state) : nullptr;
+}
+
 void AppCommands::markAllInGroup()
 {
     const PhotoIDSet& selection = m_state.selectedPhotoIDs();
     const GroupList& groups = m_state.groups();
+    // On a review, the group it shows; elsewhere the first group of the selection.
+    const ShownReview* review = shownReview();
+    const std::optional<QString> shown = review ? review->shownGroupID() : std::nullopt;
+    if (review && !shown)
+        return;
     const auto current = std::find_if(groups.cbegin(), groups.cend(), [&](const PhotoGroup& g) {
+        if (shown)
+            return g.id == *shown;
         return std::any_of(g.photos.cbegin(), g.photos.cend(),
                            [&](const PhotoItem& p) { return selection.contains(p.id); });
     });

@@ -18,6 +18,7 @@ namespace orvanta {
 class AppState;
 class ImportRoutine;
 class RestoreRoutine;
+class ShownReview;
 class Updater;
 
 // Every command of the main window's menus, by id.
@@ -145,6 +146,8 @@ public:
     void addFromFolder();
     void confirmClearPhotoList();
     void restoreLastSession();
+    // Marks the photos of the group the review on screen shows, elsewhere of the first group
+    // that holds a selected photo.
     void markAllInGroup();
     void selectAdjacentGroup(bool forward);
 
@@ -158,6 +161,8 @@ private:
     static std::size_t index(AppCommand command) { return static_cast<std::size_t>(command); }
     void scheduleRefresh();
     void openOrganizer(std::optional<OrganizationSystem> system);
+    // The review the results screen shows now, which the group and mark commands act on.
+    ShownReview* shownReview() const;
 
     AppState& m_state;
     ImportRoutine& m_imports;

@@ -3,8 +3,8 @@
 // every menu command is triggered once, each through the mouse as a user would. After each
 // press, every window that opened is looked at and closed again (questions are cancelled),
 // and the screen is shown again. A press fails on a crash, a new window that shows nothing, a
-// placeholder text, a Qt warning, or a file moved to the Trash although every question was
-// cancelled.
+// placeholder text, a stored identifier shown as a word, a Qt warning, or a file moved to the
+// Trash although every question was cancelled.
 //
 // The checks are a list (kChecks) that later checks join; the faults known today are a list
 // (kKnownFaults) of what the crawler does not press yet: each entry taken out makes it stricter.
@@ -13,6 +13,7 @@
 #include "state/app_state.h"
 #include "support/journey.h"
 #include "support/photo_collection.h"
+#include "support/raw_identifiers.h"
 #include "ui/browse/photo_tile_delegate.h"
 #include "ui/browse/photo_tile_grid_view.h"
 #include "ui/browse/photo_tile_painter.h"
@@ -95,10 +96,17 @@ QStringList emptyWindow(const Sight& sight)
                      QString::fromLatin1(sight.window->metaObject()->className()))};
 }
 
+// A stored identifier ("duplicateFiles", "faceQuality") where a person reads a name.
+QStringList rawIdentifiers(const Sight& sight)
+{
+    return test::rawIdentifierFaults(sight.window);
+}
+
 // Add a check here; it runs on every window after every press.
 const Check kChecks[] = {
     {"placeholder text", placeholderTexts},
     {"empty window", emptyWindow},
+    {"raw identifier", rawIdentifiers},
 };
 
 // ---- Faults known today: not pressed until fixed ----

@@ -182,8 +182,10 @@ void GroupCardWidget::toggleMark(const QString& photoID)
     const PhotoItem* listed = m_appState.photoWithID(photoID);
     const auto copy = std::find_if(m_group.photos.cbegin(), m_group.photos.cend(),
                                    [&](const PhotoItem& item) { return item.id == photoID; });
-    if ((listed && listed->isLocked) || (copy != m_group.photos.cend() && copy->isLocked))
+    if ((listed && listed->isLocked) || (copy != m_group.photos.cend() && copy->isLocked)) {
+        Q_EMIT lockedPhotoClicked(photoID);
         return;
+    }
     changeLiveGroup([&](PhotoGroup& group) { group.toggleMark(photoID); });
 }
 

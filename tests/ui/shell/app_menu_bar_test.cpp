@@ -101,6 +101,7 @@ TEST(AppMenuBar, EachActionReachesItsOperation)
     f.state.setGroups({test::group("g", {"a", "b"})});
     f.state.setSelectedPhotoIDs({"a"});
     f.bar->menu(AppMenu::edit)->aboutToShow(); // the enabling is read again as a menu opens
+    f.dialogs.answer = 0; // Unmark All and a comparison over marks ask first: agreed
 
     struct Case {
         AppCommand command;
@@ -166,6 +167,7 @@ TEST(AppMenuBar, ShortcutsFireOnlyWhenEnabledAndPhotoKeysOnlyInAPhotoView)
     f.state.addPhotos({test::photo({.id = "a", .path = "/p/a.jpg"}),
                        test::photo({.id = "b", .path = "/p/b.jpg"})});
     f.state.setGroups({test::group("g", {"a", "b"})});
+    f.dialogs.answer = 0; // Unmark All asks first while photos are marked: agreed
     QCoreApplication::processEvents();
 
     // Nothing selected: "Mark" is disabled, and Return does nothing even in the photo view.
