@@ -3,6 +3,10 @@
 #include "common/app_version.h"
 #include "common/dialog_service.h"
 #include "common/notification_center.h"
+#include "compression/photo_compression_batch.h"
+#include "compression/photo_compression_service.h"
+#include "compression/video_compression_backend.h"
+#include "compression/video_compression_runs.h"
 #include "places/location_scan.h"
 #include "platform/image_io.h"
 #include "platform/library_logging.h"
@@ -57,9 +61,14 @@ OrvantaApp::OrvantaApp(QObject* parent)
     m_imports = new ImportRoutine(*m_appState, this);
     m_restores = new RestoreRoutine(*m_appState, this);
     m_locationScan = new LocationScan(*m_appState, {}, this);
+    m_photoCompression =
+        new PhotoCompressionBatch(std::make_shared<PhotoCompressionService>(), this);
+    m_videoCompression = new VideoCompressionRuns(VideoCompressionBackend::system(), this);
 
     ScreenContext context{*m_appState, *m_imports, *m_restores, *m_updateManager, *m_dialogs};
     context.locationScan = m_locationScan;
+    context.photoCompression = m_photoCompression;
+    context.videoCompression = m_videoCompression;
     m_window = std::make_unique<MainWindow>(context);
     m_dialogs->setWindow(m_window.get());
 
@@ -87,8 +96,11 @@ OrvantaApp::~OrvantaApp()
     if (m_settings)
         delete m_settings.data();
     m_window.reset();
-    // Before the state it reads, and after the screens that read it.
+    // Before the state it reads, and after the screens that read it. The compressions stop
+    // and wait for the work under way.
     delete std::exchange(m_locationScan, nullptr);
+    delete std::exchange(m_photoCompression, nullptr);
+    delete std::exchange(m_videoCompression, nullptr);
     if (&DialogService::instance() == m_dialogs.get())
         DialogService::setInstance(nullptr);
 }
@@ -105,6 +117,8 @@ void OrvantaApp::showSettings()
     if (!m_settings) {
         ScreenContext context{*m_appState, *m_imports, *m_restores, *m_updateManager, *m_dialogs};
         context.locationScan = m_locationScan;
+        context.photoCompression = m_photoCompression;
+        context.videoCompression = m_videoCompression;
         m_settings = new SettingsWindow(context);
         m_settings->setAttribute(Qt::WA_DeleteOnClose);
     }

@@ -17,9 +17,11 @@ class AppState;
 class ImportRoutine;
 class LocationScan;
 class MainWindow;
+class PhotoCompressionBatch;
 class RestoreRoutine;
 class UpdateManager;
 class Updater;
+class VideoCompressionRuns;
 class WidgetDialogService;
 
 // The application itself, over an existing QApplication: the one AppState, the update wrapper
@@ -43,6 +45,8 @@ public:
     RestoreRoutine& restores() const { return *m_restores; }
     MainWindow& mainWindow() const { return *m_window; }
     AppCommands& commands() const { return *m_commands; }
+    PhotoCompressionBatch& photoCompression() const { return *m_photoCompression; }
+    VideoCompressionRuns& videoCompression() const { return *m_videoCompression; }
     // Null until first opened.
     SettingsWindow* settingsWindow() const { return m_settings; }
 
@@ -72,6 +76,9 @@ private:
     RestoreRoutine* m_restores = nullptr;
     // Beside the state, so that a scan outlives the location screen.
     LocationScan* m_locationScan = nullptr;
+    // Beside the state too, so that a compression outlives its screen.
+    PhotoCompressionBatch* m_photoCompression = nullptr;
+    VideoCompressionRuns* m_videoCompression = nullptr;
     AppCommands* m_commands = nullptr;
     std::unique_ptr<MainWindow> m_window;
     QPointer<SettingsWindow> m_settings;

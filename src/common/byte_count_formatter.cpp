@@ -29,7 +29,7 @@ constexpr unsigned long long pow10(int exponent)
 QString ByteCountFormatter::string(qint64 byteCount, Unit largestUnit)
 {
     if (byteCount == 0)
-        return QStringLiteral("Zero KB");
+        return QStringLiteral("0 KB");
 
     // The magnitude fits an unsigned 64-bit integer even for the most negative count.
     const bool negative = byteCount < 0;

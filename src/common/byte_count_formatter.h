@@ -6,7 +6,7 @@
 namespace orvanta {
 
 // Byte counts as people read them next to files: decimal units (1 KB = 1000 bytes), the unit after
-// the number, "Zero KB" for nothing. KB are whole, MB carry one decimal, GB and larger two;
+// the number, "0 KB" for nothing. KB are whole, MB carry one decimal, GB and larger two;
 // trailing zeros are dropped ("2 MB", "2.5 MB", "1.23 GB"). The number uses the default locale's
 // separators.
 class ByteCountFormatter {

@@ -8,6 +8,8 @@
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
+#include <mutex>
 #include <vector>
 
 namespace orvanta {
@@ -26,10 +28,73 @@ PhotoCompressionBatch::~PhotoCompressionBatch()
     m_future.waitForFinished();
 }
 
-QList<PhotoCompressionResult>
-PhotoCompressionBatch::run(const PhotoCompressionService& service,
-                           const PhotoCompressionRequest& request, int width, std::stop_token stop,
-                           const std::function<void(int done)>& progress)
+namespace {
+
+// What the batch's threads report: photos finished, and how far the ones under way are. One
+// report at a time, in the order they happen; a move of the photos under way is reported once
+// it adds up to a step that a progress bar shows.
+class BatchTally {
+public:
+    BatchTally(std::size_t count, const PhotoCompressionBatch::Progress& progress)
+        : m_fraction(count, 0.0)
+        , m_finished(count, 0)
+        , m_progress(progress)
+    {
+    }
+
+    void moved(std::size_t i, double fraction)
+    {
+        if (!m_progress)
+            return;
+        const std::lock_guard lock(m_mutex);
+        if (m_finished[i] || fraction <= m_fraction[i])
+            return;
+        m_underWay += fraction - m_fraction[i];
+        m_fraction[i] = fraction;
+        if (m_underWay - m_reported >= kStep)
+            report();
+    }
+
+    void finished(std::size_t i)
+    {
+        if (!m_progress)
+            return;
+        const std::lock_guard lock(m_mutex);
+        m_finished[i] = 1;
+        m_underWay -= m_fraction[i];
+        // What rounding leaves once nothing is under way is nothing.
+        if (m_underWay < 1e-9)
+            m_underWay = 0;
+        m_fraction[i] = 0;
+        ++m_done;
+        report();
+    }
+
+private:
+    // A hundredth of a photo.
+    static constexpr double kStep = 0.01;
+
+    void report()
+    {
+        m_reported = m_underWay;
+        m_progress(m_done, m_underWay);
+    }
+
+    std::mutex m_mutex;
+    std::vector<double> m_fraction;
+    std::vector<char> m_finished;
+    int m_done = 0;
+    double m_underWay = 0;
+    double m_reported = 0;
+    const PhotoCompressionBatch::Progress& m_progress;
+};
+
+} // namespace
+
+QList<PhotoCompressionResult> PhotoCompressionBatch::run(const PhotoCompressionService& service,
+                                                         const PhotoCompressionRequest& request,
+                                                         int width, std::stop_token stop,
+                                                         const Progress& progress)
 {
     const auto count = std::size_t(request.photos.size());
     // Names first, in batch order, so that they do not depend on which photo finishes first.
@@ -43,24 +108,18 @@ PhotoCompressionBatch::run(const PhotoCompressionService& service,
     // still reported (its copy is on disk); the calling thread reads them once all jobs ended.
     using Outcome = std::expected<PhotoCompressionResult, PhotoCompressionFailure>;
     std::vector<std::optional<Outcome>> outcomes(count);
-    std::vector<char> delivered(count, 0);
-    std::size_t inOrder = 0;
+    BatchTally tally(count, progress);
     runSlidingWindow(
         count, std::size_t(std::max(1, width)),
         [&](std::size_t i) {
             const PhotoItem& item = request.photos[qsizetype(i)];
+            PhotoCompressionService::Options options{outputs[i], stop, {}};
+            if (progress)
+                options.progress = [&tally, i](double fraction) { tally.moved(i, fraction); };
             outcomes[i] = service.compress(item, request.method, request.quality,
-                                           request.maxDimension, {outputs[i], stop});
+                                           request.maxDimension, options);
         },
-        [&](std::size_t i) {
-            delivered[i] = 1;
-            const std::size_t before = inOrder;
-            while (inOrder < count && delivered[inOrder])
-                ++inOrder;
-            if (inOrder != before && progress)
-                progress(int(inOrder));
-        },
-        stop);
+        [&](std::size_t i) { tally.finished(i); }, stop);
 
     QList<PhotoCompressionResult> results;
     for (std::size_t i = 0; i < count; ++i) {
@@ -97,13 +156,13 @@ bool PhotoCompressionBatch::start(PhotoCompressionRequest request)
     const int total = int(request.photos.size());
     m_future = QtConcurrent::run([self, run, total, service = m_service, width = m_width,
                                   stop = m_stop.get_token(), request = std::move(request)] {
-        QList<PhotoCompressionResult> results =
-            PhotoCompressionBatch::run(*service, request, width, stop, [&](int done) {
+        QList<PhotoCompressionResult> results = PhotoCompressionBatch::run(
+            *service, request, width, stop, [&](int done, double underWay) {
                 QMetaObject::invokeMethod(
                     self.data(),
-                    [self, run, done, total] {
+                    [self, run, done, total, underWay] {
                         if (self && self->m_run == run && self->m_isCompressing)
-                            self->setProgress({done, total});
+                            self->setProgress({done, total, underWay});
                     },
                     Qt::QueuedConnection);
             });
@@ -137,6 +196,8 @@ void PhotoCompressionBatch::finish(quint64 run, QList<PhotoCompressionResult> re
     if (run != m_run || !m_isCompressing)
         return;
     m_results = std::move(results);
+    // A batch stopped before any photo finished has nothing to report.
+    m_unseenResults = !(m_stop.stop_requested() && m_results.isEmpty());
     m_isCompressing = false;
     Q_EMIT isCompressingChanged();
     Q_EMIT finished();

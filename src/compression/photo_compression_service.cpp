@@ -117,6 +117,15 @@ PhotoCompressionService::compress(const PhotoItem& item, CompressionMethod metho
         request.maxDimension = maxDimension.value_or(defaultMaxDimension);
     if (item.creationDate)
         request.fillDate = exifDateText(*item.creationDate);
+    // Reading the original is the first part; the encode most of the rest.
+    constexpr double kRead = 0.05;
+    constexpr double kEncoded = 0.95;
+    if (options.progress) {
+        options.progress(kRead);
+        request.progress = [&options](double fraction) {
+            options.progress(kRead + (kEncoded - kRead) * fraction);
+        };
+    }
     std::expected<EncodedCopy, CopyEncodeError> copy = encodePhotoCopy(original, &*file, request);
     if (!copy)
         return std::unexpected(failureOf(copy.error()));

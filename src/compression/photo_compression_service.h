@@ -34,6 +34,8 @@ public:
         QString outputPath;
         // Once requested, a copy not yet named is dropped and the call fails as cancelled.
         std::stop_token stop;
+        // How far this photo is, 0…1, from the compressing thread, as far as its encoder tells.
+        std::function<void(double fraction)> progress;
     };
 
     PhotoCompressionService();

@@ -48,6 +48,14 @@ VideoRowAction actionOf(const VideoRowInputs& in, const VideoRowValues& v)
 
 } // namespace
 
+QString savingText(std::int64_t saved, bool estimated)
+{
+    // A copy no smaller than its original saves nothing; never a negative amount.
+    if (saved <= 0)
+        return estimated ? QStringLiteral("No saving expected") : QStringLiteral("No saving");
+    return (estimated ? QStringLiteral("Saves ~") : QStringLiteral("Saved ")) + sizeText(saved);
+}
+
 VideoRowValues videoRowValues(const VideoRowInputs& in)
 {
     const PhotoItem& item = *in.item;
@@ -74,15 +82,12 @@ VideoRowValues videoRowValues(const VideoRowInputs& in)
     } else if (in.result && in.result->isSuccess()) {
         v.targetText = sizeText(in.result->compressedSize);
         v.targetTone = RowTone::green;
-        v.savingText =
-            QStringLiteral("-") + sizeText(std::max<std::int64_t>(
-                                      0, in.result->originalSize - in.result->compressedSize));
+        v.savingText = savingText(in.result->originalSize - in.result->compressedSize, false);
         v.savingTone = RowTone::orange;
     } else if (v.needsCompression) {
         const std::int64_t estimate = estimatedOutputSize(in.preset, item);
         v.targetText = QStringLiteral("~") + sizeText(estimate);
-        v.savingText =
-            QStringLiteral("~-") + sizeText(std::max<std::int64_t>(0, item.fileSize - estimate));
+        v.savingText = savingText(item.fileSize - estimate, true);
     }
 
     v.action = actionOf(in, v);

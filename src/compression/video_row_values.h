@@ -57,7 +57,7 @@ struct VideoRowValues {
     QString caption;    // "Largest first"
     QString targetText; // after the arrow: "120 MB" or "~120 MB"
     RowTone targetTone = RowTone::secondary;
-    QString savingText; // "-80 MB" or "~-80 MB"
+    QString savingText; // "Saved 80 MB", "Saves ~80 MB", "No saving"
     RowTone savingTone = RowTone::secondary;
     VideoRowAction action = VideoRowAction::compress;
     bool compressEnabled = false;
@@ -72,6 +72,9 @@ struct VideoRowBadgeStyle {
 };
 
 VideoRowValues videoRowValues(const VideoRowInputs& inputs);
+// What a copy saves, or is expected to save: "Saved 80 MB", "Saves ~80 MB"; "No saving" (or
+// "No saving expected") when the copy is no smaller.
+QString savingText(std::int64_t saved, bool estimated);
 VideoRowBadgeStyle badgeStyle(VideoRowBadge badge);
 // Text and symbol of the library actions and of "Failed" / "Export from Photos first".
 QString actionText(VideoRowAction action);

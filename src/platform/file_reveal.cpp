@@ -24,17 +24,23 @@ FileReveal::ItemsHandler& itemsHandler()
     return instance;
 }
 
-void openFolderOf(const QString& path)
+bool openFolderOf(const QString& path)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
 }
 
-void showItems(const QStringList& paths)
+void tell(const FileReveal::Done& done, bool shown)
+{
+    if (done)
+        done(shown);
+}
+
+void showItems(const QStringList& paths, const FileReveal::Done& done)
 {
     const QString path = paths.first();
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        openFolderOf(path);
+        tell(done, openFolderOf(path));
         return;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(
@@ -47,40 +53,42 @@ void showItems(const QStringList& paths)
     call << uris << QString();
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                     [path](QDBusPendingCallWatcher* finished) {
+                     [path, done](QDBusPendingCallWatcher* finished) {
                          // No file manager answers on the bus: the folder is the next best thing.
-                         if (finished->isError())
-                             openFolderOf(path);
+                         tell(done, !finished->isError() || openFolderOf(path));
                          finished->deleteLater();
                      });
 }
 
 } // namespace
 
-void FileReveal::reveal(const QString& path)
+void FileReveal::reveal(const QString& path, Done done)
 {
     if (path.isEmpty())
         return;
     if (handler()) {
         handler()(path);
+        tell(done, true);
         return;
     }
-    showItems({path});
+    showItems({path}, done);
 }
 
-void FileReveal::revealAll(const QStringList& paths)
+void FileReveal::revealAll(const QStringList& paths, Done done)
 {
     if (paths.isEmpty())
         return;
     if (itemsHandler()) {
         itemsHandler()(paths);
+        tell(done, true);
         return;
     }
     if (paths.size() == 1 && handler()) {
         handler()(paths.first());
+        tell(done, true);
         return;
     }
-    showItems(paths);
+    showItems(paths, done);
 }
 
 void FileReveal::setItemsHandler(ItemsHandler replacement)

@@ -80,6 +80,43 @@ VipsImagePtr fromQImage(const QImage& source)
                                                         VIPS_FORMAT_UCHAR));
 }
 
+// Tells `report` how far the image library has computed `image` while this lives, mapped onto
+// from…to.
+class EvalReport {
+public:
+    EvalReport(VipsImage* image, const std::function<void(double)>& report, double from, double to)
+        : m_image(image)
+        , m_report(report)
+        , m_from(from)
+        , m_to(to)
+    {
+        if (!m_report)
+            return;
+        vips_image_set_progress(m_image, TRUE);
+        m_handler = g_signal_connect(m_image, "eval", G_CALLBACK(&EvalReport::onEval), this);
+    }
+    ~EvalReport()
+    {
+        if (m_handler != 0)
+            g_signal_handler_disconnect(m_image, m_handler);
+    }
+    EvalReport(const EvalReport&) = delete;
+    EvalReport& operator=(const EvalReport&) = delete;
+
+private:
+    static void onEval(VipsImage*, VipsProgress* progress, EvalReport* self)
+    {
+        const double done = std::clamp(progress->percent / 100.0, 0.0, 1.0);
+        self->m_report(self->m_from + (self->m_to - self->m_from) * done);
+    }
+
+    VipsImage* m_image;
+    const std::function<void(double)>& m_report;
+    double m_from;
+    double m_to;
+    gulong m_handler = 0;
+};
+
 // The decoded pixels of the copy and the orientation they are stored in.
 struct Pixels {
     VipsImagePtr image;
@@ -379,6 +416,8 @@ std::expected<QByteArray, CopyEncodeError> encodeJpeg(VipsImage* input, const Co
     }
     void* buffer = nullptr;
     size_t length = 0;
+    // Decoding and encoding run together, strip by strip: the whole of the work reports.
+    const EvalReport report(image, request.progress, 0, 0.95);
     // The image library writes no metadata: its EXIF writer damages maker notes.
     if (vips_jpegsave_buffer(image, &buffer, &length, "Q", qualityPercent(request.quality), "strip",
                              TRUE, nullptr) != 0) {
@@ -411,6 +450,9 @@ std::expected<QByteArray, CopyEncodeError> encodeJpeg(VipsImage* input, const Co
         return std::unexpected(CopyEncodeError::encodeFailed);
     }
 }
+
+// Of a HEIC copy's work, about what its decode takes; the encode takes the rest.
+constexpr double kHeicDecodeShare = 0.25;
 
 heif_error appendTo(heif_context*, const void* data, size_t size, void* userdata)
 {
@@ -460,7 +502,12 @@ std::expected<QByteArray, CopyEncodeError> encodeHeic(VipsImage* input, const Co
     const int width = vips_image_get_width(image.get());
     const int height = vips_image_get_height(image.get());
     size_t size = 0;
-    void* memory = vips_image_write_to_memory(image.get(), &size);
+    // Only the decode reports; the HEVC encoder is silent until it has finished.
+    void* memory = nullptr;
+    {
+        const EvalReport report(image.get(), request.progress, 0, kHeicDecodeShare);
+        memory = vips_image_write_to_memory(image.get(), &size);
+    }
     if (!memory) {
         vips_error_clear();
         return std::unexpected(cannotDecode);
@@ -504,6 +551,8 @@ std::expected<QByteArray, CopyEncodeError> encodeHeic(VipsImage* input, const Co
     if (heif_context_encode_image(context.get(), rawImage, rawEncoder, nullptr, &rawHandle).code !=
         heif_error_Ok)
         return std::unexpected(encodeFailed);
+    if (request.progress)
+        request.progress(0.95);
     std::unique_ptr<heif_image_handle, HeifHandleDeleter> handle(rawHandle);
     heifImage.reset();
 

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <expected>
+#include <functional>
 #include <optional>
 
 namespace orvanta {
@@ -21,6 +22,10 @@ struct CopyRequest {
     std::optional<int> maxDimension;
     // "yyyy:MM:dd HH:mm:ss", written into the capture dates the photo does not have.
     std::optional<QString> fillDate;
+    // How far the encode is, 0…1, from the encoding thread, as far as the encoder tells: a JPEG
+    // copy moves all the way, a HEIC copy while its pixels are decoded (its encoder says
+    // nothing until it has finished).
+    std::function<void(double fraction)> progress;
 };
 
 enum class CopyEncodeError {

@@ -5,23 +5,29 @@
 
 namespace orvanta {
 
-bool hasPairedMovie(const QString& stillPath)
+QString pairedMoviePath(const QString& stillPath)
 {
     const QFileInfo info(stillPath);
     const QString stem = info.dir().filePath(info.completeBaseName());
-    if (QFileInfo::exists(stem + QStringLiteral(".mov")) ||
-        QFileInfo::exists(stem + QStringLiteral(".MOV")))
-        return true;
+    for (const QString& path : {stem + QStringLiteral(".mov"), stem + QStringLiteral(".MOV")})
+        if (QFileInfo::exists(path))
+            return path;
     for (int mask = 1; mask < 7; ++mask) {
         QString ext = QStringLiteral("mov");
         for (int i = 0; i < 3; ++i) {
             if (mask & (1 << i))
                 ext[i] = ext[i].toUpper();
         }
-        if (QFileInfo::exists(stem + QLatin1Char('.') + ext))
-            return true;
+        const QString path = stem + QLatin1Char('.') + ext;
+        if (QFileInfo::exists(path))
+            return path;
     }
-    return false;
+    return {};
+}
+
+bool hasPairedMovie(const QString& stillPath)
+{
+    return !pairedMoviePath(stillPath).isEmpty();
 }
 
 } // namespace orvanta

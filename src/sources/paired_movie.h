@@ -9,5 +9,7 @@ namespace orvanta {
 // systems here tell cases apart where the photo apps' own do not. Probes the folder; readers of
 // many files ask FolderListings instead.
 bool hasPairedMovie(const QString& stillPath);
+// That movie's path; empty when there is none.
+QString pairedMoviePath(const QString& stillPath);
 
 } // namespace orvanta

@@ -2,14 +2,17 @@
 // Live Photos.
 
 #include "state/app_state.h"
+#include "support/clipped_texts.h"
 #include "support/journey.h"
 #include "support/photo_collection.h"
 #include "ui/cleanup/live_photo_list.h"
 #include "ui/cleanup/live_photo_player_view.h"
 #include "ui/cleanup/smart_cleanup_cards.h"
+#include "ui/shell/main_window.h"
 
 #include <QFileInfo>
 #include <QMediaPlayer>
+#include <QSize>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -45,9 +48,7 @@ protected:
     Journey journey;
 };
 
-// DISABLED: the Blurry Photos and Screenshots cards open "This view is not available in this
-// version."
-TEST_F(CleanupJourney, DISABLED_SmartCleanupOpensTheReviewOfEveryCategoryItFound)
+TEST_F(CleanupJourney, SmartCleanupOpensTheReviewOfEveryCategoryItFound)
 {
     ASSERT_TRUE(analyse());
     QStringList categories;
@@ -104,13 +105,12 @@ TEST_F(CleanupJourney, ScreenshotsFindsTheScreenshotAndMarksIt)
         ASSERT_TRUE(journey.click("Scan for Screenshots"));
     ASSERT_TRUE(journey.waitForShown("Mark All Screenshots"));
     ASSERT_TRUE(journey.click("Mark All Screenshots"));
-    ASSERT_TRUE(journey.answer("Mark All 1 Screenshots"));
+    ASSERT_TRUE(journey.answer("Mark 1 Screenshot"));
     EXPECT_TRUE(journey.waitFor([&] { return isMarked(collection.screenshot); }));
     EXPECT_EQ(journey.state().markedCount(), 1);
 }
 
-// DISABLED: a chosen Live Photo shows no player, so its movie is never played.
-TEST_F(CleanupJourney, DISABLED_LivePhotosFindsThePairAndPlaysItsMovie)
+TEST_F(CleanupJourney, LivePhotosFindsThePairAndPlaysItsMovie)
 {
     ASSERT_FALSE(collection.liveMovie.isEmpty()) << "ffmpeg is needed for the movie";
     ASSERT_TRUE(journey.openScreen(Screen::livePhotos));
@@ -135,6 +135,24 @@ TEST_F(CleanupJourney, DISABLED_LivePhotosFindsThePairAndPlaysItsMovie)
         return media->playbackState() == QMediaPlayer::PlayingState || media->position() > 0;
     }));
     EXPECT_EQ(media->error(), QMediaPlayer::NoError) << media->errorString().toStdString();
+}
+
+// Every text of the cleanup and compression screens is shown whole, at the window's usual size
+// and at a small one: no title cut with an ellipsis, no button narrower than its words.
+TEST_F(CleanupJourney, TheCleanupAndCompressionScreensShowEveryTextWhole)
+{
+    ASSERT_TRUE(analyse());
+    for (const QSize size : {QSize(1280, 900), QSize(1100, 700)}) {
+        journey.window().resize(size);
+        for (const Screen screen :
+             {Screen::smartCleanup, Screen::blurry, Screen::screenshots, Screen::livePhotos,
+              Screen::photoCompression, Screen::videoCompression}) {
+            ASSERT_TRUE(journey.openScreen(screen));
+            journey.settle();
+            EXPECT_EQ(test::clippedTexts(journey.screenWidget()), QStringList())
+                << int(screen) << " at " << size.width() << "×" << size.height();
+        }
+    }
 }
 
 } // namespace

@@ -141,7 +141,7 @@ QStringList pluralAfterOne(const Sight& sight)
     static const QRegularExpression kOneMany(
         QStringLiteral(
             "(?<![\\d.,])\\b1 ((Live|Blurry|Marked|Similar) )?(photos|screenshots|groups|files|"
-            "videos|items|contacts|folders|copies|duplicates|shots)\\b"),
+            "videos|items|contacts|folders|copies|duplicates|shots|locations|places)\\b"),
         QRegularExpression::CaseInsensitiveOption);
     // Known today (the start of each text), to be taken out once mended.
     static const QStringList kKnownTexts = {
@@ -184,9 +184,6 @@ struct KnownFault {
 // button › Item".
 const KnownFault kKnownFaults[] = {
     {Screen::photoCompression, "the preview button of a tile", "nothing opens"},
-    {Screen::smartCleanup, "Blurry Photos",
-     "the card opens \"This view is not available in this version.\""},
-    {Screen::smartCleanup, "Screenshots", "the card, as above"},
 };
 
 bool isKnownFault(Screen screen, const QStringList& labels)

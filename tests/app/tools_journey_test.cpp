@@ -111,8 +111,7 @@ TEST_F(ToolsJourney, ThePlayButtonOfAVideoRowOpensTheVideo)
         << opened.toStdString();
 }
 
-// DISABLED: when no program opens the video, nothing is shown; the failure is only printed.
-TEST_F(ToolsJourney, DISABLED_AVideoThatCannotBeOpenedIsToldToTheUser)
+TEST_F(ToolsJourney, AVideoThatCannotBeOpenedIsToldToTheUser)
 {
     importCollection();
     ASSERT_TRUE(journey.openScreen(Screen::videoCompression));
@@ -130,8 +129,7 @@ TEST_F(ToolsJourney, DISABLED_AVideoThatCannotBeOpenedIsToldToTheUser)
         journey.dismiss(window);
 }
 
-// DISABLED: leaving Photo Compression while it runs discards the job without a word.
-TEST_F(ToolsJourney, DISABLED_LeavingPhotoCompressionWhileItRunsKeepsTheJobGoing)
+TEST_F(ToolsJourney, LeavingPhotoCompressionWhileItRunsKeepsTheJobGoing)
 {
     importCollection();
     ASSERT_TRUE(journey.openScreen(Screen::photoCompression));

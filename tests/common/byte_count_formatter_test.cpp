@@ -16,7 +16,7 @@ TEST(ByteCountFormatter, FileStyleTable)
         const char* text;
     };
     const Case cases[] = {
-        {0, "Zero KB"},
+        {0, "0 KB"},
         {1, "1 byte"},
         {2, "2 bytes"},
         {999, "999 bytes"},
@@ -48,7 +48,7 @@ TEST(ByteCountFormatter, LargestUnitKeepsBiggerCountsInThatUnit)
     EXPECT_EQ(ByteCountFormatter::string(2'500'000'000'000, Unit::gigabytes), "2,500 GB");
     EXPECT_EQ(ByteCountFormatter::string(999'999'999'999, Unit::gigabytes), "1,000 GB");
     EXPECT_EQ(ByteCountFormatter::string(2'500'000, Unit::gigabytes), "2.5 MB");
-    EXPECT_EQ(ByteCountFormatter::string(0, Unit::gigabytes), "Zero KB");
+    EXPECT_EQ(ByteCountFormatter::string(0, Unit::gigabytes), "0 KB");
     EXPECT_EQ(ByteCountFormatter::string(1'500'000, Unit::kilobytes), "1,500 KB");
 }
 

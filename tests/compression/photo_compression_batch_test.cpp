@@ -62,8 +62,12 @@ TEST_F(PhotoCompressionBatchTest, OneStemTwoOriginalsGetTwoCopiesInBatchOrder)
     PhotoCompressionService service;
     PhotoCompressionRequest request{photos.mid(0, 2), qualityReduction, 0.5, {}, pathsOf(photos)};
     QList<int> progress;
-    const QList<PhotoCompressionResult> results = PhotoCompressionBatch::run(
-        service, request, 4, {}, [&](int done) { progress.append(done); });
+    double mostUnderWay = 0;
+    const QList<PhotoCompressionResult> results =
+        PhotoCompressionBatch::run(service, request, 4, {}, [&](int done, double underWay) {
+            progress.append(done);
+            mostUnderWay = std::max(mostUnderWay, underWay);
+        });
     ASSERT_EQ(results.size(), 2);
     for (const PhotoCompressionResult& result : results)
         ASSERT_TRUE(result.isSuccess()) << result.error->description().toStdString();
@@ -74,6 +78,9 @@ TEST_F(PhotoCompressionBatchTest, OneStemTwoOriginalsGetTwoCopiesInBatchOrder)
     EXPECT_TRUE(results[0].isSuccess() && results[1].isSuccess());
     EXPECT_EQ(progress.last(), 2);
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    // The photos under way moved the progress before they finished.
+    EXPECT_GT(mostUnderWay, 0);
+    EXPECT_LE(mostUnderWay, 2);
     QFile f(path("IMG_1_compressed.jpg"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), listedCopy);

@@ -132,7 +132,7 @@ TEST(VideoRowValues, BadgeCheckboxAndEstimateFollowProcessedCodecAndSize)
     in.fileExists = true;
     const VideoRowValues v = videoRowValues(in);
     EXPECT_EQ(v.targetText, "~700 MB");
-    EXPECT_EQ(v.savingText, "~-300 MB");
+    EXPECT_EQ(v.savingText, "Saves ~300 MB");
 }
 
 TEST(VideoRowValues, ActionColumnAndTooltipsFollowRunResultAndMode)
@@ -171,7 +171,8 @@ TEST(VideoRowValues, ActionColumnAndTooltipsFollowRunResultAndMode)
     const auto done = values(file, [&](VideoRowInputs& in) { in.result = &success; });
     EXPECT_EQ(done.action, VideoRowAction::resultActions);
     EXPECT_EQ(done.targetText, "1.2 GB");
-    EXPECT_EQ(done.savingText, "-Zero KB");
+    EXPECT_EQ(done.savingText,
+              "No saving"); // a copy no smaller saves nothing, never a negative amount
 
     const auto failed = values(file, [&](VideoRowInputs& in) { in.result = &failure; });
     EXPECT_EQ(failed.action, VideoRowAction::failed);

@@ -51,10 +51,12 @@ private:
     }
 
     // What the offscreen platform says it cannot do (raise a window, grab the keyboard for a
-    // menu): a limit of the test's window system, not a fault of the application.
+    // menu, draw video frames on the graphics card): a limit of the test's window system, not a
+    // fault of the application.
     static bool isOffscreenLimit(const QString& message)
     {
-        return message.startsWith(QLatin1String("This plugin does not support"));
+        return message.startsWith(QLatin1String("This plugin does not support")) ||
+               message.contains(QLatin1String("No RHI backend. Using CPU conversion."));
     }
 
     static inline QMutex s_mutex;

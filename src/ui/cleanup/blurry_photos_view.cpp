@@ -2,6 +2,7 @@
 
 #include "cleanup/blur_scan.h"
 #include "common/byte_count_formatter.h"
+#include "common/plural.h"
 #include "state/app_state.h"
 #include "ui/browse/photo_tile_delegate.h"
 #include "ui/browse/thumbnail_source.h"
@@ -345,15 +346,16 @@ void BlurryPhotosView::refresh()
         m_pages->setCurrentIndex(noPhotosPage);
         break;
     case Content::start:
-        m_start->setText(QStringLiteral("Scan %1 photos to find blurry ones using Laplacian "
-                                        "variance analysis.")
-                             .arg(QLocale().toString(photoCount)));
+        m_start->setText(QStringLiteral("Scan %1 to find blurry ones using Laplacian variance "
+                                        "analysis.")
+                             .arg(counted(photoCount, u"photo", u"photos", true)));
         m_pages->setCurrentIndex(startPage);
         break;
     case Content::scanning: {
         m_ring->setProgress(m_scanProgress);
         const qint64 done = qint64(double(photoCount) * m_scanProgress);
-        m_scanCount->setText(QStringLiteral("%1 of %2 photos").arg(done).arg(photoCount));
+        m_scanCount->setText(
+            QStringLiteral("%1 of %2").arg(done).arg(counted(photoCount, u"photo", u"photos")));
         m_pages->setCurrentIndex(scanningPage);
         break;
     }
@@ -367,7 +369,7 @@ void BlurryPhotosView::refresh()
 void BlurryPhotosView::refreshResults()
 {
     const qsizetype count = m_list.countBelow(m_threshold);
-    m_title->setText(QStringLiteral("%1 blurry photos").arg(count));
+    m_title->setText(counted(count, u"blurry photo", u"blurry photos"));
     m_size->setText(ByteCountFormatter::string(m_list.sizeBelow(m_threshold)));
     m_thresholdValue->setText(QString::number(qint64(m_threshold)));
     if (count > 0) {

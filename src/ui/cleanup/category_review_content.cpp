@@ -1,6 +1,7 @@
 #include "ui/cleanup/category_review_content.h"
 
 #include "common/byte_count_formatter.h"
+#include "common/plural.h"
 
 namespace orvanta {
 
@@ -14,10 +15,10 @@ CategoryReviewContent CategoryReviewContent::make(const CleanupSummary* summary,
     c.toggleSymbol = anyOpen ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down");
     if (c.isEmpty)
         return c;
-    c.titleText = QStringLiteral("%1 Categories").arg(summary->categories.size());
-    c.subtitleText = QStringLiteral("%1 items — %2 recoverable")
-                         .arg(summary->totalItemCount())
-                         .arg(ByteCountFormatter::string(summary->totalRecoverableSpace));
+    c.titleText = counted(summary->categories.size(), u"Category", u"Categories");
+    c.subtitleText = QStringLiteral("%1 — %2 recoverable")
+                         .arg(counted(summary->totalItemCount(), u"item", u"items"),
+                              ByteCountFormatter::string(summary->totalRecoverableSpace));
     for (const CleanupCategoryEntry& entry : summary->categories)
         c.sections.append({entry.category, QString::number(entry.count),
                            ByteCountFormatter::string(entry.size),

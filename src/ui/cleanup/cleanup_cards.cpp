@@ -1,5 +1,6 @@
 #include "ui/cleanup/cleanup_cards.h"
 
+#include "common/plural.h"
 #include "state/app_state.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/activity_spinner.h"
@@ -104,7 +105,8 @@ void ScanCountCard::setProgress(int processed, int total)
     }
     const QLocale locale;
     m_count->setText(
-        QStringLiteral("%1 of %2 photos").arg(locale.toString(processed), locale.toString(total)));
+        QStringLiteral("%1 of %2")
+            .arg(locale.toString(processed), counted(total, u"photo", u"photos", true)));
     m_bar->setRange(0, std::max(total, 1));
     m_bar->setValue(std::clamp(processed, 0, std::max(total, 1)));
 }
@@ -181,7 +183,7 @@ ScanScreenPages::Page ScanScreenPages::showFor(qsizetype photoCount, bool found,
     else if (m_hasScanned || found)
         page = found ? resultsPage : nonePage;
 
-    const QString count = QLocale().toString(qint64(photoCount));
+    const QString count = counted(photoCount, u"photo", u"photos", true);
     switch (page) {
     case promptPage:
         m_prompt->setText(m_texts.prompt.arg(count));
@@ -191,7 +193,8 @@ ScanScreenPages::Page ScanScreenPages::showFor(qsizetype photoCount, bool found,
         break;
     case nonePage:
         showNone(new EmptyStateView(m_texts.noneSymbol, m_texts.noneTitle,
-                                    m_texts.noneSubtitle.arg(count)));
+                                    photoCount == 1 ? m_texts.noneSubtitleOne
+                                                    : m_texts.noneSubtitle.arg(count)));
         return page;
     case resultsPage:
         refreshResults();

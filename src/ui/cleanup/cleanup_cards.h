@@ -63,13 +63,15 @@ private:
     QProgressBar* m_bar;
 };
 
-// What a scanning screen says in its prompt and when the scan found nothing; "%1" stands for the
-// number of listed photos, with the locale's digit grouping.
+// What a scanning screen says in its prompt and when the scan found nothing. "%1" stands for the
+// listed photos counted ("1 photo", "1,234 photos", with the locale's digit grouping); a list of
+// one photo says so in its own words.
 struct ScanScreenTexts {
-    QString prompt;
+    QString prompt; // "Scan %1 to find screenshots."
     QString noneSymbol;
     QString noneTitle;
-    QString noneSubtitle;
+    QString noneSubtitle;    // "None of your %1 are screenshots."
+    QString noneSubtitleOne; // "Your one photo is not a screenshot."
 };
 
 // The pages of a cleanup screen that scans for one kind of photo: no photos to scan, the prompt,

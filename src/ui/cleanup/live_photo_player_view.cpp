@@ -74,10 +74,13 @@ QMediaPlayer* LivePhotoPlayerView::player()
         m_player->setVideoOutput(m_video);
         connect(m_player, &QMediaPlayer::mediaStatusChanged, this,
                 [this](QMediaPlayer::MediaStatus status) {
-                    if (status == QMediaPlayer::EndOfMedia || status == QMediaPlayer::InvalidMedia)
+                    if (status == QMediaPlayer::EndOfMedia)
                         showStill();
+                    else if (status == QMediaPlayer::InvalidMedia)
+                        fail(m_player->errorString());
                 });
-        connect(m_player, &QMediaPlayer::errorOccurred, this, [this] { showStill(); });
+        connect(m_player, &QMediaPlayer::errorOccurred, this,
+                [this](QMediaPlayer::Error, const QString& detail) { fail(detail); });
     }
     return m_player;
 }
@@ -89,6 +92,7 @@ void LivePhotoPlayerView::setLivePhoto(std::shared_ptr<const LivePhoto> livePhot
     if (livePhoto == m_livePhoto)
         return;
     m_livePhoto = std::move(livePhoto);
+    m_failure.clear();
     const int generation = ++m_generation;
     if (m_player)
         m_player->stop();
@@ -105,11 +109,32 @@ void LivePhotoPlayerView::setLivePhoto(std::shared_ptr<const LivePhoto> livePhot
     });
 }
 
+QString LivePhotoPlayerView::failureText()
+{
+    return QStringLiteral("The movie of this Live Photo can’t be played on this computer.");
+}
+
+void LivePhotoPlayerView::fail(const QString& detail)
+{
+    showStill();
+    if (!m_failure.isEmpty() || !m_livePhoto)
+        return;
+    m_failure = detail.isEmpty() ? failureText() : failureText() + u'\n' + detail;
+    Q_EMIT playbackFailed(m_failure);
+}
+
 void LivePhotoPlayerView::play()
 {
     if (!m_livePhoto)
         return;
     ++m_playbackStarts;
+    // A movie that failed once is not tried again on every hover.
+    if (!m_failure.isEmpty())
+        return;
+    if (!player()->isAvailable()) {
+        fail({});
+        return;
+    }
     m_playing = true;
     m_stack->setCurrentWidget(m_video);
     player()->setPosition(0);

@@ -14,7 +14,9 @@ namespace orvanta {
 
 // Shows a Live Photo: its still, and its movie played once over it 0.1 s after a new Live Photo
 // is given, then the still again; hovering or clicking plays it again. A Live Photo is known by
-// its object: giving the same one again changes nothing.
+// its object: giving the same one again changes nothing. A movie that cannot be played (no
+// media support on this computer, a damaged file) leaves the still in place and says why in
+// playbackFailed; it is not tried again until another Live Photo is given.
 class LivePhotoPlayerView : public QWidget {
     Q_OBJECT
 public:
@@ -30,9 +32,17 @@ public:
     // Starts of the movie so far, whether the platform could play it or not.
     int playbackStarts() const { return m_playbackStarts; }
     bool isPlaying() const { return m_playing; }
+    // Why the movie could not be played; empty while nothing failed.
+    const QString& failure() const { return m_failure; }
     void play();
 
+    // What the user is told when the movie cannot be played.
+    static QString failureText();
+
     QSize sizeHint() const override { return {328, 328}; }
+
+Q_SIGNALS:
+    void playbackFailed(const QString& message);
 
 protected:
     void enterEvent(QEnterEvent* event) override;
@@ -40,6 +50,7 @@ protected:
 
 private:
     void showStill();
+    void fail(const QString& detail);
     QMediaPlayer* player();
 
     std::shared_ptr<const LivePhoto> m_livePhoto;
@@ -50,6 +61,7 @@ private:
     int m_generation = 0; // a start scheduled for an older Live Photo is dropped
     int m_playbackStarts = 0;
     bool m_playing = false;
+    QString m_failure;
 };
 
 } // namespace orvanta

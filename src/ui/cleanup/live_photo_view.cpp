@@ -2,9 +2,11 @@
 
 #include "cleanup/live_photo_service.h"
 #include "common/byte_count_formatter.h"
+#include "common/plural.h"
 #include "common/when_finished.h"
 #include "platform/photos/photo_library.h"
 #include "sources/metadata_service.h"
+#include "sources/paired_movie.h"
 #include "sources/photo_library_service.h"
 #include "state/app_state.h"
 #include "ui/browse/thumbnail_source.h"
@@ -43,6 +45,11 @@ enum PanePage { loadingPane, livePane, stillPane, unavailablePane };
 
 constexpr QSizeF kLivePhotoTarget{640, 640};
 constexpr int kStillPixels = 900;
+
+QString playHint()
+{
+    return QStringLiteral("Hover or click to play");
+}
 
 // A picture fitted into the widget, on rounded corners.
 class StillImageView final : public QWidget {
@@ -112,11 +119,11 @@ LivePhotoView::LivePhotoView(AppState& appState, LivePhotoServices services, QWi
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_pages);
-    m_pages->setPages(
-        m_noPhotos, m_prompt, m_scanning, buildResults(),
-        {QStringLiteral("Scan %1 photos to find Live Photos and their video portions."),
-         QStringLiteral("livephoto"), QStringLiteral("No Live Photos Found"),
-         QStringLiteral("None of your %1 photos are Live Photos.")});
+    m_pages->setPages(m_noPhotos, m_prompt, m_scanning, buildResults(),
+                      {QStringLiteral("Scan %1 to find Live Photos and their video portions."),
+                       QStringLiteral("livephoto"), QStringLiteral("No Live Photos Found"),
+                       QStringLiteral("None of your %1 are Live Photos."),
+                       QStringLiteral("Your one photo is not a Live Photo.")});
     connect(m_prompt->button(), &QAbstractButton::clicked, this, &LivePhotoView::scanForLivePhotos);
 
     new PhotoListWatch(
@@ -213,10 +220,17 @@ QWidget* LivePhotoView::buildPreviewPane()
         new TextLabel({}, TextStyles::font(TextStyle::headline), Theme::textPrimary(), live);
     m_playerName->setAlignment(Qt::AlignHCenter);
     liveCaption->addWidget(m_playerName);
-    auto* hint = new TextLabel(QStringLiteral("Hover or click to play"),
-                               TextStyles::font(TextStyle::caption), Theme::textSecondary(), live);
-    hint->setAlignment(Qt::AlignHCenter);
-    liveCaption->addWidget(hint);
+    m_playerHint = new TextLabel(playHint(), TextStyles::font(TextStyle::caption),
+                                 Theme::textSecondary(), live);
+    m_playerHint->setObjectName(QStringLiteral("playerHint"));
+    m_playerHint->setAlignment(Qt::AlignHCenter);
+    m_playerHint->setWordWrap(true);
+    liveCaption->addWidget(m_playerHint);
+    // A movie that cannot be played says so where the hint to play it stood.
+    connect(m_player, &LivePhotoPlayerView::playbackFailed, this, [this](const QString& message) {
+        m_playerHint->setText(message);
+        m_playerHint->setColor(Theme::systemOrange());
+    });
     liveColumn->addLayout(liveCaption);
     liveColumn->addStretch(1);
     m_paneStates->insertWidget(livePane, live);
@@ -277,7 +291,7 @@ void LivePhotoView::refresh()
 
 void LivePhotoView::refreshResults()
 {
-    m_title->setText(QStringLiteral("%1 Live Photos").arg(m_items.size()));
+    m_title->setText(counted(m_items.size(), u"Live Photo", u"Live Photos"));
     std::int64_t total = 0;
     for (std::int64_t size : std::as_const(m_videoSizes))
         total += size;
@@ -304,6 +318,11 @@ LivePhotoView::Preview LivePhotoView::preview() const
     return Preview::unavailable;
 }
 
+QString LivePhotoView::playerHintText() const
+{
+    return m_playerHint->text();
+}
+
 std::optional<QString> LivePhotoView::selectedID() const
 {
     return m_selected ? std::optional<QString>(m_selected->id) : std::nullopt;
@@ -318,6 +337,10 @@ void LivePhotoView::refreshPreview()
         m_paneStates->setCurrentIndex(loadingPane);
         break;
     case Preview::livePhoto:
+        if (m_player->livePhoto() != m_previewLivePhoto) {
+            m_playerHint->setText(playHint());
+            m_playerHint->setColor(Theme::textSecondary());
+        }
         m_player->setLivePhoto(m_previewLivePhoto);
         m_playerName->setText(m_selected->fileName);
         m_paneStates->setCurrentIndex(livePane);
@@ -410,9 +433,19 @@ void LivePhotoView::selectPhoto(const PhotoItem& item)
                     live ? std::make_shared<const LivePhoto>(std::move(*live)) : nullptr, {}, true};
             });
     } else if (item.fileURL) {
+        // A still kept as a file plays the movie of the same name beside it, as a library
+        // Live Photo plays its own; without one it shows the still alone.
         future = QtConcurrent::run(
             [decode = m_services.decodeStill, path = item.fileURL->toLocalFile()] {
-                return Loaded{nullptr, decode(path, kStillPixels), true};
+                QImage still = decode(path, kStillPixels);
+                const QString movie = pairedMoviePath(path);
+                if (movie.isEmpty() || still.isNull())
+                    return Loaded{nullptr, std::move(still), true};
+                const QSize size = still.size();
+                return Loaded{
+                    std::make_shared<const LivePhoto>(LivePhoto{std::move(still), movie, size}),
+                    {},
+                    true};
             });
     } else {
         m_isLoadingPreview = false;

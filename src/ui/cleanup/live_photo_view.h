@@ -46,8 +46,8 @@ struct LivePhotoServices {
 
 // The Live Photo screen (Screen::livePhotos, and the results' Live Photo category): finds the
 // Live Photos among the listed photos, lists them with the size of their movie, and previews the
-// one tapped: a playing Live Photo for a library item, a still for a file. It changes nothing of
-// the user's files; the scan types what it finds in the list.
+// one tapped: a playing Live Photo (a library item, or a file with its movie beside it), else
+// its still. It changes nothing of the user's files; the scan types what it finds in the list.
 class LivePhotoView : public QWidget {
     Q_OBJECT
 public:
@@ -69,6 +69,8 @@ public:
     const QImage& previewStillImage() const { return m_previewStill; }
     LivePhotoList* list() const { return m_list; }
     LivePhotoPlayerView* player() const { return m_player; }
+    // "Hover or click to play", or why the movie cannot be played.
+    QString playerHintText() const;
 
     void scanForLivePhotos();
     void selectPhoto(const PhotoItem& item);
@@ -110,6 +112,7 @@ private:
     QStackedWidget* m_paneStates = nullptr;
     LivePhotoPlayerView* m_player = nullptr;
     TextLabel* m_playerName = nullptr;
+    TextLabel* m_playerHint = nullptr;
     QWidget* m_stillImage = nullptr;
     TextLabel* m_stillName = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "common/byte_count_formatter.h"
 #include "common/dialog_service.h"
+#include "common/plural.h"
 #include "state/app_state.h"
 #include "ui/browse/photo_tile_delegate.h"
 #include "ui/browse/sectioned_photo_grid_view.h"
@@ -97,7 +98,7 @@ public:
             x += width + 8;
         };
         draw(group.label, title, Theme::textPrimary());
-        draw(QStringLiteral("%1 items").arg(group.photos.size()), detail, Theme::textSecondary());
+        draw(counted(group.photos.size(), u"item", u"items"), detail, Theme::textSecondary());
         draw(ByteCountFormatter::string(sizeOf(group.photos)), detail, Theme::textSecondary());
     }
     QAbstractButton* makeButton() const override
@@ -194,9 +195,10 @@ ScreenshotCleanupView::ScreenshotCleanupView(AppState& appState, ScreenshotClean
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_pages);
     m_pages->setPages(m_noPhotos, m_prompt, m_scanning, buildScreenshots(),
-                      {QStringLiteral("Scan %1 photos to find screenshots."),
+                      {QStringLiteral("Scan %1 to find screenshots."),
                        QStringLiteral("camera.viewfinder"), QStringLiteral("No Screenshots Found"),
-                       QStringLiteral("None of your %1 photos are screenshots.")});
+                       QStringLiteral("None of your %1 are screenshots."),
+                       QStringLiteral("Your one photo is not a screenshot.")});
     connect(m_prompt->button(), &QAbstractButton::clicked, this, &ScreenshotCleanupView::startScan);
 
     // Marks and locks change nothing here; a photo that became a screenshot (or stopped being
@@ -378,7 +380,7 @@ void ScreenshotCleanupView::refresh()
 
 void ScreenshotCleanupView::refreshScreenshots()
 {
-    m_title->setText(QStringLiteral("%1 Screenshots").arg(m_shots.size()));
+    m_title->setText(counted(m_shots.size(), u"Screenshot", u"Screenshots"));
     m_total->setText(QStringLiteral("Total: ") + ByteCountFormatter::string(m_totalSize));
     for (qsizetype i = 0; i < m_ageButtons.size(); ++i) {
         const bool chosen = kAges[i] == m_selectedAge;
@@ -386,9 +388,9 @@ void ScreenshotCleanupView::refreshScreenshots()
                                                : ActionButton::Style::bordered);
         m_ageButtons[i]->setTint(white(0.22));
     }
-    m_markOld->setText(QStringLiteral("Mark %1 Screenshots (%2)")
-                           .arg(m_older.size())
-                           .arg(ByteCountFormatter::string(sizeOf(m_older))));
+    m_markOld->setText(QStringLiteral("Mark %1 (%2)")
+                           .arg(counted(m_older.size(), u"Screenshot", u"Screenshots"),
+                                ByteCountFormatter::string(sizeOf(m_older))));
     m_markOld->setEnabled(!m_older.isEmpty());
 }
 
@@ -415,10 +417,17 @@ void ScreenshotCleanupView::askToMarkAll()
     const qsizetype n = m_shots.size();
     QuestionRequest request;
     request.title = QStringLiteral("Mark All Screenshots?");
-    request.text = QStringLiteral("This will mark all %1 screenshots (%2) for deletion.")
-                       .arg(n)
-                       .arg(ByteCountFormatter::string(m_totalSize));
-    request.buttons = {QStringLiteral("Mark All %1 Screenshots").arg(n), QStringLiteral("Cancel")};
+    // Marked screenshots go to the Trash, never deleted for good.
+    request.text = n == 1 ? QStringLiteral("This will mark the screenshot (%1) to be moved to "
+                                           "the Trash.")
+                                .arg(ByteCountFormatter::string(m_totalSize))
+                          : QStringLiteral("This will mark all %1 screenshots (%2) to be moved "
+                                           "to the Trash.")
+                                .arg(n)
+                                .arg(ByteCountFormatter::string(m_totalSize));
+    request.buttons = {n == 1 ? QStringLiteral("Mark 1 Screenshot")
+                              : QStringLiteral("Mark All %1 Screenshots").arg(n),
+                       QStringLiteral("Cancel")};
     request.defaultButton = 1;
     request.cancelButton = 1;
     request.destructive = true;
@@ -437,10 +446,11 @@ void ScreenshotCleanupView::askToMarkOld()
     const QList<PhotoItem> older = m_older;
     QuestionRequest request;
     request.title = QStringLiteral("Mark Old Screenshots?");
-    request.text = QStringLiteral("This will mark %1 screenshots older than %2 for deletion.")
-                       .arg(older.size())
-                       .arg(label(m_selectedAge));
-    request.buttons = {QStringLiteral("Mark %1 Screenshots").arg(older.size()),
+    request.text =
+        QStringLiteral("This will mark %1 older than %2 to be moved to the Trash.")
+            .arg(counted(older.size(), u"screenshot", u"screenshots"), label(m_selectedAge));
+    request.buttons = {QStringLiteral("Mark ") +
+                           counted(older.size(), u"Screenshot", u"Screenshots"),
                        QStringLiteral("Cancel")};
     request.defaultButton = 1;
     request.cancelButton = 1;

@@ -182,6 +182,38 @@ void SmartCleanupAnalysingCard::refresh(double progress, const QString& phase,
     m_percent->setText(percent);
 }
 
+namespace {
+
+constexpr int kCardPadding = 16;
+constexpr int kTileSide = 40;
+constexpr int kCardSpacing = 12;
+// The size line sits a little closer under the title.
+constexpr int kTitleToSize = 4;
+
+QFont titleFont()
+{
+    return TextStyles::font(TextStyle::headline);
+}
+
+QFont sizeFont()
+{
+    return TextStyles::font(TextStyle::subheadline);
+}
+
+QFont descriptionFont()
+{
+    return TextStyles::font(TextStyle::caption);
+}
+
+// The description's box at a text width of `width`: every word shown, wrapped.
+QRectF descriptionBox(const QString& text, qreal width)
+{
+    return QFontMetricsF(descriptionFont())
+        .boundingRect(QRectF(0, 0, width, 10'000), Qt::AlignLeft | Qt::TextWordWrap, text);
+}
+
+} // namespace
+
 CleanupCategoryCard::CleanupCategoryCard(CleanupCategory category, QString count, QString size,
                                          QWidget* parent)
     : QAbstractButton(parent)
@@ -194,12 +226,36 @@ CleanupCategoryCard::CleanupCategoryCard(CleanupCategory category, QString count
     setCursor(Qt::PointingHandCursor);
     setMinimumWidth(200);
     setMaximumWidth(280);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // As tall as its whole description needs at the width it gets.
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
 }
 
 QSize CleanupCategoryCard::sizeHint() const
 {
-    return QSize(240, 176);
+    return QSize(240, heightForWidth(240));
+}
+
+QSize CleanupCategoryCard::minimumSizeHint() const
+{
+    return QSize(200, heightForWidth(280));
+}
+
+bool CleanupCategoryCard::hasHeightForWidth() const
+{
+    return true;
+}
+
+int CleanupCategoryCard::heightForWidth(int width) const
+{
+    const qreal inner = width - 2 * kCardPadding;
+    const qreal height =
+        kCardPadding + kTileSide + kCardSpacing + QFontMetricsF(titleFont()).lineSpacing() +
+        kTitleToSize + QFontMetricsF(sizeFont()).lineSpacing() + kCardSpacing +
+        descriptionBox(CleanupCategoryStyle::of(m_category).description, inner).height() +
+        kCardPadding;
+    return int(std::ceil(height));
 }
 
 void CleanupCategoryCard::enterEvent(QEnterEvent*)
@@ -226,52 +282,36 @@ void CleanupCategoryCard::paintEvent(QPaintEvent*)
     p.setPen(QPen(withOpacity(style.color, 0.3), 1));
     p.drawPath(shape);
 
-    const QRectF inner = QRectF(rect()).adjusted(16, 16, -16, -16);
+    const QRectF inner =
+        QRectF(rect()).adjusted(kCardPadding, kCardPadding, -kCardPadding, -kCardPadding);
     // Icon tile and count.
-    const QRectF tile(inner.left(), inner.top(), 40, 40);
+    const QRectF tile(inner.left(), inner.top(), kTileSide, kTileSide);
     QPainterPath tileShape;
     tileShape.addRoundedRect(tile, 8, 8);
     p.fillPath(tileShape, withOpacity(style.color, 0.15));
     Symbols::paint(p, tile, style.symbol, style.color, 18);
     p.setPen(Theme::textPrimary());
-    QFont countFont = TextStyles::systemFont(28, QFont::Bold);
-    p.setFont(countFont);
-    p.drawText(QRectF(inner.left(), inner.top(), inner.width(), 40),
+    p.setFont(TextStyles::systemFont(28, QFont::Bold));
+    p.drawText(QRectF(inner.left(), inner.top(), inner.width(), kTileSide),
                Qt::AlignRight | Qt::AlignVCenter, m_count);
-    // Title, size, description.
-    double y = inner.top() + 40 + 12;
-    const auto line = [&](const QString& text, const QFont& font, const QColor& color, int lines) {
+    // Title, size and the whole description, each below the other.
+    qreal y = inner.top() + kTileSide + kCardSpacing;
+    const auto line = [&](const QString& text, const QFont& font, const QColor& color) {
         p.setFont(font);
         p.setPen(color);
         const QFontMetricsF metrics(font);
-        const QRectF box(inner.left(), y, inner.width(), metrics.lineSpacing() * lines);
-        QString shown = text;
-        if (lines == 1)
-            shown = metrics.elidedText(text, Qt::ElideRight, inner.width());
-        p.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, shown);
-        y += box.height() + 12;
+        p.drawText(QRectF(inner.left(), y, inner.width(), metrics.lineSpacing()),
+                   Qt::AlignLeft | Qt::AlignTop, text);
+        y += metrics.lineSpacing();
     };
-    line(style.title, TextStyles::font(TextStyle::headline), Theme::textPrimary(), 1);
-    y -= 8;
-    line(m_size, TextStyles::font(TextStyle::subheadline), Theme::textSecondary(), 1);
-    // The description on at most two lines, the second cut with an ellipsis.
-    const QFont caption = TextStyles::font(TextStyle::caption);
-    const QFontMetricsF metrics(caption);
-    const QStringList words = style.description.split(u' ');
-    QString first;
-    qsizetype used = 0;
-    for (; used < words.size(); ++used) {
-        const QString tried = first.isEmpty() ? words.at(used) : first + u' ' + words.at(used);
-        if (metrics.horizontalAdvance(tried) > inner.width())
-            break;
-        first = tried;
-    }
-    const QString second =
-        metrics.elidedText(QStringList(words.mid(used)).join(u' '), Qt::ElideRight, inner.width());
-    p.setFont(caption);
+    line(style.title, titleFont(), Theme::textPrimary());
+    y += kTitleToSize;
+    line(m_size, sizeFont(), Theme::textSecondary());
+    y += kCardSpacing;
+    p.setFont(descriptionFont());
     p.setPen(Theme::textTertiary());
-    p.drawText(QPointF(inner.left(), y + metrics.ascent()), first);
-    p.drawText(QPointF(inner.left(), y + metrics.lineSpacing() + metrics.ascent()), second);
+    p.drawText(QRectF(inner.left(), y, inner.width(), inner.bottom() - y + 1),
+               Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, style.description);
 }
 
 } // namespace orvanta

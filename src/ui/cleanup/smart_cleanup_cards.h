@@ -56,8 +56,8 @@ private:
     ActionButton* m_cancel;
 };
 
-// One result category: its icon tile and item count, title, size and description; the whole
-// card is the button.
+// One result category: its icon tile and item count, title, size and its whole description,
+// wrapped; the whole card is the button.
 class CleanupCategoryCard : public QAbstractButton {
     Q_OBJECT
 public:
@@ -65,6 +65,9 @@ public:
                         QWidget* parent = nullptr);
     CleanupCategory category() const { return m_category; }
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

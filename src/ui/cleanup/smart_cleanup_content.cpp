@@ -1,6 +1,7 @@
 #include "ui/cleanup/smart_cleanup_content.h"
 
 #include "common/byte_count_formatter.h"
+#include "common/plural.h"
 
 #include <cmath>
 
@@ -25,18 +26,17 @@ SmartCleanupContent SmartCleanupContent::make(const Inputs& in)
     if (in.summary) {
         const CleanupSummary& s = *in.summary;
         c.freeableText = ByteCountFormatter::string(s.totalRecoverableSpace);
-        c.itemsText = QStringLiteral("%1 items across %2 categories")
-                          .arg(s.totalItemCount())
-                          .arg(s.categories.size());
+        c.itemsText = counted(s.totalItemCount(), u"item", u"items") + QStringLiteral(" across ") +
+                      counted(s.categories.size(), u"category", u"categories");
         for (const CleanupCategoryEntry& entry : s.categories)
             c.cards.append({entry.category, QString::number(entry.count),
                             ByteCountFormatter::string(entry.size)});
         c.canCleanAll = !s.categories.isEmpty();
+        // Marked items go to the Trash, never deleted for good.
         c.confirmationText =
-            QStringLiteral("This will mark %1 items (%2) for cleanup. You can review them before "
-                           "permanently deleting.")
-                .arg(s.totalItemCount())
-                .arg(c.freeableText);
+            QStringLiteral("This will mark %1 (%2) for cleanup. You can review them before "
+                           "moving them to the Trash.")
+                .arg(counted(s.totalItemCount(), u"item", u"items"), c.freeableText);
     }
     return c;
 }

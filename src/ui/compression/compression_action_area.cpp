@@ -116,7 +116,7 @@ void CompressionActionArea::setContent(const Content& content)
     const int total = std::max(content.total, 1);
     m_progress->setMaximum(total * kSteps);
     const double value =
-        std::min(double(total), content.done + std::clamp(content.currentFraction, 0.0, 1.0));
+        std::clamp(content.done + std::max(content.currentFraction, 0.0), 0.0, double(total));
     m_progress->setValue(int(value * kSteps));
     m_progressText->setText(
         QStringLiteral("Compressing %1/%2").arg(content.done).arg(content.total));

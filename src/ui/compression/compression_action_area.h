@@ -14,8 +14,8 @@ class ActionButton;
 class TextLabel;
 
 // The action area of a compression screen's header: what the selection holds and saves, "Select
-// All", "Clear" and the compress button; while a batch runs, its progress (the item under way
-// counted by its own fraction) with "Cancel".
+// All", "Clear" and the compress button; while a batch runs, its progress (the items under way
+// counted by their own fractions) with "Cancel".
 class CompressionActionArea : public QWidget {
     Q_OBJECT
 public:
@@ -23,7 +23,9 @@ public:
         bool isCompressing = false;
         int done = 0;
         int total = 0;
-        double currentFraction = 0; // of the item under way, 0…1
+        // The items under way, each by how far it is (0…1), summed: a batch of photos may
+        // have several under way at once, a batch of videos one.
+        double currentFraction = 0;
         qsizetype selectedCount = 0;
         std::int64_t estimatedSavings = 0;
         bool canSelectAll = false;

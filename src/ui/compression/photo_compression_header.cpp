@@ -1,6 +1,7 @@
 #include "ui/compression/photo_compression_header.h"
 
 #include "common/byte_count_formatter.h"
+#include "common/plural.h"
 #include "compression/photo_compression_selection.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/elided_label.h"
@@ -124,8 +125,8 @@ QPushButton* PhotoCompressionHeader::methodButton(CompressionMethod method) cons
 
 void PhotoCompressionHeader::setContent(const Content& content)
 {
-    setCountText(QStringLiteral("%1 photos available · %2")
-                     .arg(QLocale().toString(qint64(content.imageCount)),
+    setCountText(QStringLiteral("%1 available · %2")
+                     .arg(counted(content.imageCount, u"photo", u"photos", true),
                           ByteCountFormatter::string(content.imagesSize)));
     checkSegment(int(content.method));
     m_heifDetail->setVisible(content.method == CompressionMethod::heifConversion);
@@ -144,8 +145,8 @@ void PhotoCompressionHeader::setContent(const Content& content)
     }
 
     actionArea()->setContent({content.isCompressing, content.progress.done, content.progress.total,
-                              0, content.selectedCount, content.estimatedSavings,
-                              content.canSelectAll, content.canClear});
+                              content.progress.underWay, content.selectedCount,
+                              content.estimatedSavings, content.canSelectAll, content.canClear});
 
     m_description->setText(methodDescription(content.method));
     setNoteVisible(content.hasLibraryImages);

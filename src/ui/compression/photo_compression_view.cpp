@@ -15,6 +15,7 @@
 #include "ui/compression/results_sheet.h"
 
 #include <QFrame>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace orvanta {
@@ -40,7 +41,11 @@ PhotoCompressionView::PhotoCompressionView(AppState& appState, Environment envir
     if (!m_environment.thumbnails)
         m_environment.thumbnails = MediaThumbnailSource::gridTiles();
 
-    m_batch = new PhotoCompressionBatch(m_environment.service, this);
+    m_batch = m_environment.batch;
+    if (!m_batch) {
+        m_batch = new PhotoCompressionBatch(m_environment.service, this);
+        m_ownsBatch = true;
+    }
     if (m_environment.batchWidth > 0)
         m_batch->setWidth(m_environment.batchWidth);
     m_requester = new ThumbnailRequester(m_environment.thumbnails, this);
@@ -76,22 +81,31 @@ PhotoCompressionView::PhotoCompressionView(AppState& appState, Environment envir
     connect(m_batch, &PhotoCompressionBatch::progressChanged, this,
             &PhotoCompressionView::refreshHeader);
     connect(m_batch, &PhotoCompressionBatch::finished, this, &PhotoCompressionView::batchEnded);
+    connect(m_batch, &PhotoCompressionBatch::isCompressingChanged, this,
+            &PhotoCompressionView::refreshHeader);
     connect(&m_appState, &AppState::photosChanged, this, &PhotoCompressionView::photosChanged);
 
     photosChanged();
+    // A batch that ended while the screen was away shows its results now.
+    if (m_batch->hasUnseenResults() && !m_batch->isCompressing())
+        QTimer::singleShot(0, this, [this] {
+            if (m_batch->hasUnseenResults() && !m_batch->isCompressing())
+                presentResults();
+        });
 }
 
 PhotoCompressionView::~PhotoCompressionView()
 {
-    // The batch is cancelled and its photos under way are waited for before anything it
-    // reports to is gone.
-    delete m_batch;
-    m_batch = nullptr;
+    closeSheet();
+    // The screen's own batch is cancelled and its photos under way are waited for before
+    // anything it reports to is gone; the application's goes on.
+    if (m_ownsBatch)
+        delete std::exchange(m_batch, nullptr);
 }
 
 bool PhotoCompressionView::isCompressing() const
 {
-    return m_batch && m_batch->isCompressing();
+    return m_batch->isCompressing();
 }
 
 std::int64_t PhotoCompressionView::estimatedSavings() const
@@ -136,8 +150,7 @@ void PhotoCompressionView::refreshHeader()
     content.quality = m_quality;
     content.maxDimension = m_maxDimension;
     content.isCompressing = isCompressing();
-    if (m_batch)
-        content.progress = m_batch->progress();
+    content.progress = m_batch->progress();
     content.selectedCount = m_selectedCompressible.size();
     content.estimatedSavings = estimatedSavings();
     content.canSelectAll = m_compressibleCount > 0;
@@ -216,19 +229,25 @@ void PhotoCompressionView::compressSelection()
 
 void PhotoCompressionView::cancelCompression()
 {
-    if (m_batch)
-        m_batch->cancel();
+    m_batch->cancel();
 }
 
 void PhotoCompressionView::batchEnded()
 {
-    m_batchResults = m_batch->results();
     refreshHeader();
+    if (m_batch->hasUnseenResults())
+        presentResults();
+    Q_EMIT batchFinished();
+}
+
+void PhotoCompressionView::presentResults()
+{
+    m_batch->markResultsSeen();
+    m_batchResults = m_batch->results();
     closeSheet();
     m_sheet = ResultsSheet::present(
         ResultsSheetContent::of(m_batchResults), [this] { moveOriginalsToTrash(); },
         [this] { closeSheet(); }, this);
-    Q_EMIT batchFinished();
 }
 
 void PhotoCompressionView::closeSheet()

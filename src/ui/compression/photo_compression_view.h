@@ -25,8 +25,10 @@ class TrashService;
 // The photo compression screen: every image of the photo list in a grid to choose from, one
 // of three methods with its setting, an estimate of what the selection saves, and a batch that
 // writes the copies beside the originals (with progress and Cancel), after which the results
-// sheet offers the originals of the good copies to the Trash. Leaving the screen cancels a
-// running batch.
+// sheet offers the originals of the good copies to the Trash. The batch belongs to a
+// PhotoCompressionBatch: the application's goes on while another screen is shown, and this
+// screen, built again, shows its progress or the results it left; a screen without one keeps
+// its own, which stops with it.
 class PhotoCompressionView : public QWidget {
     Q_OBJECT
 public:
@@ -35,6 +37,8 @@ public:
         std::shared_ptr<TrashService> trash;              // the system's Trash when null
         std::shared_ptr<ThumbnailSource> thumbnails;      // the grids' own when null
         int batchWidth = 0;                               // photos at once; 0: the core count
+        // The batch, which outlives the screen; the screen's own (over `service`) when null.
+        PhotoCompressionBatch* batch = nullptr;
     };
 
     explicit PhotoCompressionView(AppState& appState, QWidget* parent = nullptr);
@@ -52,6 +56,7 @@ public:
     const QList<PhotoItem>& selectedCompressiblePhotos() const { return m_selectedCompressible; }
     std::int64_t estimatedSavings() const;
 
+    PhotoCompressionBatch* batch() const { return m_batch; }
     PhotoCompressionHeader* header() const { return m_header; }
     CompressionPhotoGrid* grid() const { return m_grid; }
     ResultsSheet* sheet() const { return m_sheet; }
@@ -76,6 +81,7 @@ private:
     void selectionChanged();
     void refreshHeader();
     void batchEnded();
+    void presentResults();
     void closeSheet();
 
     AppState& m_appState;
@@ -93,6 +99,7 @@ private:
     QList<PhotoItem> m_selectedCompressible;
 
     PhotoCompressionBatch* m_batch;
+    bool m_ownsBatch = false;
     ThumbnailRequester* m_requester;
     PhotoCompressionHeader* m_header;
     CompressionPhotoGrid* m_grid;

@@ -3,8 +3,9 @@
 #include "common/byte_count_formatter.h"
 #include "common/dialog_service.h"
 #include "common/when_finished.h"
-#include "platform/file_reveal.h"
+#include "compression/video_row_values.h"
 #include "ui/kit/action_button.h"
+#include "ui/kit/desktop_launch.h"
 #include "ui/kit/symbol_view.h"
 #include "ui/kit/symbols.h"
 #include "ui/kit/text_label.h"
@@ -89,7 +90,7 @@ public:
         if (row.status == ResultsSheetRow::Status::success) {
             const QString original = ByteCountFormatter::string(row.originalSize);
             const QString compressed = ByteCountFormatter::string(row.compressedSize);
-            const QString saved = QStringLiteral("-") + ByteCountFormatter::string(row.saved());
+            const QString saved = savingText(row.originalSize - row.compressedSize, false);
             const QFontMetricsF m(caption), m2(caption2);
             const double arrow = 12;
             const double lineWidth =
@@ -326,7 +327,7 @@ void ResultsSheet::reveal()
 {
     const QStringList paths = m_content.copyPaths();
     if (!paths.isEmpty())
-        FileReveal::revealAll(paths);
+        DesktopLaunch::showInFileManager(paths);
 }
 
 void ResultsSheet::reject()

@@ -1,6 +1,7 @@
 #include "ui/compression/video_compression_header.h"
 
 #include "common/byte_count_formatter.h"
+#include "common/plural.h"
 #include "common/raw_enum.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/symbol_view.h"
@@ -98,9 +99,8 @@ QPushButton* VideoCompressionHeader::presetButton(CompressionPreset preset) cons
 
 void VideoCompressionHeader::setContent(const Content& content)
 {
-    const QLocale locale;
-    setCountText(QStringLiteral("%1 videos available · %2")
-                     .arg(locale.toString(qint64(content.videoCount)),
+    setCountText(QStringLiteral("%1 available · %2")
+                     .arg(counted(content.videoCount, u"video", u"videos", true),
                           ByteCountFormatter::string(content.videosSize)));
     checkSegment(int(content.preset));
     m_hevcSummary->setVisible(content.preset == CompressionPreset::hevc);

@@ -1,14 +1,13 @@
 #include "ui/compression/video_compression_view.h"
 
 #include "common/dialog_service.h"
-#include "common/post_to.h"
 #include "common/when_finished.h"
 #include "compression/results_summary.h"
 #include "compression/trash_originals.h"
 #include "compression/video_codec_loader.h"
 #include "compression/video_compression_backend.h"
+#include "compression/video_compression_runs.h"
 #include "compression/video_file_presence.h"
-#include "platform/file_reveal.h"
 #include "platform/trash/trash_service.h"
 #include "sources/photo_library_service.h"
 #include "state/app_state.h"
@@ -18,45 +17,17 @@
 #include "ui/compression/video_library_header.h"
 #include "ui/compression/video_preview_source.h"
 #include "ui/compression/video_row_list.h"
+#include "ui/kit/desktop_launch.h"
 #include "ui/kit/empty_state_view.h"
 #include "ui/kit/theme.h"
 
-#include <QCoreApplication>
-#include <QDesktopServices>
 #include <QFrame>
 #include <QMenu>
 #include <QStackedWidget>
-#include <QThreadPool>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace orvanta {
-
-namespace {
-
-// Several rows may export at once; more wait for a thread.
-constexpr int kExportThreads = 4;
-// A running export reports its fraction to the screen in steps of this size at most.
-constexpr double kFractionStep = 0.005;
-
-// Posts an export's fraction through `box`, dropping reports that would not move the bar.
-template <class Apply>
-std::function<void(double)> fractionReporter(std::shared_ptr<PostBox> box, Apply apply)
-{
-    auto last = std::make_shared<double>(-1.0);
-    return [box = std::move(box), apply, last](double fraction) {
-        if (fraction < 1.0 && *last >= 0 && fraction - *last < kFractionStep)
-            return;
-        *last = fraction;
-        box->post([apply, fraction] { apply(fraction); });
-    };
-}
-
-bool wasCancelled(const VideoCompressionFailure& failure)
-{
-    return failure.code == CompressionError::exportCancelled;
-}
-
-} // namespace
 
 VideoCompressionView::VideoCompressionView(AppState& appState, QWidget* parent)
     : VideoCompressionView(appState, Environment{}, parent)
@@ -68,16 +39,20 @@ VideoCompressionView::VideoCompressionView(AppState& appState, Environment envir
     : QWidget(parent)
     , m_appState(appState)
     , m_environment(std::move(environment))
-    , m_box(PostBox::to(this))
-    , m_exportPool(new QThreadPool(this))
+    , m_runs(m_environment.runs)
 {
     if (!m_environment.trash)
         m_environment.trash = TrashService::system();
-    if (!m_environment.backend)
-        m_environment.backend = VideoCompressionBackend::system(m_environment.trash);
+    if (m_runs) {
+        m_environment.backend = m_runs->backend();
+    } else {
+        if (!m_environment.backend)
+            m_environment.backend = VideoCompressionBackend::system(m_environment.trash);
+        m_runs = new VideoCompressionRuns(m_environment.backend, this);
+        m_ownsRuns = true;
+    }
     if (!m_environment.library)
         m_environment.library = std::make_shared<PhotoLibraryService>();
-    m_exportPool->setMaxThreadCount(kExportThreads);
 
     m_requester = new ThumbnailRequester(
         std::make_shared<VideoPreviewSource>(m_environment.backend, m_environment.library), this);
@@ -149,25 +124,70 @@ VideoCompressionView::VideoCompressionView(AppState& appState, Environment envir
         refreshWanted();
         refreshFiles();
     });
-    // Quitting stops the exports before the windows go.
-    if (QCoreApplication* app = QCoreApplication::instance())
-        connect(app, &QCoreApplication::aboutToQuit, this, &VideoCompressionView::cancelAll);
+    connect(m_runs, &VideoCompressionRuns::batchChanged, this, [this] {
+        m_list->rowModel()->allRowsChanged();
+        refreshHeader();
+    });
+    connect(m_runs, &VideoCompressionRuns::batchFinished, this, &VideoCompressionView::batchEnded);
+    connect(m_runs, &VideoCompressionRuns::singleChanged, this,
+            &VideoCompressionView::singleChanged);
+    connect(m_runs, &VideoCompressionRuns::singleFinished, this,
+            &VideoCompressionView::singleEnded);
 
     m_lists.setPhotos(m_appState.photos());
     m_libraryMode = isLibraryMode();
     m_list->rowModel()->reset();
     refresh();
     refreshFiles();
+    // A batch that ended while the screen was away shows its results now.
+    if (m_runs->hasUnseenBatchResults() && !m_runs->isCompressing())
+        QTimer::singleShot(0, this, [this] {
+            if (m_runs->hasUnseenBatchResults() && !m_runs->isCompressing())
+                presentBatchResults();
+        });
 }
 
 VideoCompressionView::~VideoCompressionView()
 {
-    // Nothing reports to the screen any more; the exports stop and remove what they wrote
-    // before the screen is gone.
-    m_box->close();
-    cancelAll();
-    m_exportPool->waitForDone();
     closeSheet();
+    // The screen's own exports stop with it (and remove what they wrote) before it is gone.
+    if (m_ownsRuns)
+        delete std::exchange(m_runs, nullptr);
+}
+
+bool VideoCompressionView::isCompressing() const
+{
+    return m_runs->isCompressing();
+}
+
+std::pair<int, int> VideoCompressionView::compressProgress() const
+{
+    return {m_runs->done(), m_runs->total()};
+}
+
+double VideoCompressionView::currentExportFraction() const
+{
+    return m_runs->currentFraction();
+}
+
+const QList<CompressionResult>& VideoCompressionView::batchResults() const
+{
+    return m_runs->batchResults();
+}
+
+const QHash<QString, CompressionResult>& VideoCompressionView::singleResults() const
+{
+    return m_runs->singleResults();
+}
+
+bool VideoCompressionView::isExporting(const QString& id) const
+{
+    return m_runs->isExporting(id);
+}
+
+QList<QString> VideoCompressionView::runningIDs() const
+{
+    return m_runs->runningIDs();
 }
 
 bool VideoCompressionView::isLibraryMode() const
@@ -211,12 +231,13 @@ VideoRowValues VideoCompressionView::rowValues(int row) const
     in.preset = m_lists.preset();
     in.codec = m_lists.codec(item.id);
     in.isChecked = m_libraryMode ? item.isMarked : m_lists.selection().contains(item.id);
-    in.batchRunning = m_isCompressing;
-    if (const auto running = m_running.constFind(item.id); running != m_running.cend()) {
+    in.batchRunning = m_runs->isCompressing();
+    if (m_runs->isExporting(item.id)) {
         in.isRunning = true;
-        in.runningFraction = running->fraction;
+        in.runningFraction = m_runs->singleFraction(item.id);
     }
-    if (const auto result = m_singleResults.constFind(item.id); result != m_singleResults.cend())
+    const QHash<QString, CompressionResult>& results = m_runs->singleResults();
+    if (const auto result = results.constFind(item.id); result != results.cend())
         in.result = &*result;
     in.fileExists = m_presence->exists(item.id);
     return videoRowValues(in);
@@ -304,10 +325,10 @@ void VideoCompressionView::refreshHeader()
     content.hasVideosWithoutFile = m_lists.hasVideosWithoutFile();
     content.alreadyAtTarget = m_lists.alreadyAtTargetCount();
     content.preset = m_lists.preset();
-    content.isCompressing = m_isCompressing;
-    content.done = m_done;
-    content.total = m_total;
-    content.currentFraction = m_batchFraction;
+    content.isCompressing = m_runs->isCompressing();
+    content.done = m_runs->done();
+    content.total = m_runs->total();
+    content.currentFraction = m_runs->currentFraction();
     content.selectedCount = m_lists.selectedCompressibleVideos().size();
     content.estimatedSavings = m_lists.estimatedSavings();
     content.canSelectAll = !m_lists.compressibleVideos().isEmpty();
@@ -434,84 +455,45 @@ void VideoCompressionView::reviewMarked()
 
 void VideoCompressionView::compressSelection()
 {
-    if (m_isCompressing || m_libraryMode)
+    if (m_runs->isCompressing() || m_libraryMode)
         return;
-    // A video whose own export runs stays out of the batch (and in the selection).
-    QList<PhotoItem> videos;
-    for (const PhotoItem& item : m_lists.selectedCompressibleVideos())
-        if (!m_running.contains(item.id))
-            videos.append(item);
-    if (videos.isEmpty())
-        return;
-    m_isCompressing = true;
-    m_done = 0;
-    m_total = int(videos.size());
-    m_batchFraction = 0;
-    m_batchStop = std::make_shared<std::stop_source>();
-    VideoCompressionService::BatchOptions options;
+    QList<QString> listedPaths;
     for (const PhotoItem& item : m_appState.photos())
         if (item.fileURL && item.fileURL->isLocalFile())
-            options.listedPaths.append(item.fileURL->toLocalFile());
-    options.stop = m_batchStop->get_token();
-    const auto stop = m_batchStop;
-    options.exportProgress = fractionReporter(m_box, [this, stop](double fraction) {
-        if (m_batchStop != stop || !m_isCompressing)
-            return;
-        m_batchFraction = fraction;
-        refreshHeader();
-    });
-    auto progress = [box = m_box, stop, this](int done, int total) {
-        box->post([this, stop, done, total] {
-            if (m_batchStop != stop || !m_isCompressing)
-                return;
-            m_done = done;
-            m_total = total;
-            m_batchFraction = 0;
-            refreshHeader();
-        });
-    };
-    m_list->rowModel()->allRowsChanged();
-    refreshHeader();
-    m_exportPool->start([backend = m_environment.backend, box = m_box, videos = std::move(videos),
-                         preset = m_lists.preset(), options = std::move(options), progress, stop,
-                         this] {
-        const QList<CompressionResult> results =
-            backend->compressBatch(videos, preset, progress, options);
-        const bool cancelled = stop->stop_requested();
-        box->post([this, results, cancelled, stop] {
-            if (m_batchStop == stop)
-                batchEnded(results, cancelled);
-        });
-    });
+            listedPaths.append(item.fileURL->toLocalFile());
+    // A video whose own export runs stays out of the batch (and in the selection).
+    m_runs->startBatch(m_lists.selectedCompressibleVideos(), m_lists.preset(), listedPaths);
 }
 
 void VideoCompressionView::cancelCompression()
 {
-    if (m_isCompressing && m_batchStop)
-        m_batchStop->request_stop();
+    m_runs->cancelBatch();
 }
 
-void VideoCompressionView::batchEnded(const QList<CompressionResult>& results, bool cancelled)
+void VideoCompressionView::batchEnded()
 {
-    m_batchStop.reset();
-    m_batchResults = results;
+    const QList<CompressionResult>& results = m_runs->batchResults();
     QSet<QString> ids = m_lists.selection();
     for (const CompressionResult& result : results)
         ids.remove(result.item.id);
     m_lists.setSelection(ids);
-    m_isCompressing = false;
-    m_batchFraction = 0;
     m_list->rowModel()->allRowsChanged();
     refreshHeader();
     refreshFiles();
     closeSheet();
-    // A batch cancelled before any video finished has nothing to report.
-    if (!(cancelled && results.isEmpty())) {
-        m_sheet = ResultsSheet::present(
-            ResultsSheetContent::of(m_batchResults), [this] { moveOriginalsToTrash(); },
-            [this] { closeSheet(); }, this);
-    }
+    if (m_runs->hasUnseenBatchResults())
+        presentBatchResults();
     Q_EMIT batchFinished();
+}
+
+void VideoCompressionView::presentBatchResults()
+{
+    m_runs->markBatchResultsSeen();
+    m_sheetResults = m_runs->batchResults();
+    closeSheet();
+    m_sheet = ResultsSheet::present(
+        ResultsSheetContent::of(m_sheetResults), [this] { moveOriginalsToTrash(); },
+        [this] { closeSheet(); }, this);
 }
 
 void VideoCompressionView::closeSheet()
@@ -521,7 +503,7 @@ void VideoCompressionView::closeSheet()
 
 void VideoCompressionView::moveOriginalsToTrash()
 {
-    moveOriginalsFromSheet(trashableOriginals(m_batchResults), m_environment.trash, this,
+    moveOriginalsFromSheet(trashableOriginals(m_sheetResults), m_environment.trash, this,
                            m_trashing, [this](const QSet<QString>& moved) {
                                if (!moved.isEmpty())
                                    m_appState.removePhotos(moved);
@@ -537,51 +519,24 @@ void VideoCompressionView::compressSingle(const QString& id)
 {
     const auto values = rowValues(id);
     if (!values || values->action != VideoRowAction::compress || !values->compressEnabled ||
-        m_running.contains(id))
+        m_runs->isExporting(id))
         return;
-    const PhotoItem item = *m_lists.video(id);
-    auto stop = std::make_shared<std::stop_source>();
-    m_running.insert(id, RunningExport{stop, 0});
-    VideoCompressionService::Options options;
-    options.stop = stop->get_token();
-    options.progress = fractionReporter(m_box, [this, id, stop](double fraction) {
-        const auto running = m_running.find(id);
-        if (running == m_running.end() || running->stop != stop)
-            return;
-        running->fraction = fraction;
-        rowChanged(id);
-    });
-    rowChanged(id);
-    refreshHeader();
-    m_exportPool->start([backend = m_environment.backend, box = m_box, item,
-                         preset = m_lists.preset(), options = std::move(options), stop, this] {
-        auto outcome = backend->compress(item, preset, options);
-        box->post([this, id = item.id, stop, outcome = std::move(outcome)] {
-            singleEnded(id, stop, outcome);
-        });
-    });
+    m_runs->startSingle(*m_lists.video(id), m_lists.preset());
 }
 
 void VideoCompressionView::cancelSingle(const QString& id)
 {
-    if (const auto running = m_running.constFind(id); running != m_running.cend())
-        running->stop->request_stop();
+    m_runs->cancelSingle(id);
 }
 
-void VideoCompressionView::singleEnded(
-    const QString& id, const std::shared_ptr<std::stop_source>& stop,
-    const std::expected<VideoExport, VideoCompressionFailure>& outcome)
+void VideoCompressionView::singleChanged(const QString& id)
 {
-    const auto running = m_running.constFind(id);
-    if (running == m_running.cend() || running->stop != stop)
-        return;
-    m_running.erase(running);
-    // A failure stays on its row; a cancel leaves no trace.
-    const bool cancelled = !outcome && (stop->stop_requested() || wasCancelled(outcome.error()));
-    if (const PhotoItem* item = m_lists.video(id); item && !cancelled)
-        m_singleResults.insert(id, VideoCompressionService::resultOf(*item, outcome));
     rowChanged(id);
     refreshHeader();
+}
+
+void VideoCompressionView::singleEnded(const QString& id)
+{
     refreshFiles();
     Q_EMIT singleFinished(id);
 }
@@ -614,22 +569,24 @@ void VideoCompressionView::rowAction(int row, const QPoint& globalPosition)
 
 void VideoCompressionView::revealCompressed(const QString& id)
 {
-    const auto result = m_singleResults.constFind(id);
-    if (result != m_singleResults.cend() && result->outputURL)
-        FileReveal::reveal(result->outputURL->toLocalFile());
+    const QHash<QString, CompressionResult>& results = m_runs->singleResults();
+    const auto result = results.constFind(id);
+    if (result != results.cend() && result->outputURL)
+        DesktopLaunch::showInFileManager({result->outputURL->toLocalFile()});
 }
 
 void VideoCompressionView::openVideo(const QString& id)
 {
     const PhotoItem* item = m_lists.video(id);
     if (item && item->fileURL)
-        QDesktopServices::openUrl(*item->fileURL);
+        DesktopLaunch::open(*item->fileURL);
 }
 
 void VideoCompressionView::moveOriginalToTrash(const QString& id)
 {
-    const auto found = m_singleResults.constFind(id);
-    if (found == m_singleResults.cend() || !found->isSuccess())
+    const QHash<QString, CompressionResult>& results = m_runs->singleResults();
+    const auto found = results.constFind(id);
+    if (found == results.cend() || !found->isSuccess())
         return;
     const CompressionResult result = *found;
     QuestionRequest request;
@@ -659,10 +616,7 @@ void VideoCompressionView::moveOriginalToTrash(const QString& id)
 
 void VideoCompressionView::cancelAll()
 {
-    if (m_batchStop)
-        m_batchStop->request_stop();
-    for (const RunningExport& running : std::as_const(m_running))
-        running.stop->request_stop();
+    m_runs->cancelAll();
 }
 
 } // namespace orvanta

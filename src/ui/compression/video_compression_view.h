@@ -12,22 +12,20 @@
 #include <QWidget>
 
 #include <memory>
-#include <stop_token>
 
 class QStackedWidget;
-class QThreadPool;
 
 namespace orvanta {
 
 class AppState;
 class EmptyStateView;
 class PhotoLibraryService;
-class PostBox;
 class ThumbnailRequester;
 class TrashService;
 class VideoCodecLoader;
 class VideoCompressionBackend;
 class VideoCompressionHeader;
+class VideoCompressionRuns;
 class VideoFilePresence;
 class VideoLibraryHeader;
 class VideoRowList;
@@ -39,8 +37,10 @@ class VideoRowList;
 // videos are marked for deletion and removed from the marked-photos screen.
 //
 // One export per video: a video whose own export runs cannot be started again, selected or
-// taken by a batch. Leaving the screen or quitting cancels every export. Nothing here touches
-// the disk on the GUI thread: stills, codecs and file checks come from workers.
+// taken by a batch. The exports belong to a VideoCompressionRuns: the application's goes on
+// while another screen is shown, and a screen built later shows them, and the results of a
+// batch that ended meanwhile; a screen without one keeps its own, which stops with it. Nothing
+// here touches the disk on the GUI thread: stills, codecs and file checks come from workers.
 class VideoCompressionView : public QWidget, private VideoRowSource {
     Q_OBJECT
 public:
@@ -48,6 +48,8 @@ public:
         std::shared_ptr<VideoCompressionBackend> backend; // the video service when null
         std::shared_ptr<TrashService> trash;              // the system's Trash when null
         std::shared_ptr<PhotoLibraryService> library;     // a new one when null
+        // The exports, which outlive the screen; the screen's own (over `backend`) when null.
+        VideoCompressionRuns* runs = nullptr;
     };
 
     explicit VideoCompressionView(AppState& appState, QWidget* parent = nullptr);
@@ -58,15 +60,16 @@ public:
     CompressionPreset selectedPreset() const { return m_lists.preset(); }
     const QSet<QString>& selectedVideoIDs() const { return m_lists.selection(); }
     const VideoCompressionLists& lists() const { return m_lists; }
-    bool isCompressing() const { return m_isCompressing; }
-    std::pair<int, int> compressProgress() const { return {m_done, m_total}; }
-    double currentExportFraction() const { return m_batchFraction; }
-    const QList<CompressionResult>& batchResults() const { return m_batchResults; }
+    bool isCompressing() const;
+    std::pair<int, int> compressProgress() const;
+    double currentExportFraction() const;
+    const QList<CompressionResult>& batchResults() const;
     bool showResults() const { return m_sheet != nullptr; }
     ResultsSheet* sheet() const { return m_sheet; }
-    const QHash<QString, CompressionResult>& singleResults() const { return m_singleResults; }
-    bool isExporting(const QString& id) const { return m_running.contains(id); }
-    QList<QString> runningIDs() const { return m_running.keys(); }
+    const QHash<QString, CompressionResult>& singleResults() const;
+    bool isExporting(const QString& id) const;
+    QList<QString> runningIDs() const;
+    VideoCompressionRuns* runs() const { return m_runs; }
     bool fileExists(const QString& id) const;
     QImage thumbnail(const QString& id) const;
 
@@ -109,11 +112,6 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    struct RunningExport {
-        std::shared_ptr<std::stop_source> stop;
-        double fraction = 0;
-    };
-
     // VideoRowSource
     int videoCount() const override;
     const PhotoItem& videoAt(int row) const override;
@@ -128,25 +126,20 @@ private:
     void rowChanged(const QString& id);
     void setSelection(QSet<QString> ids);
     void rowAction(int row, const QPoint& globalPosition);
-    void singleEnded(const QString& id, const std::shared_ptr<std::stop_source>& stop,
-                     const std::expected<VideoExport, VideoCompressionFailure>& outcome);
-    void batchEnded(const QList<CompressionResult>& results, bool cancelled);
+    void singleChanged(const QString& id);
+    void singleEnded(const QString& id);
+    void batchEnded();
+    void presentBatchResults();
     void closeSheet();
     int generation() const;
 
     AppState& m_appState;
     Environment m_environment;
-    std::shared_ptr<PostBox> m_box;
-    QThreadPool* m_exportPool;
+    VideoCompressionRuns* m_runs;
+    bool m_ownsRuns = false;
     VideoCompressionLists m_lists;
-    QHash<QString, CompressionResult> m_singleResults;
-    QHash<QString, RunningExport> m_running;
-    bool m_isCompressing = false;
-    int m_done = 0;
-    int m_total = 0;
-    double m_batchFraction = 0;
-    std::shared_ptr<std::stop_source> m_batchStop;
-    QList<CompressionResult> m_batchResults;
+    // The batch whose results the sheet shows (the runs may start another meanwhile).
+    QList<CompressionResult> m_sheetResults;
     QPointer<ResultsSheet> m_sheet;
     bool m_trashing = false;
     bool m_libraryMode = false;

@@ -1,6 +1,7 @@
 #include "ui/compression/video_library_header.h"
 
 #include "common/byte_count_formatter.h"
+#include "common/plural.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/text_label.h"
 #include "ui/kit/text_styles.h"
@@ -72,9 +73,9 @@ VideoLibraryHeader::VideoLibraryHeader(QWidget* parent)
 void VideoLibraryHeader::setContent(const Content& content)
 {
     const QLocale locale;
-    m_count->setText(QStringLiteral("%1 videos · %2")
-                         .arg(locale.toString(qint64(content.videoCount)),
-                              ByteCountFormatter::string(content.videosSize)));
+    m_count->setText(
+        QStringLiteral("%1 · %2").arg(counted(content.videoCount, u"video", u"videos", true),
+                                      ByteCountFormatter::string(content.videosSize)));
     if (content.markedCount > 0) {
         m_marked->setText(QStringLiteral("%1 marked · %2")
                               .arg(locale.toString(qint64(content.markedCount)),

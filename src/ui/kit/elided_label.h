@@ -24,6 +24,7 @@ public:
     void setAlignment(Qt::Alignment alignment);
     // The text as drawn at the current width.
     QString shownText() const;
+    Qt::TextElideMode elideMode() const { return m_mode; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

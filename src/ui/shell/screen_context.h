@@ -12,8 +12,10 @@ class ImportRoutine;
 class OrganizeWizardState;
 class OrganizationHistoryState;
 class LocationScan;
+class PhotoCompressionBatch;
 class RestoreRoutine;
 class UpdateManager;
+class VideoCompressionRuns;
 
 // What a screen may be built with: the one state, the import and restore routines the window
 // shares with its screens, the update wrapper, the window's dialog service and its toolbar.
@@ -35,6 +37,10 @@ struct ScreenContext {
     // The application's location scan, which outlives the location screen; absent: the screen
     // makes one of its own.
     LocationScan* locationScan = nullptr;
+    // The application's photo compression batch and video exports, which go on while another
+    // screen is shown; absent: each compression screen keeps its own, stopped when it goes.
+    PhotoCompressionBatch* photoCompression = nullptr;
+    VideoCompressionRuns* videoCompression = nullptr;
 };
 
 } // namespace orvanta

@@ -95,20 +95,41 @@ QWidget* welcome(const ScreenContext& context, QWidget* parent)
     return new WelcomeView(context.appState, context.restores, parent);
 }
 
-// The smart-cleanup categories that are screens of their own inside the results.
-QWidget* categoryPage(AppState& appState, SmartCleanupReviewCategory category, QWidget* parent)
+// The smart-cleanup categories that are screens of their own inside the results: each is the
+// screen the sidebar opens for it. Duplicates and similar photos are reviewed as groups.
+QWidget* videoCompressionView(const ScreenContext& context, QWidget* parent)
 {
-    if (category == SmartCleanupReviewCategory::largeVideos)
-        return new VideoCompressionView(appState, parent);
+    VideoCompressionView::Environment environment;
+    environment.runs = context.videoCompression;
+    return new VideoCompressionView(context.appState, std::move(environment), parent);
+}
+
+QWidget* categoryPage(const ScreenContext& context, SmartCleanupReviewCategory category,
+                      QWidget* parent)
+{
+    AppState& appState = context.appState;
+    switch (category) {
+    case SmartCleanupReviewCategory::blurry:
+        return new BlurryPhotosView(appState, {}, parent);
+    case SmartCleanupReviewCategory::screenshots:
+        return new ScreenshotCleanupView(appState, {}, parent);
+    case SmartCleanupReviewCategory::livePhotos:
+        return new LivePhotoView(appState, {}, parent);
+    case SmartCleanupReviewCategory::largeVideos:
+        return videoCompressionView(context, parent);
+    case SmartCleanupReviewCategory::duplicates:
+    case SmartCleanupReviewCategory::similar:
+        break;
+    }
     return nullptr;
 }
 
 QWidget* results(const ScreenContext& context, QWidget* parent)
 {
-    AppState* state = &context.appState;
+    // The context outlives the screens it builds (the window keeps it).
     return new ResultsContainerView(context.appState, nullptr, parent,
-                                    [state](SmartCleanupReviewCategory category, QWidget* page) {
-                                        return categoryPage(*state, category, page);
+                                    [context](SmartCleanupReviewCategory category, QWidget* page) {
+                                        return categoryPage(context, category, page);
                                     });
 }
 
@@ -128,12 +149,14 @@ QWidget* browser(const ScreenContext& context, QWidget* parent)
 
 QWidget* photoCompression(const ScreenContext& context, QWidget* parent)
 {
-    return new PhotoCompressionView(context.appState, parent);
+    PhotoCompressionView::Environment environment;
+    environment.batch = context.photoCompression;
+    return new PhotoCompressionView(context.appState, std::move(environment), parent);
 }
 
 QWidget* videoCompression(const ScreenContext& context, QWidget* parent)
 {
-    return new VideoCompressionView(context.appState, parent);
+    return videoCompressionView(context, parent);
 }
 
 QWidget* markedPhotos(const ScreenContext& context, QWidget* parent)

@@ -20,7 +20,7 @@ TEST(MarkedPhotosContent, CountsSizesAndTheStorageBar)
     MarkedPhotosContent::Inputs in;
     MarkedPhotosContent empty = MarkedPhotosContent::make(in);
     EXPECT_EQ(empty.countText, "0 Marked Photos");
-    EXPECT_EQ(empty.sizeText, "(Zero KB)");
+    EXPECT_EQ(empty.sizeText, "(0 KB)");
     EXPECT_FALSE(empty.canUnmarkAll);
     EXPECT_FALSE(empty.canMoveToTrash);
     EXPECT_TRUE(empty.showsEmptyState);

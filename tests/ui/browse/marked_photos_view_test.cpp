@@ -101,7 +101,7 @@ TEST(MarkedPhotosView, WithNothingMarkedShowsTheEmptyStateAndDisablesBothActions
     s.state.addPhotos({fileItem("a", s.tree.file("a.jpg", "aaaa"), false)});
     s.open();
     EXPECT_EQ(s.count(), "0 Marked Photos");
-    EXPECT_EQ(s.size(), "(Zero KB)");
+    EXPECT_EQ(s.size(), "(0 KB)");
     EXPECT_FALSE(s.view->unmarkAllButton()->isEnabled());
     EXPECT_FALSE(s.view->moveToTrashButton()->isEnabled());
     EXPECT_TRUE(s.showsEmptyState());

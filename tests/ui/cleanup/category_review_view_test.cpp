@@ -61,7 +61,7 @@ TEST(CategoryReviewView, HeaderFiguresAreTheSummarysOwn)
     summary.totalRecoverableSpace = 2048;
     r.state.setCleanupSummary(summary);
     auto view = r.make();
-    EXPECT_EQ(view->titleLabel()->text(), "1 Categories");
+    EXPECT_EQ(view->titleLabel()->text(), "1 Category");
     EXPECT_EQ(view->subtitleLabel()->text(), "7 items — 2 KB recoverable");
     ASSERT_EQ(view->content().sections.size(), 1);
     EXPECT_EQ(view->content().sections.at(0).countText, "3");

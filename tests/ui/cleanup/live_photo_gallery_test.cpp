@@ -96,14 +96,14 @@ TEST(LivePhotoGallery, PromptScanningResultsAndBothPreviews)
     EXPECT_EQ(view->preview(), LivePhotoView::Preview::livePhoto);
     test::saveToGallery(window, "live_photos_pane");
 
-    // A file: the still only.
+    // A file with its movie beside it plays that movie, as a library Live Photo does.
     const PhotoItem file = view->livePhotoItems().last();
     ASSERT_FALSE(file.assetIdentifier.has_value());
     view->selectPhoto(file);
     ASSERT_TRUE(
         test::waitUntil([&] { return view->preview() != LivePhotoView::Preview::loading; }));
-    EXPECT_EQ(view->preview(), LivePhotoView::Preview::still);
-    test::saveToGallery(window, "live_photos_still_pane");
+    EXPECT_EQ(view->preview(), LivePhotoView::Preview::livePhoto);
+    test::saveToGallery(window, "live_photos_file_pane");
     EXPECT_EQ(thumbnails.source->guiThreadLoads, 0);
 }
 

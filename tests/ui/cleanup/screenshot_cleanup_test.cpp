@@ -133,7 +133,7 @@ TEST(ScreenshotCleanupView, SectionsQuickActionAndMarking)
     auto* markOld = screen.find<ActionButton>("markOldButton");
     EXPECT_EQ(markOld->text(), "Mark 2 Screenshots (2 KB)");
     screen.view->setSelectedAge(ScreenshotCleanupView::AgeCutoff::sixMonths);
-    EXPECT_EQ(markOld->text(), "Mark 1 Screenshots (1 KB)");
+    EXPECT_EQ(markOld->text(), "Mark 1 Screenshot (1 KB)");
     screen.view->setSelectedAge(ScreenshotCleanupView::AgeCutoff::oneWeek);
     EXPECT_EQ(test::idsOf(screen.view->olderThanSelected()),
               (QStringList{"month", "locked", "marked"}));
@@ -144,7 +144,7 @@ TEST(ScreenshotCleanupView, SectionsQuickActionAndMarking)
     ASSERT_EQ(dialogs.questions.size(), 1);
     EXPECT_EQ(dialogs.questions[0].title, "Mark Old Screenshots?");
     EXPECT_EQ(dialogs.questions[0].text,
-              "This will mark 3 screenshots older than 1 Week for deletion.");
+              "This will mark 3 screenshots older than 1 Week to be moved to the Trash.");
     EXPECT_EQ(dialogs.questions[0].buttons, (QStringList{"Mark 3 Screenshots", "Cancel"}));
     EXPECT_EQ(dialogs.questions[0].defaultButton, 1);
     EXPECT_FALSE(screen.state->photoWithID("month")->isMarked);
@@ -158,7 +158,7 @@ TEST(ScreenshotCleanupView, SectionsQuickActionAndMarking)
     EXPECT_EQ(dialogs.questions.last().title, "Mark All Screenshots?");
     EXPECT_EQ(dialogs.questions.last().text, "This will mark all 5 screenshots (" +
                                                  ByteCountFormatter::string(2700) +
-                                                 ") for deletion.");
+                                                 ") to be moved to the Trash.");
     EXPECT_EQ(dialogs.questions.last().buttons, (QStringList{"Mark All 5 Screenshots", "Cancel"}));
     for (const QString id : {"today", "week", "month", "marked"})
         EXPECT_TRUE(screen.state->photoWithID(id)->isMarked) << id.toStdString();

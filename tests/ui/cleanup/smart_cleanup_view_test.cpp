@@ -149,7 +149,7 @@ TEST(SmartCleanupView, TheResultOpensCategoriesAndCleansAllAfterAsking)
     const QuestionRequest& asked = s.dialogs.questions.at(0);
     EXPECT_EQ(asked.title, "Clean All Recommended?");
     EXPECT_EQ(asked.text, QStringLiteral("This will mark 34 items (%1) for cleanup. You can "
-                                         "review them before permanently deleting.")
+                                         "review them before moving them to the Trash.")
                               .arg(view->content().freeableText));
     EXPECT_EQ(asked.buttons, (QStringList{"Cancel", "Mark for Cleanup"}));
     // Each duplicate pair keeps one photo, each similar trio its first.

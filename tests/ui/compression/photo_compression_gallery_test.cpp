@@ -142,7 +142,7 @@ TEST(PhotoCompressionGallery, Screen)
     }
     opened.notify_all();
     screen->cancelCompression();
-    ASSERT_TRUE(test::waitUntil([&] { return screen->showResults(); }, 60'000));
+    ASSERT_TRUE(test::waitUntil([&] { return !screen->isCompressing(); }, 60'000));
 }
 
 TEST(PhotoCompressionGallery, ResultsSheets)

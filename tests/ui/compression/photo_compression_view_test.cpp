@@ -297,7 +297,7 @@ TEST(ResultsSheetContentTest, ClassifiesBothSheetsAlike)
          true,
          "Some compressions failed — review before deleting originals",
          " saved"},
-        {{}, {}, false, false, false, "", "0 compressed · Zero KB saved"},
+        {{}, {}, false, false, false, "", "0 compressed · 0 KB saved"},
     };
     for (const Case& c : cases) {
         const ResultsSheetContent content = ResultsSheetContent::of(c.results);
@@ -328,7 +328,7 @@ TEST(ResultsSheetContentTest, ClassifiesBothSheetsAlike)
     EXPECT_FALSE(video.canMoveToTrash());
     EXPECT_EQ(video.trashToolTip(),
               "Some compressions failed — review failures before deleting originals");
-    EXPECT_EQ(video.summaryLine(), "1 video compressed · Zero KB saved");
+    EXPECT_EQ(video.summaryLine(), "1 video compressed · 0 KB saved");
     EXPECT_EQ(video.rows[0].saved(), 0);
     EXPECT_EQ(video.rows[1].errorText, "Video export failed.");
     EXPECT_EQ(video.confirmationTitle(), "Move 1 original to Trash?");

@@ -19,7 +19,7 @@ TEST(TrashConfirmationAlert, MessageTexts)
               "Photos will be moved to the Trash.");
     EXPECT_EQ(TrashConfirmationAlert::message(5, 0, 3, 2),
               "Are you sure you want to move 5 photos to the Trash?\n\n"
-              "This will free approximately Zero KB.\n\n"
+              "This will free approximately 0 KB.\n\n"
               "3 from Photos Library (moved to Trash)\n"
               "2 from folders (moved to Trash)");
     // Nothing of either kind counted: the file sentence.
