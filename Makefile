@@ -1,7 +1,7 @@
 # The whole set-up: `make run` starts the application, `make test` runs every test.
 JOBS ?= $(shell nproc)
 
-.PHONY: deps deps-bench run test bench clean
+.PHONY: deps deps-bench run test bench fuzz clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -24,6 +24,15 @@ bench: deps-bench
 	cmake --build --preset release -j $(JOBS)
 	@set -e; for b in build/release/bench/bench_*; do \
 	    [ -f "$$b" ] && [ -x "$$b" ] || continue; echo "== $$b"; "$$b"; done
+
+# Every fuzz program over FUZZ_INPUTS inputs (a million), in the release build; a failing input
+# is left in build/release/fuzz-runs/ as base64.
+FUZZ_INPUTS ?= 1000000
+fuzz: deps
+	cmake --preset release
+	cmake --build --preset release --target fuzz_programs -j $(JOBS)
+	@set -e; cd build/release/fuzz-runs; for f in ../bench/fuzz_*; do \
+	    [ -f "$$f" ] && [ -x "$$f" ] || continue; echo "== $$f"; "$$f" $(FUZZ_INPUTS); done
 
 clean:
 	rm -rf build

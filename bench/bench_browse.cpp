@@ -2,7 +2,9 @@
 // lists them), grid at 120 points in a 1280 × 900 window, offscreen: the paint of the visible
 // page while the whole list scrolls by, half a page per 16 ms frame; the longest time the GUI
 // thread spent on one event meanwhile; decodes made on the GUI thread; the memory the scroll
-// left behind; and filter keystrokes over the 100,000 names.
+// left behind; and filter keystrokes over the 100,000 names. Then an import of 446 photos of
+// their own files, listed in batches while the browser shows: how soon the first screen of
+// thumbnails fills, and how soon a page reached by a jump fills while the rest still loads.
 #include "harness/counting_thumbnails.h"
 #include "harness/measure.h"
 #include "harness/run_benchmarks.h"
@@ -24,6 +26,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QScrollBar>
 #include <QThread>
 #include <QThreadPool>
@@ -52,6 +55,9 @@ constexpr double kFrameMs = 16;
 constexpr double kPaintTargetMs = 16;
 constexpr double kStallTargetMs = 16;
 constexpr double kFilterTargetMs = 50;
+constexpr int kImported = 446;
+constexpr int kImportBatch = 50;
+constexpr double kFirstPageTargetMs = 1000;
 
 struct Figures {
     int frames = 0;
@@ -74,6 +80,13 @@ struct Figures {
     double filterCpuMedianMs = 0;
     double filterCpuMaxMs = 0;
     int loadedTiles = 0;
+    double importListedMs = 0;
+    double firstPageMs = 0;
+    double jumpPageMs = 0;
+    int firstPageTiles = 0;
+    long firstPageDecodes = 0;
+    long jumpPageDecodes = 0;
+    int jumpPageTiles = 0;
 } g;
 
 const PhotoList& photos()
@@ -121,10 +134,42 @@ const PhotoList& photos()
     return list;
 }
 
+// 446 photos of 446 files of a few megapixels each, as a camera folder holds them.
+const PhotoList& importedPhotos()
+{
+    static const PhotoList list = [] {
+        const QString folder = bench::scratchFolder("browse-import");
+        PhotoList result;
+        const QDateTime start(QDate(2023, 6, 1), QTime(9, 0), Qt::UTC);
+        for (int i = 0; i < kImported; ++i) {
+            const QSize shape = i % 4 == 1 ? QSize(1800, 2400) : QSize(2400, 1800);
+            const QString path = folder + QStringLiteral("/IMG_%1.jpg").arg(5000 + i);
+            if (!QFile::exists(path) &&
+                !test::writeJpeg(path, test::patternImage(shape.width(), shape.height(), i), {},
+                                 85)) {
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+                std::exit(1);
+            }
+            PhotoItem item;
+            item.id = QStringLiteral("import-%1").arg(i);
+            item.fileName = QFileInfo(path).fileName();
+            item.fileURL = QUrl::fromLocalFile(path);
+            item.mediaType = PhotoItem::MediaType::image;
+            item.pixelWidth = shape.width();
+            item.pixelHeight = shape.height();
+            item.fileSize = QFileInfo(path).size();
+            item.creationDate = start.addSecs(static_cast<qint64>(i) * 90);
+            result.append(item);
+        }
+        return result;
+    }();
+    return list;
+}
+
 struct BrowserUnderTest {
-    BrowserUnderTest()
+    explicit BrowserUnderTest(const PhotoList& list = photos())
     {
-        state.setPhotos(photos());
+        state.setPhotos(list);
         PhotoBrowserServices services;
         services.tileThumbnails = source;
         browser = std::make_unique<PhotoBrowserView>(state, services);
@@ -148,19 +193,20 @@ struct BrowserUnderTest {
         loop.exec();
     }
 
-    // Until every tile in view shows its thumbnail (30 s at most).
-    void waitForPage()
+    // Until every tile in view shows its thumbnail (30 s at most; false then).
+    bool waitForPage(int stepMs = 20)
     {
         MasonryPhotoView* grid = browser->grid();
         const QDeadlineTimer deadline(30'000);
         while (!deadline.hasExpired()) {
-            runFor(20);
+            runFor(stepMs);
             bool loaded = true;
             for (int row : grid->visibleRows())
                 loaded &= !browser->tileRequester()->image(grid->idOfRow(row)).isNull();
             if (loaded)
-                return;
+                return true;
         }
+        return false;
     }
 
     AppState state;
@@ -280,6 +326,43 @@ void BM_FilterKeystrokes(benchmark::State& run)
 }
 BENCHMARK(BM_FilterKeystrokes)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// An import as the user sees it: the browser shows while the photos are listed in batches, the
+// first screen of thumbnails fills; then a jump to the middle of the list before the tiles
+// around the first screen have all loaded.
+void BM_FirstPageAfterImport(benchmark::State& run)
+{
+    const PhotoList& imported = importedPhotos();
+    for (auto _ : run) {
+        ThumbnailCache::shared().clearAll();
+        BrowserUnderTest screen(PhotoList{});
+        MasonryPhotoView* grid = screen.browser->grid();
+        const auto start = std::chrono::steady_clock::now();
+        for (qsizetype i = 0; i < imported.size(); i += kImportBatch) {
+            screen.state.addPhotos(imported.mid(i, kImportBatch));
+            screen.runFor(40);
+        }
+        g.importListedMs = msSince(start);
+        const auto listed = std::chrono::steady_clock::now();
+        if (!screen.waitForPage(5))
+            run.SkipWithError("the first page never filled");
+        g.firstPageMs = msSince(listed);
+        g.firstPageDecodes = screen.source->decodes;
+        g.firstPageTiles = static_cast<int>(grid->visibleRows().size());
+
+        QScrollBar* bar = grid->verticalScrollBar();
+        bar->setValue(bar->maximum() / 2);
+        const auto jumped = std::chrono::steady_clock::now();
+        if (!screen.waitForPage(5))
+            run.SkipWithError("the page after the jump never filled");
+        g.jumpPageMs = msSince(jumped);
+        g.jumpPageDecodes = screen.source->decodes - g.firstPageDecodes;
+        g.jumpPageTiles = static_cast<int>(grid->visibleRows().size());
+    }
+    run.counters["first_page_ms"] = g.firstPageMs;
+    run.counters["jump_page_ms"] = g.jumpPageMs;
+}
+BENCHMARK(BM_FirstPageAfterImport)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void printSummary()
 {
     if (g.frames > 0) {
@@ -317,6 +400,17 @@ void printSummary()
     if (g.keystrokes > 0)
         std::printf("  in CPU time: median %.2f ms, max %.2f ms\n", g.filterCpuMedianMs,
                     g.filterCpuMaxMs);
+    if (g.firstPageTiles > 0) {
+        std::printf("import of %d photos listed in batches of %d over %.0f ms, grid at 120 pt in "
+                    "1280 x 900 (last of 3 runs):\n",
+                    kImported, kImportBatch, g.importListedMs);
+        std::printf("  first screen of %d thumbnails filled %.0f ms after the last batch "
+                    "(target < %.0f ms), after %ld decodes\n",
+                    g.firstPageTiles, g.firstPageMs, kFirstPageTargetMs, g.firstPageDecodes);
+        std::printf("  a jump to the middle: its screen of %d thumbnails filled in %.0f ms, after "
+                    "%ld more decodes\n",
+                    g.jumpPageTiles, g.jumpPageMs, g.jumpPageDecodes);
+    }
 }
 
 } // namespace

@@ -8,8 +8,6 @@
 #include "comparison/comparison_progress.h"
 #include "comparison/comparison_run.h"
 #include "comparison/exact_duplicates.h"
-#include "comparison/image_features.h"
-#include "platform/heap_trim.h"
 #include "platform/image_io.h"
 #include "platform/video_io.h"
 #include "sources/file_importer.h"
@@ -24,7 +22,9 @@
 
 #include "harness/measure.h"
 #include "harness/peer_program.h"
+#include "harness/road_tree.h"
 #include "harness/run_benchmarks.h"
+#include "harness/similar_run.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,257 +34,44 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
-#include <QProcess>
 #include <QThread>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
-#include <random>
-#include <thread>
 #include <vector>
 
 namespace orvanta {
 namespace {
 
 using bench::keepBest;
-
-constexpr qint64 kKiB = 1024;
-constexpr qint64 kMiB = 1024 * 1024;
+using bench::readOrExit;
+using bench::writeOrExit;
 
 double seconds(const QElapsedTimer& timer)
 {
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
-[[noreturn]] void fail(const char* what)
-{
-    std::fprintf(stderr, "could not generate the tree: %s\n", what);
-    std::exit(1);
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        fail(qPrintable(path));
-    return file.readAll();
-}
-
-// Pseudo-random bytes of one seed.
-QByteArray noise(qint64 size, std::uint64_t seed)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    std::uint64_t x = seed * 0x9E3779B97F4A7C15ull + 0x2545F4914F6CDD1Dull;
-    auto* words = reinterpret_cast<unsigned char*>(bytes.data());
-    for (qint64 i = 0; i < size; i += 8) {
-        x ^= x << 13;
-        x ^= x >> 7;
-        x ^= x << 17;
-        std::memcpy(words + i, &x, size_t(std::min<qint64>(8, size - i)));
-    }
-    return bytes;
-}
-
-// The template followed by `size` bytes of noise; ISO media files carry it in a free box so
-// that their readers walk past it.
-QByteArray padded(const QByteArray& head, qint64 size, std::uint64_t seed, bool isoBox)
-{
-    const qint64 tail = std::max<qint64>(16, size - head.size());
-    QByteArray bytes = head;
-    if (isoBox) {
-        const quint32 boxSize = quint32(tail);
-        bytes.append(char(boxSize >> 24)).append(char(boxSize >> 16));
-        bytes.append(char(boxSize >> 8)).append(char(boxSize));
-        bytes.append("free");
-        bytes.append(noise(tail - 8, seed));
-    } else {
-        bytes.append(noise(tail, seed));
-    }
-    return bytes;
-}
-
-void writeOrExit(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        fail(qPrintable(path));
-}
-
 // ---- the user-like tree ----------------------------------------------------------------
 
-struct Templates {
-    QByteArray jpeg, liveHeic, heic, png, tiff, mov, mp4, dng, cameraJpeg;
-};
+using bench::roadFolders;
 
-Templates makeTemplates(const QString& folder, int scale)
-{
-    Templates t;
-    test::ExifFields exif = test::cameraExif();
-    exif.thumbnail = test::ExifThumbnail{};
-    const QImage picture = test::patternImage(400 * scale, 300 * scale, 1);
-    auto take = [&](const QString& name, bool written) {
-        if (!written)
-            fail(qPrintable(name));
-        return readAll(folder + '/' + name);
-    };
-    t.jpeg = take("t.jpg", test::writeJpeg(folder + "/t.jpg", picture, exif));
-    t.cameraJpeg = take("c.jpg", test::writeJpeg(folder + "/c.jpg", picture, test::cameraExif()));
-    test::ExifFields live = exif;
-    live.appleContentIdentifier = QStringLiteral("5B1C2D3E-0000-4000-8000-000000000001");
-    t.liveHeic = take("l.heic", test::writeHeic(folder + "/l.heic", picture, live, 60, 160));
-    t.heic = take("h.heic", test::writeHeic(folder + "/h.heic", picture, exif, 60, 160));
-    t.png = take("s.png", test::writePng(folder + "/s.png", test::patternImage(1170, 2532, 2)));
-    {
-        QImageWriter writer(folder + "/scan.tif", "tiff");
-        const bool written = writer.canWrite() && writer.write(test::patternImage(1200, 1600, 3));
-        t.tiff = written ? readAll(folder + "/scan.tif") : t.png;
-    }
-    test::VideoFields video;
-    video.width = 320;
-    video.height = 240;
-    t.mov = take("v.mov", test::writeVideo(folder + "/v.mov", video));
-    video.seconds = 3;
-    t.mp4 = take("v.mp4", test::writeVideo(folder + "/v.mp4", video));
-    test::DngFields dng;
-    dng.width = 640;
-    dng.height = 480;
-    dng.previewSize = QSize(320, 240);
-    t.dng = take("r.dng", test::writeDng(folder + "/r.dng", dng));
-    return t;
-}
-
-// 20 folders, uneven: a big phone backup down to small odd folders; the last two hidden.
-const QStringList& roadFolders()
-{
-    static const QStringList folders = {"Phone Backup/DCIM/100APPLE",
-                                        "Phone Backup/DCIM/101APPLE",
-                                        "Phone Backup/DCIM/102APPLE",
-                                        "Camera Uploads",
-                                        "Camera Uploads/2021",
-                                        "Camera Uploads/2022",
-                                        "Screenshots",
-                                        "Scans",
-                                        "Scans/Family",
-                                        "Videos",
-                                        "Trips/Rome",
-                                        "Trips/Oslo",
-                                        "Trips/Lisbon",
-                                        "Desktop Dump",
-                                        "Old Laptop/Pictures",
-                                        "Old Laptop/Pictures/Edited",
-                                        "Shared/From Anna",
-                                        "Shared/From Ben",
-                                        ".sync-backup",
-                                        "Camera Uploads/.thumbnails"};
-    return folders;
-}
-
-struct RoadTree {
-    QString root;
+struct RoadTree : bench::RoadTree {
     QString peerFolder;
-    int files = 0;       // every file written, the hidden ones and the sidecars included
-    int mediaFiles = 0;  // files with a media extension
-    int hiddenFiles = 0; // files in hidden folders
-    qint64 bytes = 0;
 };
 
-// About 5,000 media files (1.5–2 GB): phone photos (JPEG, HEIC, Live Photo pairs), screenshots,
-// camera uploads with XMP sidecars and DNGs, TIFF scans and short videos, in 20 folders of
-// uneven size, two of them hidden; a quarter of the files are copies of others, some of those
-// in the hidden folders.
+// About 5,000 media files (1.5–2 GB) in 20 folders (bench::writeRoadTree), in the page cache.
 const RoadTree& roadTree()
 {
     static const RoadTree tree = [] {
         RoadTree made;
         const QString scratch = bench::scratchFolder("road");
-        made.root = scratch + "/Photos";
+        static_cast<bench::RoadTree&>(made) = bench::writeRoadTree(scratch + "/Photos", scratch);
         made.peerFolder = scratch + "/peer";
         QDir().mkpath(made.peerFolder);
-        const QString templateFolder = scratch + "/templates";
-        QDir().mkpath(templateFolder);
-        const Templates t = makeTemplates(templateFolder, 4);
-
-        const QStringList& folders = roadFolders();
-        const std::vector<double> weights = {22, 18, 12, 9, 6, 5, 4, 1, 1, 3,
-                                             3,  2,  2,  2, 3, 1, 2, 1, 2, 1};
-        std::mt19937 random(28);
-        std::discrete_distribution<int> visibleFolder(weights.begin(), weights.end() - 2);
-        auto uniform = [&](qint64 low, qint64 high) {
-            return std::uniform_int_distribution<qint64>(low, high)(random);
-        };
-
-        std::vector<QString> originals; // copied from the disk, so that no bytes stay in memory
-        int serial = 0;
-        std::uint64_t seed = 1;
-        auto add = [&](const QString& folder, const QString& name, const QByteArray& bytes) {
-            const QString path = made.root + '/' + folder + '/' + name;
-            writeOrExit(path, bytes);
-            made.bytes += bytes.size();
-            ++made.files;
-            if (!name.endsWith(QLatin1String(".xmp")))
-                ++made.mediaFiles;
-            if (folder.contains(QLatin1String("/.")) || folder.startsWith('.'))
-                ++made.hiddenFiles;
-            return path;
-        };
-        auto original = [&](const QString& folder, const QString& name, const QByteArray& head,
-                            qint64 size, bool isoBox) {
-            originals.push_back(add(folder, name, padded(head, size, seed++, isoBox)));
-        };
-        auto phoneFolder = [&] { return folders[std::min(visibleFolder(random), 2)]; };
-        auto anyFolder = [&] { return folders[visibleFolder(random)]; };
-        auto number = [&] { return QStringLiteral("%1").arg(++serial, 4, 10, QChar('0')); };
-
-        for (int i = 0; i < 2000; ++i)
-            original(i < 1200 ? phoneFolder() : anyFolder(), "IMG_" + number() + ".JPG", t.jpeg,
-                     uniform(60 * kKiB, 360 * kKiB), false);
-        for (int i = 0; i < 600; ++i)
-            original(phoneFolder(), "IMG_" + number() + ".HEIC", t.heic,
-                     uniform(200 * kKiB, 600 * kKiB), true);
-        for (int i = 0; i < 150; ++i) { // Live Photos: the still and its movie
-            const QString folder = phoneFolder();
-            const QString name = "IMG_" + number();
-            original(folder, name + ".HEIC", t.liveHeic, uniform(200 * kKiB, 600 * kKiB), true);
-            original(folder, name + ".MOV", t.mov, uniform(400 * kKiB, 1200 * kKiB), true);
-        }
-        for (int i = 0; i < 350; ++i)
-            original("Screenshots",
-                     QStringLiteral("Screenshot 2024-03-%1 at 10.%2.png")
-                         .arg(1 + i % 28, 2, 10, QChar('0'))
-                         .arg(i, 3, 10, QChar('0')),
-                     t.png, uniform(40 * kKiB, 240 * kKiB), false);
-        for (int i = 0; i < 25; ++i)
-            original(i < 15 ? "Scans" : "Scans/Family", "scan-" + number() + ".tif", t.tiff,
-                     uniform(4 * kMiB, 10 * kMiB), false);
-        for (int i = 0; i < 100; ++i)
-            original(i % 3 ? "Videos" : anyFolder(), "clip-" + number() + ".mp4", t.mp4,
-                     uniform(800 * kKiB, 2400 * kKiB), true);
-        for (int i = 0; i < 75; ++i) { // raw files with an edited JPEG and an XMP beside them
-            const QString folder = i % 2 ? "Camera Uploads/2021" : "Camera Uploads/2022";
-            const QString name = "DSC_" + number();
-            original(folder, name + ".DNG", t.dng, uniform(kMiB / 2, 2 * kMiB), false);
-            add(folder, name + ".xmp", "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>");
-        }
-        for (int i = 0; i < 200; ++i)
-            original("Camera Uploads", "photo_" + number() + ".jpg", t.cameraJpeg,
-                     uniform(60 * kKiB, 300 * kKiB), false);
-
-        // A quarter of the media files are copies, 40 % of those in the hidden folders.
-        const int copies = int(originals.size()) / 3;
-        std::uniform_int_distribution<std::size_t> pick(0, originals.size() - 1);
-        for (int i = 0; i < copies; ++i) {
-            const QString& from = originals[pick(random)];
-            const QString folder = i % 5 < 2 ? folders[18 + i % 2] : anyFolder();
-            add(folder, QStringLiteral("copy-%1-").arg(i) + QFileInfo(from).fileName(),
-                readAll(from));
-        }
-        originals.clear();
-        QDir(templateFolder).removeRecursively();
-
         QStringList paths;
         QDirIterator it(made.root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         while (it.hasNext())
@@ -293,7 +80,7 @@ const RoadTree& roadTree()
         std::printf("road tree: %d files (%d media, %d in hidden folders), %.2f GB in %lld "
                     "folders\n",
                     made.files, made.mediaFiles, made.hiddenFiles, double(made.bytes) / 1e9,
-                    qlonglong(folders.size()));
+                    qlonglong(roadFolders().size()));
         return made;
     }();
     return tree;
@@ -530,7 +317,7 @@ void BM_Import100kSmallJpegs(benchmark::State& state)
     static const QString root = [] {
         const QString folder = bench::scratchFolder("road") + "/small";
         if (test::writeCameraTree(folder, kSmallJpegs, kSmallJpegs / 100) != kSmallJpegs)
-            fail("small JPEGs");
+            bench::failToGenerate("small JPEGs");
         return folder;
     }();
     for (auto _ : state) {
@@ -552,22 +339,6 @@ BENCHMARK(BM_Import100kSmallJpegs)->Unit(benchmark::kMillisecond)->UseManualTime
 constexpr int kMixedPhotos = 500;
 double g_similarPeakMiB = 0, g_similarSeconds = 0;
 
-qint64 statusKiB(const char* field)
-{
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qsizetype(std::strlen(field)))
-                .trimmed()
-                .split(' ')
-                .value(0)
-                .toLongLong();
-    }
-    return 0;
-}
-
 // 500 photos as phones, cameras and scanners make them, at their full pixel sizes.
 QList<PhotoItem> mixedPhotos()
 {
@@ -584,12 +355,12 @@ QList<PhotoItem> mixedPhotos()
             if (!test::writeJpeg(base + ".JPG", picture, exif) ||
                 !test::writeHeic(base + ".HEIC", picture, exif) ||
                 !test::writePng(base + ".png", test::patternImage(2880, 1800, 20 + v)))
-                fail("mixed photos");
+                bench::failToGenerate("mixed photos");
             QImageWriter tiff(base + ".tif", "tiff");
             const bool hasTiff = tiff.canWrite() && tiff.write(test::patternImage(3000, 2000, 30));
             for (int k = 0; k < 4; ++k)
                 kinds[k].append(
-                    readAll(k == 3 && !hasTiff ? base + ".png" : base + '.' + suffixes[k]));
+                    readOrExit(k == 3 && !hasTiff ? base + ".png" : base + '.' + suffixes[k]));
         }
         QDir(folder + "-templates").removeRecursively();
         for (int i = 0; i < kMixedPhotos; ++i) {
@@ -610,30 +381,14 @@ void BM_SimilarRunPeakResident(benchmark::State& state)
         state.SkipWithError("the mixed photos did not all import");
         return;
     }
-    const QString cachePath = bench::scratchFolder("road") + "/similar-cache.plist";
     for (auto _ : state) {
-        QFile::remove(cachePath);
-        ComparisonAnalysisCache cache(ComparisonAnalysisCache::kDefaultMaxStoredBytes, cachePath);
-        NoComparisonProgress progress;
-        ComparisonRunContext run{
-            .progress = progress, .analysisCache = &cache, .featurePhase = imageFeaturePhase()};
-        // The peak is measured from here: the set-up before made and freed buffers of its own,
-        // which go back to the system first.
-        returnFreeHeapMemory();
-        QFile clear("/proc/self/clear_refs");
-        if (clear.open(QIODevice::WriteOnly))
-            clear.write("5");
-        clear.close();
-        const qint64 before = statusKiB("VmRSS:");
-        QElapsedTimer timer;
-        timer.start();
-        const QList<PhotoGroup> groups = runComparison(photos, ComparisonSettings{}, run);
-        keepBest(g_similarSeconds, seconds(timer));
-        const qint64 peak = statusKiB("VmHWM:");
-        g_similarPeakMiB = double(peak) / 1024;
+        const bench::MeasuredRun run =
+            bench::measureSimilarRun(photos, bench::scratchFolder("road") + "/similar-cache.plist");
+        keepBest(g_similarSeconds, run.seconds);
+        g_similarPeakMiB = run.peakMiB;
         state.counters["peak_MiB"] = g_similarPeakMiB;
-        state.counters["before_MiB"] = double(before) / 1024;
-        state.counters["groups"] = double(groups.size());
+        state.counters["before_MiB"] = run.beforeMiB;
+        state.counters["groups"] = double(run.groups.size());
     }
 }
 BENCHMARK(BM_SimilarRunPeakResident)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -1,14 +1,25 @@
 // Image features (the feature phase of similar photos) and blur measurements, with the peer
 // figure measured in the same run: `vipsthumbnail -s 32` over the same files.
+//
+// A mixed set as a phone and camera library holds it (12- and 24-megapixel JPEGs, 12-megapixel
+// HEICs, PNG screenshots, none with an embedded preview, so every file is decoded) gives three
+// figures beside `vipsthumbnail -s 32` run as 8 processes at once on the same files, measured in
+// turns, best of ORVANTA_BENCH_ROUNDS rounds (3 unless set): the features of the HEICs alone
+// (target at most 1.0 times the peer's time), the whole similar run (at most 1.2 times the
+// peer's time to decode every file once) and the run's peak resident memory (at most 400 MB).
 #include "comparison/blur_detection_service.h"
 #include "comparison/comparison_analysis_cache.h"
 #include "comparison/comparison_progress.h"
 #include "comparison/image_features.h"
+#include "platform/decode_budget.h"
+#include "sources/file_importer.h"
 
 #include "support/fixtures.h"
 #include "support/real_photos.h"
 
+#include "harness/peer_program.h"
 #include "harness/run_benchmarks.h"
+#include "harness/similar_run.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,8 +32,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace orvanta {
 namespace {
@@ -306,6 +319,206 @@ void BM_FeaturePrintDistance(benchmark::State& state)
 }
 BENCHMARK(BM_FeaturePrintDistance);
 
+// ---- the mixed set beside vipsthumbnail at 8 processes ---------------------------------
+
+constexpr int kPeerProcesses = 8;
+constexpr int kMixedDistinct = 6; // distinct pictures of each kind; the other files are copies
+
+struct MixedKind {
+    const char* name;
+    const char* prefix; // file names differ between kinds, as the peer names its output by them
+    const char* extension;
+    QSize size;
+    int count;
+};
+constexpr MixedKind kMixedKinds[] = {
+    {"12 MP JPEG", "J12", "JPG", {4000, 3000}, 250},
+    {"24 MP JPEG", "J24", "JPG", {6000, 4000}, 100},
+    {"12 MP HEIC", "H12", "HEIC", {4032, 3024}, 48},
+    {"5 MP PNG screenshot", "P05", "png", {2880, 1800}, 48},
+};
+
+int mixedRounds()
+{
+    bool ok = false;
+    const int rounds = qEnvironmentVariableIntValue("ORVANTA_BENCH_ROUNDS", &ok);
+    return ok && rounds > 0 ? rounds : 3;
+}
+
+struct MixedSet {
+    QString folder;
+    QStringList paths, heicPaths;
+    QList<PhotoItem> photos, heicPhotos;
+};
+
+QImage mixedPicture(const MixedKind& kind, int index)
+{
+    const QStringList sources =
+        QString(kind.extension) == "png" ? test::renderedArtwork() : test::realPhotographs();
+    QImage picture;
+    if (!sources.isEmpty())
+        picture = test::loadRealPicture(sources[index % sources.size()], kind.size.width());
+    if (picture.isNull())
+        picture = test::patternImage(kind.size.width(), kind.size.height(), index);
+    return picture.scaled(kind.size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+bool writeMixed(const MixedKind& kind, const QString& path, const QImage& picture)
+{
+    const QString extension = kind.extension;
+    if (extension == "png")
+        return test::writePng(path, picture);
+    if (extension == "HEIC")
+        return test::writeHeic(path, picture, test::cameraExif(), 60, 0);
+    return test::writeJpeg(path, picture, test::cameraExif(), 92);
+}
+
+const MixedSet& mixedSet()
+{
+    static const MixedSet set = [] {
+        MixedSet made;
+        made.folder = dataDir() + "/mixed";
+        QDir().mkpath(made.folder);
+        for (const MixedKind& kind : kMixedKinds) {
+            QStringList originals;
+            for (int i = 0; i < kind.count; ++i) {
+                const QString path = QStringLiteral("%1/%2_%3.%4")
+                                         .arg(made.folder, kind.prefix)
+                                         .arg(i, 4, 10, QLatin1Char('0'))
+                                         .arg(kind.extension);
+                if (i < kMixedDistinct) {
+                    if (!writeMixed(kind, path, mixedPicture(kind, i)))
+                        fail("cannot write " + path);
+                    originals.append(path);
+                } else if (!QFile::copy(originals[i % kMixedDistinct], path)) {
+                    fail("cannot copy to " + path);
+                }
+                made.paths.append(path);
+                if (QString(kind.extension) == "HEIC")
+                    made.heicPaths.append(path);
+            }
+        }
+        for (const QString& path : made.paths) {
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly))
+                while (!file.read(1 << 20).isEmpty()) {
+                }
+        }
+        made.photos =
+            FileImporter::importItems({QUrl::fromLocalFile(made.folder)}, FilterSettings{});
+        for (const PhotoItem& photo : made.photos)
+            if (photo.fileURL && photo.fileURL->toLocalFile().endsWith(".HEIC"))
+                made.heicPhotos.append(photo);
+        if (made.photos.size() != made.paths.size() ||
+            made.heicPhotos.size() != made.heicPaths.size())
+            fail("the mixed set did not import whole");
+        return made;
+    }();
+    return set;
+}
+
+struct MixedFigures {
+    double oursHeic = 0, peerHeic = 0, oursRun = 0, peerAll = 0;
+    double peakMiB = 0, beforeMiB = 0;
+    std::int64_t budgetPeak = 0;
+    qsizetype groups = 0;
+    QString error;
+};
+MixedFigures g_mixed;
+
+std::optional<double> vipsthumbnailAtOnce(const QStringList& paths, const QString& out)
+{
+    return bench::parallelPeerSeconds(QStringLiteral("vipsthumbnail"),
+                                      {"-s", "32", "-o", out + "/%s.jpg"}, paths, kPeerProcesses,
+                                      mixedSet().folder);
+}
+
+// Ours and the peer's in turns, so that both meet the same load; the best of each.
+void BM_MixedSetBesideVipsthumbnail(benchmark::State& state)
+{
+    const MixedSet& set = mixedSet();
+    const QString out = dataDir() + "/vips-out-mixed";
+    QDir().mkpath(out);
+    ComparisonSettings featureSettings;
+    featureSettings.method = ComparisonMethod::bitmaps;
+    featureSettings.bitmapSize = BitmapSize::size32;
+    for (auto _ : state) {
+        for (int round = 0; round < mixedRounds(); ++round) {
+            {
+                NoComparisonProgress progress;
+                ComparisonRunContext run{.progress = progress, .analysisCache = nullptr};
+                QElapsedTimer timer;
+                timer.start();
+                const FeatureMap features =
+                    computeFeatures(set.heicPhotos, featureSettings, run, {});
+                bench::keepBest(g_mixed.oursHeic, double(timer.nsecsElapsed()) / 1e9);
+                if (features.size() != set.heicPhotos.size())
+                    g_mixed.error = "a HEIC feature is missing";
+            }
+            const auto peerHeic = vipsthumbnailAtOnce(set.heicPaths, out);
+            {
+                const bench::MeasuredRun run =
+                    bench::measureSimilarRun(set.photos, dataDir() + "/mixed-cache.plist");
+                bench::keepBest(g_mixed.oursRun, run.seconds);
+                if (run.peakMiB > g_mixed.peakMiB) {
+                    g_mixed.peakMiB = run.peakMiB;
+                    g_mixed.beforeMiB = run.beforeMiB;
+                }
+                g_mixed.groups = run.groups.size();
+            }
+            const auto peerAll = vipsthumbnailAtOnce(set.paths, out);
+            if (!peerHeic || !peerAll) {
+                state.SkipWithError("vipsthumbnail failed (install libvips-tools: make bench)");
+                return;
+            }
+            bench::keepBest(g_mixed.peerHeic, *peerHeic);
+            bench::keepBest(g_mixed.peerAll, *peerAll);
+        }
+        state.SetIterationTime(g_mixed.oursRun);
+    }
+    g_mixed.budgetPeak = decodeMemoryBudget().peakInUse();
+    if (!g_mixed.error.isEmpty())
+        state.SkipWithError(qPrintable(g_mixed.error));
+    state.counters["run_s"] = g_mixed.oursRun;
+    state.counters["peer_all_s"] = g_mixed.peerAll;
+    state.counters["peak_MiB"] = g_mixed.peakMiB;
+}
+BENCHMARK(BM_MixedSetBesideVipsthumbnail)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
+
+void printMixedSummary()
+{
+    if (g_mixed.oursRun <= 0 || g_mixed.peerAll <= 0)
+        return;
+    double load[3] = {};
+    getloadavg(load, 3);
+    const MixedSet& set = mixedSet();
+    std::printf("\n== Mixed set of %lld files (", qlonglong(set.paths.size()));
+    for (const MixedKind& kind : kMixedKinds)
+        std::printf("%s%d %s", &kind == kMixedKinds ? "" : ", ", kind.count, kind.name);
+    std::printf("; no embedded previews), best of %d rounds in turns; load average %.1f on %d "
+                "cores; %d feature workers; peer: vipsthumbnail -s 32 as %d processes at once\n",
+                mixedRounds(), load[0], QThread::idealThreadCount(),
+                featureWorkerCount(true, QThread::idealThreadCount()), kPeerProcesses);
+    std::printf("%-34s %10s %10s %8s %8s\n", "", "ours", "peer", "ratio", "target");
+    const auto row = [](const char* what, double ours, double peer, double target) {
+        std::printf("%-34s %9.2fs %9.2fs %8.2f %8s  %s\n", what, ours, peer, ours / peer,
+                    qPrintable(QStringLiteral("<= %1").arg(target, 0, 'f', 1)),
+                    ours / peer <= target ? "met" : "NOT met");
+    };
+    row("features of the HEICs alone", g_mixed.oursHeic, g_mixed.peerHeic, 1.0);
+    row("whole similar run / decode all", g_mixed.oursRun, g_mixed.peerAll, 1.2);
+    std::printf("%-34s %9.0fMB %10s %8s %8s  %s   (%.0f MB before the run; %lld groups; the "
+                "decode budget of %lld MB held at most %lld MB)\n",
+                "peak resident memory of the run", g_mixed.peakMiB * 1.048576, "", "", "<= 400",
+                g_mixed.peakMiB * 1.048576 <= 400 ? "met" : "NOT met", g_mixed.beforeMiB * 1.048576,
+                qlonglong(g_mixed.groups), qlonglong(kDecodeMemoryBudgetBytes / 1'000'000),
+                qlonglong(g_mixed.budgetPeak / 1'000'000));
+}
+
 void printSummary()
 {
     const auto rate = [](const char* name) {
@@ -340,6 +553,7 @@ void printSummary()
     if (rate("blur") > 0)
         std::printf("blur scan of 12 MP JPEGs, 8 at a time: %.1f measurements per second\n",
                     rate("blur"));
+    printMixedSummary();
 }
 
 } // namespace

@@ -7,7 +7,7 @@ set -euo pipefail
 build_pkgs=(
     g++ cmake ninja-build ccache pkg-config make clang-format
     qt6-base-dev libqt6opengl6-dev qt6-svg-dev qt6-charts-dev qt6-multimedia-dev
-    libvips-dev libjpeg62-turbo-dev libheif-dev libraw-dev libexiv2-dev
+    libvips-dev libjpeg62-turbo-dev libheif-dev libde265-dev libraw-dev libexiv2-dev
     libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
     libssl-dev libplist-dev libgeonames-dev libicu-dev libnetcdf-dev gmt-gshhg-low
     fonts-material-design-icons-iconfont fonts-dejavu-core

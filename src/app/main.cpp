@@ -5,7 +5,6 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationVersion(QStringLiteral(ORVANTA_VERSION));
     orvanta::OrvantaApp::setUpApplication(app);
 
     orvanta::OrvantaApp orvanta;

@@ -1,12 +1,12 @@
 #include "app/orvanta_app.h"
 
+#include "common/app_version.h"
 #include "common/dialog_service.h"
 #include "common/notification_center.h"
 #include "places/location_scan.h"
 #include "platform/image_io.h"
-#include "platform/photos/photo_library.h"
+#include "platform/library_logging.h"
 #include "platform/updater.h"
-#include "sources/photo_library_service.h"
 #include "sources/thumbnail_cache.h"
 #include "state/app_commands.h"
 #include "state/app_state.h"
@@ -31,6 +31,8 @@ void OrvantaApp::setUpApplication(QApplication& application)
 {
     QApplication::setApplicationName(QStringLiteral("Orvanta"));
     QApplication::setOrganizationName(QStringLiteral("Orvanta"));
+    QApplication::setApplicationVersion(appVersion());
+    LibraryLogging::install();
     Theme::apply(application);
     // Decodes run side by side on pools of their own (thumbnails, imports, comparisons): one
     // thread each leaves the other cores, the GUI thread's among them, free.
@@ -93,20 +95,9 @@ OrvantaApp::~OrvantaApp()
 
 void OrvantaApp::show()
 {
+    // The photo library is asked for when the user asks for it (the welcome's "Grant Access",
+    // adding from the library), never at launch.
     m_window->show();
-    requestPhotoAccessIfUndecided();
-}
-
-void OrvantaApp::requestPhotoAccessIfUndecided()
-{
-    if (m_askedPhotoAccess)
-        return;
-    m_askedPhotoAccess = true;
-    if (PhotoLibrary::shared()->authorizationStatus() != PhotoAuthorizationStatus::notDetermined)
-        return;
-    // The answer is not used here; the library remembers it.
-    auto service = std::make_shared<PhotoLibraryService>();
-    service->requestAuthorization().then(this, [service](PhotoAuthorizationStatus) {});
 }
 
 void OrvantaApp::showSettings()
@@ -117,9 +108,7 @@ void OrvantaApp::showSettings()
         m_settings = new SettingsWindow(context);
         m_settings->setAttribute(Qt::WA_DeleteOnClose);
     }
-    m_settings->show();
-    m_settings->raise();
-    m_settings->activateWindow();
+    m_settings->presentBeside(m_window.get());
 }
 
 void OrvantaApp::showAbout()
@@ -150,6 +139,7 @@ void OrvantaApp::prepareToQuit()
     // What a stopped restore or import loaded is not applied; the list as it is gets saved.
     m_restores->cancel();
     m_imports->cancel();
+    m_window->savePlacement();
     m_finalSave(*m_appState);
 }
 

@@ -46,8 +46,7 @@ public:
     // Null until first opened.
     SettingsWindow* settingsWindow() const { return m_settings; }
 
-    // Shows the main window; the first time also asks for photo library access when that was
-    // never decided.
+    // Shows the main window.
     void show();
     void showSettings();
     void showAbout();
@@ -65,8 +64,6 @@ public:
     void prepareToQuit();
 
 private:
-    void requestPhotoAccessIfUndecided();
-
     std::unique_ptr<UpdateManager> m_updateManager;
     std::unique_ptr<Updater> m_updater;
     std::unique_ptr<AppState> m_appState;
@@ -80,7 +77,6 @@ private:
     QPointer<SettingsWindow> m_settings;
     std::function<void(const AppState&)> m_save;
     std::function<void(const AppState&)> m_finalSave;
-    bool m_askedPhotoAccess = false;
     bool m_quitting = false;
 };
 

@@ -1,5 +1,7 @@
 #include "common/new_file.h"
 
+#include "common/file_descriptor.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -28,25 +30,6 @@ NewFileError systemError(int code)
 {
     return NewFileError{code, QString::fromLocal8Bit(std::strerror(code))};
 }
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1)
-        : m_fd(fd)
-    {
-    }
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 QByteArray hiddenName(const QByteArray& name)
 {
@@ -83,7 +66,7 @@ publishNewFileFrom(const QString& path,
     if (name.isEmpty())
         return std::unexpected(systemError(EINVAL));
 
-    const Descriptor dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const FileDescriptor dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() < 0)
         return std::unexpected(systemError(errno));
 
@@ -101,7 +84,7 @@ publishNewFileFrom(const QString& path,
         if (raw < 0)
             return std::unexpected(systemError(EEXIST));
     }
-    const Descriptor file(raw);
+    const FileDescriptor file(raw);
     struct Cleanup {
         int dir;
         QByteArray name;

@@ -3,19 +3,21 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <optional>
 
 namespace orvanta {
 
 namespace {
 
-// 0001-01-01 00:00:00 UTC, the capture time of a photo without a date, in ms since 1970.
-constexpr std::int64_t kDistantPastMsecs = -62'135'596'800'000;
-
-std::int64_t captureMsecs(const PhotoItem& photo)
+// The capture time a series can rest on, in ms since 1970: only a date the photo carries
+// itself. A file's creation date says when it was copied, and a folder copied in one go would
+// chain into one "series" of unrelated photos, as would photos with no date at all.
+std::optional<std::int64_t> captureMsecs(const PhotoItem& photo)
 {
-    if (!photo.creationDate || !photo.creationDate->isValid())
-        return kDistantPastMsecs;
-    return photo.creationDate->toMSecsSinceEpoch();
+    const std::optional<QDateTime> taken = photo.ownCaptureDate();
+    if (!taken)
+        return std::nullopt;
+    return taken->toMSecsSinceEpoch();
 }
 
 } // namespace
@@ -25,9 +27,10 @@ QList<PhotoGroup> groupSeriesOfShots(const QList<PhotoItem>& photos, double time
                                      const std::vector<bool>& repeated)
 {
     const qsizetype n = photos.size();
-    std::vector<std::int64_t> times(static_cast<std::size_t>(n));
+    std::vector<std::optional<std::int64_t>> times(static_cast<std::size_t>(n));
     for (qsizetype k = 0; k < n; ++k)
         times[k] = captureMsecs(photos[k]);
+    // Photos without a time of their own sort first; they take no part.
     std::vector<qsizetype> sorted(static_cast<std::size_t>(n));
     std::iota(sorted.begin(), sorted.end(), qsizetype{0});
     std::stable_sort(sorted.begin(), sorted.end(),
@@ -44,8 +47,8 @@ QList<PhotoGroup> groupSeriesOfShots(const QList<PhotoItem>& photos, double time
     for (qsizetype p = 0; p < n; ++p) {
         const qsizetype index = sorted[p];
         const bool isRepeat = static_cast<std::size_t>(index) < repeated.size() && repeated[index];
-        if (!isRepeat) {
-            const std::int64_t time = times[index];
+        if (!isRepeat && times[index]) {
+            const std::int64_t time = *times[index];
             if (!series.isEmpty()) {
                 const double gap = std::abs(static_cast<double>(time - lastTime)) / 1000.0;
                 // A NaN or negative gap lets nothing join.

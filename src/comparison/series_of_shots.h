@@ -10,11 +10,12 @@
 
 namespace orvanta {
 
-// Groups photos taken one shortly after another: sorted by capture time (photos without a
-// date first, as if taken at the earliest representable moment), a photo joins the current
-// series when it was taken at most `timeGap` seconds after the previous one. Series of two or
-// more become groups scoring 1.0, largest first, equal sizes earliest first.
-// Photos marked in `repeated` (the same file as an earlier photo) take no part.
+// Groups photos taken one shortly after another: sorted by capture time, a photo joins the
+// current series when it was taken at most `timeGap` seconds after the previous one. Series of
+// two or more become groups scoring 1.0, largest first, equal sizes earliest first.
+// Only photos whose capture time is their own (PhotoItem::ownCaptureDate) take part: a date
+// from the file system or none at all forms no series. Nor do photos marked in `repeated` (the
+// same file as an earlier photo).
 // Publishes photosProcessed and progress after every photo.
 QList<PhotoGroup> groupSeriesOfShots(const QList<PhotoItem>& photos, double timeGap,
                                      ComparisonProgress& progress,

@@ -109,6 +109,13 @@ QString PhotoItem::physicalFileName() const
     return fileName;
 }
 
+std::optional<QDateTime> PhotoItem::ownCaptureDate() const
+{
+    if (creationDateOrigin != DateOrigin::metadata || !creationDate || !creationDate->isValid())
+        return std::nullopt;
+    return creationDate;
+}
+
 QJsonObject toJson(const PhotoItem& item)
 {
     QJsonObject o;
@@ -149,6 +156,10 @@ QJsonObject toJson(const PhotoItem& item)
         o.insert(u"sha256"_s, *item.sha256);
     o.insert(u"sidecarFileURLs"_s, json::arrayOf(item.sidecarFileURLs, json::urlValue));
     o.insert(u"sourceSide"_s, json::enumValue(item.sourceSide));
+    // Optional, so that forms written before it still read: without it the origin is unknown,
+    // and such a date makes no series.
+    if (item.creationDateOrigin != PhotoItem::DateOrigin::unknown)
+        o.insert(u"creationDateOrigin"_s, json::enumValue(item.creationDateOrigin));
     return o;
 }
 
@@ -185,6 +196,9 @@ Decoded<PhotoItem> fromJson<PhotoItem>(const QJsonObject& object)
     item.sha256 = in.optional(u"sha256"_s, json::readString);
     item.sidecarFileURLs = in.required(u"sidecarFileURLs"_s, json::listOf(json::readUrl));
     item.sourceSide = in.required(u"sourceSide"_s, json::readEnum<PhotoItem::SourceSide>);
+    item.creationDateOrigin =
+        in.optional(u"creationDateOrigin"_s, json::readEnum<PhotoItem::DateOrigin>)
+            .value_or(PhotoItem::DateOrigin::unknown);
     if (!in.ok())
         return std::unexpected(in.error());
     return item;

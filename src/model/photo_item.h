@@ -22,6 +22,10 @@ struct PhotoItem {
     enum class MediaType { image, video, livePhoto, unknown };
     enum class MediaSubtype { none, screenshot, hdr, panorama, livePhoto, depthEffect };
     enum class SourceSide { none, left, right };
+    // Where `creationDate` came from. Only a date the photo carries itself (its metadata, a
+    // video's container, the library asset) says when it was taken; a file's creation date says
+    // when the file was written, so a folder copied in one go has them all seconds apart.
+    enum class DateOrigin { unknown, metadata, fileSystem };
 
     QString id;
     std::optional<QString> assetIdentifier;
@@ -51,11 +55,18 @@ struct PhotoItem {
     std::optional<QString> sha256;
     QList<QUrl> sidecarFileURLs;
     SourceSide sourceSide = SourceSide::none;
+    // Set where the item is made; unknown for an item that does not say.
+    DateOrigin creationDateOrigin = DateOrigin::unknown;
     // Library items: the asset's stored files as the fetch that made this item found them,
     // primary first. Deletion removes the asset only while its files are still exactly these,
     // so what the user reviewed is what goes to the Trash. Not coded: an item restored from a
     // session is made again from its asset. Empty for files.
     QList<PhotoAssetResource> assetResources;
+    // Files: the file as the load that made this item read it (device, inode, size,
+    // modification and change time). The Trash moves the file only while it is still exactly
+    // this one, so a file rewritten or replaced after the review stays. Not coded: an item
+    // restored from a session is loaded again. Absent for library items.
+    std::optional<PhotoFileStamp> fileStamp;
 
     // Same length and, position by position, items alike by sameIdentityAndFlags.
     static bool listsEqual(const QList<PhotoItem>& a, const QList<PhotoItem>& b);
@@ -66,6 +77,9 @@ struct PhotoItem {
     QString typeLabel() const;        // "Video · 1:15", "Live Photo", "Unknown", "Image"
     QString durationText() const;     // "1:15", "1:02:05", or empty
     QString physicalFileName() const; // the name of the file as stored on disk
+    // The moment the photo itself says it was taken: creationDate when it came from the
+    // photo's own metadata; absent for a file-system date, an unknown origin or no date.
+    std::optional<QDateTime> ownCaptureDate() const;
 };
 
 // The equality photo lists are observed by: the same id, mark, lock and sensitivity. Sizes,
@@ -119,6 +133,16 @@ inline constexpr EnumText<PhotoItem::SourceSide> kSourceSideTexts[] = {
 constexpr std::span<const EnumText<PhotoItem::SourceSide>> enumTexts(PhotoItem::SourceSide)
 {
     return kSourceSideTexts;
+}
+
+inline constexpr EnumText<PhotoItem::DateOrigin> kDateOriginTexts[] = {
+    {PhotoItem::DateOrigin::unknown, u"unknown"},
+    {PhotoItem::DateOrigin::metadata, u"metadata"},
+    {PhotoItem::DateOrigin::fileSystem, u"fileSystem"},
+};
+constexpr std::span<const EnumText<PhotoItem::DateOrigin>> enumTexts(PhotoItem::DateOrigin)
+{
+    return kDateOriginTexts;
 }
 
 } // namespace orvanta

@@ -21,7 +21,14 @@ void returnFreeHeapMemory()
 void mapLargeBuffers()
 {
 #if defined(__GLIBC__)
-    mallopt(M_MMAP_THRESHOLD, 4 << 20);
+    constexpr int kMapped = 4 << 20;
+    mallopt(M_MMAP_THRESHOLD, kMapped);
+    // A fixed mapping bar also stops the allocator from raising the trim bar with it (to twice
+    // the mapping bar), which then stays at 128 KiB: a freed buffer between the two (a file
+    // read whole, a container box) gave its pages back at the top of a worker's heap and
+    // faulted them in again for the next file, with a TLB flush on every core each time. The
+    // allocator's own ratio is kept.
+    mallopt(M_TRIM_THRESHOLD, 2 * kMapped);
 #endif
 }
 

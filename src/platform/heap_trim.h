@@ -10,8 +10,9 @@ void returnFreeHeapMemory();
 
 // Has buffers of 4 MiB and more (decoded images) taken from and given back to the system
 // directly. The allocator otherwise raises that bar to the largest buffer freed so far, and
-// decoded images freed on many threads then stay behind in the threads' arenas. For the whole
-// process; call it before the threads start.
+// decoded images freed on many threads then stay behind in the threads' arenas. Smaller free
+// memory at the top of a heap goes back only beyond 8 MiB, so that buffers freed and taken
+// again file after file stay mapped. For the whole process; call it before the threads start.
 void mapLargeBuffers();
 
 // Asks the kernel to back the whole 2 MiB stretches of a large buffer that is about to be

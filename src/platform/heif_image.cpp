@@ -1,5 +1,8 @@
 #include "platform/heif_image.h"
 
+#include "platform/decode_budget.h"
+#include "platform/heif_items.h"
+#include "platform/heif_shrinking_decoder.h"
 #include "platform/regular_file.h"
 
 #include <libheif/heif.h>
@@ -54,7 +57,10 @@ QByteArray exifBlockOf(const heif_image_handle* handle)
 void ensureHeif()
 {
     static std::once_flag once;
-    std::call_once(once, [] { heif_init(nullptr); });
+    std::call_once(once, [] {
+        heif_init(nullptr);
+        registerHeifShrinkingDecoder();
+    });
 }
 
 std::optional<HeifFacts> factsOf(heif_context* context)
@@ -80,16 +86,6 @@ std::optional<HeifFacts> factsOf(heif_context* context)
         if (heif_image_handle_get_raw_color_profile(raw, facts.iccProfile.data()).code !=
             heif_error_Ok)
             facts.iccProfile.clear();
-    }
-    heif_item_id thumbnailID = 0;
-    if (heif_image_handle_get_list_of_thumbnail_IDs(raw, &thumbnailID, 1) > 0) {
-        heif_image_handle* thumbnail = nullptr;
-        if (heif_image_handle_get_thumbnail(raw, thumbnailID, &thumbnail).code == heif_error_Ok) {
-            facts.hasThumbnail = true;
-            facts.thumbnailSize = QSize(heif_image_handle_get_width(thumbnail),
-                                        heif_image_handle_get_height(thumbnail));
-            heif_image_handle_release(thumbnail);
-        }
     }
     facts.exif = exifBlockOf(raw);
     return facts;
@@ -182,7 +178,180 @@ heif_error writeToByteArray(heif_context*, const void* data, size_t size, void* 
     return heif_error{heif_error_Ok, heif_suberror_Unspecified, "ok"};
 }
 
+struct OptionsDeleter {
+    void operator()(heif_decoding_options* o) const { heif_decoding_options_free(o); }
+};
+
+// What a decode holds at its height, per pixel of the picture: one shrunk as it is made holds
+// the codec's picture and its tables; one decoded whole also holds the library's copy, its
+// colour conversion and the result.
+constexpr std::int64_t kShrunkBytesPerPixel = 2;
+constexpr std::int64_t kWholeBytesPerPixel = 8;
+// A picture is shrunk while it is decoded only when that saves a good deal: to a quarter of its
+// size or less each way, so that colour planes at half the rate are still larger than the result
+// and the codec's post-filters can go.
+constexpr int kMinShrink = 4;
+
+// The size a picture stored at `stored` is shrunk to, as a smooth scaling to fit maxPixelSize
+// would make it; empty when it is not worth shrinking while decoding.
+QSize shrunkSize(QSize stored, int maxPixelSize)
+{
+    if (maxPixelSize <= 0 || stored.isEmpty())
+        return {};
+    const QSize size = stored.scaled(maxPixelSize, maxPixelSize, Qt::KeepAspectRatio);
+    if (size.isEmpty() || stored.width() < kMinShrink * size.width() ||
+        stored.height() < kMinShrink * size.height())
+        return {};
+    return size;
+}
+
+// A decoded picture handed over without copying: the image frees the library's buffer.
+QImage imageOf(heif_image* decoded, bool alpha)
+{
+    int stride = 0;
+    const uint8_t* plane =
+        heif_image_get_plane_readonly(decoded, heif_channel_interleaved, &stride);
+    const int width = heif_image_get_primary_width(decoded);
+    const int height = heif_image_get_primary_height(decoded);
+    if (!plane || width <= 0 || height <= 0) {
+        heif_image_release(decoded);
+        return {};
+    }
+    return QImage(
+        plane, width, height, stride, alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888,
+        [](void* image) { heif_image_release(static_cast<heif_image*>(image)); }, decoded);
+}
+
+QImage fitted(QImage image, int maxPixelSize)
+{
+    if (image.isNull() || maxPixelSize <= 0 ||
+        (image.width() <= maxPixelSize && image.height() <= maxPixelSize))
+        return image;
+    return image.scaled(maxPixelSize, maxPixelSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+// The handle's picture as interleaved 8-bit RGB(A), through the shrinking decoder when
+// `shrunk` is not empty. Null on failure.
+heif_image* decodeHandle(const heif_image_handle* handle, bool alpha, QSize stored, QSize shrunk)
+{
+    const std::unique_ptr<heif_decoding_options, OptionsDeleter> options(
+        heif_decoding_options_alloc());
+    if (!options)
+        return nullptr;
+    options->convert_hdr_to_8bit = 1;
+    std::optional<ShrinkingHeifDecode> shrinking;
+    if (!shrunk.isEmpty()) {
+        options->decoder_id = kHeifShrinkingDecoderId;
+        shrinking.emplace(stored, shrunk);
+    }
+    heif_image* decoded = nullptr;
+    if (heif_decode_image(handle, &decoded, heif_colorspace_RGB,
+                          alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
+                          options.get())
+            .code != heif_error_Ok) {
+        if (decoded)
+            heif_image_release(decoded);
+        return nullptr;
+    }
+    return decoded;
+}
+
+QImage pictureOf(heif_context* context, const HeifPictureRequest& request,
+                 const QByteArray& primaryType, std::int64_t containerBytes)
+{
+    heif_image_handle* rawPrimary = nullptr;
+    if (heif_context_get_primary_image_handle(context, &rawPrimary).code != heif_error_Ok)
+        return {};
+    const Handle primary(rawPrimary);
+    const QSize shown(heif_image_handle_get_width(rawPrimary),
+                      heif_image_handle_get_height(rawPrimary));
+    if (shown.isEmpty())
+        return {};
+    Handle thumbnail;
+    heif_item_id thumbnailID = 0;
+    if (request.thumbnailAgrees &&
+        heif_image_handle_get_list_of_thumbnail_IDs(rawPrimary, &thumbnailID, 1) > 0) {
+        heif_image_handle* raw = nullptr;
+        if (heif_image_handle_get_thumbnail(rawPrimary, thumbnailID, &raw).code == heif_error_Ok) {
+            thumbnail.reset(raw);
+            const QSize size(heif_image_handle_get_width(raw), heif_image_handle_get_height(raw));
+            if (size.isEmpty() || !request.thumbnailAgrees(size, shown))
+                thumbnail.reset();
+        }
+    }
+    heif_image_handle* handle = thumbnail ? thumbnail.get() : rawPrimary;
+    const QSize shownSize(heif_image_handle_get_width(handle),
+                          heif_image_handle_get_height(handle));
+    QSize stored(heif_image_handle_get_ispe_width(handle),
+                 heif_image_handle_get_ispe_height(handle));
+    if (stored.isEmpty())
+        stored = shownSize;
+    const auto tooLarge = [&](QSize s) {
+        return s.isEmpty() || std::int64_t(s.width()) > request.maxPixels / s.height();
+    };
+    if (shownSize.isEmpty() || tooLarge(shownSize) || tooLarge(stored))
+        return {};
+    const bool alpha = heif_image_handle_has_alpha_channel(handle) != 0;
+
+    // Shrinking as it decodes takes a single coded picture, without an alpha plane to match, that
+    // shows at its stored size (turned or not): a grid's tiles, or a crop, are not the picture.
+    QSize shrunk;
+    if (!thumbnail && !alpha && primaryType == "hvc1" &&
+        (shownSize == stored || shownSize == stored.transposed()))
+        shrunk = shrunkSize(stored, request.maxPixelSize);
+    // The coded picture is read into memory too; it rarely takes a byte a pixel, and the rest of
+    // a large container (other pictures, a movie) is not read.
+    const std::int64_t pixels = std::int64_t(stored.width()) * stored.height();
+    const MemoryBudget::Hold hold(
+        decodeMemoryBudget(),
+        pixels * (shrunk.isEmpty() ? kWholeBytesPerPixel : kShrunkBytesPerPixel) +
+            std::min(containerBytes, pixels));
+
+    heif_context_set_max_decoding_threads(context, request.threads > 1 ? request.threads : 0);
+    heif_image* decoded = decodeHandle(handle, alpha, stored, shrunk);
+    // Should the shrinking decoder fail where the usual one would not, the usual one decides.
+    if (!decoded && !shrunk.isEmpty())
+        decoded = decodeHandle(handle, alpha, stored, {});
+    if (!decoded)
+        return {};
+    return fitted(imageOf(decoded, alpha), request.maxPixelSize);
+}
+
 } // namespace
+
+QImage heifPicture(const RegularFile& file, const HeifPictureRequest& request)
+{
+    ensureHeif();
+    const std::int64_t size = file.size();
+    const QByteArray primaryType = heifPrimaryItemType(
+        [&](std::int64_t offset, qsizetype length) { return file.readAt(offset, length); }, size);
+    DescriptorReader reader(file);
+    Context context(heif_context_alloc());
+    if (!context ||
+        heif_context_read_from_reader(context.get(), &kDescriptorReader, &reader, nullptr).code !=
+            heif_error_Ok)
+        return {};
+    return pictureOf(context.get(), request, primaryType, size);
+}
+
+QImage heifPicture(const QByteArray& data, const HeifPictureRequest& request)
+{
+    ensureHeif();
+    if (data.isEmpty())
+        return {};
+    const QByteArray primaryType = heifPrimaryItemType(
+        [&](std::int64_t offset, qsizetype length) {
+            return offset < 0 || offset >= data.size() ? QByteArray()
+                                                       : data.mid(qsizetype(offset), length);
+        },
+        data.size());
+    Context context(heif_context_alloc());
+    if (!context || heif_context_read_from_memory_without_copy(context.get(), data.constData(),
+                                                               size_t(data.size()), nullptr)
+                            .code != heif_error_Ok)
+        return {};
+    return pictureOf(context.get(), request, primaryType, data.size());
+}
 
 std::optional<HeifFacts> heifFacts(const QString& path)
 {

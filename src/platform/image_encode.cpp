@@ -30,7 +30,6 @@ void initialise()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        ImageIo::threadsPerDecode(); // starts the image library
         heif_init(nullptr);
         Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
         Exiv2::XmpParser::initialize();
@@ -541,6 +540,7 @@ std::expected<EncodedCopy, CopyEncodeError>
 encodePhotoCopy(const QByteArray& original, const RegularFile* file, const CopyRequest& request)
 {
     initialise();
+    ImageIo::start();
     std::expected<Pixels, CopyEncodeError> pixels = decodePixels(original, file, request);
     if (!pixels)
         return std::unexpected(pixels.error());
@@ -576,6 +576,7 @@ encodePhotoCopy(const QByteArray& original, const RegularFile* file, const CopyR
 std::optional<CopyHeader> readCopyHeader(const QByteArray& data)
 {
     initialise();
+    ImageIo::start();
     switch (sniffImageKind(data.left(64), {})) {
     case ImageKind::jpeg: {
         VipsImagePtr header(vips_image_new_from_buffer(data.constData(), size_t(data.size()), "",

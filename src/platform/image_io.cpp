@@ -1,6 +1,7 @@
 #include "platform/image_io.h"
 
 #include "platform/apple_maker_note.h"
+#include "platform/decode_budget.h"
 #include "platform/decode_limits.h"
 #include "platform/exif_reader.h"
 #include "platform/heap_trim.h"
@@ -24,8 +25,8 @@
 #include <vips/vector.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
-#include <condition_variable>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -40,54 +41,6 @@ bool tooLarge(qint64 width, qint64 height)
 {
     return exceedsDecodeLimit(width, height);
 }
-
-// Whole-image decodes made only to be shrunk (HEIF, camera raw) hold their full pixels at
-// once; many side by side would hold several hundred megabytes. Their pixels are admitted
-// against a budget: a decode waits while others hold it, and one larger than the budget runs
-// alone.
-class DecodeBudget {
-public:
-    static constexpr qint64 kPixels = qint64(24) << 20;
-
-    class Hold {
-    public:
-        Hold(DecodeBudget& budget, qint64 pixels)
-            : m_budget(budget)
-            , m_pixels(std::clamp<qint64>(pixels, 0, kPixels))
-        {
-            std::unique_lock lock(m_budget.m_mutex);
-            m_budget.m_freed.wait(lock, [&] {
-                return m_budget.m_inUse == 0 || m_budget.m_inUse + m_pixels <= kPixels;
-            });
-            m_budget.m_inUse += m_pixels;
-        }
-        ~Hold()
-        {
-            {
-                std::lock_guard lock(m_budget.m_mutex);
-                m_budget.m_inUse -= m_pixels;
-            }
-            m_budget.m_freed.notify_all();
-        }
-        Hold(const Hold&) = delete;
-        Hold& operator=(const Hold&) = delete;
-
-    private:
-        DecodeBudget& m_budget;
-        qint64 m_pixels;
-    };
-
-    static DecodeBudget& shared()
-    {
-        static DecodeBudget budget;
-        return budget;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_freed;
-    qint64 m_inUse = 0;
-};
 
 // An embedded preview stands for the image only when it shows the same picture: its aspect
 // ratio is the image's, within 2 % or within the preview's rounding to whole pixels. Editors
@@ -104,29 +57,42 @@ bool previewAgrees(QSize preview, QSize image)
     return near(preview.height(), expectedHeight) || near(preview.width(), expectedWidth);
 }
 
+// The image library starts at the first picture read through it, so that a program that reads
+// none (the exact-duplicate road, say) never loads its modules. The threads a decode may use
+// are kept until then.
+std::mutex g_vipsMutex;
+std::atomic<bool> g_vipsStarted = false;
+int g_threadsPerDecode = 0; // 0: the library's own count
+
 void ensureVips()
 {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        vips_init("orvanta");
-        // Loaders that were never meant for outside files stay off.
-        vips_block_untrusted_set(TRUE);
-        // Decoded images are never kept between calls.
-        vips_cache_set_max(0);
-        vips_cache_set_max_mem(0);
-        vips_leak_set(FALSE);
-        // liborc frees run-time compiled vector code without a lock, and many resizes at once
-        // crashed there. With every compile and free behind our lock the vector paths are
-        // safe; without it the plain C paths give all but the same images, only slower.
-        vips_vector_set_enabled(vectorCodeIsLocked() ? TRUE : FALSE);
-        mapLargeBuffers();
-    });
+    if (g_vipsStarted.load(std::memory_order_acquire))
+        return;
+    std::lock_guard lock(g_vipsMutex);
+    if (g_vipsStarted.load(std::memory_order_relaxed))
+        return;
+    vips_init("orvanta");
+    // Loaders that were never meant for outside files stay off.
+    vips_block_untrusted_set(TRUE);
+    // Decoded images are never kept between calls.
+    vips_cache_set_max(0);
+    vips_cache_set_max_mem(0);
+    vips_leak_set(FALSE);
+    // liborc frees run-time compiled vector code without a lock, and many resizes at once
+    // crashed there. With every compile and free behind our lock the vector paths are safe;
+    // without it the plain C paths give all but the same images, only slower.
+    vips_vector_set_enabled(vectorCodeIsLocked() ? TRUE : FALSE);
+    if (g_threadsPerDecode > 0)
+        vips_concurrency_set(g_threadsPerDecode);
+    g_vipsStarted.store(true, std::memory_order_release);
 }
 
-// libvips sets a variable of the process environment while it starts, and a thread reading the
-// environment meanwhile (every thread does as it starts) can crash. Starting it while the
-// program loads, before main and before any thread, keeps a first decode on a worker safe.
-[[maybe_unused]] const bool g_vipsStartedAtLoad = (ensureVips(), true);
+// libvips sets VIPSHOME in the process environment as it starts, unless it is set already, and
+// a thread reading the environment meanwhile (every thread does as it starts) can crash. Working
+// it out while the program loads, before main and before any thread, lets the library start
+// later on any thread. The buffer sizes are set then too, before the threads start.
+[[maybe_unused]] const bool g_vipsHomeAtLoad =
+    (vips_guess_prefix("orvanta", "VIPSHOME"), mapLargeBuffers(), true);
 
 struct GObjectDeleter {
     void operator()(void* object) const
@@ -327,34 +293,16 @@ QImage qtRead(const Source& s, int maxPixelSize)
     return maxPixelSize > 0 ? fitWithin(image, maxPixelSize) : image;
 }
 
-// HEIF: the full image through libheif, the container's rotation applied by the loader.
-QImage heifImage(const Source& s, bool thumbnailImage, int maxPixelSize)
+// HEIF through the container library, as the picture shows: the container's rotation applies,
+// an EXIF orientation that disagrees with it does not.
+QImage heifImage(const Source& s, int maxPixelSize, bool embeddedThumbnail)
 {
-    VipsSourcePtr source = s.vipsSource();
-    if (!source)
-        return {};
-    VipsImage* loaded = nullptr;
-    if (vips_heifload_source(source.get(), &loaded, "thumbnail", thumbnailImage ? TRUE : FALSE,
-                             nullptr) != 0) {
-        vips_error_clear();
-        return {};
-    }
-    VipsImagePtr image(loaded);
-    if (tooLarge(vips_image_get_width(loaded), vips_image_get_height(loaded)))
-        return {};
-    if (maxPixelSize <= 0)
-        return toQImage(loaded);
-    // The loader decodes the whole image before it can be shrunk.
-    const DecodeBudget::Hold hold(DecodeBudget::shared(), qint64(vips_image_get_width(loaded)) *
-                                                              vips_image_get_height(loaded));
-    VipsImage* small = nullptr;
-    if (vips_thumbnail_image(loaded, &small, maxPixelSize, "height", maxPixelSize, "size",
-                             VIPS_SIZE_DOWN, "no_rotate", TRUE, nullptr) != 0) {
-        vips_error_clear();
-        return {};
-    }
-    VipsImagePtr owned(small);
-    return toQImage(small);
+    HeifPictureRequest request;
+    request.maxPixelSize = maxPixelSize;
+    request.threads = vips_concurrency_get();
+    if (embeddedThumbnail)
+        request.thumbnailAgrees = previewAgrees;
+    return s.file ? heifPicture(*s.file, request) : heifPicture(s.data, request);
 }
 
 QImage vipsDecodedThumbnail(const Source& s, int maxPixelSize)
@@ -429,11 +377,11 @@ QImage decodedThumbnailOf(const Source& s, int maxPixelSize)
         if (!s.file)
             return {};
         // A developed raw image is the largest of all: one at a time.
-        const DecodeBudget::Hold hold(DecodeBudget::shared(), DecodeBudget::kPixels);
+        const MemoryBudget::Hold hold(decodeMemoryBudget(), decodeMemoryBudget().capacity());
         return fitWithin(rawDecode(*s.file, true), maxPixelSize);
     }
     case ImageKind::heif:
-        return heifImage(s, false, maxPixelSize);
+        return heifImage(s, maxPixelSize, false);
     case ImageKind::unknown:
         return {};
     default:
@@ -450,7 +398,7 @@ QImage decodeOf(const Source& s)
     case ImageKind::cameraRaw:
         return s.file ? rawDecode(*s.file, false) : QImage();
     case ImageKind::heif:
-        return heifImage(s, false, 0);
+        return heifImage(s, 0, false);
     case ImageKind::unknown:
         return {};
     default:
@@ -658,8 +606,10 @@ std::optional<ImageProperties> ImageIo::itemProperties(const QString& path)
 {
     using namespace ImagePropertyKey;
     const Source s = describe(path);
+    // Other kinds as their metadata states them: an item needs no decoder's header, and an
+    // import then never starts the image library.
     if (s.kind != ImageKind::jpeg || !s.file)
-        return propertiesOf(s);
+        return propertiesOf(s, Facts::metadata);
     const std::optional<JpegHeaderFacts> facts = readJpegHeader(*s.file);
     if (!facts)
         return propertiesOf(s);
@@ -703,14 +653,9 @@ QImage ImageIo::thumbnail(const QString& path, int maxPixelSize)
         }
         break;
     case ImageKind::heif:
-        // Thumbnail and image as they show, the container's transformations applied to both.
-        if (const auto facts = heifFacts(*s.file);
-            facts && facts->hasThumbnail &&
-            previewAgrees(facts->thumbnailSize, facts->displaySize)) {
-            QImage image = heifImage(s, true, maxPixelSize);
-            if (!image.isNull())
-                return image;
-        }
+        // Thumbnail and picture compared as they show, the container's turns applied to both.
+        if (QImage image = heifImage(s, maxPixelSize, true); !image.isNull())
+            return image;
         break;
     default:
         if (const auto exif = readExif(*s.file, maxPixelSize); exif && exif->preview) {
@@ -725,14 +670,26 @@ QImage ImageIo::thumbnail(const QString& path, int maxPixelSize)
 
 void ImageIo::setThreadsPerDecode(int threads)
 {
-    ensureVips();
-    vips_concurrency_set(std::max(1, threads));
+    std::lock_guard lock(g_vipsMutex);
+    g_threadsPerDecode = std::max(1, threads);
+    if (g_vipsStarted.load(std::memory_order_relaxed))
+        vips_concurrency_set(g_threadsPerDecode);
 }
 
 int ImageIo::threadsPerDecode()
 {
+    {
+        std::lock_guard lock(g_vipsMutex);
+        if (g_threadsPerDecode > 0)
+            return g_threadsPerDecode;
+    }
     ensureVips();
     return vips_concurrency_get();
+}
+
+void ImageIo::start()
+{
+    ensureVips();
 }
 
 QImage ImageIo::decodedThumbnail(const QString& path, int maxPixelSize)

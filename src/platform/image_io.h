@@ -54,7 +54,8 @@ public:
     static std::optional<ImageProperties> metadataProperties(const QString& path);
     // The facts a photo item is made from, as properties() gives them: the pixel size, the
     // orientation, the EXIF capture text and the maker dictionary (other keys may be missing).
-    // A JPEG's are read straight from its markers, which is many times quicker.
+    // A JPEG's are read straight from its markers, which is many times quicker; other kinds as
+    // metadataProperties() reads them.
     static std::optional<ImageProperties> itemProperties(const QString& path);
 
     // An upright image whose longer side is at most maxPixelSize, from the file's embedded
@@ -83,6 +84,8 @@ public:
     // the GUI thread's among them, free. Applies to decodes that start afterwards.
     static void setThreadsPerDecode(int threads);
     static int threadsPerDecode();
+    // Starts the image library now; it otherwise starts with the first picture read through it.
+    static void start();
 
     // True for the file extensions decoded through the camera-raw reader (lower-case, no dot).
     static bool isCameraRawExtension(const QString& extension);

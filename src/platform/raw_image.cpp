@@ -1,5 +1,6 @@
 #include "platform/raw_image.h"
 
+#include "platform/library_logging.h"
 #include "platform/regular_file.h"
 
 #include <libraw/libraw.h>
@@ -67,26 +68,63 @@ private:
     INT64 m_size;
 };
 
-// The reader and its input; the reader goes first.
-struct Opened {
-    std::unique_ptr<StreamInput> input;
-    std::unique_ptr<LibRaw> raw;
-
-    explicit operator bool() const { return raw != nullptr; }
-    LibRaw* operator->() const { return raw.get(); }
-};
-
-Opened open(const RegularFile& file)
+// The thread's own reader, for reads that only look at a file (its facts, its preview) and
+// leave the reader's settings as they are. A reader is some 750 KB that its constructor clears,
+// which cost several times what reading a file's facts does; an import of raw files made one
+// per file.
+LibRaw& threadReader()
 {
-    Opened opened;
-    opened.input = std::make_unique<StreamInput>(file);
-    if (!opened.input->valid())
-        return {};
-    opened.raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
-    if (opened.raw->open_datastream(opened.input.get()) != LIBRAW_SUCCESS)
-        return {};
-    return opened;
+    thread_local const std::unique_ptr<LibRaw> reader =
+        std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
+    return *reader;
 }
+
+// The reader and its input. A reader of its own goes before the input; the thread's reader is
+// cleared for its next file, however the read ended, before the input goes.
+class Opened {
+public:
+    enum class Reader { own, thread };
+
+    Opened(const RegularFile& file, Reader reader)
+        : m_input(std::make_unique<StreamInput>(file))
+    {
+        if (!m_input->valid())
+            return;
+        if (reader == Reader::thread) {
+            m_borrowed = &threadReader();
+            m_raw = m_borrowed;
+        } else {
+            m_owned = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
+            m_raw = m_owned.get();
+        }
+        // A truncated file is reported by the read's result; LibRaw's own line goes to the log.
+        m_raw->set_dataerror_handler(
+            [](void*, const char* name, const int offset) {
+                LibraryLogging::debug("LibRaw", QStringLiteral("%1: data error at %2")
+                                                    .arg(QString::fromUtf8(name ? name : ""))
+                                                    .arg(offset));
+            },
+            nullptr);
+        m_open = m_raw->open_datastream(m_input.get()) == LIBRAW_SUCCESS;
+    }
+    ~Opened()
+    {
+        if (m_borrowed)
+            m_borrowed->recycle();
+    }
+    Opened(const Opened&) = delete;
+    Opened& operator=(const Opened&) = delete;
+
+    explicit operator bool() const { return m_open; }
+    LibRaw* operator->() const { return m_raw; }
+
+private:
+    std::unique_ptr<StreamInput> m_input;
+    std::unique_ptr<LibRaw> m_owned;
+    LibRaw* m_borrowed = nullptr;
+    LibRaw* m_raw = nullptr;
+    bool m_open = false;
+};
 
 struct ProcessedDeleter {
     void operator()(libraw_processed_image_t* image) const { LibRaw::dcraw_clear_mem(image); }
@@ -120,7 +158,7 @@ std::optional<RawFacts> rawFacts(const QString& path)
 std::optional<RawFacts> rawFacts(const RegularFile& file)
 {
     try {
-        const auto raw = open(file);
+        const Opened raw(file, Opened::Reader::thread);
         if (!raw)
             return std::nullopt;
         const auto& sizes = raw->imgdata.sizes;
@@ -141,7 +179,7 @@ std::optional<RawPreview> rawPreview(const QString& path)
 std::optional<RawPreview> rawPreview(const RegularFile& file)
 {
     try {
-        const auto raw = open(file);
+        const Opened raw(file, Opened::Reader::thread);
         if (!raw || raw->unpack_thumb() != LIBRAW_SUCCESS)
             return std::nullopt;
         int error = 0;
@@ -173,7 +211,8 @@ QImage rawDecode(const QString& path, bool halfSize)
 QImage rawDecode(const RegularFile& file, bool halfSize)
 {
     try {
-        const auto raw = open(file);
+        // A reader of its own: developing changes the reader's settings.
+        const Opened raw(file, Opened::Reader::own);
         if (!raw)
             return {};
         raw->imgdata.params.half_size = halfSize ? 1 : 0;

@@ -1,5 +1,6 @@
 #include "platform/updater.h"
 
+#include "common/app_version.h"
 #include "common/atomic_file.h"
 #include "common/dialog_service.h"
 #include "common/user_defaults.h"
@@ -46,8 +47,7 @@ Updater::Updater(UpdaterDelegate* delegate, std::optional<QVersionNumber> curren
     : QObject(parent)
     , openURL([](const QUrl& url) { return QDesktopServices::openUrl(url); })
     , m_delegate(delegate)
-    , m_current(current ? *current
-                        : QVersionNumber::fromString(QCoreApplication::applicationVersion()))
+    , m_current(current ? *current : QVersionNumber::fromString(appVersion()))
     , m_network(new QNetworkAccessManager(this))
     , m_deadline(new QTimer(this))
 {
@@ -76,13 +76,36 @@ void Updater::startUpdater()
 
 bool Updater::canCheckForUpdates() const
 {
-    return !m_checking && !UserDefaults::stringValue(QString::fromLatin1(feedURLKey)).isEmpty();
+    return !m_checking && hasFeed();
+}
+
+bool Updater::hasFeed() const
+{
+    return !UserDefaults::stringValue(QString::fromLatin1(feedURLKey)).isEmpty();
 }
 
 void Updater::checkForUpdates()
 {
-    if (canCheckForUpdates())
-        check(true);
+    if (m_checking)
+        return;
+    if (!hasFeed()) {
+        alertNoFeed();
+        return;
+    }
+    check(true);
+}
+
+// A menu item that is greyed out says nothing; the user who asks is told why nothing is asked.
+void Updater::alertNoFeed()
+{
+    QuestionRequest request;
+    request.title = QStringLiteral("Updates Cannot Be Checked");
+    request.text = QStringLiteral("This copy of Orvanta has no update address, so it cannot look "
+                                  "for a newer version. Updates come from where you installed "
+                                  "Orvanta.");
+    request.buttons = {QStringLiteral("OK")};
+    request.cancelButton = 0;
+    DialogService::instance().ask(request, {});
 }
 
 void Updater::checkForUpdatesInBackground()

@@ -60,7 +60,9 @@ public:
     void startUpdater();
     // A feed is set and no check is running.
     bool canCheckForUpdates() const;
-    // The check the user asked for; ends in an alert.
+    bool hasFeed() const;
+    // The check the user asked for; ends in an alert. Without a feed the alert says why no
+    // check can be made; while a check runs it does nothing.
     void checkForUpdates();
     void checkForUpdatesInBackground();
     bool isChecking() const { return m_checking; }
@@ -83,6 +85,7 @@ private:
     void check(bool userStarted);
     void readReply();
     void finish(std::expected<std::optional<UpdateItem>, QString> result);
+    void alertNoFeed();
     void alert(Outcome outcome, const std::optional<UpdateItem>& item, const QString& error);
 
     UpdaterDelegate* m_delegate;

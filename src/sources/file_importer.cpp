@@ -23,6 +23,8 @@
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace orvanta {
 
 namespace {
@@ -69,6 +71,14 @@ QString lowerExtension(const QString& path)
 QString repeatKey(const PhotoItem& item)
 {
     return item.fileURL ? item.fileURL->toString(QUrl::FullyEncoded) : item.id;
+}
+
+// Only a regular file is a photo, as a folder's walk decides for its entries: a FIFO, a socket
+// or a device chosen by name is passed over (a link is followed).
+bool isRegularFile(const QString& path)
+{
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
 // Whether import lists a file with this lower-case extension at all.
@@ -252,7 +262,8 @@ private:
                 continue;
             if (m_options.foldersOnly || info.isDir())
                 listFolder(path, std::move(access));
-            else if (isListed(lowerExtension(path), m_filter.skipVideos, m_filter.skippedFormats))
+            else if (isRegularFile(path) &&
+                     isListed(lowerExtension(path), m_filter.skipVideos, m_filter.skippedFormats))
                 addUnit(false, {QUrl::fromLocalFile(path)}, true, std::move(access));
         }
         std::lock_guard lock(m_mutex);

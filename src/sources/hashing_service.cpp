@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include <fcntl.h>
@@ -51,6 +52,17 @@ int openRegularFile(const QString& path)
     return fd;
 }
 
+// The read buffer of the calling thread, kept for the thread's life. A fresh megabyte per file
+// went back to the system when it was freed at the top of a worker's heap and was faulted in
+// again for the next file: on a virtual machine that cost more than the hashing itself (a page
+// fault per 4 KiB and a TLB flush on every core per file).
+char* threadReadBuffer()
+{
+    thread_local const std::unique_ptr<char[]> buffer(
+        new char[std::size_t(HashingService::kReadBufferSize)]);
+    return buffer.get();
+}
+
 } // namespace
 
 std::optional<QString> HashingService::sha256OfFile(const QUrl& url) const
@@ -82,14 +94,14 @@ std::optional<QString> HashingService::sha256OfDevice(QIODevice& device)
     if (!device.isOpen() || !device.isReadable())
         return std::nullopt;
     Sha256 hasher;
-    QByteArray buffer(kReadBufferSize, Qt::Uninitialized);
+    char* buffer = threadReadBuffer();
     for (;;) {
-        const qint64 count = device.read(buffer.data(), kReadBufferSize);
+        const qint64 count = device.read(buffer, kReadBufferSize);
         if (count < 0)
             return std::nullopt; // a partial read must not pass for the file's content
         if (count == 0)
             break;
-        hasher.update(buffer.constData(), std::size_t(count));
+        hasher.update(buffer, std::size_t(count));
     }
     const auto digest = hasher.finish();
     if (!digest)

@@ -84,6 +84,9 @@ PhotoItem photoItemFromAsset(const PhotoAsset& asset)
     item.pixelWidth = asset.pixelWidth;
     item.pixelHeight = asset.pixelHeight;
     item.creationDate = asset.creationDate;
+    item.creationDateOrigin = !item.creationDate                 ? PhotoItem::DateOrigin::unknown
+                              : asset.creationDateFromFileSystem ? PhotoItem::DateOrigin::fileSystem
+                                                                 : PhotoItem::DateOrigin::metadata;
     item.modificationDate = asset.modificationDate;
     item.mediaType = mediaTypeOf(asset);
     item.mediaSubtype = mediaSubtypeOf(asset.mediaSubtypes);

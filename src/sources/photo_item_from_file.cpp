@@ -19,6 +19,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace orvanta {
 
@@ -78,6 +79,9 @@ Probe probeVideo(const QString& path)
         p.width = wholePositive(info->naturalSize->width());
         p.height = wholePositive(info->naturalSize->height());
     }
+    // The container's creation time is the video's own capture date, as EXIF is a still's.
+    if (info->creationDate && info->creationDate->isValid())
+        p.captureDate = info->creationDate;
     return p;
 }
 
@@ -197,6 +201,11 @@ std::optional<std::pair<QDate, QTime>> strictClockText(const QString& text)
     return std::pair(date, time);
 }
 
+std::int64_t nanosecondsOf(const struct statx_timestamp& stamp)
+{
+    return std::int64_t(stamp.tv_sec) * 1'000'000'000 + stamp.tv_nsec;
+}
+
 QDateTime utcOf(const struct statx_timestamp& stamp)
 {
     return QDateTime::fromMSecsSinceEpoch(
@@ -208,11 +217,15 @@ QDateTime utcOf(const struct statx_timestamp& stamp)
 std::optional<PhotoItemFromFile::FileAttributes>
 PhotoItemFromFile::readFileAttributes(const QString& path)
 {
-    // One call for the three facts, links followed; the times straight in UTC, without the
+    // One call for every fact, links followed; the times straight in UTC, without the
     // time-zone lock a local time would take.
     struct statx info {};
-    if (path.isEmpty() || ::statx(AT_FDCWD, QFile::encodeName(path).constData(), 0,
-                                  STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_BTIME, &info) != 0)
+    if (path.isEmpty() ||
+        ::statx(AT_FDCWD, QFile::encodeName(path).constData(), 0,
+                STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_BTIME | STATX_CTIME | STATX_INO,
+                &info) != 0)
+        return std::nullopt;
+    if (!S_ISREG(info.stx_mode))
         return std::nullopt;
     FileAttributes attributes;
     attributes.size = std::int64_t(info.stx_size);
@@ -220,6 +233,15 @@ PhotoItemFromFile::readFileAttributes(const QString& path)
         attributes.creationDate = utcOf(info.stx_btime);
     if (info.stx_mask & STATX_MTIME)
         attributes.modificationDate = utcOf(info.stx_mtime);
+    if ((info.stx_mask & (STATX_MTIME | STATX_CTIME | STATX_INO)) ==
+        (STATX_MTIME | STATX_CTIME | STATX_INO))
+        attributes.stamp = PhotoFileStamp{
+            std::uint64_t(makedev(info.stx_dev_major, info.stx_dev_minor)),
+            std::uint64_t(info.stx_ino),
+            std::int64_t(info.stx_size),
+            nanosecondsOf(info.stx_mtime),
+            nanosecondsOf(info.stx_ctime),
+        };
     return attributes;
 }
 
@@ -302,7 +324,11 @@ std::optional<PhotoItem> PhotoItemFromFile::loadWith(const QUrl& from,
     item.mediaSubtype = probe.subtype;
     item.duration = probe.type == PhotoItem::MediaType::video ? probe.duration : 0;
     item.creationDate = probe.captureDate ? probe.captureDate : attributes->creationDate;
+    item.creationDateOrigin = probe.captureDate   ? PhotoItem::DateOrigin::metadata
+                              : item.creationDate ? PhotoItem::DateOrigin::fileSystem
+                                                  : PhotoItem::DateOrigin::unknown;
     item.modificationDate = attributes->modificationDate;
+    item.fileStamp = attributes->stamp;
     item.isFavorite = false;
     item.isFromLibrary = false;
     return item;

@@ -16,21 +16,26 @@ namespace orvanta {
 class FolderListings;
 
 // Makes photo items from files: size and dates from the file system, pixel size, capture date
-// and Live Photo and screenshot facts from the image, duration and track size from a video.
+// and Live Photo and screenshot facts from the image, duration, track size and capture date from
+// a video. The creation date is the capture date when the file holds one, else the file's own;
+// creationDateOrigin says which.
 class PhotoItemFromFile {
 public:
     struct FileAttributes {
         std::int64_t size = 0;
         std::optional<QDateTime> creationDate;
         std::optional<QDateTime> modificationDate;
+        // Which file was read and in what state; absent when the reader cannot tell.
+        std::optional<PhotoFileStamp> stamp;
     };
-    // Reads a file's attributes; absent when they cannot be read. Replaceable for tests.
+    // Reads a file's attributes; absent when they cannot be read or the path does not lead to
+    // a regular file (a FIFO, a socket or a device is no photo). Replaceable for tests.
     using AttributesReader = std::function<std::optional<FileAttributes>(const QString& path)>;
 
-    // The item of the file at `from`, with a new id on every call. Absent only when no file
-    // exists there or its attributes cannot be read; any later failure leaves the fields it
-    // could not read at their defaults. Reads the disk and may take a while: call it off the
-    // GUI thread. Any number of calls may run at once.
+    // The item of the file at `from`, with a new id on every call. Absent only when no regular
+    // file exists there or its attributes cannot be read; any later failure leaves the fields it
+    // could not read at their defaults. The item records the file's stamp as it was read. Reads the
+    // disk and may take a while: call it off the GUI thread. Any number of calls may run at once.
     static std::optional<PhotoItem> load(const QUrl& from);
     static std::optional<PhotoItem> load(const QUrl& from, const AttributesReader& readAttributes);
     // As load, with the paired-movie test answered from `listings`, which the loads of many

@@ -4,8 +4,10 @@
 #include "platform/updater.h"
 #include "state/app_state.h"
 #include "state/import_routine.h"
+#include "state/mark_questions.h"
 #include "state/restore_routine.h"
 #include "state/session_manager.h"
+#include "state/shown_review.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -111,9 +113,13 @@ AppCommands::AppCommands(AppState& state, ImportRoutine& imports, RestoreRoutine
     // Looked up once: making the folder on every evaluation would cost a mkdir each time.
     , m_sessionFile(SessionManager::sessionFilePath())
 {
-    for (auto signal : {&AppState::photosChanged, &AppState::selectedPhotoIDsChanged,
-                        &AppState::groupsChanged, &AppState::isComparingChanged})
+    for (auto signal :
+         {&AppState::photosChanged, &AppState::selectedPhotoIDsChanged, &AppState::groupsChanged,
+          &AppState::isComparingChanged, &AppState::currentScreenChanged})
         connect(&m_state, signal, this, &AppCommands::scheduleRefresh);
+    // A review coming on screen or going changes what Mark and Lock/Unlock act on.
+    connect(ShownReview::notifier(m_state), &ShownReviewSlot::changed, this,
+            &AppCommands::scheduleRefresh);
     for (AppCommand id : allCases<AppCommand>())
         m_enabled[index(id)] = evaluate(id);
 }
@@ -162,7 +168,8 @@ bool AppCommands::evaluate(AppCommand id) const
     const bool fromLibrary = source == PhotoSource::photosLibrary;
     switch (id) {
     case checkForUpdates:
-        return m_updater && m_updater->canCheckForUpdates();
+        // Without a feed the command still answers: it says why it cannot check.
+        return m_updater && !m_updater->isChecking();
     case addFromFolder:
         return !fromLibrary;
     case addFromPhotosLibrary:
@@ -174,6 +181,10 @@ bool AppCommands::evaluate(AppCommand id) const
         return QFileInfo::exists(m_sessionFile);
     case mark:
     case lockUnlock:
+        // On a review, the photo it shows; elsewhere the selection.
+        if (const ShownReview* review = shownReview())
+            return review->showsOnePhoto();
+        return !m_state.selectedPhotoIDs().isEmpty();
     case selectInSameFolder:
         return !m_state.selectedPhotoIDs().isEmpty();
     case unmarkAll:
@@ -225,6 +236,31 @@ void AppCommands::refresh()
         Q_EMIT enablingChanged();
 }
 
+void AppCommands::toggleMediaBrowser()
+{
+    m_state.setShowMediaBrowser(!m_state.showMediaBrowser());
+    // What the flag presents: the photo browser, shown from anywhere and hidden again back to
+    // the screen it was shown from.
+    if (m_state.currentScreen() != Screen::browser) {
+        m_beforeMediaBrowser = m_state.currentScreen();
+        m_state.setCurrentScreen(Screen::browser);
+        return;
+    }
+    const Screen back = m_beforeMediaBrowser.value_or(Screen::dashboard);
+    m_beforeMediaBrowser.reset();
+    m_state.setCurrentScreen(back == Screen::browser ? Screen::dashboard : back);
+}
+
+void AppCommands::chooseViewMode(bool grid)
+{
+    // The photo browser shows its grid or its table; elsewhere the results take the commands
+    // (all groups in one list, or one photo at a time).
+    if (m_state.currentScreen() == Screen::browser)
+        m_state.setBrowserViewMode(grid ? BrowserViewMode::grid : BrowserViewMode::list);
+    else
+        m_state.setResultViewMode(grid ? ResultViewMode::allInOne : ResultViewMode::oneByOne);
+}
+
 void AppCommands::scheduleRefresh()
 {
     // Several changes in one pass of the event loop cost one evaluation.
@@ -266,6 +302,13 @@ bool AppCommands::perform(AppCommand id)
         break;
     case mark:
     case lockUnlock: {
+        if (ShownReview* review = shownReview()) {
+            if (id == mark)
+                review->toggleMarkOfShownPhoto();
+            else
+                review->toggleLockOfShownPhoto();
+            break;
+        }
         // Each photo flips on its own: a mixed selection does not come out all marked.
         const PhotoIDSet selection = m_state.selectedPhotoIDs();
         for (const QString& photoID : selection) {
@@ -279,9 +322,16 @@ bool AppCommands::perform(AppCommand id)
     case markAllExceptSelected:
         m_state.markAllExceptSelected();
         break;
-    case unmarkAll:
-        m_state.unmarkAll();
+    case unmarkAll: {
+        QPointer<AppState> state(&m_state);
+        const qsizetype marked = m_state.markedCount();
+        markQuestions::askThen(
+            marked, markQuestions::clearAllMarks(marked, QStringLiteral("Unmark All")), [state] {
+                if (state)
+                    state->unmarkAll();
+            });
         break;
+    }
     case selectInSameFolder:
         m_state.selectInSameFolder();
         break;
@@ -304,22 +354,20 @@ bool AppCommands::perform(AppCommand id)
         m_state.setShowInfoPanel(!m_state.showInfoPanel());
         break;
     case toggleMediaBrowser:
-        m_state.setShowMediaBrowser(!m_state.showMediaBrowser());
+        AppCommands::toggleMediaBrowser();
         break;
     case gridView:
-        m_state.setResultViewMode(ResultViewMode::allInOne);
-        break;
     case listView:
-        m_state.setResultViewMode(ResultViewMode::oneByOne);
+        AppCommands::chooseViewMode(id == gridView);
         break;
     case compareDuplicateFiles:
-        m_state.startComparison(ComparisonMode::duplicateFiles);
+        markQuestions::startComparison(m_state, ComparisonMode::duplicateFiles);
         break;
     case compareSimilarPhotos:
-        m_state.startComparison(ComparisonMode::similarPhotos);
+        markQuestions::startComparison(m_state, ComparisonMode::similarPhotos);
         break;
     case compareSeriesOfShots:
-        m_state.startComparison(ComparisonMode::seriesOfShots);
+        markQuestions::startComparison(m_state, ComparisonMode::seriesOfShots);
         break;
     case stopComparison:
         m_state.stopComparison();
@@ -359,10 +407,12 @@ bool AppCommands::perform(AppCommand id)
         AppCommands::markAllInGroup();
         break;
     case nextGroup:
-        selectAdjacentGroup(true);
-        break;
     case previousGroup:
-        selectAdjacentGroup(false);
+        // The results move the group their review shows; what they do not show is not moved.
+        if (ShownReview* review = shownReview())
+            review->stepGroup(id == nextGroup);
+        else if (m_state.currentScreen() != Screen::results)
+            selectAdjacentGroup(id == nextGroup);
         break;
     }
     return true;
@@ -428,11 +478,23 @@ void AppCommands::restoreLastSession()
     m_restores.restoreSavedSession();
 }
 
+ShownReview* AppCommands::shownReview() const
+{
+    return m_state.currentScreen() == Screen::results ? ShownReview::of(m_state) : nullptr;
+}
+
 void AppCommands::markAllInGroup()
 {
     const PhotoIDSet& selection = m_state.selectedPhotoIDs();
     const GroupList& groups = m_state.groups();
+    // On a review, the group it shows; elsewhere the first group of the selection.
+    const ShownReview* review = shownReview();
+    const std::optional<QString> shown = review ? review->shownGroupID() : std::nullopt;
+    if (review && !shown)
+        return;
     const auto current = std::find_if(groups.cbegin(), groups.cend(), [&](const PhotoGroup& g) {
+        if (shown)
+            return g.id == *shown;
         return std::any_of(g.photos.cbegin(), g.photos.cend(),
                            [&](const PhotoItem& p) { return selection.contains(p.id); });
     });

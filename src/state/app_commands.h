@@ -3,6 +3,7 @@
 #include "common/dialog_service.h"
 #include "common/raw_enum.h"
 #include "state/organization_system.h"
+#include "state/screen.h"
 #include "state/source_roads.h"
 
 #include <QList>
@@ -18,6 +19,7 @@ namespace orvanta {
 class AppState;
 class ImportRoutine;
 class RestoreRoutine;
+class ShownReview;
 class Updater;
 
 // Every command of the main window's menus, by id.
@@ -145,8 +147,15 @@ public:
     void addFromFolder();
     void confirmClearPhotoList();
     void restoreLastSession();
+    // Marks the photos of the group the review on screen shows, elsewhere of the first group
+    // that holds a selected photo.
     void markAllInGroup();
     void selectAdjacentGroup(bool forward);
+    // Shows the photo browser, or leaves it for the screen it was shown from.
+    void toggleMediaBrowser();
+    // Grid View (true) or List View: the browser's grid or table while the browser is shown,
+    // the results' all-in-one or one-by-one mode otherwise.
+    void chooseViewMode(bool grid);
 
     static QuestionRequest clearQuestion(qsizetype count);
     static FolderChoiceRequest addFromFolderRequest();
@@ -158,6 +167,8 @@ private:
     static std::size_t index(AppCommand command) { return static_cast<std::size_t>(command); }
     void scheduleRefresh();
     void openOrganizer(std::optional<OrganizationSystem> system);
+    // The review the results screen shows now, which the group and mark commands act on.
+    ShownReview* shownReview() const;
 
     AppState& m_state;
     ImportRoutine& m_imports;
@@ -166,6 +177,7 @@ private:
     SourceRoadsEnvironment m_environment;
     SourceRoads m_roads;
     QString m_sessionFile;
+    std::optional<Screen> m_beforeMediaBrowser; // where Toggle Media Browser came from
     std::array<bool, kAppCommandCount> m_enabled{};
     bool m_refreshPending = false;
 };

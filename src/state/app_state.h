@@ -398,12 +398,14 @@ public:
     // ---- Moving marked items to the Trash ----
     // Moves to the Trash those of `ids` (the photos the confirmation showed) that are still
     // marked as markedPhotos() counts them: each photo once, a photo locked in the list never.
-    // Photos-library items are deleted through PhotoLibraryService::deleteAssets, files go to
-    // the desktop's Trash; both on a worker thread. A file is moved only while it still has
-    // the size and modification time it was listed with, and never when it is the same file
-    // (device and inode, or canonical path) as a listed photo that stays. What was removed
-    // leaves the list and the groups and is recorded in the cleanup history; lastTrashError
-    // says what failed. Nothing is ever deleted instead of trashed.
+    // Photos-library items are deleted through PhotoLibraryService::deleteReviewedAssets (an
+    // asset goes only while its files are the ones it was fetched with), files go to the
+    // desktop's Trash; both on a worker thread. A file is moved only while it is still the file
+    // its photo was loaded from (PhotoItem::fileStamp: device, inode, size, modification and
+    // change time; the listed size and modification time for a photo without one), and never
+    // when it is the same file (device and inode, or canonical path) as a listed photo that
+    // stays. What was removed leaves the list and the groups and is recorded in the cleanup
+    // history; lastTrashError says what failed. Nothing is ever deleted instead of trashed.
     //
     // Returns at once; the future gives the number of photos removed and finishes on the GUI
     // thread once the list, the groups and lastTrashError are up to date. While a move runs,

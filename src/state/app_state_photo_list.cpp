@@ -504,8 +504,11 @@ void AppState::clearPhotoList()
 
     setSourceMismatchMessage(std::nullopt);
     setRequiresFileSourceAccess(false);
-    if (held)
+    if (held) {
+        // The storage figures counted the photos that were listed.
+        refreshStorageInfo();
         Q_EMIT photoListCleared();
+    }
 }
 
 void AppState::thumbnailsNoLongerNeeded(const PhotoIDSet& ids)

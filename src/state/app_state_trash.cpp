@@ -23,11 +23,12 @@ namespace orvanta {
 
 namespace {
 
-// What stat tells of a file about to be moved.
+// What stat tells of a file about to be moved, links followed as its load followed them.
 struct FileFacts {
-    FileInode inode;
-    std::int64_t size = 0;
+    PhotoFileStamp stamp;
     std::int64_t modifiedMs = 0;
+
+    FileInode inode() const { return {stamp.device, stamp.inode}; }
 };
 
 std::optional<FileFacts> regularFileFacts(const QString& path)
@@ -36,17 +37,23 @@ std::optional<FileFacts> regularFileFacts(const QString& path)
     if (::stat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
         return std::nullopt;
     return FileFacts{
-        {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)},
-        static_cast<std::int64_t>(status.st_size),
+        {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
+         static_cast<std::int64_t>(status.st_size),
+         static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec,
+         static_cast<std::int64_t>(status.st_ctim.tv_sec) * 1'000'000'000 + status.st_ctim.tv_nsec},
         static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000 +
             status.st_mtim.tv_nsec / 1'000'000};
 }
 
-// The file is still the one that was listed: a regular file of the listed size and
-// modification time.
+// The file is still the one the photo was made from. With the stamp its load recorded: the
+// same file (device and inode) with nothing written to it since (size, modification and change
+// time; a rewrite that puts the size and the modification time back still moves the change
+// time on). A photo made without one has its listed size and modification time to go by.
 bool asListed(const FileFacts& facts, const PhotoItem& item)
 {
-    return facts.size == item.fileSize &&
+    if (item.fileStamp)
+        return facts.stamp == *item.fileStamp;
+    return facts.stamp.size == item.fileSize &&
            (!item.modificationDate ||
             facts.modifiedMs == item.modificationDate->toMSecsSinceEpoch());
 }
@@ -78,10 +85,13 @@ struct AppState::TrashRun {
 void AppState::TrashRun::work()
 {
     if (!libraryItems.isEmpty()) {
-        QStringList identifiers;
+        // What goes is what the user reviewed: an asset whose files changed since it was
+        // fetched (a photo edited or grown, a Live Photo's movie replaced) stays and is reported.
+        QList<PhotoItem> reviewed;
+        reviewed.reserve(libraryItems.size());
         for (qsizetype index : std::as_const(libraryItems))
-            identifiers.append(*marked[index].assetIdentifier);
-        auto result = library->deleteAssets(identifiers);
+            reviewed.append(marked[index]);
+        auto result = library->deleteReviewedAssets(reviewed);
         if (result) {
             for (qsizetype index : std::as_const(libraryItems)) {
                 const PhotoItem& item = marked[index];
@@ -123,10 +133,10 @@ void AppState::TrashRun::moveFiles()
             // The canonical path known from the listing serves while the file is the one
             // listed; resolving each path again costs a lookup per folder of it.
             const auto known = identities.constFind(item.id);
-            if (known != identities.cend() && known->identity.inode == facts->inode)
-                found[i] = FileIdentity{known->identity.path, facts->inode};
+            if (known != identities.cend() && known->identity.inode == facts->inode())
+                found[i] = FileIdentity{known->identity.path, facts->inode()};
             else
-                found[i] = FileIdentity{QFileInfo(path).canonicalFilePath(), facts->inode};
+                found[i] = FileIdentity{QFileInfo(path).canonicalFilePath(), facts->inode()};
         },
         [](std::size_t) {});
 
@@ -165,7 +175,8 @@ void AppState::TrashRun::moveFiles()
             sharedInodes.contains(*identity->inode))
             return false;
         const auto facts = regularFileFacts(paths[i]);
-        return facts && facts->inode == *identity->inode && asListed(*facts, marked[fileItems[i]]);
+        return facts && facts->inode() == *identity->inode &&
+               asListed(*facts, marked[fileItems[i]]);
     });
     for (qsizetype i = 0; i < paths.size(); ++i)
         if (moved.contains(paths[i]))

@@ -18,15 +18,21 @@ QString CleanupHistoryStore::historyPath()
 
 std::expected<QList<CleanupResult>, QString> CleanupHistoryStore::load(const QString& path)
 {
-    if (path.isEmpty() || !QFileInfo::exists(path))
+    if (path.isEmpty())
         return QList<CleanupResult>{};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::unexpected(file.errorString());
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::unexpected(file.errorString());
+    // Through the regular-file gate: a FIFO put in the file's place would hang the start of
+    // the application, a link to a device would be read without end.
+    auto data = readRegularFile(path, kMaxFileBytes);
+    if (!data) {
+        if (data.error().kind == FileReadError::Kind::notFound)
+            return QList<CleanupResult>{};
+        return std::unexpected(data.error().message);
+    }
+    return decode(*data);
+}
 
+std::expected<QList<CleanupResult>, QString> CleanupHistoryStore::decode(const QByteArray& data)
+{
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(data, &parseError);
     if (parseError.error != QJsonParseError::NoError)
@@ -41,13 +47,17 @@ std::expected<QList<CleanupResult>, QString> CleanupHistoryStore::load(const QSt
     return *entries;
 }
 
-std::expected<void, QString> CleanupHistoryStore::save(const QList<CleanupResult>& entries,
-                                                       const QString& path)
+QByteArray CleanupHistoryStore::encode(const QList<CleanupResult>& entries)
 {
     const QJsonArray array = json::arrayOf(
         entries, [](const CleanupResult& entry) { return QJsonValue(toJson(entry)); });
-    const QByteArray data = QJsonDocument(array).toJson(QJsonDocument::Indented);
+    return QJsonDocument(array).toJson(QJsonDocument::Indented);
+}
 
+std::expected<void, QString> CleanupHistoryStore::save(const QList<CleanupResult>& entries,
+                                                       const QString& path)
+{
+    const QByteArray data = encode(entries);
     if (path.isEmpty())
         return std::unexpected(
             QStringLiteral("The application's data folder could not be created."));

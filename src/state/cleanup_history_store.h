@@ -16,13 +16,20 @@ namespace orvanta {
 class CleanupHistoryStore {
 public:
     static constexpr int maximumEntries = 100;
+    // Far above any history the application writes (100 entries take some 25 KB), far below
+    // what would hurt to read.
+    static constexpr std::int64_t kMaxFileBytes = 16 * 1024 * 1024;
 
     // The file's path; creates the data folder first (a failure shows up when reading or writing).
     static QString historyPath();
 
-    // The entries stored at `path`; an absent file is an empty history. The error text says why
-    // the file could not be read or is not a history.
+    // The entries stored at `path`; an absent file is an empty history. Only a regular file of
+    // at most kMaxFileBytes is read. The error text says why the file could not be read or is
+    // not a history.
     static std::expected<QList<CleanupResult>, QString> load(const QString& path);
+    // The entries in the bytes of a history file, and the bytes of a history file.
+    static std::expected<QList<CleanupResult>, QString> decode(const QByteArray& data);
+    static QByteArray encode(const QList<CleanupResult>& entries);
 
     // Replaces the file at `path` atomically.
     static std::expected<void, QString> save(const QList<CleanupResult>& entries,

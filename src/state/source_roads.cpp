@@ -5,6 +5,7 @@
 #include "state/app_state.h"
 #include "state/import_road.h"
 #include "state/import_routine.h"
+#include "state/mark_questions.h"
 #include "state/restore_routine.h"
 
 #include <QPointer>
@@ -60,7 +61,7 @@ void SourceRoads::restoreFolderAccess(std::function<void(bool)> done) const
 void SourceRoads::compareOrOpenDuplicates(AppState& state, ComparisonMode mode)
 {
     if (!state.photos().isEmpty())
-        state.startComparison(mode);
+        markQuestions::startComparison(state, mode);
     else if (state.currentScreen() != Screen::duplicates)
         state.setCurrentScreen(Screen::duplicates);
 }

@@ -44,8 +44,8 @@ public:
     // list. `done` gets false when the folder choice was cancelled.
     void restoreFolderAccess(std::function<void(bool restored)> done = {}) const;
 
-    // With photos listed, a comparison of `mode` (which opens the results); else the
-    // find-duplicates screen, which has its own way to load photos.
+    // With photos listed, a comparison of `mode` (which opens the results; asked first while
+    // photos are marked); else the find-duplicates screen, which has its own way to load photos.
     static void compareOrOpenDuplicates(AppState& state, ComparisonMode mode);
 
     // The texts of the folder panel of importFolders and restoreFolderAccess.

@@ -109,7 +109,7 @@ TEST_F(CleanupJourney, ScreenshotsFindsTheScreenshotAndMarksIt)
     EXPECT_EQ(journey.state().markedCount(), 1);
 }
 
-// DISABLED: the Live Photo's movie is never played.
+// DISABLED: a chosen Live Photo shows no player, so its movie is never played.
 TEST_F(CleanupJourney, DISABLED_LivePhotosFindsThePairAndPlaysItsMovie)
 {
     ASSERT_FALSE(collection.liveMovie.isEmpty()) << "ffmpeg is needed for the movie";
@@ -127,7 +127,7 @@ TEST_F(CleanupJourney, DISABLED_LivePhotosFindsThePairAndPlaysItsMovie)
     ASSERT_TRUE(journey.waitFor([&] {
         player = journey.findVisible<LivePhotoPlayerView>();
         return player != nullptr;
-    }));
+    })) << journey.visibleTexts().join(" | ").toStdString();
     ASSERT_TRUE(journey.clickAt(player, player->rect().center()));
     auto* media = player->findChild<QMediaPlayer*>();
     ASSERT_TRUE(media);

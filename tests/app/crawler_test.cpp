@@ -3,8 +3,9 @@
 // every menu command is triggered once, each through the mouse as a user would. After each
 // press, every window that opened is looked at and closed again (questions are cancelled),
 // and the screen is shown again. A press fails on a crash, a new window that shows nothing, a
-// placeholder text, a Qt warning, or a file moved to the Trash although every question was
-// cancelled.
+// placeholder text, an identifier of the code shown as a word, a destructive question that
+// does not default to its cancel button, a Qt warning, or a file moved to the Trash although
+// every question was cancelled.
 //
 // The checks are a list (kChecks) that later checks join; the faults known today are a list
 // (kKnownFaults) of what the crawler does not press yet: each entry taken out makes it stricter.
@@ -13,6 +14,7 @@
 #include "state/app_state.h"
 #include "support/journey.h"
 #include "support/photo_collection.h"
+#include "support/raw_identifiers.h"
 #include "ui/browse/photo_tile_delegate.h"
 #include "ui/browse/photo_tile_grid_view.h"
 #include "ui/browse/photo_tile_painter.h"
@@ -35,6 +37,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -42,6 +46,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -95,10 +100,75 @@ QStringList emptyWindow(const Sight& sight)
                      QString::fromLatin1(sight.window->metaObject()->className()))};
 }
 
+// A question whose answer destroys or moves away what the user has (its button says so, or
+// plays the destructive role) defaults to its cancel button, so that Return loses nothing.
+QStringList destructiveDefault(const Sight& sight)
+{
+    auto* box = qobject_cast<QMessageBox*>(sight.window);
+    if (!box || !sight.isNewWindow)
+        return {};
+    static const QRegularExpression kDestroys(
+        QStringLiteral("\\b(Trash|Delete|Clear|Remove|Discard|Erase|Replace|Overwrite|Merge)\\b"));
+    QAbstractButton* cancel = nullptr;
+    QStringList destructive;
+    for (QAbstractButton* button : box->buttons()) {
+        const QMessageBox::ButtonRole role = box->buttonRole(button);
+        if (role == QMessageBox::RejectRole)
+            cancel = button;
+        else if (role == QMessageBox::DestructiveRole || kDestroys.match(button->text()).hasMatch())
+            destructive.append(button->text());
+    }
+    // Return and Esc both answer with the cancel button.
+    if (destructive.isEmpty() ||
+        (cancel && static_cast<QAbstractButton*>(box->defaultButton()) == cancel &&
+         box->escapeButton() == cancel))
+        return {};
+    return {QStringLiteral("the question \"%1\" with \"%2\" defaults to \"%3\", not \"%4\"")
+                .arg(box->text(), destructive.join(QStringLiteral("\", \"")),
+                     box->defaultButton() ? box->defaultButton()->text() : QStringLiteral("none"),
+                     cancel ? cancel->text() : QStringLiteral("a cancel button"))};
+}
+
+// A stored identifier ("duplicateFiles", "faceQuality") where a person reads a name.
+QStringList rawIdentifiers(const Sight& sight)
+{
+    return test::rawIdentifierFaults(sight.window);
+}
+
+// One of a thing is said in the singular: "1 photo", never "1 photos".
+QStringList pluralAfterOne(const Sight& sight)
+{
+    static const QRegularExpression kOneMany(
+        QStringLiteral(
+            "(?<![\\d.,])\\b1 ((Live|Blurry|Marked|Similar) )?(photos|screenshots|groups|files|"
+            "videos|items|contacts|folders|copies|duplicates|shots)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    // Known today (the start of each text), to be taken out once mended.
+    static const QStringList kKnownTexts = {
+        QStringLiteral("1 Screenshots"),          // the screenshots' title and dashboard card
+        QStringLiteral("Mark All 1 Screenshots"), // the question's button
+        QStringLiteral("This will mark all 1 screenshots"), // and its text
+        QStringLiteral("1 Live Photos"),                    // the Live Photos title
+        QStringLiteral("1 videos available"), // video compression and its dashboard card
+        QStringLiteral("1 Marked Photos"),    // the Marked Photos title
+        QStringLiteral("1 blurry photos"),    // the Blurry Photos title
+    };
+    const auto known = [](const QString& text) {
+        return std::ranges::any_of(kKnownTexts,
+                                   [&](const QString& start) { return text.startsWith(start); });
+    };
+    QStringList faults;
+    for (const QString& text : Journey::visibleTexts(sight.window))
+        if (kOneMany.match(text).hasMatch() && !known(text))
+            faults.append(QStringLiteral("says \"%1\"").arg(text));
+    return faults;
+}
+
 // Add a check here; it runs on every window after every press.
 const Check kChecks[] = {
-    {"placeholder text", placeholderTexts},
-    {"empty window", emptyWindow},
+    {"placeholder text", placeholderTexts},      {"empty window", emptyWindow},
+    {"destructive default", destructiveDefault}, {"raw identifier", rawIdentifiers},
+    {"plural after one", pluralAfterOne},
 };
 
 // ---- Faults known today: not pressed until fixed ----
@@ -113,17 +183,7 @@ struct KnownFault {
 // A menu item is named "Menu › Item", an item of a photo's menu "a tile, with the right
 // button › Item".
 const KnownFault kKnownFaults[] = {
-    {std::nullopt, "View › Toggle Info Panel",
-     "Close in Photo Information leaves its sheet open and empty (a dialog inside a dialog)"},
-    {Screen::browser, "a tile, with the right button › Show Info", "the same sheet, as above"},
-    {Screen::browser, "the preview button of a tile",
-     "opens an empty window: the viewer is a dialog inside a dialog"},
-    {Screen::results, "the preview button of a tile", "marks the photo; no viewer opens"},
-    {Screen::markedPhotos, "the preview button of a tile", "nothing opens"},
     {Screen::photoCompression, "the preview button of a tile", "nothing opens"},
-    {Screen::screenshots, "the preview button of a tile", "nothing opens"},
-    {Screen::blurry, "the preview button of a tile", "nothing opens"},
-    {Screen::categoryReview, "the preview button of a tile", "nothing opens"},
     {Screen::smartCleanup, "Blurry Photos",
      "the card opens \"This view is not available in this version.\""},
     {Screen::smartCleanup, "Screenshots", "the card, as above"},
@@ -651,6 +711,10 @@ TEST(Reachability, EveryScreenCanBeReachedFromTheSidebarOrAMenu)
             continue;
         EXPECT_EQ(reached.contains(screen), !unreachable) << toRaw(screen).toStdString();
     }
+    // And the crawler visits every screen a user can reach.
+    for (const Screen screen : reached)
+        EXPECT_TRUE(std::ranges::find(kCrawledScreens, screen) != std::end(kCrawledScreens))
+            << toRaw(screen).toStdString() << " is reached but not crawled";
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 // The review modes of the results, by keys and by mouse: the keys act on what the mode shows,
-// never on a selection made on another screen.
+// never on a selection made on another screen, and the Groups and Edit menus act on it too. A
+// photo outside every group is selected in the browser first, as after a look at the list, so
+// that a key that fell through to the selection would show.
 
 #include "state/app_state.h"
 #include "support/journey.h"
@@ -7,9 +9,12 @@
 #include "ui/browse/masonry_photo_view.h"
 #include "ui/browse/photo_browser_view.h"
 #include "ui/kit/action_button.h"
+#include "ui/review/all_in_one_view.h"
 #include "ui/review/face_to_face_view.h"
+#include "ui/review/group_card_list.h"
 #include "ui/review/group_card_widget.h"
 #include "ui/review/one_by_one_view.h"
+#include "ui/review/review_widgets.h"
 #include "ui/review/swipe_mode_view.h"
 
 #include <QTemporaryDir>
@@ -28,7 +33,6 @@ protected:
         pairs = test::writeDuplicatePairs(folder.path() + "/Photos");
         ASSERT_TRUE(journey.importFolders({pairs.root}));
         ASSERT_TRUE(journey.waitForScreen(Screen::browser));
-        // A photo that is in no group, selected in the browser before the review starts.
         single = journey.photoID(pairs.singles.first());
         ASSERT_FALSE(single.isEmpty());
         ASSERT_TRUE(clickTile(single));
@@ -37,7 +41,6 @@ protected:
         ASSERT_EQ(journey.state().groups().size(), 2);
     }
 
-    // Clicks the tile of a photo in the browser's grid.
     bool clickTile(const QString& id)
     {
         auto* browser = qobject_cast<PhotoBrowserView*>(journey.screenWidget());
@@ -59,7 +62,19 @@ protected:
         return photo && photo->isMarked;
     }
 
+    // Nothing outside the groups changed: the selection made in the browser stays as it was
+    // and its photo unmarked.
+    void expectSelectionUntouched() const
+    {
+        EXPECT_EQ(journey.state().selectedPhotoIDs(), PhotoIDSet{single});
+        EXPECT_FALSE(isMarked(single));
+    }
+
     QString groupID(int index) const { return journey.state().groups().at(index).id; }
+    QString activeGroup() const
+    {
+        return journey.state().activeResultGroupID().value_or(QString());
+    }
 
     QTemporaryDir folder;
     test::DuplicatePairs pairs;
@@ -86,69 +101,110 @@ TEST_F(ReviewJourney, OneByOneByMouse)
     EXPECT_FALSE(isMarked(single));
 }
 
-// DISABLED: Down, Up and Return go to the menu's commands, which act on the browser's selection
-// instead of the photo One by One shows.
-TEST_F(ReviewJourney, DISABLED_OneByOneByKeysActsOnTheShownPhoto)
+TEST_F(ReviewJourney, OneByOneKeysAndMenusActOnTheShownPhoto)
 {
     ASSERT_TRUE(journey.chooseSegment("View Mode", "One by One"));
     auto* view = journey.findVisible<OneByOneView>();
     ASSERT_TRUE(view);
     ASSERT_TRUE(journey.waitForShown("Group 1 of 2"));
     ASSERT_TRUE(journey.waitFor([&] { return view->isPreviewReady(); }));
+    const auto shown = [&] { return view->navigator().currentPhoto(journey.state().groups())->id; };
 
     journey.key(Qt::Key_Down);
     EXPECT_TRUE(journey.waitForShown("Group 2 of 2"));
     ASSERT_TRUE(journey.waitFor([&] { return view->isPreviewReady(); }));
-    const QString shown = view->navigator().currentPhoto(journey.state().groups())->id;
+    const QString second = shown();
     journey.key(Qt::Key_Return);
-    EXPECT_TRUE(journey.waitFor([&] { return isMarked(shown); }));
-    EXPECT_FALSE(isMarked(single));
+    EXPECT_TRUE(journey.waitFor([&] { return isMarked(second); }));
+    EXPECT_TRUE(journey.shows("Unmark"));
+    // Exactly the shown photo: its group's other photo and the first group keep their marks.
+    EXPECT_EQ(journey.state().markedCount(), 1);
+    journey.key(Qt::Key_Right);
+    EXPECT_TRUE(journey.waitForShown("Photo 2 of 2"));
     journey.key(Qt::Key_Up);
     EXPECT_TRUE(journey.waitForShown("Group 1 of 2"));
+    expectSelectionUntouched();
 
+    // The menu's commands move and mark what the mode shows too.
     ASSERT_TRUE(journey.menu("Groups", "Next Group"));
     EXPECT_TRUE(journey.waitForShown("Group 2 of 2"));
+    ASSERT_TRUE(journey.waitFor([&] { return view->isPreviewReady(); }));
+    ASSERT_EQ(shown(), second);
+    ASSERT_TRUE(journey.menu("Edit", "Mark"));
+    EXPECT_TRUE(journey.waitFor([&] { return !isMarked(second); }));
     ASSERT_TRUE(journey.menu("Groups", "Previous Group"));
     EXPECT_TRUE(journey.waitForShown("Group 1 of 2"));
-    EXPECT_FALSE(isMarked(single));
+    ASSERT_TRUE(journey.menu("Groups", "Previous Group")); // the first group: nothing moves
+    EXPECT_TRUE(journey.shows("Group 1 of 2"));
+    EXPECT_EQ(journey.state().markedCount(), 0);
+    expectSelectionUntouched();
 }
 
-// DISABLED: Down and Up go to the menu's commands, which move the browser's selection instead
-// of the pair Face to Face shows, and Return marks that selection.
-TEST_F(ReviewJourney, DISABLED_FaceToFaceByKeysAndMouseActsOnTheShownPair)
+TEST_F(ReviewJourney, FaceToFaceKeysMoveTheShownPairAndAClickMarksWithAVisibleAnswer)
 {
     ASSERT_TRUE(journey.chooseSegment("View Mode", "Face to Face"));
     auto* view = journey.findVisible<FaceToFaceView>();
     ASSERT_TRUE(view);
     ASSERT_TRUE(journey.waitForShown("Group 1 of 2"));
-    ASSERT_TRUE(journey.click(view->nextGroupButton()));
-    EXPECT_TRUE(journey.waitForShown("Group 2 of 2"));
 
+    journey.key(Qt::Key_Down);
+    EXPECT_TRUE(journey.waitForShown("Group 2 of 2"));
+    EXPECT_EQ(activeGroup(), groupID(1));
     journey.key(Qt::Key_Up);
     EXPECT_TRUE(journey.waitForShown("Group 1 of 2"));
-    journey.key(Qt::Key_Down);
-    EXPECT_TRUE(journey.waitForShown("Group 2 of 2"));
+    // Two photos are shown: Return has none to mark, and marks nothing hidden.
     journey.key(Qt::Key_Return);
-    EXPECT_FALSE(isMarked(single));
-    ASSERT_TRUE(journey.menu("Groups", "Previous Group"));
-    EXPECT_TRUE(journey.waitForShown("Group 1 of 2"));
-    EXPECT_FALSE(isMarked(single));
+    EXPECT_EQ(journey.state().markedCount(), 0);
+    ASSERT_TRUE(journey.menu("Groups", "Next Group"));
+    EXPECT_TRUE(journey.waitForShown("Group 2 of 2"));
+    EXPECT_FALSE(journey.menuAction("Edit", "Mark")->isEnabled());
+
+    // Each picture says that a click marks it, and then that it is marked.
+    using Side = FaceToFaceView::Side;
+    ASSERT_TRUE(journey.waitFor([&] { return view->isPreviewReady(Side::left); }));
+    ReviewImagePane* left = view->imagePane(Side::left);
+    ASSERT_TRUE(left->bottomCenterLabel());
+    EXPECT_EQ(left->bottomCenterLabel()->text, "Click to mark for deletion");
+    const QString leftID = view->navigator().leftPhoto(journey.state().groups())->id;
+    ASSERT_TRUE(journey.click(left));
+    EXPECT_TRUE(journey.waitFor([&] { return isMarked(leftID); }));
+    ASSERT_TRUE(left->bottomCenterLabel());
+    EXPECT_EQ(left->bottomCenterLabel()->text, "Marked for Deletion — click to unmark");
+    ASSERT_TRUE(journey.click(left));
+    EXPECT_TRUE(journey.waitFor([&] { return !isMarked(leftID); }));
+    expectSelectionUntouched();
 }
 
-// DISABLED: Down and Up select the photos of a group instead of moving the active card, and
-// Return marks the browser's selection, which All in One does not show.
-TEST_F(ReviewJourney, DISABLED_AllInOneByKeysMovesTheActiveGroup)
+TEST_F(ReviewJourney, AllInOneKeysAndMenusMoveTheActiveCard)
 {
     ASSERT_TRUE(journey.chooseSegment("View Mode", "All in One"));
+    auto* view = journey.findVisible<AllInOneView>();
+    ASSERT_TRUE(view);
     ASSERT_TRUE(journey.waitFor([&] { return journey.findVisible<GroupCardWidget>(); }));
-    const auto active = [&] { return journey.state().activeResultGroupID().value_or(QString()); };
+    const QStringList shown = view->displayedGroupIDs();
+    ASSERT_EQ(shown.size(), 2);
+    const auto highlighted = [&](const QString& id) {
+        GroupCardWidget* card = view->cardList()->cardFor(id);
+        return card && card->isActive();
+    };
+
+    // No card is active yet: Down makes the first one active, the next Down the second.
+    ASSERT_EQ(activeGroup(), QString());
     journey.key(Qt::Key_Down);
-    EXPECT_TRUE(journey.waitFor([&] { return active() == groupID(1); }));
+    EXPECT_TRUE(journey.waitFor([&] { return activeGroup() == shown.at(0); }));
+    journey.key(Qt::Key_Down);
+    EXPECT_TRUE(journey.waitFor([&] { return activeGroup() == shown.at(1); }));
+    EXPECT_TRUE(journey.waitFor([&] { return highlighted(shown.at(1)); }));
     journey.key(Qt::Key_Return);
-    EXPECT_FALSE(isMarked(single));
+    EXPECT_EQ(journey.state().markedCount(), 0);
     ASSERT_TRUE(journey.menu("Groups", "Previous Group"));
-    EXPECT_TRUE(journey.waitFor([&] { return active() == groupID(0); }));
-    EXPECT_FALSE(isMarked(single));
+    EXPECT_TRUE(journey.waitFor([&] { return activeGroup() == shown.at(0); }));
+    EXPECT_TRUE(journey.waitFor([&] { return highlighted(shown.at(0)); }));
+    journey.key(Qt::Key_Up); // the first card: nothing moves
+    EXPECT_EQ(activeGroup(), shown.at(0));
+    ASSERT_TRUE(journey.menu("Groups", "Next Group"));
+    EXPECT_TRUE(journey.waitFor([&] { return activeGroup() == shown.at(1); }));
+    expectSelectionUntouched();
 }
 
 TEST_F(ReviewJourney, AllInOneByMouseAutoMarksAGroupAndClearsIt)
@@ -160,6 +216,7 @@ TEST_F(ReviewJourney, AllInOneByMouseAutoMarksAGroupAndClearsIt)
     // The footer counts them.
     EXPECT_FALSE(journey.shownText(QRegularExpression("^2 marked")).isEmpty());
     ASSERT_TRUE(journey.click("Clear All Marks"));
+    ASSERT_TRUE(journey.answer("Clear All Marks")); // asked first: 2 photos are marked
     EXPECT_TRUE(journey.waitFor([&] { return journey.state().markedCount() == 0; }));
 }
 
@@ -178,11 +235,13 @@ TEST_F(ReviewJourney, SwipeMarksAndKeepsByMouse)
     EXPECT_FALSE(isMarked(single));
 }
 
-// DISABLED: the ↓ (Skip) key does nothing.
-TEST_F(ReviewJourney, DISABLED_SwipeByKeysMarksKeepsAndSkips)
+TEST_F(ReviewJourney, SwipeKeysMarkKeepAndSkipAndTheMenusActOnTheShownCard)
 {
     ASSERT_TRUE(journey.chooseSegment("View Mode", "Swipe"));
+    auto* view = journey.findVisible<SwipeModeView>();
+    ASSERT_TRUE(view);
     ASSERT_TRUE(journey.waitForShown("Photo 1 of 4"));
+
     journey.key(Qt::Key_Left); // mark
     EXPECT_TRUE(journey.waitForShown("Photo 2 of 4"));
     EXPECT_EQ(journey.state().markedCount(), 1);
@@ -191,7 +250,19 @@ TEST_F(ReviewJourney, DISABLED_SwipeByKeysMarksKeepsAndSkips)
     journey.key(Qt::Key_Down); // skip
     EXPECT_TRUE(journey.waitForShown("Photo 4 of 4"));
     EXPECT_EQ(journey.state().markedCount(), 1);
-    EXPECT_FALSE(isMarked(single));
+
+    // Up is Previous Group: the first card of the group before the shown one.
+    journey.key(Qt::Key_Up);
+    EXPECT_TRUE(journey.waitForShown("Photo 1 of 4"));
+    ASSERT_TRUE(journey.menu("Groups", "Next Group"));
+    EXPECT_TRUE(journey.waitForShown("Photo 3 of 4"));
+    // Return marks the card shown, and only it.
+    const QString card = view->currentItem()->id;
+    journey.key(Qt::Key_Return);
+    EXPECT_TRUE(journey.waitFor([&] { return isMarked(card); }));
+    EXPECT_EQ(journey.state().markedCount(), 2);
+    EXPECT_TRUE(journey.shows("Photo 3 of 4"));
+    expectSelectionUntouched();
 }
 
 } // namespace

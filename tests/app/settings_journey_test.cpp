@@ -36,7 +36,7 @@ TEST(SettingsJourney, SettingsChangedInTheirWindowHoldOverARestart)
 
     journey.relaunch();
     // A session is saved, but the launch (which asks as the window shows) no longer offers it.
-    EXPECT_EQ(journey.questionText(), QString());
+    EXPECT_EQ(journey.questionText().toStdString(), "");
     EXPECT_TRUE(journey.state().photos().isEmpty());
     ASSERT_TRUE(journey.menu("Edit", "Settings..."));
     ASSERT_TRUE(journey.waitForShown("Restore last session on launch"));

@@ -164,24 +164,16 @@ TEST(UpdatesJourney, CheckForUpdatesTellsWhatTheFeedAnnounces)
     EXPECT_TRUE(journey.openWindows().isEmpty());
 }
 
-// DISABLED: without a feed, Help › Check for Updates… is disabled and says nothing about why.
-TEST(UpdatesJourney, DISABLED_CheckForUpdatesWithoutAFeedSaysWhyItCannotCheck)
+// Without a feed the command is there and tells why it cannot check.
+TEST(UpdatesJourney, CheckForUpdatesWithoutAFeedSaysWhyItCannotCheck)
 {
     Journey journey;
-    QAction* check = journey.menuAction("Help", "Check for Updates...");
-    ASSERT_TRUE(check);
-    if (check->isEnabled()) {
-        ASSERT_TRUE(journey.menu("Help", "Check for Updates..."));
-        ASSERT_TRUE(journey.waitForQuestion());
-        EXPECT_FALSE(journey.questionText().trimmed().isEmpty());
-        for (QWidget* window : journey.openWindows())
-            journey.dismiss(window);
-    } else {
-        // A disabled command names its reason where the menu shows it.
-        EXPECT_TRUE(check->parentWidget() &&
-                    qobject_cast<QMenu*>(check->parentWidget())->toolTipsVisible());
-        EXPECT_NE(check->toolTip(), QString(check->text()).remove('&'));
-    }
+    ASSERT_TRUE(journey.menu("Help", "Check for Updates..."));
+    ASSERT_TRUE(journey.waitForQuestion());
+    EXPECT_TRUE(journey.questionText().contains("no update address"))
+        << journey.questionText().toStdString();
+    ASSERT_TRUE(journey.answer("OK"));
+    EXPECT_TRUE(journey.openWindows().isEmpty());
 }
 
 } // namespace

@@ -56,6 +56,7 @@ PhotoItem fullItem()
     item.sidecarFileURLs = {QUrl::fromLocalFile(u"/data/IMG_0001.xmp"_s),
                             QUrl::fromLocalFile(u"/data/IMG_0001.AAE"_s)};
     item.sourceSide = SourceSide::right;
+    item.creationDateOrigin = PhotoItem::DateOrigin::metadata;
     return item;
 }
 
@@ -89,6 +90,7 @@ void expectSameFields(const PhotoItem& a, const PhotoItem& b)
     EXPECT_EQ(a.sha256, b.sha256);
     EXPECT_EQ(a.sidecarFileURLs, b.sidecarFileURLs);
     EXPECT_EQ(a.sourceSide, b.sourceSide);
+    EXPECT_EQ(a.creationDateOrigin, b.creationDateOrigin);
 }
 
 QJsonObject throughText(const QJsonObject& object)
@@ -268,7 +270,7 @@ TEST(PhotoItem, CodedFormRoundTripsEveryField)
 {
     const PhotoItem item = fullItem();
     const QJsonObject coded = toJson(item);
-    EXPECT_EQ(coded.size(), 28);
+    EXPECT_EQ(coded.size(), 29);
     const auto back = fromJson<PhotoItem>(throughText(coded));
     ASSERT_TRUE(back.has_value()) << back.error().userMessage().toStdString();
     expectSameFields(*back, item);
@@ -276,7 +278,7 @@ TEST(PhotoItem, CodedFormRoundTripsEveryField)
     PhotoItem bare = photo(u"F"_s);
     const QJsonObject bareCoded = toJson(bare);
     for (const char* key : {"assetIdentifier", "fileURL", "creationDate", "modificationDate",
-                            "groupID", "pHash", "aHash", "dHash", "sha256"})
+                            "groupID", "pHash", "aHash", "dHash", "sha256", "creationDateOrigin"})
         EXPECT_FALSE(bareCoded.contains(QLatin1String(key))) << key;
     EXPECT_EQ(bareCoded.size(), 19);
     const auto bareBack = fromJson<PhotoItem>(throughText(bareCoded));
@@ -284,13 +286,35 @@ TEST(PhotoItem, CodedFormRoundTripsEveryField)
     expectSameFields(*bareBack, bare);
 }
 
+// A form written before the origin was kept reads with an unknown origin, whose date then
+// counts as nobody's capture time.
+TEST(PhotoItem, OwnCaptureDateOnlyFromThePhotosOwnMetadata)
+{
+    QJsonObject older = toJson(fullItem());
+    older.remove(u"creationDateOrigin"_s);
+    const auto read = fromJson<PhotoItem>(older);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->creationDateOrigin, PhotoItem::DateOrigin::unknown);
+    EXPECT_TRUE(read->creationDate);
+    EXPECT_FALSE(read->ownCaptureDate());
+
+    PhotoItem item = fullItem();
+    EXPECT_EQ(item.ownCaptureDate(), item.creationDate);
+    item.creationDateOrigin = PhotoItem::DateOrigin::fileSystem;
+    EXPECT_FALSE(item.ownCaptureDate());
+    item.creationDateOrigin = PhotoItem::DateOrigin::metadata;
+    item.creationDate.reset();
+    EXPECT_FALSE(item.ownCaptureDate());
+}
+
 TEST(PhotoItem, DecodingFailsOnAnyMissingRequiredKey)
 {
     const QJsonObject coded = toJson(fullItem());
-    const QStringList optionalKeys{
-        u"assetIdentifier"_s, u"fileURL"_s, u"creationDate"_s, u"modificationDate"_s,
-        u"groupID"_s,         u"pHash"_s,   u"aHash"_s,        u"dHash"_s,
-        u"sha256"_s};
+    const QStringList optionalKeys{u"assetIdentifier"_s, u"fileURL"_s,
+                                   u"creationDate"_s,    u"modificationDate"_s,
+                                   u"groupID"_s,         u"pHash"_s,
+                                   u"aHash"_s,           u"dHash"_s,
+                                   u"sha256"_s,          u"creationDateOrigin"_s};
     for (const QString& key : coded.keys()) {
         QJsonObject without = coded;
         without.remove(key);
@@ -326,6 +350,7 @@ TEST(PhotoItem, DecodingFailsOnWrongKindsAndUnknownCases)
         {u"mediaType"_s, u"Video"_s},
         {u"mediaSubtype"_s, u""_s},
         {u"sourceSide"_s, u"center"_s},
+        {u"creationDateOrigin"_s, u"exif"_s},
         {u"sidecarFileURLs"_s, u"file:///a.xmp"_s},
         {u"sidecarFileURLs"_s, QJsonArray{u"file:///a.xmp"_s, 3}},
         {u"fileURL"_s, 3},

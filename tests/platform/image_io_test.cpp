@@ -1,6 +1,7 @@
 #include "platform/image_encode.h"
 #include "platform/image_io.h"
 #include "platform/jpeg_grey_decode.h"
+#include "platform/raw_image.h"
 #include "platform/vector_code_lock.h"
 #include "support/file_tree.h"
 #include "support/fixtures.h"
@@ -273,6 +274,40 @@ TEST_F(ImageIoTest, HeicOrientationFollowsTheContainer)
     ASSERT_TRUE(p);
     EXPECT_FALSE(p->values.contains(key::orientation));
     EXPECT_EQ(ImageIo::decode(path("a.heic")).size(), QSize(64, 32));
+}
+
+TEST_F(ImageIoTest, RawFilesReadOneAfterAnotherEachGiveTheirOwnFacts)
+{
+    // One thread reads facts and previews of raw files in turn, a broken one and a developed
+    // one among them: nothing of one file may show in the next.
+    ASSERT_TRUE(writeDng(path("a.dng"), DngFields{64, 48, 6, "A", "One", QSize(32, 24)}));
+    ASSERT_TRUE(writeDng(path("b.dng"), DngFields{96, 64, 1, "B", "Two", std::nullopt}));
+    ASSERT_TRUE(writeBytes(path("broken.dng"), QByteArray("II*\0", 4) + QByteArray(64, '\xFF')));
+    const struct {
+        const char* file;
+        std::optional<QSize> size;
+        int orientation;
+    } reads[] = {
+        {"a.dng", QSize(64, 48), 6}, {"broken.dng", std::nullopt, 0}, {"b.dng", QSize(96, 64), 1},
+        {"a.dng", QSize(64, 48), 6}, {"b.dng", QSize(96, 64), 1},
+    };
+    for (const auto& r : reads) {
+        const std::optional<RawFacts> facts = rawFacts(path(QString::fromLatin1(r.file)));
+        ASSERT_EQ(facts.has_value(), r.size.has_value()) << r.file;
+        if (facts) {
+            EXPECT_EQ(facts->pixelSize, *r.size) << r.file;
+            EXPECT_EQ(facts->orientation, r.orientation) << r.file;
+        }
+    }
+    const std::optional<RawPreview> preview = rawPreview(path("a.dng"));
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->imageSize, QSize(64, 48));
+    EXPECT_EQ(preview->orientation, 6);
+    EXPECT_FALSE(rawPreview(path("b.dng"))); // no preview of its own, and none left over
+    EXPECT_EQ(rawDecode(path("b.dng"), true).size(), QSize(48, 32));
+    const std::optional<RawFacts> after = rawFacts(path("a.dng"));
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->pixelSize, QSize(64, 48));
 }
 
 TEST_F(ImageIoTest, ReadsPngWithAlpha)

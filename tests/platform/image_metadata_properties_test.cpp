@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QImageWriter>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -40,8 +41,8 @@ TEST(ImageMetadataPropertiesTest, AgreesWithTheFullReading)
     EXPECT_FALSE(ImageIo::metadataProperties(path("missing.jpg")).has_value());
 }
 
-// The facts a photo item is made from, read from a JPEG's markers, are what the full reading
-// gives; files the marker reader does not take go to the full reading.
+// The facts a photo item is made from, read from a JPEG's markers or, for other kinds, from
+// what their metadata states, are what the full reading gives.
 TEST(ImageMetadataPropertiesTest, ItemFactsAgreeWithTheFullReading)
 {
     QTemporaryDir dir;
@@ -79,6 +80,17 @@ TEST(ImageMetadataPropertiesTest, ItemFactsAgreeWithTheFullReading)
     names << "cut.jpg"
           << "fill.jpg"
           << "b.png";
+    // The other kinds an import takes, read as their metadata states them.
+    ASSERT_TRUE(test::writeHeic(path("c.heic"), test::patternImage(64, 48), test::cameraExif()));
+    ASSERT_TRUE(test::writeDng(path("d.dng")));
+    names << "c.heic"
+          << "d.dng";
+    for (const char* format : {"tiff", "bmp", "webp"}) {
+        const QString name = QStringLiteral("e.") + QLatin1String(format);
+        QImageWriter writer(path(name), format);
+        if (writer.canWrite() && writer.write(test::patternImage(90, 70, 4)))
+            names << name;
+    }
 
     for (const QString& name : names) {
         SCOPED_TRACE(name.toStdString());

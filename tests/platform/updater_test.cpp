@@ -97,6 +97,16 @@ TEST_F(UpdaterFeed, AUserStartedCheckEndsInAnAlertThatCanOpenTheDownloadPage)
     };
 
     test::ScriptedDialogs accept(0);
+    // Without a feed nothing is checked, and the user who asked is told why.
+    QSignalSpy finished(&updater, &Updater::checkFinished);
+    updater.checkForUpdates();
+    EXPECT_FALSE(updater.isChecking());
+    ASSERT_EQ(accept.questions.size(), 1);
+    EXPECT_EQ(accept.questions[0].title, "Updates Cannot Be Checked");
+    EXPECT_TRUE(accept.questions[0].text.contains("no update address"));
+    EXPECT_TRUE(finished.isEmpty());
+    accept.questions.clear();
+
     useFeed(R"({"version": "2.0", "url": "https://example.com/download"})");
     EXPECT_EQ(check(updater, false), Updater::Outcome::found);
     EXPECT_TRUE(accept.questions.isEmpty()) << "a background check is silent";

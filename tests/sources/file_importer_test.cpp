@@ -629,6 +629,24 @@ TEST(FileImporterChooser, AsksForSeveralFoldersAndTreatsAnEmptyChoiceAsCancel)
 namespace orvanta {
 namespace {
 
+TEST(FileImporterWithRealFiles, OnlyRegularFilesBecomePhotos)
+{
+    test::FileTree tree;
+    const QString photo = tree.file(
+        "real.jpg", test::cameraJpegBytes(QDateTime(QDate(2023, 7, 14), QTime(18, 30), Qt::UTC)));
+    const QString fifo = tree.fifo("pipe.jpg");
+    const QString socketPath = tree.socket("socket.png");
+    const QString device = tree.symlink("zero.mov", "/dev/zero");
+    tree.file("folder/a.jpg",
+              test::cameraJpegBytes(QDateTime(QDate(2023, 7, 14), QTime(18, 30), Qt::UTC)));
+    tree.fifo("folder/pipe.jpg");
+
+    // Chosen one by one, as files dropped on the window are, and in a chosen folder.
+    const auto items = FileImporter::importItems(
+        {url(fifo), url(socketPath), url(device), url(photo), url(tree.path("folder"))}, {});
+    EXPECT_EQ(paths(items), (QStringList{photo, tree.path("folder/a.jpg")}));
+}
+
 TEST(FileImporterWithRealFiles, LoadsCameraFilesAndListsTheirSidecars)
 {
     test::FileTree tree;

@@ -124,5 +124,17 @@ TEST(PhotoItemFromAsset, CopiesTheAssetsFactsAndStartsEveryWorkingFieldFresh)
     EXPECT_EQ(photoItemFromAsset(asset).id, item.id); // the same asset gives the same id
 }
 
+// The asset's date is the photo's own unless the library stood a file time in for it.
+TEST(PhotoItemFromAsset, SaysWhereItsDateCameFrom)
+{
+    PhotoAsset asset;
+    asset.localIdentifier = QStringLiteral("4F1C2A9E-0000-4F53-9A61-2D8E5C3B7F10/L0/001");
+    EXPECT_EQ(photoItemFromAsset(asset).creationDateOrigin, PhotoItem::DateOrigin::unknown);
+    asset.creationDate = QDateTime(QDate(2023, 7, 14), QTime(18, 30, 5), Qt::UTC);
+    EXPECT_EQ(photoItemFromAsset(asset).creationDateOrigin, PhotoItem::DateOrigin::metadata);
+    asset.creationDateFromFileSystem = true;
+    EXPECT_EQ(photoItemFromAsset(asset).creationDateOrigin, PhotoItem::DateOrigin::fileSystem);
+}
+
 } // namespace
 } // namespace orvanta

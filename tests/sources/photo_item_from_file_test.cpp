@@ -1,6 +1,7 @@
 #include "sources/photo_item_from_file.h"
 #include "support/fixtures.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -8,6 +9,8 @@
 #include <cmath>
 #include <ctime>
 #include <limits>
+
+#include <sys/stat.h>
 
 using namespace orvanta;
 using namespace orvanta::test;
@@ -68,6 +71,7 @@ TEST_F(PhotoItemFromFileTest, ImageItemHasItsFileFactsAndFreshWorkingFields)
     EXPECT_EQ(item->mediaSubtype, MediaSubtype::none);
     EXPECT_EQ(item->creationDate,
               QDateTime(QDate(2023, 7, 14), QTime(18, 30, 5), Qt::UTC)); // tests run in UTC
+    EXPECT_EQ(item->creationDateOrigin, PhotoItem::DateOrigin::metadata);
     EXPECT_EQ(item->modificationDate, QFileInfo(path("IMG_0001.JPG")).lastModified().toUTC());
     EXPECT_FALSE(item->isFavorite);
     EXPECT_FALSE(item->isFromLibrary);
@@ -107,6 +111,9 @@ TEST_F(PhotoItemFromFileTest, CaptureDateFallsBackToTheFileCreationDate)
         const auto item = load("bad.jpg");
         ASSERT_TRUE(item);
         EXPECT_EQ(item->creationDate, fileBirth("bad.jpg")) << text;
+        EXPECT_EQ(item->creationDateOrigin, fileBirth("bad.jpg") ? PhotoItem::DateOrigin::fileSystem
+                                                                 : PhotoItem::DateOrigin::unknown)
+            << text;
     }
 }
 
@@ -222,6 +229,26 @@ TEST_F(PhotoItemFromFileTest, ScreenshotWithAPairedMovieOrAMakerMarker)
     EXPECT_EQ(withMarker->mediaSubtype, MediaSubtype::screenshot);
 }
 
+// A video's container creation time is its capture date, as EXIF is a still's; without one the
+// file's own date stands in.
+TEST_F(PhotoItemFromFileTest, AVideoIsDatedByItsContainer)
+{
+    if (!ffmpegAvailable())
+        GTEST_SKIP() << "the ffmpeg command is not installed";
+    VideoFields dated;
+    dated.creationTime = QDateTime(QDate(2022, 5, 6), QTime(7, 8, 9), Qt::UTC);
+    ASSERT_TRUE(writeVideo(path("dated.mp4"), dated));
+    ASSERT_TRUE(writeVideo(path("undated.mov"), {}));
+    const auto withTime = load("dated.mp4");
+    ASSERT_TRUE(withTime);
+    EXPECT_EQ(withTime->creationDate, dated.creationTime);
+    EXPECT_EQ(withTime->creationDateOrigin, PhotoItem::DateOrigin::metadata);
+    const auto without = load("undated.mov");
+    ASSERT_TRUE(without);
+    EXPECT_EQ(without->creationDate, fileBirth("undated.mov"));
+    EXPECT_NE(without->creationDateOrigin, PhotoItem::DateOrigin::metadata);
+}
+
 TEST_F(PhotoItemFromFileTest, FilesOutsideBothSetsAreUnknown)
 {
     for (const char* name :
@@ -298,7 +325,31 @@ TEST_F(PhotoItemFromFileTest, NothingWithoutAFileOrItsAttributes)
     ASSERT_TRUE(item);
     EXPECT_EQ(item->fileSize, 123);
     EXPECT_FALSE(item->creationDate);
+    EXPECT_EQ(item->creationDateOrigin, PhotoItem::DateOrigin::unknown);
     EXPECT_FALSE(item->modificationDate);
+}
+
+TEST_F(PhotoItemFromFileTest, RecordsWhichFileItReadAndReadsOnlyRegularFiles)
+{
+    jpeg("a.jpg");
+    const auto item = load("a.jpg");
+    ASSERT_TRUE(item);
+    ASSERT_TRUE(item->fileStamp);
+    struct stat status {};
+    ASSERT_EQ(::stat(QFile::encodeName(path("a.jpg")).constData(), &status), 0);
+    EXPECT_EQ(*item->fileStamp,
+              (PhotoFileStamp{
+                  std::uint64_t(status.st_dev), std::uint64_t(status.st_ino),
+                  std::int64_t(status.st_size),
+                  std::int64_t(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec,
+                  std::int64_t(status.st_ctim.tv_sec) * 1'000'000'000 + status.st_ctim.tv_nsec}));
+    EXPECT_EQ(item->fileSize, std::int64_t(status.st_size));
+
+    // Neither a FIFO nor a device becomes a photo of no size.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("pipe.jpg")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link("/dev/zero", path("zero.jpg")));
+    EXPECT_FALSE(load("pipe.jpg"));
+    EXPECT_FALSE(load("zero.jpg"));
 }
 
 TEST(PhotoItemPositiveInt, TakesPositiveWholeNumbersThatFit)

@@ -6,6 +6,7 @@
 #include "state/import_routine.h"
 #include "state/restore_routine.h"
 #include "state/session_manager.h"
+#include "state/shown_review.h"
 #include "state/update_manager.h"
 
 #include "support/fixtures.h"
@@ -139,7 +140,7 @@ TEST(AppCommands, ChangesAreEvaluatedOnceAfterTheyAllLanded)
     EXPECT_TRUE(f.commands.isEnabled(nextGroup));
 }
 
-TEST(AppCommands, TheUpdateCommandAsksTheUpdaterWhetherItCanCheck)
+TEST(AppCommands, TheUpdateCommandAnswersUnlessACheckRuns)
 {
     test::ScriptedDialogs dialogs;
     AppState state;
@@ -148,9 +149,21 @@ TEST(AppCommands, TheUpdateCommandAsksTheUpdaterWhetherItCanCheck)
     UpdateManager manager;
     Updater updater(&manager);
     AppCommands commands(state, imports, restores, &updater);
-    EXPECT_FALSE(commands.evaluate(checkForUpdates)) << "no feed set";
+    // Without a feed the command is there, and says why it cannot check.
+    ASSERT_TRUE(commands.evaluate(checkForUpdates));
+    EXPECT_TRUE(commands.perform(checkForUpdates));
+    ASSERT_EQ(dialogs.questions.size(), 1);
+    EXPECT_EQ(dialogs.questions[0].title, "Updates Cannot Be Checked");
+    EXPECT_FALSE(updater.isChecking());
+
+    // With a feed it checks, and is unavailable until the check ends.
     UserDefaults::setValue(QString::fromLatin1(Updater::feedURLKey),
                            QUrl::fromLocalFile(QDir::homePath() + "/feed.json").toString());
+    EXPECT_TRUE(commands.perform(checkForUpdates));
+    EXPECT_TRUE(updater.isChecking());
+    EXPECT_FALSE(commands.evaluate(checkForUpdates));
+    QSignalSpy finished(&updater, &Updater::checkFinished);
+    EXPECT_TRUE(finished.wait(20'000));
     EXPECT_TRUE(commands.evaluate(checkForUpdates));
 }
 
@@ -238,6 +251,88 @@ TEST(AppCommands, NextAndPreviousGroupStopAtTheEnds)
     EXPECT_EQ(f.state.selectedPhotoIDs(), first);
 }
 
+// A review on screen, as the results register one: it records what the commands asked of it.
+struct RecordingReview final : ShownReview {
+    std::optional<QString> group;
+    bool onePhoto = true;
+    QStringList calls;
+    std::optional<QString> shownGroupID() const override { return group; }
+    void stepGroup(bool forward) override { calls.append(forward ? "next" : "previous"); }
+    bool showsOnePhoto() const override { return onePhoto; }
+    void toggleMarkOfShownPhoto() override { calls.append("mark"); }
+    void toggleLockOfShownPhoto() override { calls.append("lock"); }
+};
+
+TEST(AppCommands, OnAShownReviewTheGroupAndMarkCommandsActOnWhatItShows)
+{
+    Fixture f;
+    f.state.addPhotos({library("a"), library("b"), library("c"), library("d"), library("x")});
+    f.state.setGroups({test::group("g1", {"a", "b"}), test::group("g2", {"c", "d"})});
+    f.state.setSelectedPhotoIDs({"x"});
+    RecordingReview review;
+    review.group = "g2";
+    ShownReview::enter(f.state, &review);
+
+    // Registered, but another screen is shown: the selection, as ever.
+    f.state.setCurrentScreen(Screen::browser);
+    f.commands.perform(nextGroup);
+    EXPECT_EQ(f.state.selectedPhotoIDs(), (PhotoIDSet{"a", "b"}));
+    EXPECT_TRUE(review.calls.isEmpty());
+
+    f.state.setSelectedPhotoIDs({"x"});
+    f.state.setCurrentScreen(Screen::results);
+    for (AppCommand id : {nextGroup, previousGroup, mark, lockUnlock})
+        EXPECT_TRUE(f.commands.perform(id));
+    EXPECT_EQ(review.calls, (QStringList{"next", "previous", "mark", "lock"}));
+    f.commands.perform(markAllInGroup);
+    EXPECT_EQ(f.state.markedCount(), 2);
+    EXPECT_TRUE(f.state.photoWithID("c")->isMarked && f.state.photoWithID("d")->isMarked);
+    EXPECT_EQ(f.state.selectedPhotoIDs(), PhotoIDSet{"x"}) << "the hidden selection stays";
+    EXPECT_FALSE(f.state.photoWithID("x")->isMarked);
+
+    // Two photos side by side: Mark and Lock/Unlock have none to act on.
+    review.onePhoto = false;
+    review.calls.clear();
+    EXPECT_FALSE(f.commands.evaluate(mark));
+    EXPECT_FALSE(f.commands.perform(lockUnlock));
+    EXPECT_TRUE(review.calls.isEmpty());
+
+    // The review gone, the results move no hidden group.
+    ShownReview::leave(f.state, &review);
+    f.commands.perform(nextGroup);
+    EXPECT_EQ(f.state.selectedPhotoIDs(), PhotoIDSet{"x"});
+    EXPECT_TRUE(f.commands.evaluate(mark)) << "the selection again";
+}
+
+TEST(AppCommands, ComparingOverMarksAndUnmarkingAllAskFirstWithTheCount)
+{
+    for (int answer : {1, -1, 0}) {
+        Fixture f(answer);
+        f.state.addPhotos({library("a", true), library("b", true), library("c")});
+        EXPECT_TRUE(f.commands.perform(compareDuplicateFiles));
+        ASSERT_EQ(f.dialogs.questions.size(), 1);
+        const QuestionRequest& question = f.dialogs.questions[0];
+        EXPECT_TRUE(question.text.startsWith("2 photos are marked")) << question.text.toStdString();
+        EXPECT_EQ(question.buttons, (QStringList{"Compare", "Cancel"}));
+        EXPECT_EQ(question.buttons.at(question.defaultButton), "Cancel");
+        EXPECT_TRUE(question.destructive);
+        EXPECT_EQ(f.state.isComparing(), answer == 0) << answer;
+
+        f.state.stopComparison();
+        EXPECT_TRUE(f.commands.perform(unmarkAll));
+        ASSERT_EQ(f.dialogs.questions.size(), 2);
+        EXPECT_EQ(f.dialogs.questions[1].buttons, (QStringList{"Unmark All", "Cancel"}));
+        EXPECT_EQ(f.state.markedCount(), answer == 0 ? 0 : 2) << answer;
+    }
+    // Nothing marked: nothing asked.
+    Fixture quiet(1);
+    quiet.state.addPhotos({library("a"), library("b")});
+    quiet.commands.perform(compareDuplicateFiles);
+    EXPECT_TRUE(quiet.dialogs.questions.isEmpty());
+    EXPECT_TRUE(quiet.state.isComparing());
+    quiet.state.stopComparison();
+}
+
 TEST(AppCommands, OrganizeItemsSetThePendingSystemAndOpenTheOrganizer)
 {
     Fixture f;
@@ -252,6 +347,44 @@ TEST(AppCommands, OrganizeItemsSetThePendingSystemAndOpenTheOrganizer)
     EXPECT_EQ(f.state.currentScreen(), Screen::organizeHistory);
     f.commands.perform(comparisonSettings);
     EXPECT_EQ(f.state.currentScreen(), Screen::settings);
+}
+
+TEST(AppCommands, GridAndListViewChooseTheBrowsersModeThereAndTheResultsModeElsewhere)
+{
+    Fixture f;
+    f.state.setCurrentScreen(Screen::browser);
+    ASSERT_TRUE(f.commands.perform(listView));
+    EXPECT_EQ(f.state.browserViewMode(), BrowserViewMode::list);
+    EXPECT_EQ(f.state.resultViewMode(), ResultViewMode::allInOne);
+    ASSERT_TRUE(f.commands.perform(gridView));
+    EXPECT_EQ(f.state.browserViewMode(), BrowserViewMode::grid);
+
+    f.state.setCurrentScreen(Screen::results);
+    ASSERT_TRUE(f.commands.perform(listView));
+    EXPECT_EQ(f.state.resultViewMode(), ResultViewMode::oneByOne);
+    EXPECT_EQ(f.state.browserViewMode(), BrowserViewMode::grid);
+    ASSERT_TRUE(f.commands.perform(gridView));
+    EXPECT_EQ(f.state.resultViewMode(), ResultViewMode::allInOne);
+}
+
+TEST(AppCommands, ToggleMediaBrowserShowsTheBrowserAndReturnsWhereItCameFrom)
+{
+    Fixture f;
+    for (const Screen from : {Screen::markedPhotos, Screen::dashboard}) {
+        SCOPED_TRACE(toRaw(from).toStdString());
+        f.state.setCurrentScreen(from);
+        const bool flag = f.state.showMediaBrowser();
+        ASSERT_TRUE(f.commands.perform(toggleMediaBrowser));
+        EXPECT_EQ(f.state.currentScreen(), Screen::browser);
+        EXPECT_NE(f.state.showMediaBrowser(), flag);
+        ASSERT_TRUE(f.commands.perform(toggleMediaBrowser));
+        EXPECT_EQ(f.state.currentScreen(), from);
+        EXPECT_EQ(f.state.showMediaBrowser(), flag);
+    }
+    // Opened some other way, the browser is left for the dashboard.
+    f.state.setCurrentScreen(Screen::browser);
+    ASSERT_TRUE(f.commands.perform(toggleMediaBrowser));
+    EXPECT_EQ(f.state.currentScreen(), Screen::dashboard);
 }
 
 TEST(AppCommands, AddFromFolderAsksForFilesOrFoldersAndStaysOnTheScreen)

@@ -11,6 +11,10 @@
 #include <QJsonDocument>
 #include <QStandardPaths>
 
+#include <functional>
+
+#include <sys/stat.h>
+
 namespace orvanta {
 namespace {
 
@@ -180,6 +184,43 @@ TEST_F(CleanupHistory, SomethingThatCannotBeReadAtAllIsKeptAsideToo)
     state.appendCleanupResult(entry(1));
     EXPECT_TRUE(QFileInfo(m_path + ".bad/inside").isDir());
     EXPECT_EQ(AppState().cleanupHistory().size(), 1);
+}
+
+TEST_F(CleanupHistory, AFifoADeviceOrAHugeFileInItsPlaceNeitherHangsNorFillsMemory)
+{
+    const struct {
+        const char* name;
+        std::function<bool(const QString& path)> make;
+    } cases[] = {
+        {"a FIFO",
+         [](const QString& path) {
+             return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+         }},
+        {"a link to /dev/zero", [](const QString& path) { return QFile::link("/dev/zero", path); }},
+        {"a sparse file of 4 GiB",
+         [](const QString& path) {
+             QFile file(path);
+             return file.open(QIODevice::WriteOnly) && file.resize(4LL << 30);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(m_path);
+        QFile::remove(m_path + ".bad");
+        g_console.clear();
+        ASSERT_TRUE(c.make(m_path));
+
+        AppState state;
+        EXPECT_TRUE(state.cleanupHistory().isEmpty());
+        ASSERT_EQ(g_console.size(), 1);
+        EXPECT_TRUE(g_console[0].startsWith("Failed to load cleanup history: "))
+            << g_console[0].toStdString();
+
+        // The next append keeps it aside, as any unreadable history.
+        state.appendCleanupResult(entry(1));
+        EXPECT_TRUE(QFileInfo(m_path + ".bad").exists() || QFileInfo(m_path + ".bad").isSymLink());
+        EXPECT_EQ(AppState().cleanupHistory(), QList<CleanupResult>({entry(1)}));
+    }
 }
 
 TEST_F(CleanupHistory, AFailedWriteIsReportedAndTheEntryStaysInMemory)

@@ -1,9 +1,12 @@
 #include "state/app_state.h"
 
 #include "comparison/auto_mark_engine.h"
+#include "sources/photo_item_from_asset.h"
+#include "sources/photo_item_from_file.h"
 #include "state_fakes.h"
 #include "state_fixtures.h"
 #include "support/file_tree.h"
+#include "support/photo_library_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +14,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <chrono>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace orvanta {
 namespace {
@@ -266,6 +275,109 @@ TEST(TrashMarked, LeavesAFileThatChangedSinceItWasListed)
     EXPECT_TRUE(QFile::exists(touched));
     EXPECT_EQ(f.state.photos().size(), 2);
     EXPECT_TRUE(f.state.cleanupHistory().isEmpty());
+}
+
+QByteArray contentsOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Bytes written over a file in place, with its modification time put back.
+void rewriteKeepingSizeAndTime(const QString& path)
+{
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_EQ(file.write(QByteArray(before.st_size, 'w')), before.st_size);
+    }
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+
+// Another file of the same size and modification time renamed over it.
+void replaceKeepingSizeAndTime(const QString& path)
+{
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+    const QString other = path + ".new";
+    {
+        QFile file(other);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(QByteArray(before.st_size, 'r')), before.st_size);
+    }
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(other).constData(), times, 0), 0);
+    ASSERT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()),
+              0);
+}
+
+TEST(TrashMarked, LeavesAFileRewrittenOrReplacedWithItsSizeAndTimeKept)
+{
+    TrashFixture f(/*systemTrash=*/true);
+    PhotoList list;
+    for (const char* name : {"rewritten.jpg", "replaced.jpg", "same.jpg"}) {
+        auto item = PhotoItemFromFile::load(QUrl::fromLocalFile(f.tree.file(name, "four")));
+        ASSERT_TRUE(item && item->fileStamp);
+        item->isMarked = true;
+        list.append(*item);
+    }
+    f.state.addPhotos(list);
+    // The change time moves on a clock tick, which may be a few milliseconds long.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    rewriteKeepingSizeAndTime(f.tree.path("rewritten.jpg"));
+    replaceKeepingSizeAndTime(f.tree.path("replaced.jpg"));
+
+    EXPECT_EQ(f.trashMarked(), 1);
+    EXPECT_EQ(f.state.lastTrashError(), "2 files could not be moved to Trash.");
+    EXPECT_EQ(contentsOf(f.tree.path("rewritten.jpg")), "wwww");
+    EXPECT_EQ(contentsOf(f.tree.path("replaced.jpg")), "rrrr");
+    EXPECT_FALSE(QFileInfo::exists(f.tree.path("same.jpg")));
+    QStringList names;
+    for (const PhotoItem& item : f.state.photos())
+        names.append(item.fileName);
+    EXPECT_EQ(names, (QStringList{"rewritten.jpg", "replaced.jpg"}));
+}
+
+TEST(TrashMarked, LibraryPhotosGoOnlyAsTheyWereReviewed)
+{
+    test::PhotoLibraryFolder folder;
+    folder.jpeg("IMG_1.jpg");
+    folder.jpeg("IMG_2.jpg");
+    folder.bytes("IMG_2.mov", "movie");
+    folder.jpeg("IMG_3.jpg");
+    folder.authorize();
+    TrashFixture f;
+    const auto library = folder.open();
+    f.state.setPhotoLibraryServiceFactory([library] {
+        return std::make_shared<PhotoLibraryService>(
+            library, std::make_shared<test::ScriptedImageManager>());
+    });
+    PhotoList reviewed;
+    for (const PhotoAsset& asset : PhotoLibraryService(library).fetchAllAssets()) {
+        PhotoItem item = photoItemFromAsset(asset);
+        item.isMarked = true;
+        reviewed.append(item);
+    }
+    ASSERT_EQ(reviewed.size(), 3);
+    f.state.setPhotos(reviewed);
+    // After the review a photo grows, and the movie of the Live Photo grows.
+    folder.grow("IMG_1.jpg");
+    folder.grow("IMG_2.mov");
+
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(f.trashMarked(), 1);
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(f.state.lastTrashError());
+    EXPECT_TRUE(
+        f.state.lastTrashError()->startsWith("2 Photos Library items could not be deleted."))
+        << f.state.lastTrashError()->toStdString();
+    for (const char* kept : {"IMG_1.jpg", "IMG_2.jpg", "IMG_2.mov"})
+        EXPECT_TRUE(QFileInfo::exists(folder.path(kept))) << kept;
+    EXPECT_FALSE(QFileInfo::exists(folder.path("IMG_3.jpg")));
+    EXPECT_EQ(f.state.photos().size(), 2);
 }
 
 TEST(TrashMarked, NeverRecyclesAnotherSpellingOfAFileThatStays)

@@ -24,6 +24,7 @@ PhotoItem photo(const PhotoSpec& spec)
     item.pixelWidth = spec.width;
     item.pixelHeight = spec.height;
     item.creationDate = spec.created;
+    item.creationDateOrigin = spec.created ? spec.createdFrom : PhotoItem::DateOrigin::unknown;
     item.modificationDate = spec.modified;
     item.isMarked = spec.marked;
     item.isLocked = spec.locked;

@@ -33,6 +33,8 @@ struct PhotoSpec {
     std::optional<QDateTime> modified;
     bool favorite = false;
     double composite = 0; // compositeScore
+    // Where `created` came from; a test's date is the photo's own unless it says otherwise.
+    PhotoItem::DateOrigin createdFrom = PhotoItem::DateOrigin::metadata;
 };
 
 PhotoItem photo(const PhotoSpec& spec);

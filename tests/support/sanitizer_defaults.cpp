@@ -35,9 +35,10 @@ const char* __asan_default_options()
     return "detect_stack_use_after_return=0:strict_string_checks=0";
 }
 
+// Aborting (rather than exiting) lets a fuzz program keep the input it died on.
 const char* __ubsan_default_options()
 {
-    return "print_stacktrace=1:halt_on_error=1";
+    return "print_stacktrace=1:halt_on_error=1:abort_on_error=1";
 }
 
 } // extern "C"

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <string_view>
 
 namespace orvanta::test {
 
@@ -56,11 +57,26 @@ void prepareTestEnvironment()
     ::setenv("LANG", "C.UTF-8", 1);
     ::setenv("LC_ALL", "C.UTF-8", 1);
     std::setlocale(LC_ALL, "C.UTF-8");
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-
     g_root = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/orvanta-test-XXXXXX");
     const QString root = g_root->path();
+    // The offscreen platform's own screen is 800 × 600, smaller than any desktop the windows
+    // open on; a desktop-sized one instead, so that a window opens as it does for a user.
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (!platform || std::string_view(platform) == "offscreen") {
+        QFile config(root + "/offscreen-screens.json");
+        if (config.open(QIODevice::WriteOnly) &&
+            config.write(R"({"screens": [{"name": "desktop", "x": 0, "y": 0, "width": 1600, )"
+                         R"("height": 1000, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})") >
+                0 &&
+            config.flush()) {
+            config.close();
+            const QByteArray option =
+                "offscreen:configfile=" + QFile::encodeName(config.fileName());
+            ::setenv("QT_QPA_PLATFORM", option.constData(), 1);
+        } else {
+            ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        }
+    }
     useUserFolders(root);
     setPath("XDG_RUNTIME_DIR", root + "/runtime");
     QFile::setPermissions(root + "/runtime",

@@ -7,8 +7,8 @@
 #include "platform/contacts/vcard_text.h"
 #include "support/contact_fixtures.h"
 
-#include <chrono>
-#include <random>
+#include <memory>
+#include <utility>
 
 namespace orvanta::test {
 
@@ -53,45 +53,6 @@ const char* const kDelimiters[] = {"\r\n",
                                    "\x00",
                                    "TYPE=\"a,b",
                                    "\r\n\r\n"};
-
-QByteArray mutate(const QList<QByteArray>& seeds, std::mt19937& random)
-{
-    auto pick = [&](std::size_t n) { return n ? random() % n : 0; };
-    QByteArray data = seeds[pick(std::size_t(seeds.size()))];
-    const int steps = 1 + int(pick(6));
-    for (int step = 0; step < steps; ++step) {
-        const auto at = qsizetype(pick(std::size_t(data.size()) + 1));
-        switch (pick(7)) {
-        case 0: // flip a bit
-            if (!data.isEmpty()) {
-                const auto i = qsizetype(pick(std::size_t(data.size())));
-                data[i] = char(data[i] ^ (1 << pick(8)));
-            }
-            break;
-        case 1: { // splice in a piece of another seed
-            const QByteArray& other = seeds[pick(std::size_t(seeds.size()))];
-            const auto from = qsizetype(pick(std::size_t(other.size())));
-            data.insert(at, other.mid(from, qsizetype(pick(400))));
-            break;
-        }
-        case 2: // cut
-            data.remove(at, qsizetype(pick(200)));
-            break;
-        case 3: // repeat a piece
-            data.insert(at, data.mid(at, qsizetype(pick(300))).repeated(1 + int(pick(4))));
-            break;
-        case 4: // a random byte
-            data.insert(at, char(pick(256)));
-            break;
-        default: // a delimiter
-            data.insert(at, kDelimiters[pick(std::size(kDelimiters))]);
-            break;
-        }
-        if (data.size() > kMaxInput)
-            data.truncate(kMaxInput);
-    }
-    return data;
-}
 
 } // namespace
 
@@ -159,40 +120,57 @@ QString checkVCardInput(const QByteArray& input, std::int64_t* cards, std::int64
     return {};
 }
 
+FuzzTarget vcardFuzzTarget(std::uint32_t seed)
+{
+    FuzzTarget target;
+    target.name = QStringLiteral("vcard");
+    for (const QString& name : contactFixtureNames())
+        target.seeds.append(contactFixture(name));
+    if (!target.seeds.isEmpty())
+        target.seeds.append(generateContactBook(12, seed).vcards);
+    for (const char* delimiter : kDelimiters)
+        // "\x00" reads as an empty C string: it stands for one NUL byte.
+        target.dictionary.append(*delimiter ? QByteArray(delimiter) : QByteArray(1, '\0'));
+    target.maxInput = kMaxInput;
+    auto counts = std::make_shared<std::pair<std::int64_t, std::int64_t>>();
+    target.check = [counts](const QByteArray& input) {
+        return checkVCardInput(input, &counts->first, &counts->second);
+    };
+    target.summary = [counts] {
+        return QStringLiteral("%1 cards read, %2 malformed skipped")
+            .arg(counts->first)
+            .arg(counts->second);
+    };
+    return target;
+}
+
 VCardFuzzOutcome fuzzVCards(std::int64_t count, std::uint32_t seed,
                             const std::function<void(std::int64_t)>& progress)
 {
-    QList<QByteArray> seeds;
-    for (const QString& name : contactFixtureNames())
-        seeds.append(contactFixture(name));
     VCardFuzzOutcome outcome;
-    if (seeds.isEmpty()) {
+    std::int64_t cards = 0;
+    std::int64_t malformed = 0;
+    FuzzTarget target = vcardFuzzTarget(seed);
+    if (target.seeds.isEmpty()) {
         outcome.failure =
             QStringLiteral("the fixtures were not found in ") + contactFixtureFolder();
         return outcome;
     }
-    seeds.append(generateContactBook(12, seed).vcards);
-    std::mt19937 random(seed);
-    for (std::int64_t i = 0; i < count; ++i) {
-        const QByteArray input = mutate(seeds, random);
-        const auto start = std::chrono::steady_clock::now();
-        const QString failure = checkVCardInput(input, &outcome.cards, &outcome.malformedCards);
-        const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
-                                std::chrono::steady_clock::now() - start)
-                                .count();
-        if (micros > outcome.slowestMicros) {
-            outcome.slowestMicros = micros;
-            outcome.slowestInput = input;
-        }
-        ++outcome.inputs;
-        if (!failure.isEmpty()) {
-            outcome.failingInput = input;
-            outcome.failure = failure;
-            return outcome;
-        }
+    target.check = [&](const QByteArray& input) {
+        return checkVCardInput(input, &cards, &malformed);
+    };
+    const FuzzOutcome run = runFuzzTarget(target, count, seed, [&](std::int64_t done) {
         if (progress)
-            progress(i + 1);
-    }
+            progress(done);
+        return true;
+    });
+    outcome.inputs = run.inputs;
+    outcome.cards = cards;
+    outcome.malformedCards = malformed;
+    outcome.slowestMicros = run.slowestMicros;
+    outcome.slowestInput = run.slowestInput;
+    outcome.failingInput = run.failingInput;
+    outcome.failure = run.failure;
     return outcome;
 }
 

@@ -5,6 +5,8 @@
 // parsed, written back (which must give the same bytes), turned into contacts, and its cards'
 // lines are moved between versions and merged into each other.
 
+#include "support/fuzz_engine.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -31,5 +33,9 @@ VCardFuzzOutcome fuzzVCards(std::int64_t count, std::uint32_t seed,
 // One input through every step; an empty text when it holds, else what broke.
 QString checkVCardInput(const QByteArray& input, std::int64_t* cards = nullptr,
                         std::int64_t* malformed = nullptr);
+
+// The fixtures, a generated address book and the vCard grammar, for bench/fuzz_vcard; its
+// summary counts the cards read and the malformed ones skipped.
+FuzzTarget vcardFuzzTarget(std::uint32_t seed = 1);
 
 } // namespace orvanta::test

@@ -86,6 +86,9 @@ struct PhotoAsset {
     PhotoAssetMediaType mediaType = PhotoAssetMediaType::unknown;
     PhotoAssetMediaSubtypes mediaSubtypes;
     std::optional<QDateTime> creationDate;
+    // True when creationDate is a file time standing in for a capture date the files lack: it
+    // says when the file was copied, not when the photo was taken.
+    bool creationDateFromFileSystem = false;
     std::optional<QDateTime> modificationDate;
     bool isFavorite = false;
     std::int64_t pixelWidth = 0; // as displayed (orientation applied)

@@ -339,8 +339,10 @@ void PhotoCatalogue::load()
     for (quint64 i = 0; i < count; ++i) {
         PhotoCatalogueEntry entry;
         in >> entry;
-        if (in.status() != QDataStream::Ok || entry.relativePath.isEmpty())
-            return; // damaged: start again from the folder itself
+        // Damaged, or naming a path the walk could never list (one that leads out of the
+        // library, or no media file): start again from the folder itself.
+        if (in.status() != QDataStream::Ok || !isCataloguePath(entry.relativePath))
+            return;
         entry.assetIdentifier = PhotoIdentifier::asset(m_root, entry.relativePath);
         loaded.insert(entry.relativePath, std::move(entry));
     }

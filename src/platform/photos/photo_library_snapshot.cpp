@@ -171,6 +171,7 @@ PhotoLibrarySnapshot PhotoLibrarySnapshot::build(const QString& root,
                                 : e.assetIdentifier;
         a.mediaType = isImage ? PhotoAssetMediaType::image : PhotoAssetMediaType::video;
         a.creationDate = e.facts.captureDate ? *e.facts.captureDate : fileDate(e);
+        a.creationDateFromFileSystem = !e.facts.captureDate;
         a.modificationDate = dateFromNanoseconds(e.modificationNanoseconds);
         a.isFavorite = e.facts.isFavorite;
         a.pixelWidth = e.facts.pixelWidth;

@@ -8,6 +8,7 @@
 #include "ui/kit/action_button.h"
 #include "ui/kit/divider.h"
 #include "ui/kit/map_view.h"
+#include "ui/kit/sheet_window.h"
 #include "ui/kit/symbol_view.h"
 #include "ui/kit/text_label.h"
 #include "ui/kit/text_styles.h"
@@ -124,10 +125,8 @@ ImageInfoPanel* ImageInfoPanel::present(const PhotoItem& item, QWidget* parent)
 {
     auto* panel = new ImageInfoPanel(item, std::make_shared<MetadataService>(),
                                      parent ? parent->window() : nullptr);
-    panel->setAttribute(Qt::WA_DeleteOnClose);
-    panel->setWindowModality(panel->parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
     panel->resize(480, 720);
-    panel->open();
+    openSheetWindow(*panel);
     return panel;
 }
 

@@ -22,21 +22,23 @@ QList<PhotoBadgesModifier::PlacedBadge> PhotoBadgesModifier::badgesFor(const Pho
     return badges;
 }
 
-QRectF PhotoBadgesModifier::badgeRect(const QRectF& thumbnail, Corner corner)
+QRectF PhotoBadgesModifier::badgeRect(const QRectF& thumbnail, Corner corner, qreal trailingReserve)
 {
     const QRectF inner = thumbnail.adjusted(inset, inset, -inset, -inset);
     const bool leading = corner == Corner::topLeading || corner == Corner::bottomLeading;
     const bool top = corner == Corner::topLeading || corner == Corner::topTrailing;
-    const qreal x = leading ? inner.left() : inner.right() - badgeSize;
+    qreal x = leading ? inner.left() : inner.right() - badgeSize;
+    if (corner == Corner::topTrailing)
+        x -= trailingReserve;
     const qreal y = top ? inner.top() : inner.bottom() - badgeSize;
     return QRectF(x, y, badgeSize, badgeSize);
 }
 
 void PhotoBadgesModifier::paint(QPainter& painter, const QRectF& thumbnail, const PhotoItem& item,
-                                bool showBestShot)
+                                bool showBestShot, qreal trailingReserve)
 {
     for (const PlacedBadge& badge : badgesFor(item, showBestShot))
-        BadgeView::paint(painter, badgeRect(thumbnail, badge.corner), badge.type);
+        BadgeView::paint(painter, badgeRect(thumbnail, badge.corner, trailingReserve), badge.type);
 }
 
 } // namespace orvanta

@@ -28,11 +28,12 @@ public:
 
     // In drawing order, later ones above.
     static QList<PlacedBadge> badgesFor(const PhotoItem& item, bool showBestShot);
-    // The square of a badge in a corner of a thumbnail.
-    static QRectF badgeRect(const QRectF& thumbnail, Corner corner);
+    // The square of a badge in a corner of a thumbnail; `trailingReserve` points at the top
+    // trailing corner are kept free (the badge there moves left by that much).
+    static QRectF badgeRect(const QRectF& thumbnail, Corner corner, qreal trailingReserve = 0);
     // Draws the badges over a thumbnail occupying `thumbnail`.
     static void paint(QPainter& painter, const QRectF& thumbnail, const PhotoItem& item,
-                      bool showBestShot);
+                      bool showBestShot, qreal trailingReserve = 0);
 };
 
 } // namespace orvanta

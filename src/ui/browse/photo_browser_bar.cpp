@@ -44,6 +44,10 @@ PhotoBrowserBar::PhotoBrowserBar(QWidget* parent)
                              Theme::systemRed(), this))
     , m_markedSize(new TextLabel(QString(), TextStyles::font(TextStyle::subheadline),
                                  Theme::textSecondary(), this))
+    , m_gridButton(new ActionButton(QString(), ActionButton::Style::plain,
+                                    ActionButton::ControlSize::regular, this))
+    , m_listButton(new ActionButton(QString(), ActionButton::Style::plain,
+                                    ActionButton::ControlSize::regular, this))
     , m_slider(new QSlider(Qt::Horizontal, this))
     , m_addFolder(new ActionButton(QStringLiteral("Add Folder"), ActionButton::Style::plain,
                                    ActionButton::ControlSize::regular, this))
@@ -58,6 +62,36 @@ PhotoBrowserBar::PhotoBrowserBar(QWidget* parent)
     row->addWidget(m_marked);
     row->addWidget(m_markedSize);
     row->addStretch(1);
+
+    // The grid or the table, side by side as one switch; the menu's shortcuts in the tooltips.
+    auto* modes = new QHBoxLayout;
+    modes->setSpacing(2);
+    const struct {
+        ActionButton* button;
+        const char* name;
+        const char* title;
+        const char* symbol;
+        Qt::Key key;
+        BrowserViewMode mode;
+    } switches[] = {
+        {m_gridButton, "gridViewButton", "Grid View", "rectangle.grid.2x2", Qt::Key_1,
+         BrowserViewMode::grid},
+        {m_listButton, "listViewButton", "List View", "list.bullet", Qt::Key_2,
+         BrowserViewMode::list},
+    };
+    for (const auto& entry : switches) {
+        entry.button->setObjectName(QLatin1String(entry.name));
+        entry.button->setSymbol(QLatin1String(entry.symbol));
+        entry.button->setTextColor(Theme::textPrimary());
+        entry.button->setAccessibleName(QLatin1String(entry.title));
+        entry.button->setToolTip(QStringLiteral("%1 (%2)")
+                                     .arg(QLatin1String(entry.title))
+                                     .arg(shortcutText(Qt::CTRL | entry.key)));
+        connect(entry.button, &QAbstractButton::clicked, this,
+                [this, mode = entry.mode] { Q_EMIT viewModeChosen(mode); });
+        modes->addWidget(entry.button);
+    }
+    row->addLayout(modes);
 
     // Whole steps of 20 points: the slider counts steps.
     m_slider->setRange(minimumGridSize / gridSizeStep, maximumGridSize / gridSizeStep);
@@ -83,6 +117,7 @@ PhotoBrowserBar::PhotoBrowserBar(QWidget* parent)
     connect(m_addFolder, &QAbstractButton::clicked, this, &PhotoBrowserBar::addFolderClicked);
     connect(m_clear, &QAbstractButton::clicked, this, &PhotoBrowserBar::clearClicked);
     setInputs({});
+    setViewMode(BrowserViewMode::grid);
 }
 
 void PhotoBrowserBar::setInputs(const Inputs& inputs)
@@ -95,6 +130,16 @@ void PhotoBrowserBar::setInputs(const Inputs& inputs)
     m_markedSize->setVisible(marked);
     m_marked->setText(shown.markedCount.value_or(QString()));
     m_markedSize->setText(shown.markedSize.value_or(QString()));
+}
+
+void PhotoBrowserBar::setViewMode(BrowserViewMode mode)
+{
+    // The chosen mode stands out on a translucent plate.
+    const bool grid = mode == BrowserViewMode::grid;
+    m_gridButton->setButtonStyle(grid ? ActionButton::Style::bordered : ActionButton::Style::plain);
+    m_listButton->setButtonStyle(grid ? ActionButton::Style::plain : ActionButton::Style::bordered);
+    m_gridButton->setTextColor(grid ? Theme::textPrimary() : Theme::textSecondary());
+    m_listButton->setTextColor(grid ? Theme::textSecondary() : Theme::textPrimary());
 }
 
 void PhotoBrowserBar::setGridSize(double points)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "state/screen.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -14,7 +16,8 @@ class ActionButton;
 class TextLabel;
 
 // The bar above the photo browser's content: how many photos are shown, how many are marked
-// and their size, the thumbnail-size slider and the Add Folder and Clear buttons.
+// and their size, the switch between the grid and the table (as View > Grid View and List View
+// do), the thumbnail-size slider and the Add Folder and Clear buttons.
 class PhotoBrowserBar : public QWidget {
     Q_OBJECT
 public:
@@ -39,6 +42,8 @@ public:
 
     void setInputs(const Inputs& inputs);
     void setGridSize(double points);
+    // The mode the switch shows as chosen.
+    void setViewMode(BrowserViewMode mode);
 
     TextLabel* countLabel() const { return m_count; }
     TextLabel* dotLabel() const { return m_dot; }
@@ -47,9 +52,12 @@ public:
     QSlider* sizeSlider() const { return m_slider; }
     ActionButton* addFolderButton() const { return m_addFolder; }
     ActionButton* clearButton() const { return m_clear; }
+    ActionButton* gridButton() const { return m_gridButton; }
+    ActionButton* listButton() const { return m_listButton; }
 
 Q_SIGNALS:
     void gridSizeChosen(double points);
+    void viewModeChosen(BrowserViewMode mode);
     void addFolderClicked();
     void clearClicked();
 
@@ -58,6 +66,8 @@ private:
     TextLabel* m_dot;
     TextLabel* m_marked;
     TextLabel* m_markedSize;
+    ActionButton* m_gridButton;
+    ActionButton* m_listButton;
     QSlider* m_slider;
     ActionButton* m_addFolder;
     ActionButton* m_clear;

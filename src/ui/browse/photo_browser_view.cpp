@@ -1,11 +1,11 @@
 #include "ui/browse/photo_browser_view.h"
 
-#include "platform/file_reveal.h"
 #include "sources/file_importer.h"
 #include "sources/photo_library_service.h"
 #include "state/app_state.h"
 #include "ui/browse/masonry_photo_view.h"
 #include "ui/browse/photo_browser_bar.h"
+#include "ui/browse/photo_detail_view.h"
 #include "ui/browse/photo_filter_proxy.h"
 #include "ui/browse/photo_list_model.h"
 #include "ui/browse/photo_table_view.h"
@@ -101,6 +101,7 @@ PhotoBrowserView::PhotoBrowserView(AppState& appState, PhotoBrowserServices serv
     connect(m_bar, &PhotoBrowserBar::gridSizeChosen, this, &PhotoBrowserView::setGridSize);
     connect(m_bar, &PhotoBrowserBar::addFolderClicked, this, &PhotoBrowserView::importFolders);
     connect(m_bar, &PhotoBrowserBar::clearClicked, this, &PhotoBrowserView::askToClear);
+    connect(m_bar, &PhotoBrowserBar::viewModeChosen, &m_appState, &AppState::setBrowserViewMode);
 
     connect(m_grid, &MasonryPhotoView::photoClicked, this, &PhotoBrowserView::clicked);
     connect(m_grid, &MasonryPhotoView::photoDoubleClicked, &m_appState, &AppState::toggleMark);
@@ -109,7 +110,11 @@ PhotoBrowserView::PhotoBrowserView(AppState& appState, PhotoBrowserServices serv
     connect(m_grid, &MasonryPhotoView::previewRequested, this, &PhotoBrowserView::previewRequested);
     connect(m_table, &PhotoTableView::photoContextMenuRequested, this,
             &PhotoBrowserView::showPhotoMenu);
-    connect(m_table, &PhotoTableView::previewRequested, this, &PhotoBrowserView::previewRequested);
+    // The grid opens the viewer from its tiles by itself; the table's thumbnails open it here.
+    connect(m_table, &PhotoTableView::previewRequested, this, [this](const QString& id) {
+        Q_EMIT previewRequested(id);
+        PhotoDetailView::openViewer(m_appState, id, this);
+    });
     connect(m_table, &PhotoTableView::selectionEdited, this,
             [this](const QSet<QString>& added, const QSet<QString>& removed) {
                 QSet<QString> ids = m_appState.selectedPhotoIDs();
@@ -189,6 +194,7 @@ void PhotoBrowserView::refreshBar()
 
 void PhotoBrowserView::refreshContent()
 {
+    m_bar->setViewMode(m_appState.browserViewMode());
     Page page = gridPage;
     if (m_appState.photos().isEmpty())
         page = emptyPage;
@@ -270,41 +276,12 @@ void PhotoBrowserView::loadPhotosLibrary()
 
 void PhotoBrowserView::perform(PhotoMenu::Action action, const QString& id)
 {
-    switch (action) {
-    case PhotoMenu::Action::toggleMark:
-        m_appState.toggleMark(id);
-        break;
-    case PhotoMenu::Action::toggleLock:
-        m_appState.toggleLock(id);
-        break;
-    case PhotoMenu::Action::showInFileManager:
-        if (const PhotoItem* item = m_appState.photoWithID(id);
-            item && item->fileURL && item->fileURL->isLocalFile())
-            FileReveal::reveal(item->fileURL->toLocalFile());
-        break;
-    case PhotoMenu::Action::showInfo:
-        m_appState.setSelectedPhotoIDs({id});
-        m_appState.setShowInfoPanel(true);
-        break;
-    case PhotoMenu::Action::removeFromList:
-        m_appState.removePhotos({id});
-        break;
-    }
+    PhotoMenu::perform(m_appState, action, id);
 }
 
 QMenu* PhotoBrowserView::photoMenu(const QString& id, QWidget* parent)
 {
-    const PhotoItem* item = m_appState.photoWithID(id);
-    if (!item)
-        return nullptr;
-    QPointer<PhotoBrowserView> self = this;
-    return PhotoMenu::build(
-        *item,
-        [self, id](PhotoMenu::Action action) {
-            if (self)
-                self->perform(action, id);
-        },
-        parent ? parent : this);
+    return PhotoMenu::build(m_appState, id, parent ? parent : this);
 }
 
 void PhotoBrowserView::showPhotoMenu(const QString& id, const QPoint& globalPosition)

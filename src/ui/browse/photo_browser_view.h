@@ -44,11 +44,12 @@ struct PhotoBrowserServices {
 // a table while AppState::browserViewMode is list, filtered by file name; the bar with counts,
 // the thumbnail-size slider, Add Folder and Clear; an empty state while there are no photos.
 // A click selects (Ctrl+click adds or removes), a double click marks, a right click opens the
-// photo menu; the preview button of a tile (the thumbnail of a row) asks for the large preview.
+// photo menu; the preview button of a tile (the thumbnail of a row) opens the full-size viewer.
+// The bar's switch and View > Grid View / List View choose between the grid and the table.
 //
-// The main window creates it for Screen::browser with its AppState, puts the field of
-// createFilterField() into its toolbar, and opens the viewer on previewRequested. The filter
-// text and the grid size live here and start afresh with each new browser.
+// The main window creates it for Screen::browser with its AppState and puts the field of
+// createFilterField() into its toolbar. The filter text and the grid size live here and start
+// afresh with each new browser.
 class PhotoBrowserView : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QString filterText READ filterText WRITE setFilterText NOTIFY filterTextChanged)
@@ -100,6 +101,7 @@ public Q_SLOTS:
 Q_SIGNALS:
     void filterTextChanged(const QString& text);
     void gridSizeChanged(double points);
+    // The viewer was opened for a photo (from a tile's button or a row's thumbnail).
     void previewRequested(const QString& id);
 
 private:

@@ -11,6 +11,7 @@
 #include "ui/kit/activity_spinner.h"
 #include "ui/kit/divider.h"
 #include "ui/kit/elided_label.h"
+#include "ui/kit/sheet_window.h"
 #include "ui/kit/symbol_view.h"
 #include "ui/kit/text_label.h"
 #include "ui/kit/text_styles.h"
@@ -24,6 +25,7 @@
 #include <QImageWriter>
 #include <QMenu>
 #include <QPainter>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QVBoxLayout>
@@ -129,6 +131,24 @@ PhotoDetailView::PhotoDetailView(AppState& appState, PhotoItem item, QWidget* pa
 
     connect(m_imageWidget, &ZoomPanImageWidget::zoomStateChanged, this,
             &PhotoDetailView::refreshZoomControls);
+    // The footer's "Use − / + to zoom": the keys do what the two magnifier buttons do.
+    const auto zoomKey = [this](QKeyCombination key, bool in) {
+        auto* shortcut = new QShortcut(QKeySequence(key), this);
+        connect(shortcut, &QShortcut::activated, this, [this, in] {
+            if (!hasImage())
+                return;
+            if (in && m_zoomInButton->isEnabled())
+                m_imageWidget->zoomIn();
+            else if (!in && m_zoomOutButton->isEnabled())
+                m_imageWidget->zoomOut();
+        });
+    };
+    for (const QKeyCombination key : {QKeyCombination(Qt::Key_Plus), QKeyCombination(Qt::Key_Equal),
+                                      QKeyCombination(Qt::KeypadModifier, Qt::Key_Plus)})
+        zoomKey(key, true);
+    for (const QKeyCombination key :
+         {QKeyCombination(Qt::Key_Minus), QKeyCombination(Qt::KeypadModifier, Qt::Key_Minus)})
+        zoomKey(key, false);
     connect(&m_appState, &AppState::photosChanged, this, &PhotoDetailView::followAppState);
 
     m_shareMenu = new QMenu(this);
@@ -151,14 +171,25 @@ PhotoDetailView* PhotoDetailView::present(AppState& appState, const PhotoItem& i
                                           QWidget* parent)
 {
     auto* view = new PhotoDetailView(appState, item, parent ? parent->window() : nullptr);
-    view->setAttribute(Qt::WA_DeleteOnClose);
-    view->setWindowModality(view->parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
     QSize size(1100, 800);
     if (view->parentWidget())
         size = size.boundedTo(view->parentWidget()->size() * 0.92);
     view->resize(size.expandedTo(kMinimumSize));
-    view->open();
+    openSheetWindow(*view);
     return view;
+}
+
+PhotoDetailView* PhotoDetailView::openViewer(AppState& appState, const PhotoItem& item,
+                                             QWidget* from)
+{
+    const PhotoItem* listed = appState.photoWithID(item.id);
+    return present(appState, listed ? *listed : item, from);
+}
+
+PhotoDetailView* PhotoDetailView::openViewer(AppState& appState, const QString& id, QWidget* from)
+{
+    const PhotoItem* listed = appState.photoWithID(id);
+    return listed ? present(appState, *listed, from) : nullptr;
 }
 
 QWidget* PhotoDetailView::buildHeader()

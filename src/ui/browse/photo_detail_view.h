@@ -22,10 +22,10 @@ class TextLabel;
 class ZoomPanImageWidget;
 
 // The full-size viewer, a window-modal sheet over the main window: the photo with zoom and pan,
-// its name, pixel size and file size, Mark and Lock, Share (copy or save the loaded image),
-// the zoom controls, Reset View and Close (also Escape). Labels follow the photo's record in
-// AppState; the image is loaded once per photo off the GUI thread and dropped when it arrives
-// after the viewer closed or moved on to another photo.
+// its name, pixel size and file size, Mark and Lock, Share (copy or save the loaded image), the
+// zoom controls (also the + and − keys), Reset View and Close (also Escape). Labels follow the
+// photo's record in AppState; the image is loaded once per photo off the GUI thread and dropped
+// when it arrives after the viewer closed or moved on to another photo.
 class PhotoDetailView : public QDialog {
     Q_OBJECT
 public:
@@ -36,6 +36,11 @@ public:
 
     // Opens a viewer for `item` over `parent`'s window; it deletes itself when closed.
     static PhotoDetailView* present(AppState& appState, const PhotoItem& item, QWidget* parent);
+    // The one way every screen opens the viewer: for the photo as the list holds it now (the
+    // copy `item` when it is not listed), over `from`'s window, shown with its content.
+    static PhotoDetailView* openViewer(AppState& appState, const PhotoItem& item, QWidget* from);
+    // The same for a listed photo; null when `id` is not listed.
+    static PhotoDetailView* openViewer(AppState& appState, const QString& id, QWidget* from);
 
     const PhotoItem& item() const { return m_item; }
     // Shows another record; a new photo id loads its image, keeping the old one (and the zoom)

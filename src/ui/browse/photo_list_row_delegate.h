@@ -1,12 +1,13 @@
 #pragma once
 
+#include "ui/browse/thumbnail_requester.h"
+
 #include <QPointer>
 #include <QStyledItemDelegate>
 
 namespace orvanta {
 
 class AppState;
-class ThumbnailRequester;
 
 // The "Name" cell of the photo table: a 36-point thumbnail with the status badges (pressing it
 // opens the large preview), then the file name on one line and below it the photo's marks: a red

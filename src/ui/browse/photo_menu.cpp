@@ -1,9 +1,12 @@
 #include "ui/browse/photo_menu.h"
 
 #include "model/photo_item.h"
+#include "platform/file_reveal.h"
+#include "state/app_state.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QPointer>
 
 namespace orvanta {
 
@@ -36,6 +39,45 @@ QMenu* PhotoMenu::build(const PhotoItem& item, std::function<void(Action)> perfo
                          [perform, chosen = *entry.action] { perform(chosen); });
     }
     return menu;
+}
+
+QMenu* PhotoMenu::build(AppState& appState, const QString& id, QWidget* parent)
+{
+    const PhotoItem* item = appState.photoWithID(id);
+    if (!item)
+        return nullptr;
+    QPointer<AppState> state = &appState;
+    return build(
+        *item,
+        [state, id](Action action) {
+            if (state)
+                perform(*state, action, id);
+        },
+        parent);
+}
+
+void PhotoMenu::perform(AppState& appState, Action action, const QString& id)
+{
+    switch (action) {
+    case Action::toggleMark:
+        appState.toggleMark(id);
+        break;
+    case Action::toggleLock:
+        appState.toggleLock(id);
+        break;
+    case Action::showInFileManager:
+        if (const PhotoItem* item = appState.photoWithID(id);
+            item && item->fileURL && item->fileURL->isLocalFile())
+            FileReveal::reveal(item->fileURL->toLocalFile());
+        break;
+    case Action::showInfo:
+        appState.setSelectedPhotoIDs({id});
+        appState.setShowInfoPanel(true);
+        break;
+    case Action::removeFromList:
+        appState.removePhotos({id});
+        break;
+    }
 }
 
 } // namespace orvanta

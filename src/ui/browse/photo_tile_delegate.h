@@ -20,6 +20,7 @@ class PhotoTileDelegate : public QStyledItemDelegate {
 public:
     PhotoTileDelegate(AppState& appState, ThumbnailRequester* requester, QObject* parent = nullptr);
 
+    AppState& appState() const { return m_appState; }
     void setRequester(ThumbnailRequester* requester) { m_requester = requester; }
     ThumbnailRequester* requester() const { return m_requester; }
     void setSquareCrop(bool squareCrop) { m_squareCrop = squareCrop; }

@@ -1,7 +1,9 @@
 #include "ui/browse/photo_tile_grid_view.h"
 
 #include "model/photo_item.h"
+#include "ui/browse/photo_detail_view.h"
 #include "ui/browse/photo_row_source.h"
+#include "ui/browse/photo_tile_delegate.h"
 #include "ui/browse/photo_tile_painter.h"
 #include "ui/browse/thumbnail_requester.h"
 
@@ -9,7 +11,9 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace orvanta {
 
@@ -229,11 +233,25 @@ void PhotoTileGridView::updateWanted()
     }
     const double margin = viewport()->height() * loadMargin;
     const double top = verticalOffset();
+    const double bottom = top + viewport()->height();
     std::vector<int> rows;
-    tilesIn(top - margin, top + viewport()->height() + margin, rows);
+    tilesIn(top - margin, bottom + margin, rows);
+    // The tiles in view first, as the eye reads them (top to bottom, then left to right); then
+    // the margin, nearest first. The requester loads in this order.
+    std::vector<std::tuple<double, double, double, int>> ordered; // away, top, left, row
+    ordered.reserve(rows.size());
+    for (int row : rows) {
+        const QRectF tile = tileRect(row);
+        const double away = tile.bottom() < top   ? top - tile.bottom()
+                            : tile.top() > bottom ? tile.top() - bottom
+                                                  : 0;
+        ordered.emplace_back(away, tile.top(), tile.left(), row);
+    }
+    std::sort(ordered.begin(), ordered.end());
     QList<ThumbnailRequester::Want> wants;
     wants.reserve(static_cast<qsizetype>(rows.size()));
-    for (int row : rows) {
+    for (const auto& entry : ordered) {
+        const int row = std::get<3>(entry);
         const auto item = photoCopyAt(row);
         if (!item)
             continue;
@@ -303,9 +321,20 @@ void PhotoTileGridView::mouseReleaseEvent(QMouseEvent* event)
         return;
     const QString id = idOfRow(press.row);
     if (press.onPreviewButton)
-        Q_EMIT previewRequested(id);
+        openPreview(press.row);
     else
         tileClicked(id, event->modifiers());
+}
+
+void PhotoTileGridView::openPreview(int row)
+{
+    Q_EMIT previewRequested(idOfRow(row));
+    // The tiles' delegate draws the button, so every grid that shows it opens the viewer.
+    const auto* tiles = qobject_cast<const PhotoTileDelegate*>(itemDelegate());
+    if (!tiles || !model())
+        return;
+    if (const auto item = tiles->currentItem(model()->index(row, 0)))
+        PhotoDetailView::openViewer(tiles->appState(), *item, this);
 }
 
 void PhotoTileGridView::contextMenuEvent(QContextMenuEvent* event)

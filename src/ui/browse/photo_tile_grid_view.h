@@ -18,8 +18,9 @@ class ThumbnailRequester;
 
 // What every scrolling grid of photo tiles shares, whatever places its tiles: the rows' photos,
 // thumbnails asked only for the tiles in view and a margin around it, hover, a click completed
-// on the tile it was pressed on (or on its preview button), the context menu and scrolling. A
-// subclass places the tiles (tileRect, tileAt, tilesIn) and says which size they ask for.
+// on the tile it was pressed on (or on its preview button, which opens the full-size viewer),
+// the context menu and scrolling. A subclass places the tiles (tileRect, tileAt, tilesIn) and says
+// which size they ask for.
 class PhotoTileGridView : public QAbstractItemView {
     Q_OBJECT
 public:
@@ -47,6 +48,7 @@ public:
 
 Q_SIGNALS:
     void photoContextMenuRequested(const QString& id, const QPoint& globalPosition);
+    // The preview button of a tile was clicked; the grid opens the full-size viewer itself.
     void previewRequested(const QString& id);
 
 protected:
@@ -119,6 +121,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    void openPreview(int row);
     void updateWanted();
     void thumbnailChanged(const QString& id);
 

@@ -28,6 +28,7 @@ constexpr qreal kButtonSymbolSize = 12;
 constexpr qreal kButtonPadding = 5;
 constexpr qreal kButtonInset = 5;
 constexpr qreal kButtonRadius = 5;
+constexpr qreal kButtonGap = 3; // between the button and a badge moved beside it
 constexpr qreal kDurationInset = 4;
 
 QColor tertiary()
@@ -168,7 +169,11 @@ void PhotoTilePainter::paint(QPainter& painter, const PhotoTileLook& look)
             paintDuration(painter, tile, duration);
     }
 
-    PhotoBadgesModifier::paint(painter, tile, item, false);
+    // The preview button of a hovered tile takes the top-right corner; the lock moves beside it.
+    const QRectF button = previewButtonRect(tile);
+    const qreal reserve =
+        look.isHovered ? tile.right() - button.left() + kButtonGap - PhotoBadgesModifier::inset : 0;
+    PhotoBadgesModifier::paint(painter, tile, item, false, reserve);
 
     // A marked tile never shows the selection ring.
     if (item.isMarked) {
@@ -185,7 +190,7 @@ void PhotoTilePainter::paint(QPainter& painter, const PhotoTileLook& look)
     }
 
     if (look.isHovered)
-        painter.drawPixmap(previewButtonRect(tile).topLeft(), previewButtonPixmap(dpr));
+        painter.drawPixmap(button.topLeft(), previewButtonPixmap(dpr));
     painter.restore();
 }
 

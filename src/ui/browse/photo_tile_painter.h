@@ -23,7 +23,8 @@ struct PhotoTileLook {
 // Draws the thumbnail tile of every photo grid: the image filling the tile (or a placeholder
 // with a photo or video symbol), a video's duration at the bottom right, the status badges, and
 // on top the marked look (a dark veil, an orange ring and an orange check mark) or the selection
-// ring, and while the pointer is over it the button that opens the large preview.
+// ring, and while the pointer is over it the button that opens the large preview in the top-right
+// corner, with the lock badge moved beside it so that both show.
 class PhotoTilePainter {
 public:
     static constexpr qreal cornerRadius = 4;

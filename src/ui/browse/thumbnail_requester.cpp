@@ -10,7 +10,9 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <algorithm>
 #include <stop_token>
+#include <utility>
 
 namespace orvanta {
 
@@ -21,6 +23,11 @@ struct ThumbnailRequester::Ticket {
     bool highQualityPass = true;
     int generation = 0;
     std::stop_source stop;
+    int order = 0;                // place in the latest wanted list
+    bool highQualityNext = false; // the load it waits for is the high-quality one
+
+    // Quick loads first, each kind in the wanted order.
+    std::pair<bool, int> turn() const { return {highQualityNext, order}; }
 };
 
 struct ThumbnailRequester::Shared {
@@ -117,19 +124,22 @@ void ThumbnailRequester::setWanted(const QList<Want>& wants, int generation)
 {
     QSet<QString> wanted;
     wanted.reserve(wants.size());
+    int order = 0;
     for (const Want& want : wants) {
         if (want.pixels < 1 || want.subject.id.isEmpty() || wanted.contains(want.subject.id))
             continue;
         wanted.insert(want.subject.id);
         const auto existing = m_tickets.constFind(want.subject.id);
         if (existing != m_tickets.cend()) {
-            const Ticket& held = **existing;
+            Ticket& held = **existing;
             if (held.pixels == want.pixels &&
                 held.height == (want.height > 0 ? want.height : want.pixels) &&
                 held.highQualityPass == want.highQualityPass && held.generation == generation &&
-                held.subject == want.subject)
+                held.subject == want.subject) {
+                held.order = order++;
                 continue;
-            held.stop.request_stop();
+            }
+            drop(*existing);
         }
         auto ticket = std::make_shared<Ticket>();
         ticket->subject = want.subject;
@@ -137,6 +147,7 @@ void ThumbnailRequester::setWanted(const QList<Want>& wants, int generation)
         ticket->height = want.height > 0 ? want.height : want.pixels;
         ticket->highQualityPass = want.highQualityPass;
         ticket->generation = generation;
+        ticket->order = order++;
         m_tickets.insert(want.subject.id, ticket);
         start(ticket);
     }
@@ -145,10 +156,14 @@ void ThumbnailRequester::setWanted(const QList<Want>& wants, int generation)
             ++it;
             continue;
         }
-        it.value()->stop.request_stop();
+        drop(it.value());
         m_images.remove(it.key());
         it = m_tickets.erase(it);
     }
+    // The line follows the new order: what is in view now goes first.
+    std::stable_sort(m_waiting.begin(), m_waiting.end(),
+                     [](const auto& a, const auto& b) { return a->turn() < b->turn(); });
+    admit();
 }
 
 QSet<QString> ThumbnailRequester::wantedIDs() const
@@ -192,17 +207,59 @@ void whenPermitted(const std::shared_ptr<Shared>& shared, std::stop_token stop, 
 
 } // namespace
 
+void ThumbnailRequester::drop(const std::shared_ptr<Ticket>& ticket)
+{
+    // A ticket waiting for a permit leaves the limiter's queue at once; a running load's result
+    // is dropped when it arrives. Its place goes to the next in line.
+    ticket->stop.request_stop();
+    m_asking.remove(ticket.get());
+    m_waiting.removeOne(ticket);
+}
+
 void ThumbnailRequester::start(const std::shared_ptr<Ticket>& ticket)
 {
     const ThumbnailSubject& subject = ticket->subject;
-    const int pixels = ticket->pixels;
-    if (auto hit = m_shared->cache->cachedImage(subject.id, pixels, ticket->height)) {
+    if (auto hit = m_shared->cache->cachedImage(subject.id, ticket->pixels, ticket->height)) {
         show(subject.id, *hit);
         continueWithHighQuality(ticket);
         return;
     }
-    ++m_loadsStarted;
+    wait(ticket);
+}
+
+void ThumbnailRequester::wait(const std::shared_ptr<Ticket>& ticket)
+{
+    const auto place =
+        std::upper_bound(m_waiting.begin(), m_waiting.end(), ticket,
+                         [](const auto& a, const auto& b) { return a->turn() < b->turn(); });
+    m_waiting.insert(place, ticket);
+}
+
+void ThumbnailRequester::admit()
+{
+    while (m_asking.size() < askingAtOnce && !m_waiting.isEmpty()) {
+        const std::shared_ptr<Ticket> ticket = m_waiting.takeFirst();
+        if (!isCurrent(ticket))
+            continue;
+        m_asking.insert(ticket.get());
+        ++m_loadsStarted;
+        m_trimTimer.start();
+        if (ticket->highQualityNext)
+            loadHighQuality(ticket);
+        else
+            loadQuick(ticket);
+    }
+}
+
+void ThumbnailRequester::finished(const std::shared_ptr<Ticket>& ticket)
+{
     m_trimTimer.start();
+    m_asking.remove(ticket.get());
+    admit();
+}
+
+void ThumbnailRequester::loadQuick(const std::shared_ptr<Ticket>& ticket)
+{
     const auto shared = m_shared;
     whenPermitted<Shared, Permit>(
         shared, ticket->stop.get_token(), [shared, ticket](Permit& permit) {
@@ -227,7 +284,7 @@ void ThumbnailRequester::start(const std::shared_ptr<Ticket>& ticket)
 void ThumbnailRequester::quickLoaded(const std::shared_ptr<Ticket>& ticket,
                                      std::optional<QImage> image)
 {
-    m_trimTimer.start();
+    finished(ticket);
     if (!isCurrent(ticket))
         return;
     if (image) {
@@ -247,14 +304,16 @@ void ThumbnailRequester::continueWithHighQuality(const std::shared_ptr<Ticket>& 
     // Only a tile still shown after the delay asks; a quick scroll past asks for nothing.
     QTimer::singleShot(highQualityDelay, this, [this, weak = std::weak_ptr<Ticket>(ticket)] {
         const auto alive = weak.lock();
-        if (alive && isCurrent(alive))
-            startHighQuality(alive);
+        if (!alive || !isCurrent(alive))
+            return;
+        alive->highQualityNext = true;
+        wait(alive);
+        admit();
     });
 }
 
-void ThumbnailRequester::startHighQuality(const std::shared_ptr<Ticket>& ticket)
+void ThumbnailRequester::loadHighQuality(const std::shared_ptr<Ticket>& ticket)
 {
-    ++m_loadsStarted;
     const auto shared = m_shared;
     whenPermitted<Shared, Permit>(
         shared, ticket->stop.get_token(), [shared, ticket](Permit& permit) {
@@ -265,20 +324,24 @@ void ThumbnailRequester::startHighQuality(const std::shared_ptr<Ticket>& ticket)
             std::optional<QImage> image =
                 shared->source->highQualityImage(*subject.assetIdentifier, ticket->pixels, stop);
             permit.release();
-            if (stop.stop_requested() || !image || image->isNull())
-                return; // the quick image stays
-            const QImage stored = shared->cache->store(prepared(*image), subject.id, ticket->pixels,
-                                                       ticket->height, true);
+            if (stop.stop_requested())
+                return;
+            std::optional<QImage> stored;
+            if (image && !image->isNull())
+                stored = shared->cache->store(prepared(*image), subject.id, ticket->pixels,
+                                              ticket->height, true);
             shared->box->post(
                 [shared, ticket, stored] { shared->owner->highQualityLoaded(ticket, stored); });
         });
 }
 
 void ThumbnailRequester::highQualityLoaded(const std::shared_ptr<Ticket>& ticket,
-                                           const QImage& image)
+                                           const std::optional<QImage>& image)
 {
-    if (isCurrent(ticket))
-        show(ticket->subject.id, image);
+    finished(ticket);
+    // Without a high-quality image the quick one stays.
+    if (image && isCurrent(ticket))
+        show(ticket->subject.id, *image);
 }
 
 } // namespace orvanta

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sources/thumbnail_load_limiter.h"
 #include "ui/browse/thumbnail_source.h"
 
 #include <QHash>
@@ -19,23 +20,29 @@ namespace orvanta {
 
 class PostBox;
 class ThumbnailCache;
-class ThumbnailLoadLimiter;
 
 // Turns the tiles a view shows into thumbnail loads, one ticket per photo, and holds the last
 // image loaded for each so the view can draw it (scaled, while a new size is on its way).
 //
 // A ticket looks in the memory cache first (a hit takes no permit and shows at once); otherwise
-// it waits for a permit of the load limiter, decodes or asks the library on a worker thread,
-// stores the result and shows it. Photos-library items still wanted 150 ms after their quick
-// image ask once more for a high-quality one; a quick image never replaces a high-quality one.
-// A ticket that is no longer wanted leaves the limiter's queue, or its result is dropped; a
-// granted permit is released exactly once on every path. Lives on the GUI thread.
+// it waits its turn, takes a permit of the load limiter, decodes or asks the library on a worker
+// thread, stores the result and shows it. The turn follows the order of the latest wanted list
+// (a view lists the tiles in view first, top to bottom): only the first few waiting tickets ask
+// the limiter at a time, so a tile that comes into view goes ahead of every tile still waiting
+// from before, and the limiter's shared queue never fills with one view's backlog. Photos-library
+// items still wanted 150 ms after their quick image ask once more for a high-quality one, after
+// every quick load; a quick image never replaces a high-quality one. A ticket that is no longer
+// wanted leaves the limiter's queue, or its result is dropped; a granted permit is released
+// exactly once on every path. Lives on the GUI thread.
 class ThumbnailRequester : public QObject {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds highQualityDelay{150};
     // Once loads have rested this long, the memory the decoders freed goes back to the system.
     static constexpr std::chrono::milliseconds trimDelay{1000};
+    // Tickets of one requester asking the limiter at once: the running loads and as many ready
+    // to take a permit the moment one is released.
+    static constexpr int askingAtOnce = 2 * ThumbnailLoadLimiter::limit;
 
     struct Want {
         ThumbnailSubject subject;
@@ -57,15 +64,19 @@ public:
                        QObject* parent = nullptr);
     ~ThumbnailRequester() override;
 
-    // The thumbnails wanted now (a view's visible tiles), replacing the previous set: tickets of
-    // photos no longer wanted are dropped with their images; a photo wanted at another size or
-    // file-access generation starts again and keeps its old image until the new one arrives.
+    // The thumbnails wanted now (a view's visible tiles, the most wanted first), replacing the
+    // previous set: tickets of photos no longer wanted are dropped with their images; a photo
+    // wanted at another size or file-access generation starts again and keeps its old image until
+    // the new one arrives; waiting tickets take their turns in the new order.
     void setWanted(const QList<Want>& wants, int generation = 0);
     void clear() { setWanted({}); }
 
     // The image to draw for a photo (loaded for that id, perhaps at another size); null if none.
     QImage image(const QString& id) const { return m_images.value(id); }
     int ticketCount() const { return static_cast<int>(m_tickets.size()); }
+    // Tickets asking the limiter or loading now, and tickets waiting for their turn to ask.
+    int askingCount() const { return static_cast<int>(m_asking.size()); }
+    int waitingCount() const { return static_cast<int>(m_waiting.size()); }
     QSet<QString> wantedIDs() const;
     // Loads that asked for a permit since construction (memory hits do not count).
     qint64 loadsStarted() const { return m_loadsStarted; }
@@ -83,17 +94,29 @@ private:
     class Permit;
 
     void start(const std::shared_ptr<Ticket>& ticket);
+    // Puts a ticket in line for a load (its quick one, or its high-quality one).
+    void wait(const std::shared_ptr<Ticket>& ticket);
+    // Lets the first waiting tickets ask the limiter while fewer than askingAtOnce do.
+    void admit();
+    void loadQuick(const std::shared_ptr<Ticket>& ticket);
+    void loadHighQuality(const std::shared_ptr<Ticket>& ticket);
+    // A load of `ticket` ended (or was dropped): its place goes to the next in line.
+    void finished(const std::shared_ptr<Ticket>& ticket);
     void quickLoaded(const std::shared_ptr<Ticket>& ticket, std::optional<QImage> image);
     void continueWithHighQuality(const std::shared_ptr<Ticket>& ticket);
-    void startHighQuality(const std::shared_ptr<Ticket>& ticket);
-    void highQualityLoaded(const std::shared_ptr<Ticket>& ticket, const QImage& image);
+    void highQualityLoaded(const std::shared_ptr<Ticket>& ticket,
+                           const std::optional<QImage>& image);
     bool isCurrent(const std::shared_ptr<Ticket>& ticket) const;
+    void drop(const std::shared_ptr<Ticket>& ticket);
     void show(const QString& id, const QImage& image);
 
     std::shared_ptr<Shared> m_shared;
     QTimer m_trimTimer;
     QHash<QString, std::shared_ptr<Ticket>> m_tickets;
     QHash<QString, QImage> m_images;
+    // Tickets in line, the most wanted first, and those asking or loading now.
+    QList<std::shared_ptr<Ticket>> m_waiting;
+    QSet<Ticket*> m_asking;
     qint64 m_loadsStarted = 0;
 };
 

@@ -133,8 +133,9 @@ void ActionButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
+    // Dimmed, but its words still readable on the dark backgrounds.
     if (!isEnabled())
-        painter.setOpacity(0.4);
+        painter.setOpacity(0.55);
 
     const QRectF box = QRectF(rect());
     const QPainterPath shape =

@@ -179,7 +179,8 @@ QPalette Theme::darkPalette()
     const QColor window(30, 30, 34);
     const QColor base(22, 22, 26);
     const QColor text(235, 235, 240);
-    const QColor disabled(120, 120, 128);
+    // Readable, yet plainly dimmer than enabled text (about 6:1 on the window colour).
+    const QColor disabled(150, 150, 158);
     const QColor accent = systemBlue();
     p.setColor(QPalette::Window, window);
     p.setColor(QPalette::WindowText, text);
@@ -206,6 +207,20 @@ QPalette Theme::darkPalette()
     p.setColor(QPalette::Disabled, QPalette::Highlight, QColor(70, 70, 78));
     p.setColor(QPalette::Disabled, QPalette::HighlightedText, disabled);
     return p;
+}
+
+QString Theme::indicatorStyleSheet()
+{
+    return QStringLiteral(
+               "QRadioButton::indicator { width: 14px; height: 14px; border-radius: 8px;"
+               " border: 1px solid rgba(255,255,255,150); background: rgba(255,255,255,24); }"
+               "QRadioButton::indicator:hover { border: 1px solid rgba(255,255,255,210); }"
+               "QRadioButton::indicator:checked { border: 1px solid %1; background: "
+               "qradialgradient("
+               "cx:0.5, cy:0.5, radius:0.5, fx:0.5, fy:0.5, stop:0 white, stop:0.4 white,"
+               " stop:0.5 %1, stop:1 %1); }"
+               "QRadioButton { spacing: 8px; }")
+        .arg(systemBlue().name());
 }
 
 void Theme::apply(QApplication& app)

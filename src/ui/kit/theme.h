@@ -54,6 +54,9 @@ public:
 
     // The dark palette of the Fusion style that the whole application uses.
     static QPalette darkPalette();
+    // Radio buttons drawn on a gradient or a glass card: Fusion's indicator takes its outline
+    // from the window colour and all but vanishes there.
+    static QString indicatorStyleSheet();
 
     // Fusion style, the dark palette, the application font and the symbol font, for the
     // application object; call once right after creating it.

@@ -3,6 +3,7 @@
 #include "state/app_state.h"
 #include "ui/browse/photo_list_model.h"
 #include "ui/browse/photo_row_source.h"
+#include "ui/browse/photo_tile_actions.h"
 #include "ui/browse/photo_tile_delegate.h"
 #include "ui/browse/thumbnail_requester.h"
 
@@ -67,6 +68,8 @@ PhotoStripView::PhotoStripView(AppState& appState, int tileSize,
     // through the style sheet engine, which costs a strip its frame rate.
     viewport()->setAutoFillBackground(false);
     setFixedHeight(tileSize + 10);
+    // The preview button drawn on the hovered tile opens the full-size viewer.
+    PhotoTileActions::attach(*this, appState, {.previewButton = true, .photoMenu = false});
 
     m_wantTimer.setSingleShot(true);
     m_wantTimer.setInterval(0);

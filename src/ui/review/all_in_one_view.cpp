@@ -1,15 +1,19 @@
 #include "ui/review/all_in_one_view.h"
 
 #include "state/app_state.h"
+#include "state/mark_questions.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/text_label.h"
 #include "ui/kit/text_styles.h"
 #include "ui/kit/theme.h"
 #include "ui/review/group_card_list.h"
+#include "ui/review/review_texts.h"
+#include "ui/review/review_widgets.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPointer>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -72,9 +76,13 @@ AllInOneView::AllInOneView(AppState& appState, ThumbnailRequester* requester, QW
 
     m_list = new GroupCardList(appState, requester, this);
     column->addWidget(m_list, 1);
+    m_notice = new ReviewNotice(m_list);
+    connect(m_list, &GroupCardList::lockedPhotoClicked, this, [this] {
+        m_notice->showMessage(reviewText::lockedCannotBeMarked(), QStringLiteral("lock.fill"));
+    });
 
     connect(m_markAll, &ActionButton::clicked, this, &AllInOneView::markAllRecommended);
-    connect(m_clearAll, &ActionButton::clicked, this, &AllInOneView::clearAllMarks);
+    connect(m_clearAll, &ActionButton::clicked, this, &AllInOneView::confirmClearAllMarks);
     connect(m_sortPicker, &QComboBox::activated, this, [this](int index) {
         setSortOrder(static_cast<SortOrder>(m_sortPicker->itemData(index).toInt()));
     });
@@ -110,6 +118,35 @@ AllInOneView::AllInOneView(AppState& appState, ThumbnailRequester* requester, QW
     fillSortPicker();
     relayout();
     m_list->setActiveGroup(appState.activeResultGroupID());
+}
+
+AllInOneView::~AllInOneView()
+{
+    ShownReview::leave(m_appState, this);
+}
+
+std::optional<QString> AllInOneView::shownGroupID() const
+{
+    const auto& active = m_appState.activeResultGroupID();
+    if (active && m_displayedIDs.contains(*active))
+        return active;
+    return std::nullopt;
+}
+
+void AllInOneView::stepGroup(bool forward)
+{
+    if (m_displayedIDs.isEmpty())
+        return;
+    const auto& active = m_appState.activeResultGroupID();
+    const qsizetype at = active ? m_displayedIDs.indexOf(*active) : -1;
+    // Without an active card on screen, either way starts at the first card.
+    qsizetype target = 0;
+    if (at >= 0)
+        target = std::clamp<qsizetype>(at + (forward ? 1 : -1), 0, m_displayedIDs.size() - 1);
+    m_appState.setActiveResultGroupID(m_displayedIDs.at(target));
+    // The card is brought into view even when it was the active one already.
+    if (target == at)
+        scrollToActiveGroup(true);
 }
 
 QList<AllInOneView::SortOrder> AllInOneView::availableOrders() const
@@ -206,6 +243,16 @@ void AllInOneView::markAllRecommended()
     m_appState.syncMarksFromGroups();
 }
 
+void AllInOneView::confirmClearAllMarks()
+{
+    QPointer<AllInOneView> self(this);
+    const qsizetype marked = m_appState.markedCount();
+    markQuestions::askThen(marked, markQuestions::clearAllMarks(marked), [self] {
+        if (self)
+            self->clearAllMarks();
+    });
+}
+
 void AllInOneView::clearAllMarks()
 {
     const qsizetype count = m_appState.groups().size();
@@ -234,10 +281,19 @@ void AllInOneView::scrollToActiveGroup(bool animated)
 void AllInOneView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    ShownReview::enter(m_appState, this);
+    // Up and Down move the active card wherever the focus was before.
+    m_list->setFocus(Qt::OtherFocusReason);
     if (m_initialScrollDone)
         return;
     m_initialScrollDone = true;
     scrollToActiveGroup(false);
+}
+
+void AllInOneView::hideEvent(QHideEvent* event)
+{
+    ShownReview::leave(m_appState, this);
+    QWidget::hideEvent(event);
 }
 
 void AllInOneView::paintEvent(QPaintEvent*)

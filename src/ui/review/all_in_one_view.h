@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/photo_group.h"
+#include "state/shown_review.h"
 
 #include <QSet>
 #include <QString>
@@ -15,6 +16,7 @@ namespace orvanta {
 class ActionButton;
 class AppState;
 class GroupCardList;
+class ReviewNotice;
 class ThumbnailRequester;
 
 // The review mode that lists every group of two or more photos as one scrolling column of
@@ -25,7 +27,10 @@ class ThumbnailRequester;
 // The order of the cards is kept until the groups or the order change; a change of marks only
 // repaints the cards that show the photos concerned, and changes of the groups are taken in
 // once per turn of the event loop.
-class AllInOneView : public QWidget {
+//
+// While it is shown it is the review the menu's group commands act on: Next and Previous Group
+// make the card after or before the active one active, in the order shown, and scroll to it.
+class AllInOneView : public QWidget, public ShownReview {
     Q_OBJECT
 
 public:
@@ -34,6 +39,14 @@ public:
 
     // `requester` loads the thumbnails (not owned; null: none are loaded).
     AllInOneView(AppState& appState, ThumbnailRequester* requester, QWidget* parent = nullptr);
+    ~AllInOneView() override;
+
+    // What the menu's commands act on: the active card's group; no single photo.
+    std::optional<QString> shownGroupID() const override;
+    void stepGroup(bool forward) override;
+    bool showsOnePhoto() const override { return false; }
+    void toggleMarkOfShownPhoto() override {}
+    void toggleLockOfShownPhoto() override {}
 
     SortOrder sortOrder() const { return m_sortOrder; }
     void setSortOrder(SortOrder order);
@@ -48,6 +61,8 @@ public:
     static std::vector<qsizetype> sortedPositions(const QList<PhotoGroup>& groups, SortOrder order);
 
     void markAllRecommended();
+    // Asks first while photos are marked (the button); clearAllMarks clears at once.
+    void confirmClearAllMarks();
     void clearAllMarks();
     void scrollToActiveGroup(bool animated);
 
@@ -55,9 +70,11 @@ public:
     ActionButton* markAllButton() const { return m_markAll; }
     ActionButton* clearAllButton() const { return m_clearAll; }
     QComboBox* sortPicker() const { return m_sortPicker; }
+    ReviewNotice* notice() const { return m_notice; }
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -76,6 +93,7 @@ private:
     ActionButton* m_clearAll;
     QComboBox* m_sortPicker;
     GroupCardList* m_list;
+    ReviewNotice* m_notice;
     bool m_relayoutPending = false;
     bool m_flagsPending = false;
     bool m_allFlagsDirty = false;

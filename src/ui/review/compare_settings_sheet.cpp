@@ -1,6 +1,8 @@
 #include "ui/review/compare_settings_sheet.h"
 
+#include "comparison/display_names.h"
 #include "state/app_state.h"
+#include "state/mark_questions.h"
 #include "ui/kit/symbols.h"
 #include "ui/kit/text_label.h"
 #include "ui/kit/text_styles.h"
@@ -13,6 +15,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -190,8 +193,7 @@ CompareSettingsSheet::CompareSettingsSheet(AppState& appState, std::function<voi
                                    QStringLiteral("photo.on.rectangle.angled"),
                                    QStringLiteral("rectangle.stack")};
         for (int i = 0; i < 3; ++i) {
-            // The raw case names, as the settings store them.
-            auto* radio = new QRadioButton(toRaw(kModes[i]), content);
+            auto* radio = new QRadioButton(displayName(kModes[i]), content);
             radio->setIcon(Symbols::icon(symbols[i], Theme::textPrimary(), 16));
             m_modes->addButton(radio, i);
             layout->addWidget(radio);
@@ -209,8 +211,9 @@ CompareSettingsSheet::CompareSettingsSheet(AppState& appState, std::function<voi
         layout->setContentsMargins(4, 4, 4, 4);
         layout->setSpacing(12);
         m_method = new SegmentedPicker(QStringLiteral("Method"), content);
-        m_method->setSegments(
-            {{toRaw(kMethods[0]), {}}, {toRaw(kMethods[1]), {}}, {toRaw(kMethods[2]), {}}});
+        m_method->setSegments({{displayName(kMethods[0]), {}},
+                               {displayName(kMethods[1]), {}},
+                               {displayName(kMethods[2]), {}}});
         connect(m_method, &SegmentedPicker::activated, this, [this](int index) {
             write([&](ComparisonSettings& s) { s.method = kMethods[index]; });
         });
@@ -463,12 +466,16 @@ void CompareSettingsSheet::compare()
 {
     if (!refusal(m_appState).isEmpty())
         return;
-    // The flag is cleared before the presenter's action runs.
+    // The flag is cleared before the presenter's action runs. The comparison replaces the
+    // results and their marks: asked first, over the main window, while some are marked.
     setPresented(false);
-    if (m_onCompare)
-        m_onCompare();
-    else
-        m_appState.compareFromSheet();
+    QPointer<AppState> state(&m_appState);
+    markQuestions::beforeComparison(m_appState, [state, onCompare = m_onCompare] {
+        if (onCompare)
+            onCompare();
+        else if (state)
+            state->compareFromSheet();
+    });
 }
 
 void CompareSettingsSheet::cancel()

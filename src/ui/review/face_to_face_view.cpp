@@ -18,6 +18,36 @@
 
 namespace orvanta {
 
+namespace {
+
+// The line on a picture that says what a click on it does.
+CapsuleSpec tapHint(const PhotoItem& photo, bool locked)
+{
+    const QFont font = TextStyles::font(TextStyle::caption, QFont::Medium);
+    if (locked)
+        return {QStringLiteral("Locked — cannot be marked"),
+                QStringLiteral("lock.fill"),
+                font,
+                withOpacity(Theme::systemYellow(), 0.85),
+                10,
+                5};
+    if (photo.isMarked)
+        return {QStringLiteral("Marked for Deletion — click to unmark"),
+                QStringLiteral("trash.fill"),
+                font,
+                withOpacity(Theme::systemRed(), 0.85),
+                10,
+                5};
+    return {QStringLiteral("Click to mark for deletion"),
+            QStringLiteral("trash"),
+            font,
+            QColor(30, 30, 34, 200),
+            10,
+            5};
+}
+
+} // namespace
+
 FaceToFaceView::FaceToFaceView(AppState& appState, QWidget* parent, PreviewFetcher fetcher)
     : QWidget(parent)
     , m_appState(appState)
@@ -31,6 +61,7 @@ FaceToFaceView::FaceToFaceView(AppState& appState, QWidget* parent, PreviewFetch
     m_content = makeContent(fetcher);
     m_pages->addWidget(m_empty);
     m_pages->addWidget(m_content);
+    m_notice = new ReviewNotice(m_content);
 
     m_navigator.groupsReshaped(m_appState.groups());
     connect(&m_appState, &AppState::groupsChanged, this, &FaceToFaceView::groupsChanged);
@@ -38,6 +69,11 @@ FaceToFaceView::FaceToFaceView(AppState& appState, QWidget* parent, PreviewFetch
     connect(&m_appState, &AppState::activeResultGroupIDChanged, this,
             &FaceToFaceView::activeGroupChanged);
     refresh();
+}
+
+FaceToFaceView::~FaceToFaceView()
+{
+    ShownReview::leave(m_appState, this);
 }
 
 QWidget* FaceToFaceView::makeContent(const PreviewFetcher& fetcher)
@@ -136,6 +172,9 @@ PreviewLoader* FaceToFaceView::previewLoader(Side side) const
 void FaceToFaceView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    ShownReview::enter(m_appState, this);
+    // The keys act on what the review shows, wherever the focus was before.
+    setFocus(Qt::OtherFocusReason);
     if (m_appeared)
         return;
     m_appeared = true;
@@ -144,6 +183,26 @@ void FaceToFaceView::showEvent(QShowEvent* event)
     load(Side::left);
     load(Side::right);
     refresh();
+}
+
+void FaceToFaceView::hideEvent(QHideEvent* event)
+{
+    ShownReview::leave(m_appState, this);
+    QWidget::hideEvent(event);
+}
+
+std::optional<QString> FaceToFaceView::shownGroupID() const
+{
+    const PhotoGroup* group = m_navigator.currentGroup(m_appState.groups());
+    return group ? std::optional<QString>(group->id) : std::nullopt;
+}
+
+void FaceToFaceView::stepGroup(bool forward)
+{
+    if (forward)
+        nextGroup();
+    else
+        previousGroup();
 }
 
 void FaceToFaceView::previousPair()
@@ -239,8 +298,22 @@ void FaceToFaceView::handleImageTap(Side side)
 {
     if (!isPreviewReady(side))
         return;
+    if (reviewMarks::isLocked(m_appState, *photo(side))) {
+        m_notice->showMessage(reviewText::lockedCannotBeMarked(), QStringLiteral("lock.fill"));
+        return;
+    }
     reviewMarks::toggleInCurrentGroup(m_appState, m_navigator, photo(side),
                                       reviewMarks::toggleMark);
+}
+
+bool FaceToFaceView::event(QEvent* event)
+{
+    // Its arrows, not the menu commands of the same keys.
+    // Asked only for the shortcut override: events come during construction too.
+    if (event->type() == QEvent::ShortcutOverride && !showsEmptyState() &&
+        claimReviewKey(event, {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down}))
+        return true;
+    return QWidget::event(event);
 }
 
 void FaceToFaceView::keyPressEvent(QKeyEvent* event)
@@ -286,6 +359,19 @@ void FaceToFaceView::refresh()
         p.facts->setContent(metadataRows(*item, p.metadata, other, differing, m_expanded));
         p.image->setMarkedTint(item->isMarked);
         p.image->setBestShotBadge(group->bestPhotoID == item->id);
+        const QString sideText = reviewText::sideText(*item);
+        p.image->setTopRightLabel(
+            sideText.isEmpty()
+                ? std::nullopt
+                : std::optional(CapsuleSpec{sideText, QStringLiteral("rectangle.split.2x1"),
+                                            TextStyles::font(TextStyle::caption, QFont::Medium),
+                                            withOpacity(Theme::systemBlue(), 0.85), 10, 5}));
+        // What a click does, once the picture is there to click.
+        const bool locked = reviewMarks::isLocked(m_appState, *item);
+        p.image->setBottomCenterLabel(isPreviewReady(side) ? std::optional(tapHint(*item, locked))
+                                                           : std::nullopt);
+        p.image->setToolTip(locked ? QStringLiteral("This photo is locked")
+                                   : QStringLiteral("Click to toggle mark"));
     }
 }
 

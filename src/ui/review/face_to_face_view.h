@@ -2,6 +2,7 @@
 
 #include "platform/photos/photo_asset.h"
 #include "sources/image_metadata.h"
+#include "state/shown_review.h"
 #include "ui/review/preview_loader.h"
 #include "ui/review/review_navigator.h"
 #include "ui/review/review_stepper.h"
@@ -21,12 +22,17 @@ class CapsuleLabel;
 class EmptyStateView;
 class MetadataColumn;
 class ReviewImagePane;
+class ReviewNotice;
 class TextLabel;
 
 // The review mode that puts two neighbouring photos of a group side by side, each over a
 // column of its facts, with the facts whose metadata differ in red. The arrows step through the
-// pairs (Left, Right) and the groups (Up, Down); a click on a picture marks or unmarks it.
-class FaceToFaceView : public QWidget {
+// pairs (Left, Right) and the groups (Up, Down); a click on a picture marks or unmarks it,
+// which a line on each picture says.
+//
+// While it is shown it is the review the menu's group commands act on, and it takes the
+// keyboard focus. It shows two photos, so Mark and Lock/Unlock of the menu have none to act on.
+class FaceToFaceView : public QWidget, public ShownReview {
     Q_OBJECT
 
 public:
@@ -34,6 +40,14 @@ public:
 
     explicit FaceToFaceView(AppState& appState, QWidget* parent = nullptr,
                             PreviewFetcher fetcher = {});
+    ~FaceToFaceView() override;
+
+    // What the menu's commands act on.
+    std::optional<QString> shownGroupID() const override;
+    void stepGroup(bool forward) override;
+    bool showsOnePhoto() const override { return false; }
+    void toggleMarkOfShownPhoto() override {}
+    void toggleLockOfShownPhoto() override {}
 
     const ReviewNavigator& navigator() const { return m_navigator; }
     bool isPreviewReady(Side side) const;
@@ -59,10 +73,13 @@ public:
     ReviewImagePane* imagePane(Side side) const;
     MetadataColumn* metadataColumn(Side side) const;
     PreviewLoader* previewLoader(Side side) const;
+    ReviewNotice* notice() const { return m_notice; }
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     struct Pane {
@@ -104,6 +121,7 @@ private:
     ActionButton* m_info;
     TextLabel* m_similarity;
     QWidget* m_columnDivider;
+    ReviewNotice* m_notice;
 };
 
 } // namespace orvanta

@@ -1,6 +1,7 @@
 #include "ui/review/find_duplicates_view.h"
 
 #include "state/app_state.h"
+#include "state/mark_questions.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/empty_state_view.h"
 #include "ui/kit/glass_card.h"
@@ -166,7 +167,8 @@ void FindDuplicatesView::setMode(ComparisonMode mode)
 
 void FindDuplicatesView::startScan()
 {
-    m_appState.startComparison(m_mode);
+    // A new comparison replaces the results and their marks: asked first while some are marked.
+    markQuestions::startComparison(m_appState, m_mode);
 }
 
 void FindDuplicatesView::refresh()

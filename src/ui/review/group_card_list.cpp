@@ -123,6 +123,7 @@ GroupCardWidget* GroupCardList::takeCard()
         return m_pool.takeLast();
     auto* card = new GroupCardWidget(m_appState, m_delegate, viewport());
     connect(card, &GroupCardWidget::activated, this, &GroupCardList::cardActivated);
+    connect(card, &GroupCardWidget::lockedPhotoClicked, this, &GroupCardList::lockedPhotoClicked);
     connect(card, &GroupCardWidget::expandToggled, this, &GroupCardList::toggleExpanded);
     return card;
 }

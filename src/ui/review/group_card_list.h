@@ -56,6 +56,7 @@ public:
 
 Q_SIGNALS:
     void cardActivated(const QString& groupID);
+    void lockedPhotoClicked(const QString& photoID);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -2,6 +2,7 @@
 
 #include "common/byte_count_formatter.h"
 #include "state/app_state.h"
+#include "ui/browse/photo_tile_actions.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/symbols.h"
 #include "ui/kit/text_styles.h"
@@ -70,6 +71,8 @@ GroupCardWidget::GroupCardWidget(AppState& appState, GroupTileDelegate* delegate
     m_strip->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     connect(m_strip, &QListView::clicked, this,
             [this](const QModelIndex& index) { toggleMark(index.data(PhotoIDRole).toString()); });
+    // A tile's preview button opens the viewer (never a mark); a right click, the photo menu.
+    PhotoTileActions::attach(*m_strip, appState);
     m_autoMark->setSymbol(QStringLiteral("wand.and.stars"));
     m_clear->setSymbol(QStringLiteral("xmark"));
     connect(m_autoMark, &ActionButton::clicked, this, &GroupCardWidget::autoMark);
@@ -182,8 +185,10 @@ void GroupCardWidget::toggleMark(const QString& photoID)
     const PhotoItem* listed = m_appState.photoWithID(photoID);
     const auto copy = std::find_if(m_group.photos.cbegin(), m_group.photos.cend(),
                                    [&](const PhotoItem& item) { return item.id == photoID; });
-    if ((listed && listed->isLocked) || (copy != m_group.photos.cend() && copy->isLocked))
+    if ((listed && listed->isLocked) || (copy != m_group.photos.cend() && copy->isLocked)) {
+        Q_EMIT lockedPhotoClicked(photoID);
         return;
+    }
     changeLiveGroup([&](PhotoGroup& group) { group.toggleMark(photoID); });
 }
 

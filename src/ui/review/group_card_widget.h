@@ -62,6 +62,8 @@ Q_SIGNALS:
     // The card was clicked outside its thumbnails and buttons.
     void activated(const QString& groupID);
     void expandToggled(const QString& groupID);
+    // A click on a locked photo, which stays unmarked.
+    void lockedPhotoClicked(const QString& photoID);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

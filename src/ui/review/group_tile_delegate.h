@@ -20,6 +20,8 @@ public:
 
     // Whether the tile of `index` carries the best-shot badge.
     bool showsBestBadge(const QModelIndex& index) const;
+    // "Left" or "Right" for a photo of a left-against-right comparison, else empty.
+    QString sideLabel(const QModelIndex& index) const;
 
 private:
     AppState& m_state;

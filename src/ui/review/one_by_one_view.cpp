@@ -17,6 +17,8 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace orvanta {
 
 namespace {
@@ -47,6 +49,7 @@ OneByOneView::OneByOneView(AppState& appState, QWidget* parent, PreviewFetcher f
     m_content = makeContent();
     m_pages->addWidget(m_empty);
     m_pages->addWidget(m_content);
+    m_notice = new ReviewNotice(m_pane);
 
     m_navigator.groupsReshaped(m_appState.groups());
     connect(&m_appState, &AppState::groupsChanged, this, &OneByOneView::groupsChanged);
@@ -54,6 +57,11 @@ OneByOneView::OneByOneView(AppState& appState, QWidget* parent, PreviewFetcher f
     connect(&m_appState, &AppState::activeResultGroupIDChanged, this,
             &OneByOneView::activeGroupChanged);
     refresh();
+}
+
+OneByOneView::~OneByOneView()
+{
+    ShownReview::leave(m_appState, this);
 }
 
 QWidget* OneByOneView::makeContent()
@@ -145,7 +153,6 @@ QWidget* OneByOneView::makeContent()
     infoRow->addWidget(separator, 0, Qt::AlignVCenter);
 
     auto* buttons = new QWidget(info);
-    buttons->setFixedWidth(150);
     auto* buttonRow = new QHBoxLayout(buttons);
     buttonRow->setContentsMargins(0, 0, 0, 0);
     buttonRow->setSpacing(8);
@@ -157,6 +164,18 @@ QWidget* OneByOneView::makeContent()
                               ActionButton::ControlSize::regular, buttons);
     buttonRow->addWidget(m_mark);
     buttonRow->addWidget(m_lock);
+    // 150 wide, or as wide as "Unmark" and "Unlock" need, so that neither is cut short and the
+    // row does not move when they change.
+    m_mark->setText(QStringLiteral("Unmark"));
+    m_mark->setSymbol(QStringLiteral("trash.slash"));
+    m_lock->setText(QStringLiteral("Unlock"));
+    m_lock->setSymbol(QStringLiteral("lock.open"));
+    buttons->setFixedWidth(std::max(150, m_mark->sizeHint().width() + buttonRow->spacing() +
+                                             m_lock->sizeHint().width()));
+    m_mark->setText(QStringLiteral("Mark"));
+    m_mark->setSymbol(QStringLiteral("trash"));
+    m_lock->setText(QStringLiteral("Lock"));
+    m_lock->setSymbol(QStringLiteral("lock"));
     connect(m_mark, &ActionButton::clicked, this, &OneByOneView::toggleMarkOfCurrentPhoto);
     connect(m_lock, &ActionButton::clicked, this, &OneByOneView::toggleLockOfCurrentPhoto);
     infoRow->addWidget(buttons, 0, Qt::AlignVCenter);
@@ -183,6 +202,9 @@ bool OneByOneView::showsEmptyState() const
 void OneByOneView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    ShownReview::enter(m_appState, this);
+    // The keys act on what the review shows, wherever the focus was before.
+    setFocus(Qt::OtherFocusReason);
     if (m_appeared)
         return;
     m_appeared = true;
@@ -190,6 +212,26 @@ void OneByOneView::showEvent(QShowEvent* event)
                               m_assetCache);
     loadPreview();
     refresh();
+}
+
+void OneByOneView::hideEvent(QHideEvent* event)
+{
+    ShownReview::leave(m_appState, this);
+    QWidget::hideEvent(event);
+}
+
+std::optional<QString> OneByOneView::shownGroupID() const
+{
+    const PhotoGroup* group = m_navigator.currentGroup(m_appState.groups());
+    return group ? std::optional<QString>(group->id) : std::nullopt;
+}
+
+void OneByOneView::stepGroup(bool forward)
+{
+    if (forward)
+        nextGroup();
+    else
+        previousGroup();
 }
 
 void OneByOneView::previousGroup()
@@ -274,9 +316,15 @@ void OneByOneView::previewLoaded(const PreviewResult& result)
 
 void OneByOneView::toggleMarkOfCurrentPhoto()
 {
-    if (isPreviewReady())
-        reviewMarks::toggleInCurrentGroup(m_appState, m_navigator, currentPhoto(),
-                                          reviewMarks::toggleMark);
+    if (!isPreviewReady())
+        return;
+    // A locked photo keeps its mark; the review says why nothing happened.
+    if (reviewMarks::isLocked(m_appState, *currentPhoto())) {
+        m_notice->showMessage(reviewText::lockedCannotBeMarked(), QStringLiteral("lock.fill"));
+        return;
+    }
+    reviewMarks::toggleInCurrentGroup(m_appState, m_navigator, currentPhoto(),
+                                      reviewMarks::toggleMark);
 }
 
 void OneByOneView::toggleLockOfCurrentPhoto()
@@ -284,6 +332,17 @@ void OneByOneView::toggleLockOfCurrentPhoto()
     if (isPreviewReady())
         reviewMarks::toggleInCurrentGroup(m_appState, m_navigator, currentPhoto(),
                                           reviewMarks::toggleLock);
+}
+
+bool OneByOneView::event(QEvent* event)
+{
+    // Its arrows and Return, not the menu commands of the same keys.
+    // Asked only for the shortcut override: events come during construction too.
+    if (event->type() == QEvent::ShortcutOverride && !showsEmptyState() &&
+        claimReviewKey(event, {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down,
+                               Qt::Key_Return, Qt::Key_Enter}))
+        return true;
+    return QWidget::event(event);
 }
 
 void OneByOneView::keyPressEvent(QKeyEvent* event)
@@ -330,6 +389,12 @@ void OneByOneView::refresh()
             ? std::optional(cornerLabel(reviewText::bestShot(), QStringLiteral("star.fill"),
                                         Theme::systemYellow()))
             : std::nullopt);
+    // In a left-against-right comparison, the list the photo comes from.
+    const QString side = reviewText::sideText(*photo);
+    m_pane->setTopRightLabel(
+        side.isEmpty() ? std::nullopt
+                       : std::optional(cornerLabel(side, QStringLiteral("rectangle.split.2x1"),
+                                                   Theme::systemBlue())));
 
     qsizetype v = 0;
     for (const InfoColumn& column : infoColumns(*photo))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/photos/photo_asset.h"
+#include "state/shown_review.h"
 #include "ui/review/preview_loader.h"
 #include "ui/review/review_navigator.h"
 #include "ui/review/review_stepper.h"
@@ -21,6 +22,7 @@ class AppState;
 class CapsuleLabel;
 class EmptyStateView;
 class ReviewImagePane;
+class ReviewNotice;
 class TextLabel;
 class ValueLabel;
 
@@ -28,13 +30,24 @@ class ValueLabel;
 // with the group's similarity, the photo's file facts and buttons to mark and lock it. The
 // arrows step through the photos (Left, Right) and the groups (Up, Down); Return toggles the
 // mark. The current group follows and publishes the active group of the review modes.
-class OneByOneView : public QWidget {
+//
+// While it is shown it is the review the menu's group and mark commands act on, and it takes
+// the keyboard focus, so that its keys act on the photo it shows.
+class OneByOneView : public QWidget, public ShownReview {
     Q_OBJECT
 
 public:
     // `fetcher` loads the previews (tests); by default files and the photo library are read.
     explicit OneByOneView(AppState& appState, QWidget* parent = nullptr,
                           PreviewFetcher fetcher = {});
+    ~OneByOneView() override;
+
+    // What the menu's commands act on.
+    std::optional<QString> shownGroupID() const override;
+    void stepGroup(bool forward) override;
+    bool showsOnePhoto() const override { return true; }
+    void toggleMarkOfShownPhoto() override { toggleMarkOfCurrentPhoto(); }
+    void toggleLockOfShownPhoto() override { toggleLockOfCurrentPhoto(); }
 
     const ReviewNavigator& navigator() const { return m_navigator; }
     bool isPreviewReady() const;
@@ -59,10 +72,13 @@ public:
     ReviewImagePane* imagePane() const { return m_pane; }
     PreviewLoader* previewLoader() const { return m_loader; }
     const QList<ValueLabel*>& fieldValues() const { return m_values; }
+    ReviewNotice* notice() const { return m_notice; }
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     QWidget* makeContent();
@@ -90,6 +106,7 @@ private:
     QList<ValueLabel*> m_values;
     ActionButton* m_mark;
     ActionButton* m_lock;
+    ReviewNotice* m_notice;
 };
 
 } // namespace orvanta

@@ -18,6 +18,7 @@
 #include "ui/review/segmented_picker.h"
 #include "ui/review/swipe_mode_view.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -62,10 +63,8 @@ ResultsReviewFrame::ResultsReviewFrame(AppState& appState, ThumbnailRequester* r
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* header = new QWidget(this);
-    auto* headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(16, 8, 16, 8);
-    headerRow->setSpacing(m_review ? 12 : 8);
+    m_header = new HeaderBar(m_review ? 12 : 8, this);
+    HeaderBar* header = m_header;
     if (m_review) {
         m_back = new ActionButton(QStringLiteral("Back"), ActionButton::Style::plain,
                                   ActionButton::ControlSize::regular, header);
@@ -81,22 +80,21 @@ ResultsReviewFrame::ResultsReviewFrame(AppState& appState, ThumbnailRequester* r
         m_category = new SegmentedPicker(QStringLiteral("Category"), header);
         connect(m_category, &SegmentedPicker::activated, this,
                 &ResultsReviewFrame::reviewCategoryChanged);
-        headerRow->addWidget(m_back);
-        headerRow->addWidget(m_categoryLabel);
-        headerRow->addWidget(m_category);
+        header->addLeading(m_back);
+        header->addLeading(m_categoryLabel);
+        header->addLeading(m_category);
     } else {
         m_title = new TextLabel(QStringLiteral("Results"), TextStyles::font(TextStyle::headline),
                                 Theme::textPrimary(), header);
-        headerRow->addWidget(m_title);
+        header->addLeading(m_title);
     }
-    headerRow->addStretch();
     m_viewMode = new SegmentedPicker(QStringLiteral("View Mode"), header);
     QList<SegmentedPicker::Segment> segments;
     for (const auto& segment : results::viewModeSegments())
         segments.append({segment.title, segment.symbol});
     m_viewMode->setSegments(segments);
     m_viewMode->setMaximumPickerWidth(400);
-    headerRow->addWidget(m_viewMode);
+    header->setTrailing(m_viewMode);
     connect(m_viewMode, &SegmentedPicker::activated, this, [this](int index) {
         m_appState.setResultViewMode(results::viewModeSegments().at(index).mode);
     });
@@ -148,6 +146,124 @@ ResultsReviewFrame::ResultsReviewFrame(AppState& appState, ThumbnailRequester* r
                 rebuildContent();
         });
     refreshHeader();
+}
+
+HeaderBar::HeaderBar(int spacing, QWidget* parent)
+    : QWidget(parent)
+    , m_spacing(spacing)
+{
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
+
+void HeaderBar::addLeading(QWidget* widget)
+{
+    widget->setParent(this);
+    m_leading.append(widget);
+    updateGeometry();
+}
+
+void HeaderBar::setTrailing(QWidget* widget)
+{
+    widget->setParent(this);
+    m_trailing = widget;
+    updateGeometry();
+}
+
+QList<QWidget*> HeaderBar::shownLeading() const
+{
+    QList<QWidget*> shown;
+    for (QWidget* widget : m_leading)
+        if (!widget->isHidden())
+            shown.append(widget);
+    return shown;
+}
+
+int HeaderBar::leadingWidth() const
+{
+    int width = 0;
+    const QList<QWidget*> shown = shownLeading();
+    for (QWidget* widget : shown)
+        width += widget->sizeHint().expandedTo(widget->minimumSizeHint()).width();
+    return width + m_spacing * std::max<int>(0, int(shown.size()) - 1);
+}
+
+int HeaderBar::lineHeight() const
+{
+    int height = 0;
+    for (QWidget* widget : shownLeading())
+        height = std::max(height, widget->sizeHint().height());
+    if (m_trailing && !m_trailing->isHidden())
+        height = std::max(height, m_trailing->sizeHint().height());
+    return height;
+}
+
+bool HeaderBar::fits(int width) const
+{
+    if (!m_trailing || m_trailing->isHidden())
+        return true;
+    return 2 * kMarginX + leadingWidth() + m_spacing + m_trailing->minimumSizeHint().width() <=
+           width;
+}
+
+QSize HeaderBar::sizeHint() const
+{
+    int width = 2 * kMarginX + leadingWidth();
+    if (m_trailing && !m_trailing->isHidden())
+        width += m_spacing + m_trailing->sizeHint().width();
+    return {width, 2 * kMarginY + lineHeight()};
+}
+
+QSize HeaderBar::minimumSizeHint() const
+{
+    int width = leadingWidth();
+    if (m_trailing && !m_trailing->isHidden())
+        width = std::max(width, m_trailing->minimumSizeHint().width());
+    return {2 * kMarginX + width, 2 * kMarginY + lineHeight()};
+}
+
+int HeaderBar::heightForWidth(int width) const
+{
+    const int line = lineHeight();
+    return 2 * kMarginY + (fits(width) ? line : 2 * line + kLineGap);
+}
+
+bool HeaderBar::event(QEvent* event)
+{
+    // A child shown, hidden or resized asks for a new layout.
+    if (event->type() == QEvent::LayoutRequest) {
+        updateGeometry();
+        place();
+    }
+    return QWidget::event(event);
+}
+
+void HeaderBar::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    place();
+}
+
+void HeaderBar::place()
+{
+    const int line = lineHeight();
+    int x = kMarginX;
+    for (QWidget* widget : shownLeading()) {
+        const QSize hint = widget->sizeHint().expandedTo(widget->minimumSizeHint());
+        widget->setGeometry(x, kMarginY + (line - hint.height()) / 2, hint.width(), hint.height());
+        x += hint.width() + m_spacing;
+    }
+    if (!m_trailing || m_trailing->isHidden())
+        return;
+    const bool oneLine = fits(width());
+    // The picker takes the room it is given up to its natural width (at most its maximum).
+    const int room = oneLine ? width() - kMarginX - x : width() - 2 * kMarginX;
+    const QSize hint = m_trailing->sizeHint();
+    const int trailingWidth =
+        std::clamp(room, m_trailing->minimumSizeHint().width(),
+                   std::max(hint.width(), m_trailing->minimumSizeHint().width()));
+    const int top = oneLine ? kMarginY + (line - hint.height()) / 2
+                            : kMarginY + line + kLineGap + (line - hint.height()) / 2;
+    m_trailing->setGeometry(width() - kMarginX - trailingWidth, top, trailingWidth, hint.height());
 }
 
 QList<SmartCleanupReviewCategory>

@@ -150,4 +150,17 @@ QList<InfoField> swipeInfoRows(const PhotoItem& photo, const QHash<QString, doub
     return rows;
 }
 
+QString reviewText::sideText(const PhotoItem& photo)
+{
+    switch (photo.sourceSide) {
+    case PhotoItem::SourceSide::left:
+        return QStringLiteral("Left List");
+    case PhotoItem::SourceSide::right:
+        return QStringLiteral("Right List");
+    case PhotoItem::SourceSide::none:
+        break;
+    }
+    return {};
+}
+
 } // namespace orvanta

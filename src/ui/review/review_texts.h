@@ -24,6 +24,13 @@ inline QString sharpness()
 {
     return QStringLiteral("Sharpness");
 }
+// Why a mark did nothing.
+inline QString lockedCannotBeMarked()
+{
+    return QStringLiteral("This photo is locked and cannot be marked.");
+}
+// Which list of a left-against-right comparison a photo comes from; empty for one list.
+QString sideText(const PhotoItem& photo);
 // The symbol of the swipe review's Mark button, beside "arrow.down" and "arrow.right".
 inline QString markSymbol()
 {

@@ -4,12 +4,14 @@
 #include "ui/kit/activity_spinner.h"
 #include "ui/kit/shapes.h"
 #include "ui/kit/symbols.h"
+#include "ui/kit/text_styles.h"
 #include "ui/kit/theme.h"
 
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -202,6 +204,75 @@ bool isPlainKey(const QKeyEvent* event)
     return (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
 }
 
+bool claimReviewKey(QEvent* event, std::initializer_list<int> keys)
+{
+    if (event->type() != QEvent::ShortcutOverride)
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (!isPlainKey(key) || std::find(keys.begin(), keys.end(), key->key()) == keys.end())
+        return false;
+    key->accept();
+    return true;
+}
+
+ReviewNotice::ReviewNotice(QWidget* parent)
+    : QWidget(parent)
+    , m_spec{QString(),
+             QString(),
+             TextStyles::font(TextStyle::callout, QFont::Medium),
+             QColor(40, 40, 44, 235),
+             16,
+             9,
+             Qt::white}
+    , m_timer(new QTimer(this))
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAccessibleName(QStringLiteral("Notice"));
+    m_timer->setSingleShot(true);
+    m_timer->setInterval(kShownMs);
+    connect(m_timer, &QTimer::timeout, this, &QWidget::hide);
+    parent->installEventFilter(this);
+    hide();
+}
+
+void ReviewNotice::showMessage(const QString& text, const QString& symbol)
+{
+    m_spec.text = text;
+    m_spec.symbol = symbol;
+    setAccessibleDescription(text);
+    place();
+    show();
+    raise();
+    update();
+    m_timer->start();
+}
+
+QSize ReviewNotice::sizeHint() const
+{
+    return capsuleSize(m_spec).toSize();
+}
+
+void ReviewNotice::place()
+{
+    const QWidget* host = parentWidget();
+    const QSize size = sizeHint().boundedTo(QSize(std::max(1, host->width() - 16), 200));
+    setGeometry((host->width() - size.width()) / 2,
+                std::max(0, host->height() - size.height() - 28), size.width(), size.height());
+}
+
+bool ReviewNotice::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible())
+        place();
+    return QWidget::eventFilter(watched, event);
+}
+
+void ReviewNotice::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    paintCapsule(painter, QRectF(rect()), m_spec);
+}
+
 ReviewImagePane::ReviewImagePane(Style style, QWidget* parent)
     : QWidget(parent)
     , m_style(std::move(style))
@@ -242,9 +313,21 @@ void ReviewImagePane::setTopLeftLabel(std::optional<CapsuleSpec> spec)
     update();
 }
 
+void ReviewImagePane::setTopRightLabel(std::optional<CapsuleSpec> spec)
+{
+    m_topRight = std::move(spec);
+    update();
+}
+
 void ReviewImagePane::setBottomRightLabel(std::optional<CapsuleSpec> spec)
 {
     m_bottomRight = std::move(spec);
+    update();
+}
+
+void ReviewImagePane::setBottomCenterLabel(std::optional<CapsuleSpec> spec)
+{
+    m_bottomCenter = std::move(spec);
     update();
 }
 
@@ -298,6 +381,17 @@ void ReviewImagePane::paintEvent(QPaintEvent*)
         BadgeView::paint(painter, QRectF(12, 12, 22, 22), BadgeView::BadgeType::bestShot);
     if (m_topLeft)
         paintCapsule(painter, QRectF(QPointF(20, 20), capsuleSize(*m_topLeft)), *m_topLeft);
+    if (m_topRight) {
+        const QSizeF size = capsuleSize(*m_topRight);
+        paintCapsule(painter, QRectF(QPointF(width() - 20 - size.width(), 20), size), *m_topRight);
+    }
+    if (m_bottomCenter) {
+        const QSizeF size = capsuleSize(*m_bottomCenter);
+        paintCapsule(
+            painter,
+            QRectF(QPointF((width() - size.width()) / 2, height() - 12 - size.height()), size),
+            *m_bottomCenter);
+    }
     if (m_bottomRight) {
         const QSizeF size = capsuleSize(*m_bottomRight);
         paintCapsule(

@@ -7,9 +7,12 @@
 #include <QString>
 #include <QWidget>
 
+#include <initializer_list>
 #include <optional>
 
+class QEvent;
 class QKeyEvent;
+class QTimer;
 
 namespace orvanta {
 
@@ -83,6 +86,36 @@ QWidget* reviewDivider(QWidget* parent, Qt::Orientation orientation = Qt::Horizo
 // True for a key without modifiers (the keypad's arrows count as plain).
 bool isPlainKey(const QKeyEvent* event);
 
+// Claims a plain key of `keys` for the review that gets `event`, when it is the shortcut
+// override that comes before the key: the key then reaches the review instead of a menu
+// command of the same key. True when the event was claimed.
+bool claimReviewKey(QEvent* event, std::initializer_list<int> keys);
+
+// A short message over a review, gone after a moment: why an action did nothing (a locked photo
+// cannot be marked). It sits at the bottom centre of its parent, above the rest, and lets the
+// mouse through.
+class ReviewNotice : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kShownMs = 2500;
+
+    explicit ReviewNotice(QWidget* parent);
+    void showMessage(const QString& text, const QString& symbol = QString());
+    QString text() const { return m_spec.text; }
+    QSize sizeHint() const override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void place();
+
+    CapsuleSpec m_spec;
+    QTimer* m_timer;
+};
+
 // The picture area of a review: the preview fitted inside the area less the insets (never below
 // one pixel), on rounded corners with a shadow, or a progress indicator while there is none; and
 // what the mode lays over it (a red tint, corner labels, the best-shot badge).
@@ -106,7 +139,11 @@ public:
 
     void setMarkedTint(bool on);
     void setTopLeftLabel(std::optional<CapsuleSpec> spec);
+    void setTopRightLabel(std::optional<CapsuleSpec> spec);
     void setBottomRightLabel(std::optional<CapsuleSpec> spec);
+    void setBottomCenterLabel(std::optional<CapsuleSpec> spec);
+    const std::optional<CapsuleSpec>& topRightLabel() const { return m_topRight; }
+    const std::optional<CapsuleSpec>& bottomCenterLabel() const { return m_bottomCenter; }
     void setBestShotBadge(bool on);
     bool showsBestShotBadge() const { return m_bestShotBadge; }
 
@@ -132,7 +169,9 @@ private:
     bool m_markedTint = false;
     bool m_bestShotBadge = false;
     std::optional<CapsuleSpec> m_topLeft;
+    std::optional<CapsuleSpec> m_topRight;
     std::optional<CapsuleSpec> m_bottomRight;
+    std::optional<CapsuleSpec> m_bottomCenter;
 };
 
 } // namespace orvanta

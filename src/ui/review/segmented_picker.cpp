@@ -93,7 +93,8 @@ QSize SegmentedPicker::sizeHint() const
 
 QSize SegmentedPicker::minimumSizeHint() const
 {
-    return {std::max(1, count()) * 40, kHeight};
+    // Never narrower than the titles need: a layout short of room takes it from elsewhere.
+    return {count() > 0 ? naturalWidth() : 40, kHeight};
 }
 
 QRect SegmentedPicker::segmentRect(int index) const

@@ -172,20 +172,31 @@ void SwipeCardArea::paintBadges(QPainter& painter, const QRectF& card)
     if (m_state.bestShot)
         BadgeView::paint(painter, QRectF(card.left() + 12, card.top() + 12, 22, 22),
                          BadgeView::BadgeType::bestShot);
-    if (m_state.marked) {
-        const CapsuleSpec spec{QStringLiteral("Marked"),
-                               QStringLiteral("trash.fill"),
-                               TextStyles::font(TextStyle::caption, QFont::Medium),
-                               withOpacity(Theme::systemRed(), 0.85),
-                               10,
-                               5};
+    const QFont font = TextStyles::font(TextStyle::caption, QFont::Medium);
+    if (!m_state.side.isEmpty()) {
+        const CapsuleSpec spec{m_state.side, QStringLiteral("rectangle.split.2x1"),
+                               font,         withOpacity(Theme::systemBlue(), 0.85),
+                               10,           5};
+        const QSizeF size = capsuleSize(spec);
+        paintCapsule(painter,
+                     QRectF(QPointF(card.right() - 12 - size.width(), card.top() + 12), size),
+                     spec);
+    }
+    // The bottom-right corner: "Marked", and "Locked" left of it.
+    qreal right = card.right() - 12;
+    const auto corner = [&](const CapsuleSpec& spec) {
         const QSizeF size = capsuleSize(spec);
         paintCapsule(
             painter,
-            QRectF(QPointF(card.right() - 12 - size.width(), card.bottom() - 12 - size.height()),
-                   size),
-            spec);
-    }
+            QRectF(QPointF(right - size.width(), card.bottom() - 12 - size.height()), size), spec);
+        right -= size.width() + 6;
+    };
+    if (m_state.marked)
+        corner({QStringLiteral("Marked"), QStringLiteral("trash.fill"), font,
+                withOpacity(Theme::systemRed(), 0.85), 10, 5});
+    if (m_state.locked)
+        corner({QStringLiteral("Locked"), QStringLiteral("lock.fill"), font,
+                withOpacity(Theme::systemYellow(), 0.85), 10, 5});
 }
 
 void SwipeCardArea::paintInfo(QPainter& painter, const QRectF& card)

@@ -20,6 +20,8 @@ struct SwipeCardState {
     QImage face;
     bool bestShot = false;
     bool marked = false;
+    bool locked = false; // a "Locked" label: why Mark does nothing for this photo
+    QString side;        // the list of a left-against-right comparison; empty for one list
     bool showInfo = false;
     QString fileName;
     QList<InfoField> infoRows;

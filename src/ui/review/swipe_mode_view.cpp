@@ -194,11 +194,18 @@ SwipeModeView::SwipeModeView(AppState& appState, QWidget* parent, PreviewFetcher
     m_pages->addWidget(m_donePage);
     column->addLayout(m_pages, 1);
 
+    m_notice = new ReviewNotice(m_area);
+
     m_flat = flatList(m_appState.groups());
     connect(&m_appState, &AppState::groupsChanged, this, &SwipeModeView::groupsChanged);
     connect(&m_appState, &AppState::photosChanged, this, &SwipeModeView::refresh);
     loadCard();
     refresh();
+}
+
+SwipeModeView::~SwipeModeView()
+{
+    ShownReview::leave(m_appState, this);
 }
 
 QList<SwipeButton*> SwipeModeView::buttons() const
@@ -248,6 +255,7 @@ std::optional<PhotoAsset> SwipeModeView::assetFor(const PhotoItem& photo) const
 void SwipeModeView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    ShownReview::enter(m_appState, this);
     setFocus(Qt::OtherFocusReason);
     if (m_appeared)
         return;
@@ -256,6 +264,79 @@ void SwipeModeView::showEvent(QShowEvent* event)
     prefetchAssetsInBackground(
         m_appState.groups(), reviewServices::swipeAssetLibrary(), this,
         [this](QHash<QString, PhotoAsset> assets) { m_assetCache = std::move(assets); });
+}
+
+void SwipeModeView::hideEvent(QHideEvent* event)
+{
+    ShownReview::leave(m_appState, this);
+    QWidget::hideEvent(event);
+}
+
+std::optional<QString> SwipeModeView::shownGroupID() const
+{
+    if (!currentItem())
+        return std::nullopt;
+    return m_appState.groups().at(m_flat.at(m_flatIndex).groupIdx).id;
+}
+
+void SwipeModeView::stepGroup(bool forward)
+{
+    // To the first card of the neighbouring group; from the done state, back is the last group.
+    const qsizetype current = currentItem() ? m_flat.at(m_flatIndex).groupIdx : -1;
+    std::optional<qsizetype> target;
+    if (forward) {
+        if (current < 0)
+            return;
+        for (qsizetype i = m_flatIndex + 1; i < m_flat.size() && !target; ++i)
+            if (m_flat.at(i).groupIdx != current)
+                target = i;
+    } else {
+        const qsizetype from = current < 0 ? m_flat.size() : m_flatIndex;
+        std::optional<qsizetype> previousGroup;
+        for (qsizetype i = from - 1; i >= 0; --i) {
+            const qsizetype group = m_flat.at(i).groupIdx;
+            if (group == current)
+                continue;
+            if (previousGroup && group != *previousGroup)
+                break;
+            previousGroup = group;
+            target = i;
+        }
+    }
+    if (!target)
+        return;
+    m_offsetAnimation->stop();
+    m_offset = QPointF();
+    m_showInfo = false;
+    setFlatIndex(*target);
+    refresh();
+}
+
+void SwipeModeView::toggleMarkOfShownPhoto()
+{
+    if (const PhotoItem* item = markableItem())
+        m_appState.toggleMark(item->id);
+}
+
+void SwipeModeView::toggleLockOfShownPhoto()
+{
+    if (const PhotoItem* item = currentItem())
+        m_appState.toggleLock(item->id);
+}
+
+void SwipeModeView::sayLocked()
+{
+    m_notice->showMessage(reviewText::lockedCannotBeMarked(), QStringLiteral("lock.fill"));
+}
+
+const PhotoItem* SwipeModeView::markableItem()
+{
+    const PhotoItem* item = currentItem();
+    if (item && isLockedNow(*item)) {
+        sayLocked();
+        return nullptr;
+    }
+    return item;
 }
 
 void SwipeModeView::groupsChanged()
@@ -276,8 +357,8 @@ void SwipeModeView::groupsChanged()
 
 void SwipeModeView::mark()
 {
-    const PhotoItem* item = currentItem();
-    if (!item || isLockedNow(*item))
+    const PhotoItem* item = markableItem();
+    if (!item)
         return;
     const QString id = item->id;
     const PhotoItem* listed = m_appState.photoWithID(id);
@@ -342,6 +423,9 @@ void SwipeModeView::release(QPointF translation)
         skip();
         return;
     case ReleaseDecision::springBack:
+        // Thrown to the left, a locked photo comes back: the review says why.
+        if (translation.x() < -100)
+            sayLocked();
         animateOffset(QPointF(), Animations::durationMs(0.3), true);
         return;
     }
@@ -485,6 +569,14 @@ void SwipeModeView::cardLoaded(const PreviewResult& result)
     refresh();
 }
 
+bool SwipeModeView::event(QEvent* event)
+{
+    // Its arrows and Space, not the menu commands of the same keys (Down is Next Group there).
+    if (claimReviewKey(event, {Qt::Key_Left, Qt::Key_Right, Qt::Key_Down, Qt::Key_Space}))
+        return true;
+    return QWidget::event(event);
+}
+
 void SwipeModeView::keyPressEvent(QKeyEvent* event)
 {
     if (!isPlainKey(event)) {
@@ -554,6 +646,8 @@ void SwipeModeView::refresh()
         state.face = m_cardImage;
     state.bestShot = best;
     state.marked = item->isMarked;
+    state.locked = isLockedNow(*item);
+    state.side = reviewText::sideText(*item);
     state.showInfo = m_showInfo;
     state.fileName = item->fileName;
     if (m_showInfo)

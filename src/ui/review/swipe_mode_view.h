@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/photos/photo_asset.h"
+#include "state/shown_review.h"
 #include "ui/review/preview_loader.h"
 #include "ui/review/swipe_deck.h"
 
@@ -22,6 +23,7 @@ namespace orvanta {
 class ActionButton;
 class AppState;
 class EmptyStateView;
+class ReviewNotice;
 class SwipeCardArea;
 class TextLabel;
 
@@ -50,8 +52,11 @@ private:
 // card the view says how many photos were reviewed.
 //
 // Marks go through AppState::toggleMark and are set to the value the decision asks for, read
-// from the photo list: keep unmarks, mark marks unless the photo is locked.
-class SwipeModeView : public QWidget {
+// from the photo list: keep unmarks, mark marks unless the photo is locked (the card says so).
+//
+// While it is shown it is the review the menu's commands act on: Next and Previous Group move
+// to the first card of the next or previous group, Mark and Lock/Unlock act on the card shown.
+class SwipeModeView : public QWidget, public ShownReview {
     Q_OBJECT
 
 public:
@@ -59,6 +64,14 @@ public:
     // read into the card cache.
     explicit SwipeModeView(AppState& appState, QWidget* parent = nullptr,
                            PreviewFetcher fetcher = {});
+    ~SwipeModeView() override;
+
+    // What the menu's commands act on.
+    std::optional<QString> shownGroupID() const override;
+    void stepGroup(bool forward) override;
+    bool showsOnePhoto() const override { return true; }
+    void toggleMarkOfShownPhoto() override;
+    void toggleLockOfShownPhoto() override;
 
     const QList<FlatEntry>& cards() const { return m_flat; }
     qsizetype flatIndex() const { return m_flatIndex; }
@@ -88,10 +101,13 @@ public:
     EmptyStateView* doneState() const { return m_done; }
     PreviewLoader* cardLoader() const { return m_cardLoader; }
     PreviewLoader* preloader() const { return m_preloader; }
+    ReviewNotice* notice() const { return m_notice; }
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     enum class Direction { left, right, down };
@@ -108,6 +124,9 @@ private:
     void refresh();
     std::optional<PhotoAsset> assetFor(const PhotoItem& photo) const;
     bool isLockedNow(const PhotoItem& photo) const;
+    void sayLocked();
+    // The card shown, unless it is locked (then the view says so) or there is none.
+    const PhotoItem* markableItem();
 
     AppState& m_appState;
     QList<FlatEntry> m_flat;
@@ -143,6 +162,7 @@ private:
     SwipeButton* m_skipButton;
     SwipeButton* m_keepButton;
     SwipeButton* m_infoButton;
+    ReviewNotice* m_notice;
 };
 
 } // namespace orvanta

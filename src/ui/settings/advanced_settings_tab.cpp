@@ -1,5 +1,6 @@
 #include "ui/settings/advanced_settings_tab.h"
 
+#include "common/app_version.h"
 #include "common/byte_count_formatter.h"
 #include "common/user_defaults.h"
 #include "state/session_writer.h"
@@ -112,7 +113,7 @@ AdvancedSettingsTab::AdvancedSettingsTab(AppState& state, SettingsEnvironment en
     privacy->addLayout(note);
 
     QVBoxLayout* about = form->addSection(QStringLiteral("About"));
-    form::addValueRow(about, QStringLiteral("Version"), QStringLiteral("1.0.0"), content);
+    form::addValueRow(about, QStringLiteral("Version"), appVersion(), content);
     form::addValueRow(about, QStringLiteral("Build"), QStringLiteral("1"), content);
 
     form->finish();

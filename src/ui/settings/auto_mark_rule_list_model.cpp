@@ -1,6 +1,7 @@
 #include "ui/settings/auto_mark_rule_list_model.h"
 
 #include "common/raw_enum.h"
+#include "comparison/display_names.h"
 #include "state/app_state.h"
 #include "state/auto_mark_rule_edits.h"
 
@@ -30,7 +31,7 @@ QVariant AutoMarkRuleListModel::data(const QModelIndex& index, int role) const
     const AutoMarkRule& rule = m_rules[index.row()];
     switch (role) {
     case Qt::DisplayRole:
-        return toRaw(rule.type);
+        return displayName(rule.type);
     case RuleIDRole:
         return rule.id;
     case SymbolNameRole:

@@ -2,6 +2,7 @@
 
 #include "common/byte_count_formatter.h"
 #include "common/raw_enum.h"
+#include "comparison/display_names.h"
 #include "state/app_state.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/text_label.h"
@@ -55,7 +56,7 @@ ComparisonSettingsTab::ComparisonSettingsTab(AppState& state, QWidget* parent)
     methodRow->addWidget(form::bodyText(QStringLiteral("Comparison method:"), content));
     m_method = new QComboBox(content);
     for (ComparisonMethod m : allCases<ComparisonMethod>())
-        m_method->addItem(toRaw(m));
+        m_method->addItem(displayName(m));
     methodRow->addWidget(m_method, 1);
     method->addLayout(methodRow);
     m_description = form::captionText(QString(), content);

@@ -47,7 +47,9 @@ public:
     // The open sheets (null when closed).
     SheetDialog* welcomeSheet() const { return m_welcomeSheet; }
     SheetDialog* compareSheet() const { return m_compareSheet; }
-    SheetDialog* infoSheet() const { return m_infoSheet; }
+    // The information panel of the selected photo, a window of its own, or the sheet that says
+    // no photo is selected.
+    QDialog* infoSheet() const { return m_infoSheet; }
     bool didAttemptSessionRestore() const { return m_didAttemptSessionRestore; }
     int savedSessionItemCount() const { return m_savedSessionItemCount; }
     bool savedSessionNeedsFileSourceAccess() const { return m_savedSessionNeedsFileSourceAccess; }
@@ -116,7 +118,7 @@ private:
     bool m_restoreErrorShown = false;
     QPointer<SheetDialog> m_welcomeSheet;
     QPointer<SheetDialog> m_compareSheet;
-    QPointer<SheetDialog> m_infoSheet;
+    QPointer<QDialog> m_infoSheet;
 
     Screen m_backgroundFrom;
     qreal m_backgroundBlend = 1; // 1: only the current screen's background

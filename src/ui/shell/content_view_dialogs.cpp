@@ -178,16 +178,16 @@ void ContentView::updateInfoSheet()
     }
     if (m_infoSheet && m_infoSheet->isVisible())
         return; // a closed sheet is on its way out
-    QWidget* content = nullptr;
     if (const auto photo = infoPhoto(m_appState)) {
-        content = ScreenFactory::makeInfoPanel(m_context, *photo);
+        // The panel is a window of its own: closing it leaves nothing behind.
+        m_infoSheet = ScreenFactory::presentInfoPanel(m_context, *photo, this);
     } else {
-        content = new EmptyStateView(QStringLiteral("photo.badge.exclamationmark"),
-                                     QStringLiteral("No Photo Selected"),
-                                     QStringLiteral("Select a photo to view its information."));
+        auto* content = new EmptyStateView(
+            QStringLiteral("photo.badge.exclamationmark"), QStringLiteral("No Photo Selected"),
+            QStringLiteral("Select a photo to view its information."));
         content->setObjectName(QStringLiteral("noPhotoSelected"));
+        m_infoSheet = openSheet(content, QSize(420, 320));
     }
-    m_infoSheet = openSheet(content, QSize(420, 320));
     QPointer<ContentView> self(this);
     connect(m_infoSheet, &QDialog::finished, this, [self] {
         if (self)

@@ -4,12 +4,10 @@
 #include "organizer/organize_wizard_state.h"
 #include "places/contact_cleanup_service.h"
 #include "places/location_scan.h"
-#include "sources/metadata_service.h"
 #include "state/app_state.h"
 #include "ui/browse/image_info_panel.h"
 #include "ui/browse/marked_photos_view.h"
 #include "ui/browse/photo_browser_view.h"
-#include "ui/browse/photo_detail_view.h"
 #include "ui/cleanup/blurry_photos_view.h"
 #include "ui/cleanup/category_review_view.h"
 #include "ui/cleanup/live_photo_view.h"
@@ -31,9 +29,7 @@
 #include "ui/shell/dashboard_view.h"
 #include "ui/shell/welcome_view.h"
 
-#include <QDialog>
 #include <QLineEdit>
-#include <QPointer>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -121,30 +117,12 @@ QWidget* duplicates(const ScreenContext& context, QWidget* parent)
     return new FindDuplicatesView(context.appState, QColor::fromRgbF(0.95f, 0.40f, 0.55f), parent);
 }
 
-// The large preview of one photo, in a window over the main one.
-void openPreview(AppState& state, const QString& id, QWidget* over)
-{
-    const PhotoItem* photo = state.photoWithID(id);
-    if (!photo)
-        return;
-    auto* dialog = new QDialog(over ? over->window() : nullptr);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(photo->fileName);
-    dialog->resize(1000, 720);
-    auto* column = new QVBoxLayout(dialog);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new PhotoDetailView(state, *photo, dialog));
-    dialog->open();
-}
-
 QWidget* browser(const ScreenContext& context, QWidget* parent)
 {
+    // The browser opens the full-size viewer from its tiles and rows by itself.
     auto* view = new PhotoBrowserView(context.appState, {}, parent);
     if (context.placeInToolbar)
         context.placeInToolbar(view->createFilterField());
-    AppState* state = &context.appState;
-    QObject::connect(view, &PhotoBrowserView::previewRequested, view,
-                     [state, view](const QString& id) { openPreview(*state, id, view); });
     return view;
 }
 
@@ -301,9 +279,9 @@ QWidget* ScreenFactory::makeSettingsView(const ScreenContext& context, QWidget* 
     return new SettingsView(context.appState, {}, parent);
 }
 
-QWidget* ScreenFactory::makeInfoPanel(const ScreenContext&, const PhotoItem& item, QWidget* parent)
+QDialog* ScreenFactory::presentInfoPanel(const ScreenContext&, const PhotoItem& item, QWidget* over)
 {
-    return new ImageInfoPanel(item, std::make_shared<MetadataService>(), parent);
+    return ImageInfoPanel::present(item, over);
 }
 
 QWidget* ScreenFactory::makeCompareSettingsSheet(const ScreenContext& context,

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class QDialog;
 class QWidget;
 
 namespace orvanta {
@@ -23,9 +24,10 @@ public:
 
     // The settings window's content (also the `settings` screen).
     static QWidget* makeSettingsView(const ScreenContext& context, QWidget* parent = nullptr);
-    // The photo information sheet's content for `item`.
-    static QWidget* makeInfoPanel(const ScreenContext& context, const PhotoItem& item,
-                                  QWidget* parent = nullptr);
+    // Opens the photo information panel for `item` over `over`'s window; it deletes itself
+    // when closed.
+    static QDialog* presentInfoPanel(const ScreenContext& context, const PhotoItem& item,
+                                     QWidget* over);
 
     // The comparison settings sheet's content: `dismiss` closes the sheet, `onCompare` starts
     // the comparison (called after `dismiss`).

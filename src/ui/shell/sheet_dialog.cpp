@@ -2,7 +2,9 @@
 
 #include "ui/kit/theme.h"
 
+#include <QEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace orvanta {
@@ -17,6 +19,32 @@ SheetDialog::SheetDialog(QWidget* content, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     content->setParent(this);
     column->addWidget(content);
+    if (parent)
+        parent->window()->installEventFilter(this);
+}
+
+bool SheetDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (parentWidget() && watched == parentWidget()->window() && isVisible() &&
+        (event->type() == QEvent::WindowActivate || event->type() == QEvent::Show))
+        bringToFront();
+    return QDialog::eventFilter(watched, event);
+}
+
+// After the window's own activation has run its course: a window manager that maps the window
+// after the sheet stacks it on top.
+void SheetDialog::bringToFront()
+{
+    if (m_bringingToFront)
+        return;
+    m_bringingToFront = true;
+    QTimer::singleShot(0, this, [this] {
+        m_bringingToFront = false;
+        if (!isVisible())
+            return;
+        raise();
+        activateWindow();
+    });
 }
 
 void SheetDialog::paintEvent(QPaintEvent*)

@@ -49,7 +49,15 @@ SidebarView::SidebarView(AppState& appState, bool isExpanded, QWidget* parent)
 
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // On a short window the list scrolls, with a slim bar that leaves the icon column its width.
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_scroll->verticalScrollBar()->setObjectName(QStringLiteral("sidebarScrollBar"));
+    m_scroll->verticalScrollBar()->setStyleSheet(QStringLiteral(
+        "QScrollBar:vertical { width: 6px; background: transparent; margin: 0; }"
+        "QScrollBar::handle:vertical { background: rgba(255,255,255,70); border-radius: 3px;"
+        " min-height: 24px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
     m_scroll->setWidgetResizable(true);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
@@ -195,6 +203,12 @@ void SidebarView::applyRowStates()
     for (SidebarRow* r : rows()) {
         r->setSelected(r->item().screen == current);
         r->setHovered(m_hoveredScreen == r->item().screen);
+    }
+    // A screen made current elsewhere (the menu, a dashboard tile) shows its row.
+    if (current != m_scrolledTo) {
+        m_scrolledTo = current;
+        if (SidebarRow* r = row(current))
+            m_scroll->ensureWidgetVisible(r, 0, 12);
     }
     m_toggle->setHovered(m_isToggleHovered);
 }

@@ -45,6 +45,7 @@ public:
     QList<SidebarRow*> rows() const;
     SidebarRow* row(Screen screen) const;
     SidebarToggle* toggle() const { return m_toggle; }
+    QScrollArea* scrollArea() const { return m_scroll; }
     // The bubbles while they exist (created on first use in the sidebar's window).
     SidebarTooltipBubble* rowTooltip() const { return m_rowTooltip; }
     SidebarTooltipBubble* toggleTooltip() const { return m_toggleTooltip; }
@@ -72,6 +73,7 @@ private:
     AppState& m_appState;
     bool m_isExpanded;
     std::optional<Screen> m_hoveredScreen;
+    std::optional<Screen> m_scrolledTo; // the current screen whose row was last scrolled to
     bool m_isToggleHovered = false;
     QPointF m_tooltipAnchor{0, 0};
     qreal m_toggleTooltipY = 0;

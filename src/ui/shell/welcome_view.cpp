@@ -2,6 +2,8 @@
 
 #include "common/user_defaults.h"
 #include "common/when_finished.h"
+#include "platform/photos/folder_photo_library.h"
+#include "platform/photos/photo_authorization.h"
 #include "sources/photo_library_service.h"
 #include "state/app_state.h"
 #include "state/restore_routine.h"
@@ -14,6 +16,7 @@
 #include "ui/kit/theme.h"
 
 #include <QButtonGroup>
+#include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -89,6 +92,8 @@ WelcomeView::WelcomeView(AppState& appState, RestoreRoutine& restores, QWidget* 
     , m_granted(new TextLabel(QStringLiteral("Granted"),
                               TextStyles::font(TextStyle::body, QFont::Medium),
                               Theme::systemGreen()))
+    , m_accessProblem(
+          new TextLabel(QString(), TextStyles::font(TextStyle::caption), Theme::systemOrange()))
     , m_grantAccess(new ActionButton(QStringLiteral("Grant Access")))
     , m_getStarted(new ActionButton(QStringLiteral("Get Started"),
                                     ActionButton::Style::borderedProminent,
@@ -160,6 +165,7 @@ WelcomeView::WelcomeView(AppState& appState, RestoreRoutine& restores, QWidget* 
         radios->addWidget(radio, 0, Qt::AlignLeft);
     }
     auto* radioBox = new QWidget(page);
+    radioBox->setStyleSheet(Theme::indicatorStyleSheet());
     radioBox->setLayout(radios);
     radios->setContentsMargins(0, 0, 0, 0);
     column->addWidget(radioBox, 0, Qt::AlignHCenter);
@@ -206,6 +212,12 @@ WelcomeView::WelcomeView(AppState& appState, RestoreRoutine& restores, QWidget* 
     access->addWidget(m_grantAccess);
     m_granted->hide();
     column->addLayout(access);
+    m_accessProblem->setParent(page);
+    m_accessProblem->setObjectName(QStringLiteral("photoAccessProblem"));
+    m_accessProblem->setWordWrap(true);
+    m_accessProblem->setContentsMargins(32 + m_accessSymbol->sizeHint().width() + 12, 6, 32, 0);
+    m_accessProblem->hide();
+    column->addWidget(m_accessProblem);
     connect(m_grantAccess, &QAbstractButton::clicked, this, &WelcomeView::grantAccess);
 
     column->addStretch(1);
@@ -227,6 +239,13 @@ WelcomeView::WelcomeView(AppState& appState, RestoreRoutine& restores, QWidget* 
     connect(m_getStarted, &QAbstractButton::clicked, this, &WelcomeView::getStarted);
 
     m_description->setText(description(m_selectedMode));
+    refreshPhotoAccess();
+}
+
+void WelcomeView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    refreshPhotoAccess();
 }
 
 QWidget* WelcomeView::featureCard(const QString& symbol, const QColor& color, const QString& title,
@@ -306,20 +325,45 @@ void WelcomeView::grantAccess()
     auto service = std::make_shared<PhotoLibraryService>();
     whenFinished(service->requestAuthorization(), this,
                  [this, service](PhotoAuthorizationStatus status) {
-                     setPhotoAccess(status == PhotoAuthorizationStatus::authorized ||
-                                    status == PhotoAuthorizationStatus::limited);
+                     showPhotoAccess(status);
                      setRequestingAccess(false);
                  });
 }
 
-void WelcomeView::setPhotoAccess(bool granted)
+void WelcomeView::refreshPhotoAccess()
 {
+    if (!m_isRequestingAccess)
+        showPhotoAccess(PhotoAuthorization(FolderPhotoLibrary::defaultLibraryRoot()).status());
+}
+
+QString WelcomeView::accessProblemText(PhotoAuthorizationStatus status, const QString& libraryRoot)
+{
+    // The library folder is missing: a silent button would leave the user guessing.
+    if (status != PhotoAuthorizationStatus::restricted)
+        return {};
+    return QStringLiteral("There is no Pictures folder at %1. Create it and put your photos in "
+                          "it, then choose Grant Access again.")
+        .arg(QDir::toNativeSeparators(libraryRoot));
+}
+
+QString WelcomeView::accessProblem() const
+{
+    return m_accessProblem->isHidden() ? QString() : m_accessProblem->text();
+}
+
+void WelcomeView::showPhotoAccess(PhotoAuthorizationStatus status)
+{
+    const bool granted = status == PhotoAuthorizationStatus::authorized ||
+                         status == PhotoAuthorizationStatus::limited;
     m_photoAccess = granted;
     m_accessSymbol->setName(granted ? QStringLiteral("checkmark.circle.fill")
                                     : QStringLiteral("photo.on.rectangle"));
     m_accessSymbol->setColor(granted ? Theme::systemGreen() : Theme::textSecondary());
     m_granted->setVisible(granted);
     m_grantAccess->setVisible(!granted);
+    const QString problem = accessProblemText(status, FolderPhotoLibrary::defaultLibraryRoot());
+    m_accessProblem->setText(problem);
+    m_accessProblem->setVisible(!problem.isEmpty());
 }
 
 void WelcomeView::setRequestingAccess(bool requesting)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/operating_mode.h"
+#include "platform/photos/photo_library_types.h"
 
 #include <QWidget>
 
@@ -35,22 +36,33 @@ public:
     // Null while no saved session exists.
     ActionButton* restoreButton() const { return m_restore; }
     ActionButton* grantAccessButton() const { return m_grantAccess; }
+    // Why access cannot be granted (there is no library folder); empty otherwise.
+    QString accessProblem() const;
     QRadioButton* modeButton(OperatingMode mode) const;
 
     void getStarted();
     void restoreLastSession();
     void grantAccess();
+    // Shows the library's answer as it stands (it may have been given elsewhere meanwhile).
+    void refreshPhotoAccess();
 
     static QString description(OperatingMode mode);
+
+    // What the page says for a status of the library at `libraryRoot`; empty when there is
+    // nothing to explain.
+    static QString accessProblemText(PhotoAuthorizationStatus status, const QString& libraryRoot);
 
 Q_SIGNALS:
     // The page asks to be closed (the sheet's isPresented becomes false).
     void dismissed();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     QWidget* featureCard(const QString& symbol, const QColor& color, const QString& title,
                          const QString& text);
-    void setPhotoAccess(bool granted);
+    void showPhotoAccess(PhotoAuthorizationStatus status);
     void setRequestingAccess(bool requesting);
 
     AppState& m_appState;
@@ -64,6 +76,7 @@ private:
     TextLabel* m_description;
     SymbolView* m_accessSymbol;
     TextLabel* m_granted;
+    TextLabel* m_accessProblem;
     ActionButton* m_grantAccess;
     ActionButton* m_getStarted;
     ActionButton* m_restore = nullptr;

@@ -106,6 +106,7 @@ TEST(PhotosFolderLibrary, AssetsOfATreeWithTheirKindsDatesAndFlags)
     EXPECT_EQ(t->pixelWidth, 64); // 96 × 64 turned by a quarter
     EXPECT_EQ(t->pixelHeight, 96);
     EXPECT_EQ(t->creationDate, utc(2023, 7, 14, 18, 30, 5));
+    EXPECT_FALSE(t->creationDateFromFileSystem);
     ASSERT_TRUE(t->location);
     EXPECT_NEAR(t->location->latitude, -48.5, 1e-6);
     EXPECT_NEAR(t->location->longitude, -2.25, 1e-6);
@@ -119,6 +120,7 @@ TEST(PhotosFolderLibrary, AssetsOfATreeWithTheirKindsDatesAndFlags)
 
     EXPECT_EQ(assetAt(assets, folder.root(), "2023/undated.jpg")->creationDate,
               utc(2020, 1, 2, 3, 4, 5));
+    EXPECT_TRUE(assetAt(assets, folder.root(), "2023/undated.jpg")->creationDateFromFileSystem);
 
     EXPECT_TRUE(assetAt(assets, folder.root(), "2023/exif5.jpg")->isFavorite);
     EXPECT_TRUE(assetAt(assets, folder.root(), "2023/xmp5.jpg")->isFavorite);
@@ -201,6 +203,7 @@ TEST(PhotosFolderLibrary, VideosCarryTheirContainerFacts)
     EXPECT_EQ(v.pixelWidth, 48); // shown turned
     EXPECT_EQ(v.pixelHeight, 64);
     EXPECT_EQ(v.creationDate, utc(2022, 5, 6, 7, 8, 9));
+    EXPECT_FALSE(v.creationDateFromFileSystem);
     ASSERT_TRUE(v.location);
     EXPECT_NEAR(v.location->latitude, 48.8584, 1e-6);
     EXPECT_NEAR(v.location->longitude, 2.2945, 1e-6);

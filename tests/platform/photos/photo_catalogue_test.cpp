@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 namespace orvanta {
 namespace {
 
@@ -43,6 +45,45 @@ TEST(PhotoCatalogue, IsKeptBetweenRunsAndAFailedWriteIsReportedWithItsReason)
     ASSERT_FALSE(flushed);
     EXPECT_TRUE(flushed.error().contains("could not be created")) << flushed.error().toStdString();
     EXPECT_EQ(catalogue.entries().size(), 1);
+}
+
+TEST(PhotoCatalogue, AStoredPathTheWalkCouldNeverListDiscardsTheFile)
+{
+    test::FileTree tree;
+    tree.file("Pictures/a.jpg", "a");
+    tree.file("Pictures/2024/b.mov", "bb");
+    const QString root = tree.path("Pictures");
+    const QString stored = tree.path("data/catalogue.dat");
+    {
+        PhotoCatalogue catalogue(root, stored, {});
+        catalogue.refreshAll();
+        ASSERT_TRUE(catalogue.flush());
+    }
+    QFile file(stored);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    file.close();
+    const auto utf16 = [](const QString& text) {
+        QByteArray big;
+        for (const QChar c : text)
+            big += char(c.unicode() >> 8), big += char(c.unicode() & 0xff);
+        return big;
+    };
+    // Names of the same length, so that only the name changes.
+    for (const QString& name : {QStringLiteral("../a/b.mov"), QStringLiteral("2024/b.txt"),
+                                QStringLiteral(".hid/b.mov")}) {
+        SCOPED_TRACE(name.toStdString());
+        QByteArray damaged = bytes;
+        const qsizetype at = damaged.indexOf(utf16(QStringLiteral("2024/b.mov")));
+        ASSERT_GE(at, 0);
+        damaged.replace(at, 20, utf16(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(damaged);
+        file.close();
+        PhotoCatalogue reread(root, stored, {});
+        reread.load();
+        EXPECT_TRUE(reread.entries().isEmpty());
+    }
 }
 
 } // namespace

@@ -197,6 +197,17 @@ TEST(BrowseGallery, GridTableAndEmptyState)
         },
         60000));
     test::saveToGallery(window, "photo_browser_table_filtered");
+
+    // A smaller window: the bar keeps its switch and its buttons whole.
+    window.field->clear();
+    window.resize(1100, 700);
+    QApplication::processEvents();
+    test::saveToGallery(window, "photo_browser_table_1100x700");
+    state.setBrowserViewMode(BrowserViewMode::grid);
+    QTest::qWait(2 * MasonryPhotoView::resizeRest.count());
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return thumbnailsShown(browser, browser.grid()->visibleRows()); }, 60000));
+    test::saveToGallery(window, "photo_browser_grid_1100x700");
 }
 
 } // namespace

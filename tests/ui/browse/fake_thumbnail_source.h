@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QCoreApplication>
 #include <QImage>
+#include <QStringList>
 #include <QThread>
 
 #include <atomic>
@@ -22,8 +23,9 @@ inline QImage solidImage(QColor color, int side = 8)
 
 // A thumbnail source that answers with flat colours: red quick images, blue high-quality ones.
 // With `gated` set, quick loads wait until the test opens the gate (as a slow decode would,
-// without noticing that their ticket was dropped). Counts its calls and the calls made on the
-// GUI thread.
+// without noticing that their ticket was dropped, unless `gateHonoursStop` is set). Counts its
+// calls and the calls made on the GUI thread, and logs the ids of the quick loads in the order
+// they began.
 class FakeThumbnailSource final : public ThumbnailSource {
 public:
     static QColor quickColor() { return QColor(255, 0, 0); }
@@ -35,17 +37,26 @@ public:
     std::atomic<int> highQualityCalls = 0;
     std::atomic<int> inFlight = 0;
     std::atomic<int> guiThreadCalls = 0;
+    std::atomic<bool> gateHonoursStop = false;
 
-    std::optional<QImage> quickImage(const ThumbnailSubject&, int pixels, std::stop_token) override
+    std::optional<QImage> quickImage(const ThumbnailSubject& subject, int pixels,
+                                     std::stop_token stop) override
     {
         count();
         ++quickCalls;
-        ++inFlight;
         {
             std::unique_lock lock(m_mutex);
-            m_opened.wait(lock, [this] { return !gated || m_open; });
+            m_quickIDs.append(subject.id);
+            ++inFlight;
+            const auto opened = [this] { return !gated || m_open; };
+            if (gateHonoursStop)
+                m_opened.wait(lock, stop, opened);
+            else
+                m_opened.wait(lock, opened);
+            --inFlight;
         }
-        --inFlight;
+        if (stop.stop_requested() && gateHonoursStop)
+            return std::nullopt;
         if (quickFails)
             return std::nullopt;
         return solidImage(quickColor(), std::min(pixels, 16));
@@ -56,6 +67,12 @@ public:
         count();
         ++highQualityCalls;
         return solidImage(highQualityColor(), std::min(pixels, 16));
+    }
+
+    QStringList quickIDs() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_quickIDs;
     }
 
     void openGate()
@@ -72,9 +89,10 @@ private:
             ++guiThreadCalls;
     }
 
-    std::mutex m_mutex;
-    std::condition_variable m_opened;
+    mutable std::mutex m_mutex;
+    std::condition_variable_any m_opened;
     bool m_open = false;
+    QStringList m_quickIDs;
 };
 
 } // namespace orvanta::test

@@ -340,6 +340,12 @@ TEST(PhotoDetailView, Gallery)
                         Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(image, &release);
     test::saveToGallery(view, "photo-detail-zoomed");
+
+    // Over a main window of 1100 x 700 the viewer gets its least height.
+    image->resetView();
+    view.resize(PhotoDetailView::kMinimumSize.expandedTo(QSize(1012, 0)));
+    QApplication::processEvents();
+    test::saveToGallery(view, "photo-detail-fitted-1100x700");
 }
 
 } // namespace

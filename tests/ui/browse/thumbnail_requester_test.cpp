@@ -143,6 +143,45 @@ TEST_F(RequesterTest, ADroppedTicketLeavesTheQueueAndItsResultIsNeitherStoredNor
     EXPECT_EQ(source->quickCalls, 4) << "photo 4 was never decoded";
 }
 
+TEST_F(RequesterTest, TilesThatComeIntoViewLoadBeforeTheOnesStillWaiting)
+{
+    source->gated = true;
+    source->gateHonoursStop = true;
+    QList<ThumbnailSubject> before;
+    for (int i = 0; i < 12; ++i)
+        before.append(fileSubject(QStringLiteral("old%1").arg(i)));
+    want(before);
+    ASSERT_TRUE(settle([&] { return source->inFlight == ThumbnailLoadLimiter::limit; }));
+    // A few ask the limiter; the rest wait in the requester, not in the shared queue.
+    EXPECT_EQ(requester->askingCount(), ThumbnailRequester::askingAtOnce);
+    EXPECT_EQ(requester->waitingCount(), 12 - ThumbnailRequester::askingAtOnce);
+    EXPECT_EQ(limiter.waiterCount(),
+              ThumbnailRequester::askingAtOnce - ThumbnailLoadLimiter::limit);
+
+    // Scrolled on: three new tiles in view first, the old ones not yet begun below them.
+    const QStringList begun = source->quickIDs();
+    QList<ThumbnailSubject> after = {fileSubject("new0"), fileSubject("new1"), fileSubject("new2")};
+    after.append(before.mid(ThumbnailRequester::askingAtOnce));
+    want(after);
+    ASSERT_TRUE(settle([&] {
+        return source->quickIDs().size() == begun.size() + ThumbnailLoadLimiter::limit &&
+               source->inFlight == ThumbnailLoadLimiter::limit;
+    }));
+    const QStringList next = source->quickIDs().mid(begun.size());
+    EXPECT_EQ(QSet<QString>(next.begin(), next.end()), (QSet<QString>{"new0", "new1", "new2"}))
+        << next.join(' ').toStdString();
+
+    source->openGate();
+    ASSERT_TRUE(settle([&] {
+        for (const ThumbnailSubject& subject : after)
+            if (requester->image(subject.id).isNull())
+                return false;
+        return true;
+    }));
+    EXPECT_EQ(requester->askingCount(), 0);
+    EXPECT_EQ(requester->waitingCount(), 0);
+}
+
 TEST_F(RequesterTest, ANewSizeKeepsTheHeldImageUntilItsOwnArrives)
 {
     want({fileSubject("a")});

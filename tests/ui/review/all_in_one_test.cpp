@@ -1,6 +1,8 @@
 #include "state/app_state.h"
+#include "state/shown_review.h"
 #include "state/state_fakes.h"
 #include "support/photo_builder.h"
+#include "support/scripted_dialogs.h"
 #include "support/widget_events.h"
 #include "ui/kit/animations.h"
 #include "ui/review/all_in_one_view.h"
@@ -131,6 +133,54 @@ TEST_F(AllInOneFixture, CardsMarkUnlockedPhotosAndSayWhyLockedOnesAreNot)
     card->clearMarks();
     EXPECT_TRUE(state.photoWithID(QStringLiteral("a"))->isMarked ||
                 state.photoWithID(QStringLiteral("b"))->isMarked);
+}
+
+TEST_F(AllInOneFixture, NextAndPreviousGroupMoveTheActiveCardInTheOrderShown)
+{
+    load({scored("g1", {"a", "b"}, 0.86), scored("g2", {"c"}, 1.0), scored("g3", {"d", "e"}, 0.97),
+          scored("g4", {"f", "g", "h"}, 0.9)});
+    AllInOneView view(state, nullptr);
+    view.resize(900, 600);
+    view.show();
+    EXPECT_EQ(ShownReview::of(state), &view);
+    EXPECT_FALSE(view.showsOnePhoto());
+    EXPECT_EQ(view.shownGroupID(), std::nullopt);
+    view.setSortOrder(AllInOneView::SortOrder::similarity);
+    ASSERT_EQ(view.displayedGroupIDs(), (QStringList{"g3", "g4", "g1"}));
+
+    // Without an active card either way starts at the first card shown.
+    view.stepGroup(false);
+    EXPECT_EQ(state.activeResultGroupID(), QStringLiteral("g3"));
+    view.stepGroup(true);
+    EXPECT_EQ(state.activeResultGroupID(), QStringLiteral("g4"));
+    view.stepGroup(true);
+    view.stepGroup(true); // the last card: it stays
+    EXPECT_EQ(view.shownGroupID(), QStringLiteral("g1"));
+    ASSERT_TRUE(test::waitUntil([&] {
+        GroupCardWidget* card = view.cardList()->cardFor(QStringLiteral("g1"));
+        return card && card->isActive();
+    }));
+    view.stepGroup(false);
+    EXPECT_EQ(state.activeResultGroupID(), QStringLiteral("g4"));
+}
+
+TEST_F(AllInOneFixture, ClearAllMarksAsksFirstWithTheCount)
+{
+    load({scored("g1", {"a", "b", "c"}, 0.9)});
+    AllInOneView view(state, nullptr);
+    view.markAllRecommended();
+    ASSERT_EQ(state.markedCount(), 2);
+    for (int answer : {1, 0}) {
+        test::ScriptedDialogs dialogs(answer);
+        view.confirmClearAllMarks();
+        ASSERT_EQ(dialogs.questions.size(), 1);
+        EXPECT_TRUE(dialogs.questions[0].text.startsWith("2 photos are marked"));
+        EXPECT_EQ(dialogs.questions[0].buttons.at(dialogs.questions[0].defaultButton), "Cancel");
+        EXPECT_EQ(state.markedCount(), answer == 0 ? 0 : 2);
+    }
+    test::ScriptedDialogs dialogs(1);
+    view.confirmClearAllMarks();
+    EXPECT_TRUE(dialogs.questions.isEmpty()) << "nothing marked: nothing to ask";
 }
 
 TEST_F(AllInOneFixture, TheBestBadgeShowsOnlyOnAnUnmarkedBestPhoto)

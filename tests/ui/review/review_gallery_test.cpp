@@ -2,6 +2,7 @@
 // under <build>/ui-gallery/ for visual review.
 #include "comparison/comparison_engine.h"
 #include "state/app_state.h"
+#include "state/cleanup_summary.h"
 #include "state/state_fakes.h"
 #include "support/fixtures.h"
 #include "support/gallery.h"
@@ -17,9 +18,11 @@
 #include "ui/review/group_card_list.h"
 #include "ui/review/group_card_widget.h"
 #include "ui/review/results_container_view.h"
+#include "ui/review/review_window_sizes.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImageReader>
 #include <QTemporaryDir>
 
@@ -105,12 +108,13 @@ TEST(ReviewGallery, RendersTheResultsScreenFindDuplicatesAndTheSheet)
         Backdrop window(new ResultsContainerView(state, nullptr), Screen::results);
         test::saveToGallery(window, QStringLiteral("results-progress"));
     }
-    {
+    for (const test::WindowSize& size : test::windowSizes()) {
         QTemporaryDir folder;
         AppState state{std::make_shared<test::FakeMountTable>(), nullptr};
         loadRealisticGroups(state, folder.path());
         ThumbnailRequester requester(MediaThumbnailSource::gridTiles());
         Backdrop window(new ResultsContainerView(state, &requester), Screen::results);
+        window.resize(test::screenArea(size.window));
         window.show();
         // The strips in view show their photos' thumbnails before the picture is taken.
         const auto stripsLoaded = [&] {
@@ -126,7 +130,27 @@ TEST(ReviewGallery, RendersTheResultsScreenFindDuplicatesAndTheSheet)
         if (!test::realPhotographs().isEmpty()) {
             EXPECT_TRUE(test::waitUntil(stripsLoaded)) << "the thumbnails did not load";
         }
-        test::saveToGallery(window, QStringLiteral("results-all-in-one"));
+        test::saveToGallery(window, QStringLiteral("results-all-in-one") + size.suffix);
+        EXPECT_EQ(test::clippedTitles(window), QStringList()) << size.suffix.toStdString();
+    }
+    // A smart-cleanup review of six categories: the view-mode picker moves to a second line
+    // where the first cannot hold it whole.
+    for (const test::WindowSize& size : test::windowSizes()) {
+        AppState state{std::make_shared<test::FakeMountTable>(), nullptr};
+        loadRealisticGroups(state);
+        CleanupSummary summary;
+        for (CleanupCategory category : allCases<CleanupCategory>())
+            summary.categories.append({category, 3, 3'000'000, {}});
+        state.setCleanupSummary(summary);
+        state.setSmartCleanupReviewCategory(SmartCleanupReviewCategory::duplicates);
+        state.setResultViewMode(ResultViewMode::oneByOne);
+        state.setIsReviewingSmartCleanup(true);
+        Backdrop window(new ResultsContainerView(state, nullptr), Screen::results);
+        window.resize(test::screenArea(size.window));
+        window.show();
+        QApplication::processEvents();
+        test::saveToGallery(window, QStringLiteral("results-review-categories") + size.suffix);
+        EXPECT_EQ(test::clippedTitles(window), QStringList()) << size.suffix.toStdString();
     }
     {
         AppState state{std::make_shared<test::FakeMountTable>(), nullptr};

@@ -12,10 +12,12 @@
 #include "ui/review/face_to_face_view.h"
 #include "ui/review/one_by_one_view.h"
 #include "ui/review/results_container_view.h"
+#include "ui/review/review_window_sizes.h"
 #include "ui/review/swipe_mode_view.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
@@ -62,54 +64,110 @@ void loadTwins(AppState& state, const QString& folder)
     state.toggleMark(QStringLiteral("p0-1"));
 }
 
+// Each mode at the screen size of a 1280 × 900 and a 1100 × 700 window, with every title whole.
 TEST(ReviewModesGallery, RendersEachModeOverCameraTwins)
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    {
-        AppState state{std::make_shared<test::FakeMountTable>(), nullptr};
-        loadTwins(state, folder.path());
-        state.setResultViewMode(ResultViewMode::oneByOne);
-        test::Backdrop window(new ResultsContainerView(state, nullptr), Screen::results);
-        window.show();
-        auto* view = window.findChild<OneByOneView*>();
-        ASSERT_NE(view, nullptr);
-        view->nextPhoto();
-        ASSERT_TRUE(test::waitUntil([&] { return view->isPreviewReady(); }));
-        test::saveToGallery(window, QStringLiteral("review-one-by-one"));
+    for (const test::WindowSize& size : test::windowSizes()) {
+        const QSize area = test::screenArea(size.window);
+        {
+            AppState state{std::make_shared<test::FakeMountTable>(), nullptr};
+            loadTwins(state, folder.path());
+            state.setResultViewMode(ResultViewMode::oneByOne);
+            test::Backdrop window(new ResultsContainerView(state, nullptr), Screen::results);
+            window.resize(area);
+            window.show();
+            auto* view = window.findChild<OneByOneView*>();
+            ASSERT_NE(view, nullptr);
+            view->nextPhoto();
+            ASSERT_TRUE(test::waitUntil([&] { return view->isPreviewReady(); }));
+            test::saveToGallery(window, QStringLiteral("review-one-by-one") + size.suffix);
+            EXPECT_EQ(test::clippedTitles(window), QStringList()) << size.suffix.toStdString();
+            // A locked photo says why Mark does nothing.
+            view->toggleLockOfCurrentPhoto();
+            view->toggleMarkOfCurrentPhoto();
+            test::saveToGallery(window, QStringLiteral("review-one-by-one-locked") + size.suffix);
+        }
+        {
+            AppState state{std::make_shared<test::FakeMountTable>(), nullptr};
+            loadTwins(state, folder.path());
+            state.setResultViewMode(ResultViewMode::faceToFace);
+            test::Backdrop window(new ResultsContainerView(state, nullptr), Screen::results);
+            window.resize(area);
+            window.show();
+            auto* view = window.findChild<FaceToFaceView*>();
+            ASSERT_NE(view, nullptr);
+            view->toggleExpandedInfo();
+            using Side = FaceToFaceView::Side;
+            ASSERT_TRUE(test::waitUntil([&] {
+                return view->isPreviewReady(Side::left) && view->isPreviewReady(Side::right);
+            }));
+            test::saveToGallery(window, QStringLiteral("review-face-to-face") + size.suffix);
+            EXPECT_EQ(test::clippedTitles(window), QStringList()) << size.suffix.toStdString();
+        }
+        {
+            AppState state{std::make_shared<test::FakeMountTable>(), nullptr};
+            loadTwins(state, folder.path());
+            state.setResultViewMode(ResultViewMode::swipe);
+            test::Backdrop window(new ResultsContainerView(state, nullptr), Screen::results);
+            window.resize(area);
+            window.show();
+            auto* view = window.findChild<SwipeModeView*>();
+            ASSERT_NE(view, nullptr);
+            view->skip();
+            ASSERT_TRUE(test::waitUntil([&] { return view->flatIndex() == 1; }));
+            ASSERT_TRUE(test::waitUntil([&] { return view->hasCardImage(); }));
+            view->keep();
+            ASSERT_TRUE(test::waitUntil([&] { return view->flatIndex() == 2; }));
+            ASSERT_TRUE(test::waitUntil([&] { return view->hasCardImage(); }));
+            test::saveToGallery(window, QStringLiteral("review-swipe") + size.suffix);
+            EXPECT_EQ(test::clippedTitles(window), QStringList()) << size.suffix.toStdString();
+            view->toggleInfo();
+            test::saveToGallery(window, QStringLiteral("review-swipe-info") + size.suffix);
+        }
     }
-    {
-        AppState state{std::make_shared<test::FakeMountTable>(), nullptr};
-        loadTwins(state, folder.path());
-        state.setResultViewMode(ResultViewMode::faceToFace);
+    QLocale::setDefault(QLocale::c());
+}
+
+// Twins compared left against right: each picture says which list it comes from.
+TEST(ReviewModesGallery, RendersALeftAgainstRightReview)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    AppState state{std::make_shared<test::FakeMountTable>(), nullptr};
+    loadTwins(state, folder.path());
+    PhotoList left;
+    PhotoList right;
+    state.modifyGroups([&](GroupList& groups) {
+        for (PhotoGroup& group : groups)
+            for (qsizetype p = 0; p < group.photos.size(); ++p) {
+                PhotoItem& photo = group.photos[p];
+                photo.sourceSide =
+                    p == 0 ? PhotoItem::SourceSide::left : PhotoItem::SourceSide::right;
+                (p == 0 ? left : right).append(photo);
+            }
+    });
+    state.setLeftPhotos(left);
+    state.setRightPhotos(right);
+    for (ResultViewMode mode :
+         {ResultViewMode::oneByOne, ResultViewMode::faceToFace, ResultViewMode::swipe}) {
+        state.setResultViewMode(mode);
         test::Backdrop window(new ResultsContainerView(state, nullptr), Screen::results);
+        window.resize(test::screenArea(QSize(1280, 900)));
         window.show();
-        auto* view = window.findChild<FaceToFaceView*>();
-        ASSERT_NE(view, nullptr);
-        view->toggleExpandedInfo();
-        using Side = FaceToFaceView::Side;
-        ASSERT_TRUE(test::waitUntil(
-            [&] { return view->isPreviewReady(Side::left) && view->isPreviewReady(Side::right); }));
-        test::saveToGallery(window, QStringLiteral("review-face-to-face"));
-    }
-    {
-        AppState state{std::make_shared<test::FakeMountTable>(), nullptr};
-        loadTwins(state, folder.path());
-        state.setResultViewMode(ResultViewMode::swipe);
-        test::Backdrop window(new ResultsContainerView(state, nullptr), Screen::results);
-        window.show();
-        auto* view = window.findChild<SwipeModeView*>();
-        ASSERT_NE(view, nullptr);
-        view->skip();
-        ASSERT_TRUE(test::waitUntil([&] { return view->flatIndex() == 1; }));
-        ASSERT_TRUE(test::waitUntil([&] { return view->hasCardImage(); }));
-        view->keep();
-        ASSERT_TRUE(test::waitUntil([&] { return view->flatIndex() == 2; }));
-        ASSERT_TRUE(test::waitUntil([&] { return view->hasCardImage(); }));
-        test::saveToGallery(window, QStringLiteral("review-swipe"));
-        view->toggleInfo();
-        test::saveToGallery(window, QStringLiteral("review-swipe-info"));
+        QApplication::processEvents();
+        ASSERT_TRUE(test::waitUntil([&] {
+            if (auto* view = window.findChild<OneByOneView*>())
+                return view->isPreviewReady();
+            if (auto* view = window.findChild<FaceToFaceView*>())
+                return view->isPreviewReady(FaceToFaceView::Side::right);
+            auto* view = window.findChild<SwipeModeView*>();
+            return view && view->hasCardImage();
+        }));
+        test::saveToGallery(window, QStringLiteral("review-sides-") + toRaw(mode));
     }
     QLocale::setDefault(QLocale::c());
 }

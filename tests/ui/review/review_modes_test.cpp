@@ -1,5 +1,6 @@
 // The one-by-one, face-to-face and swipe reviews driven as a user drives them.
 #include "state/app_state.h"
+#include "state/shown_review.h"
 #include "state/state_fakes.h"
 #include "support/photo_builder.h"
 #include "support/widget_events.h"
@@ -47,6 +48,15 @@ bool keyTaken(QWidget* view, int key, Qt::KeyboardModifiers modifiers = Qt::NoMo
     press.setAccepted(false);
     QApplication::sendEvent(view, &press);
     return press.isAccepted();
+}
+
+// Whether the view claims a key before the menu's shortcuts, as the window system first asks.
+bool claimedBeforeShortcuts(QWidget* view, int key)
+{
+    QKeyEvent override(QEvent::ShortcutOverride, key, Qt::NoModifier);
+    override.setAccepted(false);
+    QApplication::sendEvent(view, &override);
+    return override.isAccepted();
 }
 
 struct ModesFixture : ::testing::Test {
@@ -99,13 +109,24 @@ TEST_F(OneByOne, KeysAtTheEndsAreTakenAndChangeNothingWhileMovesPublishTheGroup)
     EXPECT_FALSE(view.nextPhotoButton()->isEnabled());
     EXPECT_FALSE(keyTaken(&view, Qt::Key_Right, Qt::ControlModifier));
 
-    // Down reaches the group of one photo: the empty state shows and keys pass on.
+    // Its keys come before the menu's shortcuts of the same keys.
+    for (int key : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down, Qt::Key_Return})
+        EXPECT_TRUE(claimedBeforeShortcuts(&view, key)) << key;
+    EXPECT_EQ(ShownReview::of(state), &view);
+
+    // Down reaches the group of one photo: the empty state shows and keys pass on, to the
+    // menu's Next Group, which moves on from there.
     EXPECT_TRUE(keyTaken(&view, Qt::Key_Down));
     EXPECT_TRUE(view.showsEmptyState());
     EXPECT_EQ(state.activeResultGroupID(), QStringLiteral("g0"));
     EXPECT_FALSE(keyTaken(&view, Qt::Key_Down));
+    EXPECT_FALSE(claimedBeforeShortcuts(&view, Qt::Key_Down));
+    view.stepGroup(true);
+    EXPECT_EQ(view.shownGroupID(), QStringLiteral("g2"));
 
-    // Another mode makes g2 active: the view follows, at its first photo.
+    // Another mode makes g0, then g2 active: the view follows, at its first photo.
+    state.setActiveResultGroupID(QStringLiteral("g0"));
+    EXPECT_EQ(view.navigator().groupIndex(), 0);
     state.setActiveResultGroupID(QStringLiteral("g2"));
     EXPECT_EQ(view.navigator().groupIndex(), 2);
     EXPECT_EQ(view.navigator().photoIndex(), 0);
@@ -134,8 +155,11 @@ TEST_F(OneByOne, MarksTouchTheCurrentGroupAndTheListOnlyAndNeverALockedPhoto)
     EXPECT_TRUE(state.photoWithID("a")->isLocked);
     EXPECT_FALSE(state.photoWithID("a")->isMarked);
     EXPECT_EQ(view.lockButton()->text(), "Unlock");
+    EXPECT_FALSE(view.notice()->isVisible());
     view.markButton()->click();
     EXPECT_FALSE(state.photoWithID("a")->isMarked);
+    EXPECT_TRUE(view.notice()->isVisible()) << "a locked photo says why it stays unmarked";
+    EXPECT_EQ(view.notice()->text(), "This photo is locked and cannot be marked.");
 
     // A photo locked in the list whose group copy does not know it yet is never marked.
     state.modifyPhotoAt(*state.photoPosition("b"), [](PhotoItem& p) { p.isLocked = true; });
@@ -201,8 +225,20 @@ TEST_F(FaceToFace, APairOfTwoClicksToMarkAndShowsDifferencesInRed)
     EXPECT_FALSE(state.photoWithID("p1")->isMarked);
 
     state.toggleLock("q1");
+    EXPECT_FALSE(view.notice()->isVisible());
     test::click(view.imagePane(Side::right));
     EXPECT_FALSE(state.photoWithID("q1")->isMarked);
+    EXPECT_TRUE(view.notice()->isVisible()) << "a locked photo says why it stays unmarked";
+    ASSERT_TRUE(view.imagePane(Side::right)->bottomCenterLabel());
+    EXPECT_EQ(view.imagePane(Side::right)->bottomCenterLabel()->text, "Locked — cannot be marked");
+
+    // Its arrows come before the menu's Up and Down; Return is left to the menu (which has no
+    // single photo to mark here).
+    for (int key : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down})
+        EXPECT_TRUE(claimedBeforeShortcuts(&view, key)) << key;
+    EXPECT_FALSE(claimedBeforeShortcuts(&view, Qt::Key_Return));
+    EXPECT_EQ(ShownReview::of(state), &view);
+    EXPECT_FALSE(view.showsOnePhoto());
 
     EXPECT_TRUE(keyTaken(&view, Qt::Key_Down));
     EXPECT_EQ(state.activeResultGroupID(), QStringLiteral("g1"));
@@ -245,6 +281,44 @@ TEST_F(Swipe, DealsEveryPhotoOfTheGroupsOfTwoOrMore)
     EXPECT_EQ(buttons.at(0)->accessibleName(), "Mark");
     EXPECT_EQ(buttons.at(0)->accessibleDescription(), "Keyboard shortcut: ←");
     EXPECT_EQ(buttons.at(3)->accessibleDescription(), "Keyboard shortcut: Space");
+}
+
+TEST_F(Swipe, ClaimsItsKeysAndMovesByGroupForTheMenu)
+{
+    load({test::group("g0", {"s1", "s2", "s3"}), test::group("g1", {"s4"}),
+          test::group("g2", {"s5", "s6"}), test::group("g3", {"s7", "s8"})});
+    open();
+    for (int key : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Down, Qt::Key_Space})
+        EXPECT_TRUE(claimedBeforeShortcuts(view.get(), key)) << key;
+    for (int key : {Qt::Key_Up, Qt::Key_Return})
+        EXPECT_FALSE(claimedBeforeShortcuts(view.get(), key)) << key << " is the menu's";
+    EXPECT_EQ(ShownReview::of(state), view.get());
+
+    // Next Group: the first card of the next group, from anywhere in a group.
+    view->stepGroup(true);
+    EXPECT_EQ(view->flatIndex(), 3);
+    EXPECT_EQ(view->shownGroupID(), QStringLiteral("g2"));
+    view->stepGroup(true);
+    EXPECT_EQ(view->flatIndex(), 5);
+    view->stepGroup(true); // the last group: nothing
+    EXPECT_EQ(view->flatIndex(), 5);
+    view->stepGroup(false);
+    EXPECT_EQ(view->flatIndex(), 3);
+    view->stepGroup(false);
+    EXPECT_EQ(view->flatIndex(), 0);
+    // Mark and Lock/Unlock of the menu act on the card shown, in place.
+    view->toggleLockOfShownPhoto();
+    EXPECT_TRUE(state.photoWithID("s1")->isLocked);
+    view->toggleMarkOfShownPhoto();
+    EXPECT_FALSE(state.photoWithID("s1")->isMarked);
+    EXPECT_TRUE(view->notice()->isVisible());
+    EXPECT_TRUE(view->cardArea()->state().locked);
+    EXPECT_TRUE(keyTaken(view.get(), Qt::Key_Left)); // mark: a locked card stays
+    EXPECT_EQ(view->flatIndex(), 0);
+    view->toggleLockOfShownPhoto();
+    view->toggleMarkOfShownPhoto();
+    EXPECT_TRUE(state.photoWithID("s1")->isMarked);
+    EXPECT_EQ(view->flatIndex(), 0);
 }
 
 TEST_F(Swipe, KeepAndMarkSetTheirValueAndUndoRestoresThePhotoByID)

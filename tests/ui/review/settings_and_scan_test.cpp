@@ -94,7 +94,7 @@ TEST_F(Fixture, TheSheetShowsTheBoxesOfTheModeAndWritesThrough)
     EXPECT_EQ(sheet.visibleBoxes(), QStringList({"Comparison Mode"}));
     sheet.modeGroup()->button(2)->click();
     EXPECT_EQ(sheet.visibleBoxes(), QStringList({"Comparison Mode", "Time Gap"}));
-    EXPECT_EQ(sheet.modeGroup()->button(2)->text(), QStringLiteral("seriesOfShots"));
+    EXPECT_EQ(sheet.modeGroup()->button(2)->text(), QStringLiteral("Series of Shots"));
 
     sheet.blurSlider()->setValue(5);
     EXPECT_EQ(state.comparisonSettings().blurRadius, 2.5);

@@ -39,8 +39,8 @@ QList<std::int64_t> prioritiesOf(const AutoMarkRuleList& rules)
     return priorities;
 }
 
-const QStringList kDefaultNames{"source",      "rating",     "sharpness", "exposure",
-                                "faceQuality", "dimensions", "fileSize",  "dateCreated"};
+const QStringList kDefaultNames{"Source",       "Rating",     "Sharpness", "Exposure",
+                                "Face Quality", "Dimensions", "File Size", "Date Created"};
 
 class AutoMarkRulesTabTest : public ::testing::Test {
 protected:
@@ -73,7 +73,7 @@ TEST_F(AutoMarkRulesTabTest, RowsShowTheRulesInListOrderWithTheirPositions)
     std::reverse(restored.begin(), restored.end());
     restored[0].preferHigher = false;
     state.setAutoMarkRules(restored);
-    EXPECT_EQ(model().index(0).data().toString(), "dateCreated");
+    EXPECT_EQ(model().index(0).data().toString(), "Date Created");
     EXPECT_EQ(model().index(0).data(Model::PositionTextRole).toString(), "#1");
     EXPECT_EQ(model().index(0).data(Model::DirectionLabelRole).toString(), "Prefer Lower");
     EXPECT_EQ(model().index(7).data(Model::PositionTextRole).toString(), "#8");
@@ -84,7 +84,7 @@ TEST_F(AutoMarkRulesTabTest, MovingARowMovesTheRuleAndRenumbersFromZero)
     QSignalSpy moved(&model(), &QAbstractItemModel::rowsMoved);
     QSignalSpy reset(&model(), &QAbstractItemModel::modelReset);
     ASSERT_TRUE(model().moveRows({}, 0, 1, {}, 3));
-    EXPECT_EQ(shownNames(model()).mid(0, 3), (QStringList{"rating", "sharpness", "source"}));
+    EXPECT_EQ(shownNames(model()).mid(0, 3), (QStringList{"Rating", "Sharpness", "Source"}));
     EXPECT_EQ(state.autoMarkRules()[2].type, RuleType::source);
     EXPECT_EQ(prioritiesOf(state.autoMarkRules()), (QList<std::int64_t>{0, 1, 2, 3, 4, 5, 6, 7}));
     EXPECT_EQ(model().index(2).data(Model::PositionTextRole).toString(), "#3");
@@ -101,7 +101,7 @@ TEST_F(AutoMarkRulesTabTest, MovingARowMovesTheRuleAndRenumbersFromZero)
     std::unique_ptr<QMimeData> dragged(model().mimeData({model().index(7)}));
     EXPECT_FALSE(model().dropMimeData(dragged.get(), Qt::MoveAction, -1, -1, model().index(1)))
         << "nothing is left for the view to remove";
-    EXPECT_EQ(shownNames(model()).mid(0, 3), (QStringList{"source", "dateCreated", "rating"}));
+    EXPECT_EQ(shownNames(model()).mid(0, 3), (QStringList{"Source", "Date Created", "Rating"}));
     EXPECT_EQ(prioritiesOf(state.autoMarkRules()), (QList<std::int64_t>{0, 1, 2, 3, 4, 5, 6, 7}));
 }
 
@@ -117,7 +117,7 @@ TEST_F(AutoMarkRulesTabTest, ARowDroppedIntoTheListLandsWhereItWasDropped)
     ASSERT_TRUE(move.isAccepted());
     QDropEvent drop(above, Qt::MoveAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(viewport, &drop);
-    EXPECT_EQ(shownNames(model()).mid(0, 3), (QStringList{"source", "fileSize", "rating"}));
+    EXPECT_EQ(shownNames(model()).mid(0, 3), (QStringList{"Source", "File Size", "Rating"}));
     EXPECT_EQ(model().rowCount(), 8) << "nothing was removed after the move";
     EXPECT_EQ(prioritiesOf(state.autoMarkRules()), (QList<std::int64_t>{0, 1, 2, 3, 4, 5, 6, 7}));
 }

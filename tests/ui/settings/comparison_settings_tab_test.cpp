@@ -32,7 +32,7 @@ TEST(ComparisonSettingsTab, ControlsWriteTheirFieldInPlaceAndLeaveTheRestAlone)
     ComparisonSettingsTab tab(state);
     tab.show();
     EXPECT_EQ(tab.blurRadiusText()->text(), "0.0");
-    EXPECT_EQ(tab.methodPicker()->currentText(), "bitmaps");
+    EXPECT_EQ(tab.methodPicker()->currentText(), "Bitmaps");
     EXPECT_EQ(tab.bitmapSizePicker()->currentText(), QString::fromUtf8("32×32"));
     QSignalSpy changes(&state, &AppState::comparisonSettingsChanged);
 
@@ -64,7 +64,7 @@ TEST(ComparisonSettingsTab, ControlsWriteTheirFieldInPlaceAndLeaveTheRestAlone)
         s.method = ComparisonMethod::histograms;
         s.blurRadius = 0.3;
     });
-    EXPECT_EQ(tab.methodPicker()->currentText(), "histograms");
+    EXPECT_EQ(tab.methodPicker()->currentText(), "Histograms");
     EXPECT_EQ(tab.blurRadiusText()->text(), "0.3");
     EXPECT_EQ(state.comparisonSettings().blurRadius, 0.3);
     EXPECT_EQ(changes.count(), 1);

@@ -101,6 +101,7 @@ TEST(AppMenuBar, EachActionReachesItsOperation)
     f.state.setGroups({test::group("g", {"a", "b"})});
     f.state.setSelectedPhotoIDs({"a"});
     f.bar->menu(AppMenu::edit)->aboutToShow(); // the enabling is read again as a menu opens
+    f.dialogs.answer = 0; // Unmark All and a comparison over marks ask first: agreed
 
     struct Case {
         AppCommand command;
@@ -118,11 +119,16 @@ TEST(AppMenuBar, EachActionReachesItsOperation)
         {showContacts, [](const AppState& s) { return s.currentScreen() == Screen::contacts; }},
         {showDashboard, [](const AppState& s) { return s.currentScreen() == Screen::dashboard; }},
         {toggleInfoPanel, [](const AppState& s) { return s.showInfoPanel(); }},
-        {toggleMediaBrowser, [](const AppState& s) { return s.showMediaBrowser(); }},
         {listView,
          [](const AppState& s) { return s.resultViewMode() == ResultViewMode::oneByOne; }},
         {gridView,
          [](const AppState& s) { return s.resultViewMode() == ResultViewMode::allInOne; }},
+        {toggleMediaBrowser,
+         [](const AppState& s) {
+             return s.showMediaBrowser() && s.currentScreen() == Screen::browser;
+         }},
+        {listView, [](const AppState& s) { return s.browserViewMode() == BrowserViewMode::list; }},
+        {gridView, [](const AppState& s) { return s.browserViewMode() == BrowserViewMode::grid; }},
         {organizeCameraFirst,
          [](const AppState& s) {
              return s.pendingOrganizeSystem() == OrganizationSystem::cameraFirst &&
@@ -166,6 +172,7 @@ TEST(AppMenuBar, ShortcutsFireOnlyWhenEnabledAndPhotoKeysOnlyInAPhotoView)
     f.state.addPhotos({test::photo({.id = "a", .path = "/p/a.jpg"}),
                        test::photo({.id = "b", .path = "/p/b.jpg"})});
     f.state.setGroups({test::group("g", {"a", "b"})});
+    f.dialogs.answer = 0; // Unmark All asks first while photos are marked: agreed
     QCoreApplication::processEvents();
 
     // Nothing selected: "Mark" is disabled, and Return does nothing even in the photo view.

@@ -6,6 +6,7 @@
 #include "support/file_tree.h"
 #include "support/photo_builder.h"
 #include "support/widget_events.h"
+#include "ui/browse/image_info_panel.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/empty_state_view.h"
 #include "ui/shell/busy_overlay.h"
@@ -325,7 +326,9 @@ TEST(ContentView, InformationSheetWithoutASelectedListedPhotoSaysSo)
         f.state.setSelectedPhotoIDs(c.selected);
         f.state.setShowInfoPanel(true);
         ASSERT_TRUE(view.infoSheet());
-        EXPECT_EQ(view.infoSheet()->content()->objectName() == "noPhotoSelected", c.noPhoto);
+        EXPECT_EQ(view.infoSheet()->findChild<QWidget*>("noPhotoSelected") != nullptr, c.noPhoto);
+        // The panel is the window itself, never a dialog inside another.
+        EXPECT_EQ(qobject_cast<ImageInfoPanel*>(view.infoSheet()) != nullptr, !c.noPhoto);
         // Closing the sheet clears the flag.
         view.infoSheet()->reject();
         EXPECT_FALSE(f.state.showInfoPanel());

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 namespace orvanta {
 namespace {
 
@@ -35,6 +37,10 @@ TEST(ShellGallery, WindowOverlaysBannerAndWelcome)
     MainWindow& window = f.window();
     window.resize(1280, 900);
     test::saveToGallery(window, QStringLiteral("shell_dashboard"));
+    // A small laptop's window: the sidebar scrolls.
+    window.resize(1100, 700);
+    test::saveToGallery(window, QStringLiteral("shell_dashboard_1100x700"));
+    window.resize(1280, 900);
 
     f.state.setIsScanning(true);
     f.state.setScanPhase(QStringLiteral("Scanning photos…"));
@@ -61,6 +67,13 @@ TEST(ShellGallery, WindowOverlaysBannerAndWelcome)
     sheet.setAttribute(Qt::WA_DeleteOnClose, false);
     sheet.resize(WelcomeView::pageWidth, WelcomeView::pageHeight);
     test::saveToGallery(sheet, QStringLiteral("shell_welcome"));
+
+    // Grant Access pressed without a Pictures folder.
+    QDir(QString::fromLocal8Bit(qgetenv("ORVANTA_PHOTOS_LIBRARY"))).removeRecursively();
+    SheetDialog missing(new WelcomeView(f.state, f.restores), nullptr);
+    missing.setAttribute(Qt::WA_DeleteOnClose, false);
+    missing.resize(WelcomeView::pageWidth, WelcomeView::pageHeight);
+    test::saveToGallery(missing, QStringLiteral("shell_welcome_no_pictures_folder"));
 }
 
 } // namespace

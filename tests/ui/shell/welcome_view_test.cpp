@@ -1,4 +1,5 @@
 #include "common/user_defaults.h"
+#include "platform/photos/photo_authorization.h"
 #include "state/session_manager.h"
 #include "support/widget_events.h"
 #include "ui/kit/action_button.h"
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -64,6 +66,35 @@ TEST(WelcomeView, RestoreIsOfferedWithASavedSessionAndClosesThePageWhenDone)
     EXPECT_EQ(f.state.scanPhase(), QString());
     EXPECT_TRUE(UserDefaults::boolValue("hasLaunchedBefore", false));
     EXPECT_FALSE(UserDefaults::contains("isFirstLaunch"));
+}
+
+TEST(WelcomeView, SaysWhyAccessIsNotGranted)
+{
+    using enum PhotoAuthorizationStatus;
+    const QString root = "/home/someone/Pictures";
+    struct Case {
+        PhotoAuthorizationStatus status;
+        const char* says; // empty: nothing to explain
+    };
+    for (const Case& c :
+         {Case{restricted, "There is no Pictures folder at /home/someone/Pictures"},
+          Case{denied, ""}, Case{notDetermined, ""}, Case{authorized, ""}, Case{limited, ""}}) {
+        const QString text = WelcomeView::accessProblemText(c.status, root);
+        if (QString(c.says).isEmpty())
+            EXPECT_TRUE(text.isEmpty()) << text.toStdString();
+        else
+            EXPECT_TRUE(text.contains(c.says)) << text.toStdString();
+    }
+
+    // The page reads the answer as it stands when it opens: one given before shows as granted.
+    QDir().mkpath(QString::fromLocal8Bit(qgetenv("ORVANTA_PHOTOS_LIBRARY")));
+    UserDefaults::setValue(PhotoAuthorization::kAccessKey, "authorized");
+    UserDefaults::setValue(PhotoAuthorization::kAccessFolderKey,
+                           QString::fromLocal8Bit(qgetenv("ORVANTA_PHOTOS_LIBRARY")));
+    ShellFixture f;
+    WelcomeView view(f.state, f.restores);
+    EXPECT_TRUE(view.photoAccess());
+    EXPECT_TRUE(view.grantAccessButton()->isHidden());
 }
 
 } // namespace

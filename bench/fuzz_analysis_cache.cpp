@@ -1,0 +1,8 @@
+// Fuzzes the analysis cache's property list reader and writer with mutated caches.
+//   fuzz_analysis_cache [inputs] [seed] [--seconds N]      (a million inputs by default)
+#include "support/app_fuzz_targets.h"
+
+int main(int argc, char** argv)
+{
+    return orvanta::test::fuzzMain(argc, argv, orvanta::test::analysisCacheFuzzTarget);
+}

@@ -1,0 +1,8 @@
+// Fuzzes the photo library's catalogue file with mutated catalogues the application wrote.
+//   fuzz_catalogue [inputs] [seed] [--seconds N]      (a million inputs by default)
+#include "support/app_fuzz_targets.h"
+
+int main(int argc, char** argv)
+{
+    return orvanta::test::fuzzMain(argc, argv, orvanta::test::catalogueFuzzTarget);
+}

@@ -1,0 +1,8 @@
+// Fuzzes the cleanup history's reader and writer with mutated histories the application wrote.
+//   fuzz_history [inputs] [seed] [--seconds N]      (a million inputs by default)
+#include "support/app_fuzz_targets.h"
+
+int main(int argc, char** argv)
+{
+    return orvanta::test::fuzzMain(argc, argv, orvanta::test::historyFuzzTarget);
+}

@@ -1,0 +1,8 @@
+// Fuzzes the settling of organiser journals left by a crash, with mutated journals of real runs.
+//   fuzz_journal [inputs] [seed] [--seconds N]      (a million inputs by default)
+#include "support/app_fuzz_targets.h"
+
+int main(int argc, char** argv)
+{
+    return orvanta::test::fuzzMain(argc, argv, orvanta::test::journalFuzzTarget);
+}

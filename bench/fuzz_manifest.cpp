@@ -1,0 +1,9 @@
+// Fuzzes the organiser's rollback manifests and the history's index of them, read and written
+// again.
+//   fuzz_manifest [inputs] [seed] [--seconds N]      (a million inputs by default)
+#include "support/app_fuzz_targets.h"
+
+int main(int argc, char** argv)
+{
+    return orvanta::test::fuzzMain(argc, argv, orvanta::test::manifestFuzzTarget);
+}

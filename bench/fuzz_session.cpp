@@ -1,0 +1,8 @@
+// Fuzzes the saved session's reader and writer with mutated sessions the application wrote.
+//   fuzz_session [inputs] [seed] [--seconds N]      (a million inputs by default)
+#include "support/app_fuzz_targets.h"
+
+int main(int argc, char** argv)
+{
+    return orvanta::test::fuzzMain(argc, argv, orvanta::test::sessionFuzzTarget);
+}

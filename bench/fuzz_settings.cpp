@@ -1,0 +1,8 @@
+// Fuzzes the comparison and import settings and the auto-mark rules as the application codes them.
+//   fuzz_settings [inputs] [seed] [--seconds N]      (a million inputs by default)
+#include "support/app_fuzz_targets.h"
+
+int main(int argc, char** argv)
+{
+    return orvanta::test::fuzzMain(argc, argv, orvanta::test::settingsFuzzTarget);
+}

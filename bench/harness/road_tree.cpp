@@ -1,0 +1,236 @@
+#include "harness/road_tree.h"
+
+#include "support/fixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageWriter>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace orvanta::bench {
+
+namespace {
+
+constexpr qint64 kKiB = 1024;
+constexpr qint64 kMiB = 1024 * 1024;
+
+// Pseudo-random bytes of one seed.
+QByteArray noise(qint64 size, std::uint64_t seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    std::uint64_t x = seed * 0x9E3779B97F4A7C15ull + 0x2545F4914F6CDD1Dull;
+    auto* words = reinterpret_cast<unsigned char*>(bytes.data());
+    for (qint64 i = 0; i < size; i += 8) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        std::memcpy(words + i, &x, size_t(std::min<qint64>(8, size - i)));
+    }
+    return bytes;
+}
+
+// The template followed by `size` bytes of noise; ISO media files carry it in a free box so
+// that their readers walk past it.
+QByteArray padded(const QByteArray& head, qint64 size, std::uint64_t seed, bool isoBox)
+{
+    const qint64 tail = std::max<qint64>(16, size - head.size());
+    QByteArray bytes = head;
+    if (isoBox) {
+        const quint32 boxSize = quint32(tail);
+        bytes.append(char(boxSize >> 24)).append(char(boxSize >> 16));
+        bytes.append(char(boxSize >> 8)).append(char(boxSize));
+        bytes.append("free");
+        bytes.append(noise(tail - 8, seed));
+    } else {
+        bytes.append(noise(tail, seed));
+    }
+    return bytes;
+}
+
+struct Templates {
+    QByteArray jpeg, liveHeic, heic, png, tiff, mov, mp4, dng, cameraJpeg;
+};
+
+Templates makeTemplates(const QString& folder, int scale)
+{
+    Templates t;
+    test::ExifFields exif = test::cameraExif();
+    exif.thumbnail = test::ExifThumbnail{};
+    const QImage picture = test::patternImage(400 * scale, 300 * scale, 1);
+    auto take = [&](const QString& name, bool written) {
+        if (!written)
+            failToGenerate(qPrintable(name));
+        return readOrExit(folder + '/' + name);
+    };
+    t.jpeg = take("t.jpg", test::writeJpeg(folder + "/t.jpg", picture, exif));
+    t.cameraJpeg = take("c.jpg", test::writeJpeg(folder + "/c.jpg", picture, test::cameraExif()));
+    test::ExifFields live = exif;
+    live.appleContentIdentifier = QStringLiteral("5B1C2D3E-0000-4000-8000-000000000001");
+    t.liveHeic = take("l.heic", test::writeHeic(folder + "/l.heic", picture, live, 60, 160));
+    t.heic = take("h.heic", test::writeHeic(folder + "/h.heic", picture, exif, 60, 160));
+    t.png = take("s.png", test::writePng(folder + "/s.png", test::patternImage(1170, 2532, 2)));
+    {
+        QImageWriter writer(folder + "/scan.tif", "tiff");
+        const bool written = writer.canWrite() && writer.write(test::patternImage(1200, 1600, 3));
+        t.tiff = written ? readOrExit(folder + "/scan.tif") : t.png;
+    }
+    test::VideoFields video;
+    video.width = 320;
+    video.height = 240;
+    t.mov = take("v.mov", test::writeVideo(folder + "/v.mov", video));
+    video.seconds = 3;
+    t.mp4 = take("v.mp4", test::writeVideo(folder + "/v.mp4", video));
+    test::DngFields dng;
+    dng.width = 640;
+    dng.height = 480;
+    dng.previewSize = QSize(320, 240);
+    t.dng = take("r.dng", test::writeDng(folder + "/r.dng", dng));
+    return t;
+}
+
+} // namespace
+
+void failToGenerate(const char* what)
+{
+    std::fprintf(stderr, "could not generate the tree: %s\n", what);
+    std::exit(1);
+}
+
+QByteArray readOrExit(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        failToGenerate(qPrintable(path));
+    return file.readAll();
+}
+
+void writeOrExit(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        failToGenerate(qPrintable(path));
+}
+
+const QStringList& roadFolders()
+{
+    static const QStringList folders = {"Phone Backup/DCIM/100APPLE",
+                                        "Phone Backup/DCIM/101APPLE",
+                                        "Phone Backup/DCIM/102APPLE",
+                                        "Camera Uploads",
+                                        "Camera Uploads/2021",
+                                        "Camera Uploads/2022",
+                                        "Screenshots",
+                                        "Scans",
+                                        "Scans/Family",
+                                        "Videos",
+                                        "Trips/Rome",
+                                        "Trips/Oslo",
+                                        "Trips/Lisbon",
+                                        "Desktop Dump",
+                                        "Old Laptop/Pictures",
+                                        "Old Laptop/Pictures/Edited",
+                                        "Shared/From Anna",
+                                        "Shared/From Ben",
+                                        ".sync-backup",
+                                        "Camera Uploads/.thumbnails"};
+    return folders;
+}
+
+RoadTree writeRoadTree(const QString& root, const QString& scratch, double scale)
+{
+    RoadTree made;
+    made.root = root;
+    const QString templateFolder = scratch + "/road-templates";
+    QDir().mkpath(templateFolder);
+    const Templates t = makeTemplates(templateFolder, 4);
+
+    const QStringList& folders = roadFolders();
+    const std::vector<double> weights = {22, 18, 12, 9, 6, 5, 4, 1, 1, 3,
+                                         3,  2,  2,  2, 3, 1, 2, 1, 2, 1};
+    std::mt19937 random(28);
+    std::discrete_distribution<int> visibleFolder(weights.begin(), weights.end() - 2);
+    auto uniform = [&](qint64 low, qint64 high) {
+        return std::uniform_int_distribution<qint64>(low, high)(random);
+    };
+    auto scaled = [&](int count) { return std::max(1, int(std::lround(count * scale))); };
+
+    std::vector<QString> originals; // copied from the disk, so that no bytes stay in memory
+    int serial = 0;
+    std::uint64_t seed = 1;
+    auto add = [&](const QString& folder, const QString& name, const QByteArray& bytes) {
+        const QString path = made.root + '/' + folder + '/' + name;
+        writeOrExit(path, bytes);
+        made.bytes += bytes.size();
+        ++made.files;
+        if (!name.endsWith(QLatin1String(".xmp")))
+            ++made.mediaFiles;
+        if (folder.contains(QLatin1String("/.")) || folder.startsWith('.'))
+            ++made.hiddenFiles;
+        return path;
+    };
+    auto original = [&](const QString& folder, const QString& name, const QByteArray& head,
+                        qint64 size, bool isoBox) {
+        originals.push_back(add(folder, name, padded(head, size, seed++, isoBox)));
+    };
+    auto phoneFolder = [&] { return folders[std::min(visibleFolder(random), 2)]; };
+    auto anyFolder = [&] { return folders[visibleFolder(random)]; };
+    auto number = [&] { return QStringLiteral("%1").arg(++serial, 4, 10, QChar('0')); };
+
+    const int jpegs = scaled(2000);
+    for (int i = 0; i < jpegs; ++i)
+        original(i < jpegs * 3 / 5 ? phoneFolder() : anyFolder(), "IMG_" + number() + ".JPG",
+                 t.jpeg, uniform(60 * kKiB, 360 * kKiB), false);
+    for (int i = 0, n = scaled(600); i < n; ++i)
+        original(phoneFolder(), "IMG_" + number() + ".HEIC", t.heic,
+                 uniform(200 * kKiB, 600 * kKiB), true);
+    for (int i = 0, n = scaled(150); i < n; ++i) { // Live Photos: the still and its movie
+        const QString folder = phoneFolder();
+        const QString name = "IMG_" + number();
+        original(folder, name + ".HEIC", t.liveHeic, uniform(200 * kKiB, 600 * kKiB), true);
+        original(folder, name + ".MOV", t.mov, uniform(400 * kKiB, 1200 * kKiB), true);
+    }
+    for (int i = 0, n = scaled(350); i < n; ++i)
+        original("Screenshots",
+                 QStringLiteral("Screenshot 2024-03-%1 at 10.%2.png")
+                     .arg(1 + i % 28, 2, 10, QChar('0'))
+                     .arg(i, 3, 10, QChar('0')),
+                 t.png, uniform(40 * kKiB, 240 * kKiB), false);
+    for (int i = 0, n = scaled(25); i < n; ++i)
+        original(i < n * 3 / 5 ? "Scans" : "Scans/Family", "scan-" + number() + ".tif", t.tiff,
+                 uniform(4 * kMiB, 10 * kMiB), false);
+    for (int i = 0, n = scaled(100); i < n; ++i)
+        original(i % 3 ? "Videos" : anyFolder(), "clip-" + number() + ".mp4", t.mp4,
+                 uniform(800 * kKiB, 2400 * kKiB), true);
+    for (int i = 0, n = scaled(75); i < n; ++i) { // raw files with an edited JPEG and an XMP
+        const QString folder = i % 2 ? "Camera Uploads/2021" : "Camera Uploads/2022";
+        const QString name = "DSC_" + number();
+        original(folder, name + ".DNG", t.dng, uniform(kMiB / 2, 2 * kMiB), false);
+        add(folder, name + ".xmp", "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>");
+    }
+    for (int i = 0, n = scaled(200); i < n; ++i)
+        original("Camera Uploads", "photo_" + number() + ".jpg", t.cameraJpeg,
+                 uniform(60 * kKiB, 300 * kKiB), false);
+
+    // A quarter of the media files are copies, 40 % of those in the hidden folders.
+    const int copies = int(originals.size()) / 3;
+    std::uniform_int_distribution<std::size_t> pick(0, originals.size() - 1);
+    for (int i = 0; i < copies; ++i) {
+        const QString& from = originals[pick(random)];
+        const QString folder = i % 5 < 2 ? folders[18 + i % 2] : anyFolder();
+        add(folder, QStringLiteral("copy-%1-").arg(i) + QFileInfo(from).fileName(),
+            readOrExit(from));
+    }
+    QDir(templateFolder).removeRecursively();
+    return made;
+}
+
+} // namespace orvanta::bench

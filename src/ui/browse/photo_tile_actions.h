@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QObject>
+#include <QPersistentModelIndex>
+#include <QPointer>
+
+class QAbstractItemView;
+class QPoint;
+
+namespace orvanta {
+
+class AppState;
+class PhotoTileDelegate;
+
+// What the tiles of a plain item view (a QListView whose delegate is a PhotoTileDelegate, as in
+// the group cards and the memories) answer besides the view's own clicks: the preview button
+// that the painter draws on the hovered tile opens the full-size viewer, and a right click on a
+// tile opens the photo menu. A press on the button never reaches the view, so it is not also a
+// click on the tile (a mark or a selection). The scrolling tile grids (PhotoTileGridView) do
+// the same by themselves.
+class PhotoTileActions : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        bool previewButton = true;
+        bool photoMenu = true;
+    };
+
+    // Lives as long as the view's viewport; both the button and the menu.
+    static PhotoTileActions* attach(QAbstractItemView& view, AppState& appState);
+    static PhotoTileActions* attach(QAbstractItemView& view, AppState& appState, Options options);
+
+    // True when `point` of the view's viewport is on the preview button of the tile `index`.
+    static bool onPreviewButton(const QAbstractItemView& view, const QModelIndex& index,
+                                const QPoint& point);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    PhotoTileActions(QAbstractItemView& view, AppState& appState, Options options);
+    QModelIndex buttonAt(const QPoint& point) const;
+
+    QAbstractItemView& m_view;
+    QWidget* m_viewport; // the filtered widget, this object's parent
+    QPointer<AppState> m_appState;
+    Options m_options;
+    QPersistentModelIndex m_pressed; // the tile whose button was pressed
+};
+
+} // namespace orvanta
