@@ -30,13 +30,16 @@ namespace orvanta {
 // Screens that need more subclass it: paintPin and pinRect decide a pin's look and extent,
 // pinAt finds the pin under a point. With a counted pin style (setPinStyle) pins are circles
 // with their counts, and pins that would overlap on screen draw as one with the summed count;
-// a click on it zooms to its places, a click on a single pin says pinClicked. Optional controls
+// a click on it zooms to its places (at the deepest zoom, where they cannot part, it says
+// pinClicked for its first pin), a click on a single pin says pinClicked. Optional controls
 // (setShowsControls): a zoom stepper, a compass (the map is always north up) and a scale bar.
 class MapView : public QWidget {
     Q_OBJECT
 public:
-    // Close enough for a region of two kilometres to fill a large window.
-    static constexpr double kMaxZoom = 17;
+    // The deepest zoom the offline outlines draw sensibly: their points lie about a kilometre
+    // apart, so closer in a coast turns into bare wedges and then an empty plate. Every way of
+    // zooming (pins, groups, regions, wheel, double-click, pinch, stepper) stops here.
+    static constexpr double kMaxZoom = 11;
     // The zoom of a single pin framed alone: a country around it.
     static constexpr double kSinglePinZoom = 5.5;
 
@@ -57,7 +60,8 @@ public:
     bool isFramingPins() const { return m_framesPins; }
 
     // Shows a region around a coordinate, at least this many metres from north to south and from
-    // west to east, as a move of the user's (new pins do not move it).
+    // west to east (more where that is closer than kMaxZoom), as a move of the user's (new pins do
+    // not move it).
     void setRegion(double latitude, double longitude, double metresNorthSouth,
                    double metresEastWest);
     // Keeps the camera where it is when the pins change next, without moving it.

@@ -199,7 +199,7 @@ void MapView::clickAt(QPointF position)
     if (!g)
         return;
     const MapPinGroup group = m_groups.groups(MapPinGroups::levelFor(m_zoom))[*g];
-    if (group.members.size() == 1)
+    if (group.members.size() == 1 || m_zoom >= kMaxZoom)
         Q_EMIT pinClicked(m_pins[group.members.first()].id);
     else
         frameGroup(group);

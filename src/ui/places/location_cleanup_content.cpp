@@ -2,6 +2,15 @@
 
 namespace orvanta {
 
+namespace {
+
+QString photosWord(qint64 count)
+{
+    return count == 1 ? QStringLiteral("photo") : QStringLiteral("photos");
+}
+
+} // namespace
+
 LocationCleanupContent LocationCleanupContent::make(const Inputs& in, const QLocale& locale)
 {
     LocationCleanupContent out;
@@ -15,16 +24,16 @@ LocationCleanupContent LocationCleanupContent::make(const Inputs& in, const QLoc
     else
         out.page = Page::start;
 
-    out.startText =
-        QStringLiteral("Scan %1 photos for GPS location data and cluster them on a map.")
-            .arg(locale.toString(in.photoCount));
+    out.startText = QStringLiteral("Scan %1 %2 for GPS location data and cluster them on a map.")
+                        .arg(locale.toString(in.photoCount), photosWord(in.photoCount));
     out.phaseText = in.loadingPhase;
     out.determinate = in.loadingTotal >= 1;
     out.progressCountText =
-        out.determinate
-            ? QStringLiteral("%1 of %2 photos")
-                  .arg(locale.toString(in.loadingProcessed), locale.toString(in.loadingTotal))
-            : QStringLiteral("%1 photos").arg(locale.toString(in.photoCount));
+        out.determinate ? QStringLiteral("%1 of %2 %3")
+                              .arg(locale.toString(in.loadingProcessed),
+                                   locale.toString(in.loadingTotal), photosWord(in.loadingTotal))
+                        : QStringLiteral("%1 %2").arg(locale.toString(in.photoCount),
+                                                      photosWord(in.photoCount));
     out.progressMaximum = std::max(in.loadingTotal, 1);
     out.progressValue = std::clamp(in.loadingProcessed, 0, out.progressMaximum);
 
@@ -32,8 +41,11 @@ LocationCleanupContent LocationCleanupContent::make(const Inputs& in, const QLoc
     if (in.clusters)
         for (const LocationCluster& cluster : *in.clusters)
             photos += cluster.photos.size();
-    out.headerCountText = QStringLiteral("(%1 locations • %2 photos)")
-                              .arg(QString::number(clusterCount), locale.toString(photos));
+    out.headerCountText =
+        QStringLiteral("(%1 %2 • %3 %4)")
+            .arg(QString::number(clusterCount),
+                 clusterCount == 1 ? QStringLiteral("location") : QStringLiteral("locations"),
+                 locale.toString(photos), photosWord(photos));
     return out;
 }
 
@@ -44,7 +56,7 @@ QString LocationCleanupContent::placeNameText(const LocationCluster& cluster)
 
 QString LocationCleanupContent::photoCountText(qsizetype count)
 {
-    return QStringLiteral("%1 photos").arg(count);
+    return QStringLiteral("%1 %2").arg(QString::number(count), photosWord(count));
 }
 
 QList<MapPin> LocationCleanupContent::pins(const QList<LocationCluster>& clusters)

@@ -10,6 +10,7 @@
 #include "ui/kit/text_label.h"
 #include "ui/kit/text_styles.h"
 #include "ui/kit/theme.h"
+#include "ui/places/location_cleanup_content.h"
 #include "ui/places/photo_strip_view.h"
 
 #include <QAction>
@@ -154,7 +155,7 @@ MemoriesView::Loaded MemoriesView::load(const QList<PhotoItem>& photos, const QD
     for (const MemoryYear& year : loaded.years)
         loaded.sections.append({year.year, yearsAgoText(currentYear - year.year),
                                 QStringLiteral("— %1").arg(year.year),
-                                QStringLiteral("%1 photos").arg(year.photos.size()),
+                                LocationCleanupContent::photoCountText(year.photos.size()),
                                 year.photos.mid(0, kTilesPerYear)});
     return loaded;
 }

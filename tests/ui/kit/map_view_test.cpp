@@ -2,12 +2,14 @@
 #include "platform/map/web_mercator.h"
 #include "support/gallery.h"
 #include "support/widget_events.h"
+#include "ui/kit/map_tiles.h"
 #include "ui/kit/map_view.h"
 #include "ui/kit/theme.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QWheelEvent>
 
@@ -175,12 +177,93 @@ TEST(MapView, PicksTheLevelOfDetailByZoom)
     EXPECT_EQ(MapView::resolutionForZoom(12), OutlineResolution::intermediate);
 }
 
-// ---- Counted pins ----
-
 MapPin counted(const QString& id, double latitude, double longitude, int count)
 {
     return {id, latitude, longitude, QString::number(count), count};
 }
+
+// How much of a picture is sea and how much land, and how many colours it has.
+struct Census {
+    double sea = 0;
+    double land = 0;
+    qsizetype colours = 0;
+};
+
+Census census(const QImage& image)
+{
+    QSet<QRgb> colours;
+    qsizetype sea = 0;
+    qsizetype land = 0;
+    qsizetype samples = 0;
+    const QRgb seaColour = MapTiles::ocean().rgb();
+    const QRgb landColour = MapTiles::land().rgb();
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2) {
+            const QRgb c = image.pixel(x, y) | 0xff000000u;
+            colours.insert(c);
+            sea += c == seaColour;
+            land += c == landColour;
+            ++samples;
+        }
+    return {double(sea) / samples, double(land) / samples, colours.size()};
+}
+
+// Closer in, the outlines' kilometre-spaced points leave only wedges: every way of zooming stops
+// at the deepest zoom that still draws a coast, and the map there shows both land and sea.
+TEST(MapView, ZoomStopsWhereTheCoastStillDraws)
+{
+    MapView view;
+    view.resize(800, 600);
+    view.setPinStyle(MapPinStyle::counted());
+    view.setShowsControls(true);
+    // Two places 150 m apart on Lisbon's waterfront: one group at any zoom the map allows.
+    view.setPins({counted("cais", 38.7077, -9.1365, 12), counted("praca", 38.7083, -9.1350, 4),
+                  counted("porto", 41.15, -8.61, 3)});
+    view.show();
+
+    view.setRegion(38.7077, -9.1365, 150, 150);
+    EXPECT_DOUBLE_EQ(view.zoom(), MapView::kMaxZoom);
+    const QPoint middle(400, 300);
+    QWheelEvent wheel(middle, view.mapToGlobal(QPointF(middle)), QPoint(), QPoint(0, 1200),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&view, &wheel);
+    EXPECT_DOUBLE_EQ(view.zoom(), MapView::kMaxZoom);
+    test::click(&view, view.zoomInRect().center().toPoint());
+    EXPECT_DOUBLE_EQ(view.zoom(), MapView::kMaxZoom);
+
+    // From afar, the group's click zooms in no further than the clamp; there, where its places
+    // cannot part, a click picks the larger one.
+    view.setCamera(WebMercator::project(40, -9), 6);
+    QString clicked;
+    QObject::connect(&view, &MapView::pinClicked, [&](const QString& id) { clicked = id; });
+    test::click(&view, view.positionOf(38.7077, -9.1365).toPoint());
+    EXPECT_TRUE(clicked.isEmpty());
+    EXPECT_GT(view.zoom(), 6);
+    EXPECT_LE(view.zoom(), MapView::kMaxZoom);
+    for (int i = 0; i < 3 && clicked.isEmpty(); ++i)
+        test::click(&view, view.positionOf(38.7077, -9.1365).toPoint());
+    EXPECT_EQ(clicked, "cais");
+    EXPECT_DOUBLE_EQ(view.zoom(), MapView::kMaxZoom);
+
+    QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(middle),
+                      view.mapToGlobal(QPointF(middle)), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(&view, &twice);
+    EXPECT_DOUBLE_EQ(view.zoom(), MapView::kMaxZoom);
+
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            view.grab();
+            return view.drawnResolution() == MapView::resolutionForZoom(view.zoom());
+        },
+        180'000));
+    const Census seen = census(view.grab().toImage());
+    EXPECT_GT(seen.colours, 20);
+    EXPECT_GT(seen.sea, 0.05);
+    EXPECT_GT(seen.land, 0.05);
+}
+
+// ---- Counted pins ----
 
 TEST(MapView, CountedPinsAreSizedByTheirCounts)
 {
@@ -205,8 +288,8 @@ TEST(MapView, OverlappingPinsDrawAsOneThatZoomsToItsPlaces)
     MapView view;
     view.resize(600, 400);
     view.setPinStyle(MapPinStyle::counted());
-    // Two places 2 km apart in Paris, one in Lyon.
-    view.setPins({counted("a", 48.85, 2.35, 9), counted("b", 48.86, 2.37, 50),
+    // Paris and Versailles, 17 km apart, and Lyon.
+    view.setPins({counted("a", 48.80, 2.13, 9), counted("b", 48.86, 2.37, 50),
                   counted("lyon", 45.76, 4.84, 10)});
     view.show();
     view.setCamera(WebMercator::project(47.3, 3.6), 6);
@@ -224,7 +307,7 @@ TEST(MapView, OverlappingPinsDrawAsOneThatZoomsToItsPlaces)
     clicked.clear();
     test::click(&view, view.positionOf(48.86, 2.37).toPoint());
     EXPECT_TRUE(clicked.isEmpty());
-    EXPECT_GT(view.zoom(), 10);
+    EXPECT_GT(view.zoom(), 8);
     groups = view.visiblePinGroups();
     EXPECT_TRUE(groups.contains(QStringList{"a"}));
     EXPECT_TRUE(groups.contains(QStringList{"b"}));
@@ -279,14 +362,14 @@ TEST(MapView, RegionsControlsAndTheHeldCamera)
     view.setPinStyle(MapPinStyle::counted());
     view.setPins({counted("a", 59.33, 18.06, 3)});
     view.show();
-    view.setRegion(59.33, 18.06, 2000, 2000);
+    view.setRegion(59.33, 18.06, 200'000, 200'000);
     EXPECT_FALSE(view.isFramingPins());
-    // 2 km fit the shorter side: the view's height spans about 2 km.
+    // 200 km fit the shorter side: the view's height spans about 200 km.
     const auto [top, left] = view.coordinateAt(QPointF(250, 0));
     const auto [bottom, right] = view.coordinateAt(QPointF(250, 400));
     const double metres = (top - bottom) * 111'195;
-    EXPECT_GT(metres, 1900);
-    EXPECT_LT(metres, 4200);
+    EXPECT_GT(metres, 190'000);
+    EXPECT_LT(metres, 420'000);
     const auto [text, length] = view.scaleBar();
     EXPECT_TRUE(text.endsWith(" m") || text.endsWith(" km")) << text.toStdString();
     EXPECT_GT(length, 20);

@@ -7,6 +7,7 @@
 #include "ui/browse/photo_row_grid_view.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/empty_state_view.h"
+#include "ui/kit/map_tiles.h"
 #include "ui/kit/map_view.h"
 #include "ui/kit/text_label.h"
 #include "ui/places/place_chip_list.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QHash>
 
 namespace orvanta {
 namespace {
@@ -73,7 +75,22 @@ TEST(LocationCleanupContent, ChoosesThePageAndWritesTheCounts)
 
     // Names, counts and pins.
     EXPECT_EQ(Content::placeNameText(cluster("x", 1)), "Unknown");
-    EXPECT_EQ(Content::photoCountText(1), "1 photos");
+    EXPECT_EQ(Content::photoCountText(1), "1 photo");
+    EXPECT_EQ(Content::photoCountText(0), "0 photos");
+
+    // One of a kind reads in the singular everywhere.
+    const QList<LocationCluster> single{cluster("s", 1)};
+    Content::Inputs one;
+    one.photoCount = 1;
+    one.clusters = &single;
+    content = Content::make(one, english);
+    EXPECT_EQ(content.headerCountText, "(1 location • 1 photo)");
+    EXPECT_EQ(content.startText, "Scan 1 photo for GPS location data and cluster them on a map.");
+    EXPECT_EQ(content.progressCountText, "1 photo");
+    one.isLoading = true;
+    one.loadingProcessed = 0;
+    one.loadingTotal = 1;
+    EXPECT_EQ(Content::make(one, english).progressCountText, "0 of 1 photo");
     const auto pins = Content::pins({cluster("p9", 9), cluster("p10", 10), cluster("p50", 50)});
     const MapPinStyle style = MapPinStyle::counted();
     QList<qreal> diameters;
@@ -180,11 +197,25 @@ TEST_F(LocationCleanupViewTest, SelectingAPlaceHighlightsItsChipOpensThePanelAnd
     EXPECT_TRUE(view->detailPanel()->isVisible());
     EXPECT_EQ(view->detailPanel()->nameLabel()->text(), "Lisbon");
     EXPECT_EQ(view->detailPanel()->grid()->model()->rowCount(), 2);
-    // About 2 km across the map's shorter side.
+    // Close in, but no closer than the outlines draw: the map shows the coast, land and sea.
     EXPECT_FALSE(map->isFramingPins());
-    const auto [top, left] = map->coordinateAt(QPointF(map->width() / 2.0, 0));
-    const auto [bottom, right] = map->coordinateAt(QPointF(map->width() / 2.0, map->height()));
-    EXPECT_NEAR((top - bottom) * 111'195, 2000, 2000 * 0.6);
+    EXPECT_DOUBLE_EQ(map->zoom(), MapView::kMaxZoom);
+    EXPECT_NEAR(map->positionOf(38.7223, -9.1393).x(), map->width() / 2.0, 2);
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            map->grab();
+            return map->drawnResolution() == MapView::resolutionForZoom(map->zoom());
+        },
+        180'000));
+    const QImage picture = map->grab().toImage();
+    QHash<QRgb, qsizetype> colours;
+    for (int y = 0; y < picture.height(); y += 2)
+        for (int x = 0; x < picture.width(); x += 2)
+            ++colours[picture.pixel(x, y)];
+    EXPECT_GT(colours.size(), 20);
+    const qsizetype samples = (picture.width() / 2) * (picture.height() / 2);
+    EXPECT_GT(colours.value(MapTiles::land().rgb()), samples / 20);
+    EXPECT_GT(colours.value(MapTiles::ocean().rgb()), samples / 20);
 
     // A rescan keeps the camera and the panel's copy; no chip is highlighted.
     const QPointF centre = map->center();

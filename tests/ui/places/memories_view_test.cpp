@@ -70,7 +70,7 @@ TEST_F(MemoriesViewTest, OneSectionPerEarlierYearNewestFirst)
     auto view = makeView();
     EXPECT_EQ(texts(*view, "yearsAgo"), (QStringList{"1 year ago", "2 years ago", "5 years ago"}));
     EXPECT_EQ(texts(*view, "yearText"), (QStringList{"— 2025", "— 2024", "— 2021"}));
-    EXPECT_EQ(texts(*view, "photoCount"), (QStringList{"25 photos", "1 photos", "1 photos"}));
+    EXPECT_EQ(texts(*view, "photoCount"), (QStringList{"25 photos", "1 photo", "1 photo"}));
     ASSERT_EQ(view->strips().size(), 3);
     EXPECT_EQ(view->strips()[0]->model()->rowCount(), MemoriesView::kTilesPerYear);
     EXPECT_EQ(view->strips()[0]->idOfRow(0), "one0");

@@ -31,6 +31,8 @@ constexpr City kTrip[] = {
     {"vienna", 48.2082, 16.3738, 4},    {"edinburgh", 55.9533, -3.1883, 2},
 };
 
+constexpr QSize kSmallScreen(860, 620);
+
 class PlacesGallery : public ::testing::Test {
 protected:
     void TearDown() override { test::drainThumbnailLoads(); }
@@ -91,6 +93,9 @@ TEST_F(PlacesGallery, LocationScreens)
     view.resize(1280, 900);
     view.show();
     test::saveToGallery(view, "location-cleanup-start");
+    view.resize(kSmallScreen);
+    test::saveToGallery(view, "location-cleanup-start-small");
+    view.resize(1280, 900);
 
     scan.scanLocations();
     ASSERT_TRUE(test::waitUntil([&] { return scan.loadingPhase().startsWith("Fetching"); }));
@@ -106,6 +111,12 @@ TEST_F(PlacesGallery, LocationScreens)
     settleThumbnails();
     settleMap(*view.mapView());
     test::saveToGallery(view, "location-cleanup-panel");
+
+    // The screen's share of a small window (1100×700 less the sidebar and toolbar).
+    view.resize(kSmallScreen);
+    settleThumbnails();
+    settleMap(*view.mapView());
+    test::saveToGallery(view, "location-cleanup-panel-small");
 
     state.clearPhotoList();
     test::saveToGallery(view, "location-cleanup-empty");
@@ -140,6 +151,9 @@ TEST_F(PlacesGallery, MemoriesScreens)
         ASSERT_TRUE(test::waitUntil([&] { return !view.isLoading(); }));
         settleThumbnails();
         test::saveToGallery(view, "memories");
+        view.resize(kSmallScreen);
+        settleThumbnails();
+        test::saveToGallery(view, "memories-small");
     }
     state.clearPhotoList();
     MemoriesView empty(state, environment);
