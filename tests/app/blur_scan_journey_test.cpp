@@ -2,6 +2,7 @@
 // the scan finishes, every still photo gets a score, and the grid lists the blurred photo and
 // none of the sharp turned ones; marking them all marks it and leaves the dark sharp photo.
 
+#include "common/plural.h"
 #include "state/app_state.h"
 #include "support/journey.h"
 #include "support/photo_collection.h"
@@ -54,7 +55,7 @@ TEST(BlurScanJourney, StartScanOverPhotosInAllOrientationsFinishesAndListsTheBlu
     const QString blurred = journey.photoID(photos.blurred);
     ASSERT_FALSE(blurred.isEmpty());
     EXPECT_TRUE(listed.contains(blurred)) << listed.join(", ").toStdString();
-    EXPECT_TRUE(journey.shows(QStringLiteral("%1 blurry photos").arg(listed.size())));
+    EXPECT_TRUE(journey.shows(counted(listed.size(), u"blurry photo", u"blurry photos")));
     for (const QString& oriented : photos.oriented) {
         const QString id = journey.photoID(oriented);
         EXPECT_FALSE(listed.contains(id)) << oriented.toStdString();

@@ -143,23 +143,9 @@ QStringList pluralAfterOne(const Sight& sight)
             "(?<![\\d.,])\\b1 ((Live|Blurry|Marked|Similar) )?(photos|screenshots|groups|files|"
             "videos|items|contacts|folders|copies|duplicates|shots|locations|places)\\b"),
         QRegularExpression::CaseInsensitiveOption);
-    // Known today (the start of each text), to be taken out once mended.
-    static const QStringList kKnownTexts = {
-        QStringLiteral("1 Screenshots"),          // the screenshots' title and dashboard card
-        QStringLiteral("Mark All 1 Screenshots"), // the question's button
-        QStringLiteral("This will mark all 1 screenshots"), // and its text
-        QStringLiteral("1 Live Photos"),                    // the Live Photos title
-        QStringLiteral("1 videos available"), // video compression and its dashboard card
-        QStringLiteral("1 Marked Photos"),    // the Marked Photos title
-        QStringLiteral("1 blurry photos"),    // the Blurry Photos title
-    };
-    const auto known = [](const QString& text) {
-        return std::ranges::any_of(kKnownTexts,
-                                   [&](const QString& start) { return text.startsWith(start); });
-    };
     QStringList faults;
     for (const QString& text : Journey::visibleTexts(sight.window))
-        if (kOneMany.match(text).hasMatch() && !known(text))
+        if (kOneMany.match(text).hasMatch())
             faults.append(QStringLiteral("says \"%1\"").arg(text));
     return faults;
 }

@@ -1,6 +1,7 @@
 #include "ui/browse/marked_photos_content.h"
 
 #include "common/byte_count_formatter.h"
+#include "common/plural.h"
 #include "ui/kit/theme.h"
 
 #include <algorithm>
@@ -19,7 +20,7 @@ MarkedPhotosContent MarkedPhotosContent::make(const Inputs& in)
     for (const PhotoItem& photo : in.marked)
         (photo.isFromLibrary ? content.libraryCount : content.fileCount) += 1;
     const qsizetype count = in.marked.size();
-    content.countText = QStringLiteral("%1 Marked Photos").arg(count);
+    content.countText = counted(count, u"Marked Photo", u"Marked Photos");
     content.sizeText = u'(' + ByteCountFormatter::string(in.markedSize) + u')';
     content.showsEmptyState = count == 0;
     content.canUnmarkAll = count > 0 && !in.isTrashing;

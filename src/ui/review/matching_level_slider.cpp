@@ -1,5 +1,6 @@
 #include "ui/review/matching_level_slider.h"
 
+#include "common/plural.h"
 #include "state/app_state.h"
 #include "state/matching_level_applier.h"
 #include "ui/kit/symbol_view.h"
@@ -111,7 +112,7 @@ qreal MatchingLevelSlider::rowOpacity() const
 void MatchingLevelSlider::refreshCount()
 {
     m_countPending = false;
-    m_count->setText(QStringLiteral("(%1 groups)").arg(multiPhotoGroupCount(m_appState)));
+    m_count->setText(u'(' + counted(multiPhotoGroupCount(m_appState), u"group", u"groups") + u')');
 }
 
 void MatchingLevelSlider::refreshEnabled()

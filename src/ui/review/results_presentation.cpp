@@ -1,6 +1,7 @@
 #include "ui/review/results_presentation.h"
 
 #include "common/byte_count_formatter.h"
+#include "common/plural.h"
 #include "state/app_state.h"
 
 #include <QLocale>
@@ -101,7 +102,7 @@ bool reviewShowsGroups(SmartCleanupReviewCategory category)
 
 QString groupCountText(qsizetype groups)
 {
-    return QString::number(groups) + QStringLiteral(" groups");
+    return counted(groups, u"group", u"groups");
 }
 
 QString photoCountText(qsizetype photos)

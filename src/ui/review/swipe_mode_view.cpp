@@ -1,5 +1,6 @@
 #include "ui/review/swipe_mode_view.h"
 
+#include "common/plural.h"
 #include "state/app_state.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/animations.h"
@@ -614,9 +615,9 @@ void SwipeModeView::refresh()
         if (!m_done) {
             m_done = new EmptyStateView(
                 QStringLiteral("checkmark.circle"), QStringLiteral("All Reviewed!"),
-                QStringLiteral("You've reviewed all %1 photos across %2 groups.")
-                    .arg(m_flat.size())
-                    .arg(m_appState.groups().size()),
+                QStringLiteral("You've reviewed all %1 across %2.")
+                    .arg(counted(m_flat.size(), u"photo", u"photos"),
+                         counted(m_appState.groups().size(), u"group", u"groups")),
                 std::nullopt, {}, std::nullopt, {}, m_donePage);
             m_donePage->layout()->addWidget(m_done);
         }

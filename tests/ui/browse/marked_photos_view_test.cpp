@@ -134,7 +134,7 @@ TEST(MarkedPhotosView, ListsTheMarkedPhotosAndTheirShareOfTheList)
 
     // As soon as a group holds a marked photo, marks outside the groups no longer count.
     s.state.setGroups({groupOf("g", {b, c})});
-    EXPECT_EQ(s.count(), "1 Marked Photos");
+    EXPECT_EQ(s.count(), "1 Marked Photo");
 
     // With everything marked nothing remains, and "Remaining" has no legend row.
     s.state.setGroups({});
@@ -237,7 +237,7 @@ TEST(MarkedPhotosView, MovesToTheTrashTidiesTheGroupsAndReportsFailures)
     ASSERT_NE(s.state.photoWithID("refused"), nullptr) << "a failed item stays listed";
     ASSERT_EQ(s.state.groups().size(), 1) << "the group left with one photo was dropped";
     EXPECT_EQ(s.state.groups()[0].id, "g2");
-    EXPECT_EQ(s.count(), "1 Marked Photos");
+    EXPECT_EQ(s.count(), "1 Marked Photo");
 }
 
 TEST(MarkedPhotosView, OneMoveToTheTrashAtATime)
