@@ -46,32 +46,6 @@ void previewAndClose(Journey& journey, QAbstractItemView* view, int row, bool by
     EXPECT_EQ(test::viewersAlive(), 0);
 }
 
-bool chooseFromMenuOf(Journey& journey, QAbstractItemView* view, int row, const QString& item)
-{
-    QWidget* window = view->window();
-    const QPoint at =
-        view->viewport()->mapTo(window, view->visualRect(view->model()->index(row, 0)).center());
-    QTest::mouseMove(window->windowHandle(), at);
-    QTest::mouseClick(window->windowHandle(), Qt::RightButton, {}, at);
-    QMenu* menu = nullptr;
-    journey.waitFor(
-        [&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }, 5000);
-    if (!menu) {
-        ADD_FAILURE() << "a right click on the tile opened no menu";
-        return false;
-    }
-    for (QAction* action : menu->actions())
-        if (action->text() == item && action->isEnabled()) {
-            QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {},
-                              menu->actionGeometry(action).center());
-            journey.settle();
-            return true;
-        }
-    ADD_FAILURE() << "the menu has no enabled " << item.toStdString();
-    menu->close();
-    return false;
-}
-
 TEST(BrowseGridsJourney, GroupCardsAndMarkedPhotosOpenTheViewerAndTheResultsHaveThePhotoMenu)
 {
     QTemporaryDir folder;
@@ -96,9 +70,9 @@ TEST(BrowseGridsJourney, GroupCardsAndMarkedPhotosOpenTheViewerAndTheResultsHave
 
     // The tiles of the results carry the browser's photo menu: Lock, then Show Info.
     const QString second = idOfRow(strip, 1);
-    ASSERT_TRUE(chooseFromMenuOf(journey, strip, 1, "Lock"));
+    ASSERT_TRUE(test::chooseFromTileMenu(journey, strip, 1, "Lock"));
     EXPECT_TRUE(journey.state().photoWithID(second)->isLocked);
-    ASSERT_TRUE(chooseFromMenuOf(journey, strip, 1, "Show Info"));
+    ASSERT_TRUE(test::chooseFromTileMenu(journey, strip, 1, "Show Info"));
     EXPECT_TRUE(journey.waitForShown("Photo Information"));
     journey.key(Qt::Key_Escape);
     journey.settle();

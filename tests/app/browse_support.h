@@ -12,7 +12,9 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QImage>
+#include <QMenu>
 #include <QSet>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -80,6 +82,34 @@ inline void expectViewerShowsThePhoto(Journey& journey, PhotoDetailView* viewer,
         for (int x = 0; x < shot.width(); x += 7)
             colours.insert(shot.pixel(x, y));
     EXPECT_GT(colours.size(), 20) << "the image area paints no photo";
+}
+
+// A right click on the tile `row` of `view` and a click on `item` of the menu it opens.
+inline bool chooseFromTileMenu(Journey& journey, QAbstractItemView* view, int row,
+                               const QString& item)
+{
+    QWidget* window = view->window();
+    const QPoint at =
+        view->viewport()->mapTo(window, view->visualRect(view->model()->index(row, 0)).center());
+    QTest::mouseMove(window->windowHandle(), at);
+    QTest::mouseClick(window->windowHandle(), Qt::RightButton, {}, at);
+    QMenu* menu = nullptr;
+    journey.waitFor(
+        [&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }, 5000);
+    if (!menu) {
+        ADD_FAILURE() << "a right click on the tile opened no menu";
+        return false;
+    }
+    for (QAction* action : menu->actions())
+        if (action->text() == item && action->isEnabled()) {
+            QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {},
+                              menu->actionGeometry(action).center());
+            journey.settle();
+            return true;
+        }
+    ADD_FAILURE() << "the menu has no enabled " << item.toStdString();
+    menu->close();
+    return false;
 }
 
 } // namespace orvanta::test

@@ -61,37 +61,6 @@ void expectNoWindowLeft(Journey& journey)
     EXPECT_EQ(panels, 0);
 }
 
-// A right click on a tile and a click on an item of the menu it opens.
-bool chooseFromTileMenu(Journey& journey, QAbstractItemView* grid, int row, const QString& item)
-{
-    const QPoint at = grid->visualRect(grid->model()->index(row, 0)).center();
-    QWidget* window = grid->window();
-    const QPoint inWindow = grid->viewport()->mapTo(window, at);
-    QTest::mouseMove(window->windowHandle(), inWindow);
-    QTest::mouseClick(window->windowHandle(), Qt::RightButton, {}, inWindow);
-    QMenu* menu = nullptr;
-    journey.waitFor(
-        [&] {
-            menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            return menu != nullptr;
-        },
-        5000);
-    if (!menu) {
-        ADD_FAILURE() << "a right click on the tile opened no menu";
-        return false;
-    }
-    for (QAction* action : menu->actions())
-        if (action->text() == item && action->isEnabled()) {
-            QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {},
-                              menu->actionGeometry(action).center());
-            journey.settle();
-            return true;
-        }
-    ADD_FAILURE() << "the tile's menu has no enabled " << item.toStdString();
-    menu->close();
-    return false;
-}
-
 TEST(BrowseViewerJourney, APreviewButtonOpensThePhotoToZoomPanAndCloseAndTheInfoPanelCloses)
 {
     QTemporaryDir folder;
@@ -155,7 +124,7 @@ TEST(BrowseViewerJourney, APreviewButtonOpensThePhotoToZoomPanAndCloseAndTheInfo
     expectNoWindowLeft(journey);
 
     // The photo menu's Show Info opens the information panel; its Close leaves nothing behind.
-    ASSERT_TRUE(chooseFromTileMenu(journey, grid, rows[0], "Show Info"));
+    ASSERT_TRUE(test::chooseFromTileMenu(journey, grid, rows[0], "Show Info"));
     ASSERT_TRUE(journey.waitFor([] { return openInfoPanel() != nullptr; }));
     ImageInfoPanel* panel = openInfoPanel();
     EXPECT_EQ(panel->item().id, id);
