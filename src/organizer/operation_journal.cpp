@@ -2,6 +2,7 @@
 
 #include "organizer/file_transfer.h"
 
+#include <QDir>
 #include <QHash>
 #include <QJsonDocument>
 #include <QSet>
@@ -32,6 +33,13 @@ bool sameItem(const FileResult<ItemStatus>& status, const QJsonObject& entry)
 QUrl urlOf(const QString& path)
 {
     return QUrl::fromLocalFile(path);
+}
+
+// A damaged line can lose its path; such a line names no file, and recording it would leave a
+// manifest that never reads again.
+bool namesAFile(const QString& path)
+{
+    return !path.isEmpty() && QDir::isAbsolutePath(path);
 }
 
 } // namespace
@@ -161,11 +169,11 @@ std::optional<SettledJournal> settleJournal(FileOps& ops, const QByteArray& cont
             verified.insert(entry.value(u"n"_s).toInt());
         else if (kind == u"failed"_s)
             failed.insert(entry.value(u"n"_s).toInt());
-        else if (kind == u"trashed"_s)
+        else if (kind == u"trashed"_s) {
+            const QString inTrash = entry.value(u"to"_s).toString();
             trashed.insert(entry.value(u"path"_s).toString(),
-                           entry.contains(u"to"_s)
-                               ? std::optional<QString>(entry.value(u"to"_s).toString())
-                               : std::nullopt);
+                           namesAFile(inTrash) ? std::optional<QString>(inTrash) : std::nullopt);
+        }
     }
 
     FileTransfer transfer(ops);
@@ -174,6 +182,8 @@ std::optional<SettledJournal> settleJournal(FileOps& ops, const QByteArray& cont
         const QString kind = entry.value(u"k"_s).toString();
         if (kind == u"folder"_s) {
             const QString path = entry.value(u"path"_s).toString();
+            if (!namesAFile(path))
+                continue;
             auto status = ops.status(path);
             if (status && status->isFolder() && !folders.contains(path)) {
                 folders.insert(path);
@@ -183,6 +193,8 @@ std::optional<SettledJournal> settleJournal(FileOps& ops, const QByteArray& cont
         }
         if (kind == u"trash"_s) {
             const QString path = entry.value(u"path"_s).toString();
+            if (!namesAFile(path))
+                continue;
             if (trashed.contains(path)) {
                 const std::optional<QString> inTrash = trashed.value(path);
                 settled.deletedDuplicates.append(
@@ -201,8 +213,10 @@ std::optional<SettledJournal> settleJournal(FileOps& ops, const QByteArray& cont
         const QString to = entry.value(u"to"_s).toString();
         const QString temporary = entry.value(u"temp"_s).toString();
         const bool move = entry.value(u"mode"_s).toString() == u"move"_s;
+        if (!namesAFile(from) || !namesAFile(to))
+            continue;
         auto temporaryStatus =
-            temporary.isEmpty()
+            !namesAFile(temporary)
                 ? FileResult<ItemStatus>(std::unexpected(FileError::fromErrno(ENOENT)))
                 : ops.status(temporary);
         const bool temporaryThere = temporaryStatus && temporaryStatus->isRegular();

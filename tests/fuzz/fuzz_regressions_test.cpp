@@ -33,14 +33,9 @@ const std::vector<Regression> kMended = {
     // escape) without looking: a damaged session.json corrupted memory at every launch.
     {"session", "eyJwaG90b0ZpbGVVUkxzIjpbIlx4Il19", "a refused text in photoFileURLs"},
     {"session", "eyJtYXJrZWRQaG90b0lEcyI6WyJhXHUxMiJdfQ==", "a cut escape in markedPhotoIDs"},
-};
-
-// Found by the fuzz programs in readers mended on other branches; each moves to kMended once
-// its mend is in.
-const std::vector<Regression> kMendedElsewhere = {
-    // Settling an execution journal whose Trash line lost its path records the duplicate as
-    // trashed under an empty path: the manifest it writes then never reads again, and the
-    // organisation's undo record is lost with it.
+    // Settling an execution journal whose Trash line lost its path recorded the duplicate as
+    // trashed under an empty path: the manifest it wrote never read again, and the
+    // organisation's undo record was lost with it.
     {"journal",
      "eyJrIjoiZXhlY3V0ZSIsIm1hbmlmZXN0Ijp7ImNyZWF0ZWRGb2xkZXJzIjpbXSwiZGVsZXRlZER1cGxpY2F0ZXMiOl"
      "tdLCJkZXN0aW5hdGlvbkZvbGRlciI6ImZpbGU6Ly8vZCIsImlkIjoiNjIwMkZDRDAtMjMyQy00MzM2LTkzQzEtQjg1"
@@ -52,12 +47,6 @@ const std::vector<Regression> kMendedElsewhere = {
 TEST(FuzzRegressions, InputsThatOnceBrokeAReaderStayMended)
 {
     expectEachPasses(kMended);
-}
-
-// Disabled until the mend of the organiser's journal settlement is merged.
-TEST(FuzzRegressions, DISABLED_InputsMendedOnOtherBranches)
-{
-    expectEachPasses(kMendedElsewhere);
 }
 
 // The files the application writes read back through every check: the seeds of the fuzz

@@ -232,9 +232,16 @@ TEST_F(VideoCompressionViewTest, VisibleRowsLoadOffTheGuiThreadAndReloadForANewF
     const int shown = last - first + 1;
     ASSERT_GT(shown, 3);
     ASSERT_LT(shown, 40);
+    // Rows are largest first: row i shows v<i>. Every shown still must have reached the screen
+    // (not only been made) before the reload, or the reload rightly makes it again.
+    auto allStillsShown = [&] {
+        for (int row = first; row <= last; ++row)
+            if (v.thumbnail(QStringLiteral("v%1").arg(row)).isNull())
+                return false;
+        return true;
+    };
     ASSERT_TRUE(test::waitUntil([&] {
-        return m_backend->stills == shown && m_backend->codecReads == shown &&
-               !v.thumbnail("v0").isNull();
+        return m_backend->stills == shown && m_backend->codecReads == shown && allStillsShown();
     }));
     EXPECT_EQ(v.thumbnail("v0").size(), QSize(160, 100));
     EXPECT_EQ(v.rowValues("v0")->badge, VideoRowBadge::alreadyHEVC);
