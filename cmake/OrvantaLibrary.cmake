@@ -19,10 +19,13 @@ function(orvanta_library target folder)
     endif()
 endfunction()
 
-# orvanta_test(<name> <folder under tests> DEPS ... [GUI])
-# One GoogleTest executable per test folder, discovered into CTest.
+# orvanta_test(<name> <folder under tests> DEPS ... [GUI] [SHARDS <n>])
+# One GoogleTest executable per test folder. CTest runs it as <n> shards (test_x.1 … test_x.n),
+# each one process over its share of the tests: starting a sanitized Qt process costs more than
+# most tests do, so a process per test would spend most of the run starting up. Shards that
+# take longer are started first. Run one test with `tests/test_x --gtest_filter=Suite.Name`.
 function(orvanta_test name folder)
-    cmake_parse_arguments(ARG "GUI" "" "DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "GUI" "SHARDS" "DEPS" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS
         ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp
         ${CMAKE_SOURCE_DIR}/tests/${folder}/*.h)
@@ -41,6 +44,16 @@ function(orvanta_test name folder)
     # reach the program (from an archive nothing would pull them in).
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} orvanta_test_environment orvanta_test_support
         Qt6::Test GTest::gtest GTest::gmock)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    if(NOT ARG_SHARDS)
+        set(ARG_SHARDS 1)
+    endif()
+    math(EXPR last "${ARG_SHARDS} - 1")
+    foreach(index RANGE ${last})
+        math(EXPR number "${index} + 1")
+        add_test(NAME ${name}.${number} COMMAND ${name} --gtest_brief=1
+            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+        set_tests_properties(${name}.${number} PROPERTIES
+            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}"
+            COST ${ARG_SHARDS})
+    endforeach()
 endfunction()
