@@ -509,7 +509,7 @@ private:
             if (opened.isEmpty())
                 break;
             for (QWidget* window : opened) {
-                QTest::qWaitForWindowExposed(window);
+                (void)QTest::qWaitForWindowExposed(window); // looked at whether it shows or not
                 look(name, window, true);
                 close(name, window);
             }
