@@ -74,8 +74,9 @@ TEST(BrowseCleanupGridsJourney, BlurryScreenshotsAndCategoryReviewOpenTheViewer)
 
     ASSERT_TRUE(journey.openScreen(Screen::screenshots));
     // The screen shows what an earlier scan found at once; otherwise it asks for a scan.
-    if (journey.shows("Scan for Screenshots"))
+    if (journey.shows("Scan for Screenshots")) {
         ASSERT_TRUE(journey.click("Scan for Screenshots"));
+    }
     auto* screenshots = journey.findVisible<ScreenshotCleanupView>();
     ASSERT_TRUE(screenshots);
     ASSERT_TRUE(journey.waitFor([&] { return screenshots->grid()->isVisible(); }));

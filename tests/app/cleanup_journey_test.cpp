@@ -106,8 +106,9 @@ TEST_F(CleanupJourney, ScreenshotsFindsTheScreenshotAndMarksIt)
 {
     ASSERT_TRUE(journey.openScreen(Screen::screenshots));
     // Screenshots known by their names at import show at once; otherwise a scan finds them.
-    if (journey.shows("Scan for Screenshots"))
+    if (journey.shows("Scan for Screenshots")) {
         ASSERT_TRUE(journey.click("Scan for Screenshots"));
+    }
     ASSERT_TRUE(journey.waitForShown("Mark All Screenshots"));
     ASSERT_TRUE(journey.click("Mark All Screenshots"));
     ASSERT_TRUE(journey.answer("Mark 1 Screenshot"));
@@ -119,8 +120,9 @@ TEST_F(CleanupJourney, LivePhotosFindsThePairAndPlaysItsMovie)
 {
     ASSERT_FALSE(collection.liveMovie.isEmpty()) << "ffmpeg is needed for the movie";
     ASSERT_TRUE(journey.openScreen(Screen::livePhotos));
-    if (journey.shows("Scan for Live Photos"))
+    if (journey.shows("Scan for Live Photos")) {
         ASSERT_TRUE(journey.click("Scan for Live Photos"));
+    }
     auto* list = static_cast<LivePhotoList*>(nullptr);
     ASSERT_TRUE(journey.waitFor([&] {
         list = journey.findVisible<LivePhotoList>();

@@ -111,14 +111,16 @@ TEST(ContactsJourney, ChooseTheVCardFolderFindDuplicatesAndMergeThem)
     expectedNames.removeOne(mergedFile);
     EXPECT_EQ(after.keys(), expectedNames);
     for (const QString& name : expectedNames)
-        if (name != keptFile)
+        if (name != keptFile) {
             EXPECT_EQ(after[name], before[name]) << name.toStdString();
+        }
     const QList<QByteArray> oldCards = cardsOf(before[keptFile]);
     const QList<QByteArray> newCards = cardsOf(after[keptFile]);
     ASSERT_EQ(newCards.size(), oldCards.size());
     for (qsizetype i = 0; i < oldCards.size(); ++i)
-        if (i != kept.source.card - 1)
+        if (i != kept.source.card - 1) {
             EXPECT_EQ(newCards[i], oldCards[i]) << "card " << i + 1;
+        }
     const QByteArray keptCard = newCards[kept.source.card - 1];
     EXPECT_TRUE(keptCard.startsWith(
         oldCards[kept.source.card - 1].chopped(QByteArrayView("END:VCARD\r\n").size())));

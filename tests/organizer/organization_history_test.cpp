@@ -325,8 +325,9 @@ TEST_F(HistoryTest, AnEntryIsDeletedOnlyAfterACompleteUndo)
                             : c == Case::missingFile ? "Rollback Partially Complete"
                                                      : "Rollback Stopped";
         EXPECT_EQ(state.alert()->title, QString::fromLatin1(title));
-        if (c == Case::stopped)
+        if (c == Case::stopped) {
             EXPECT_EQ(state.rollbackReport()->result, (RollbackResult{1, 0}));
+        }
         state.answerAlert(0);
         EXPECT_FALSE(state.rollbackReport());
         QDir(rollbackFolder()).removeRecursively();

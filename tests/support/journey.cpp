@@ -615,7 +615,8 @@ void Journey::settle()
 QMessageBox* Journey::waitForQuestion(int timeoutMs)
 {
     QMessageBox* found = nullptr;
-    QTest::qWaitFor(
+    // Whether one came is `found`.
+    (void)QTest::qWaitFor(
         [&] {
             for (QWidget* window : visibleWindows())
                 if (auto* box = qobject_cast<QMessageBox*>(window)) {
@@ -635,7 +636,8 @@ bool Journey::answer(const QString& buttonText, int timeoutMs)
         ADD_FAILURE() << "no question was asked (to answer " << buttonText.toStdString() << ")";
         return false;
     }
-    QTest::qWaitForWindowExposed(box);
+    // A box not yet exposed is still answered: its buttons take clicks either way.
+    (void)QTest::qWaitForWindowExposed(box);
     const QPointer<QMessageBox> open(box);
     for (QAbstractButton* button : box->buttons())
         if (withoutMnemonic(button->text()) == buttonText) {

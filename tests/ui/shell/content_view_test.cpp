@@ -169,9 +169,10 @@ TEST(ContentView, TheRestorePromptCountsWhatCanComeBackAndADamagedFileIsSaidOnce
         for (const QuestionRequest& q : f.dialogs.questions)
             titles.append(q.title);
         EXPECT_EQ(titles, k.titles);
-        if (!f.dialogs.questions.isEmpty())
+        if (!f.dialogs.questions.isEmpty()) {
             EXPECT_TRUE(f.dialogs.questions[0].text.startsWith(k.text))
                 << f.dialogs.questions[0].text.toStdString();
+        }
     }
     // The next launch says nothing more about the damaged file: it was set aside.
     ShellFixture next(/*answer=*/1);
