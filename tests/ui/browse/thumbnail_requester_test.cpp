@@ -36,6 +36,10 @@ QColor colorOf(const QImage& image)
 // A requester over its own cache, limiter and pool, so that tests see every permit.
 class RequesterTest : public ::testing::Test {
 protected:
+    // Held loads each keep a thread: the pool has one for every permit even on a machine of two
+    // cores, where a pool sized by the processors would leave a permit's load unstarted.
+    RequesterTest() { pool.setMaxThreadCount(ThumbnailLoadLimiter::limit + 2); }
+
     void TearDown() override
     {
         source->openGate();
