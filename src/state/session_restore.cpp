@@ -2,6 +2,7 @@
 // and applying to AppState on the GUI thread.
 #include "state/session_manager.h"
 
+#include "common/parallel_chunks.h"
 #include "common/sliding_window.h"
 #include "common/uuid_text.h"
 #include "sources/folder_listings.h"
@@ -157,6 +158,49 @@ QSet<QString> setOf(const std::optional<QStringList>& list)
 // ids). The members are the restored records with their marks and locks, the best photo is the
 // restored record of the saved one, and what only a damaged file could hold is undone: a photo
 // stands once in a group, and a group id already taken gets a fresh one.
+// One saved group over the loaded items, or nothing when fewer than two of its photos came back.
+// Its id is given by the caller.
+std::optional<PhotoGroup> regroupOne(const SessionGroup& group,
+                                     const QHash<QString, const PhotoItem*>& byID,
+                                     const QHash<QUrl, const PhotoItem*>& byURL,
+                                     const SessionReferences& references)
+{
+    const QSet<QString> marked = setOf(group.markedPhotoIDs);
+    const QSet<QString> locked = setOf(group.lockedPhotoIDs);
+    QList<PhotoItem> members;
+    members.reserve(group.photoIDs.size());
+    QSet<QString> memberIDs;
+    std::optional<QString> best;
+    for (qsizetype i = 0; i < group.photoIDs.size(); ++i) {
+        const QString& id = group.photoIDs[i];
+        const PhotoItem* item = byID.value(id);
+        if (!item && group.photoFileURLs && i < group.photoFileURLs->size())
+            if (const auto url = references.urlOf(group.photoFileURLs->at(i)))
+                item = byURL.value(*url);
+        if (!item || memberIDs.contains(item->id))
+            continue;
+        memberIDs.insert(item->id);
+        PhotoItem member = *item;
+        // The group's own marks where the file has them; else the list's, already on the
+        // item. A lock wins over a mark.
+        if (group.markedPhotoIDs || group.lockedPhotoIDs) {
+            member.isLocked = locked.contains(id);
+            member.isMarked = !member.isLocked && marked.contains(id);
+        }
+        members.append(std::move(member));
+        if (group.bestPhotoID == id)
+            best = item->id;
+    }
+    if (members.size() < 2)
+        return std::nullopt;
+    PhotoGroup restored;
+    restored.photos = std::move(members);
+    restored.similarityScore = group.similarityScore;
+    restored.comparisonMode = group.comparisonMode;
+    restored.bestPhotoID = best;
+    return restored;
+}
+
 QList<PhotoGroup> regroup(const QList<SessionGroup>& saved, const Loaded& loaded,
                           const SessionReferences& references)
 {
@@ -177,42 +221,22 @@ QList<PhotoGroup> regroup(const QList<SessionGroup>& saved, const Loaded& loaded
             if (item.fileURL && !byURL.contains(*item.fileURL))
                 byURL.insert(*item.fileURL, &item);
         }
+    // Groups are rebuilt on several threads (a large session has tens of thousands, each member
+    // a copy of its item); the indexes are only read meanwhile.
+    std::vector<std::optional<PhotoGroup>> built(std::size_t(saved.size()));
+    inParallelChunks(built.size(), 2000, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i)
+            built[i] = regroupOne(saved[qsizetype(i)], byID, byURL, references);
+    });
     QSet<QString> groupIDs;
-    for (const SessionGroup& group : saved) {
-        const QSet<QString> marked = setOf(group.markedPhotoIDs);
-        const QSet<QString> locked = setOf(group.lockedPhotoIDs);
-        QList<PhotoItem> members;
-        QSet<QString> memberIDs;
-        std::optional<QString> best;
-        for (qsizetype i = 0; i < group.photoIDs.size(); ++i) {
-            const QString& id = group.photoIDs[i];
-            const PhotoItem* item = byID.value(id);
-            if (!item && group.photoFileURLs && i < group.photoFileURLs->size())
-                if (const auto url = references.urlOf(group.photoFileURLs->at(i)))
-                    item = byURL.value(*url);
-            if (!item || memberIDs.contains(item->id))
-                continue;
-            memberIDs.insert(item->id);
-            PhotoItem member = *item;
-            // The group's own marks where the file has them; else the list's, already on the
-            // item. A lock wins over a mark.
-            if (group.markedPhotoIDs || group.lockedPhotoIDs) {
-                member.isLocked = locked.contains(id);
-                member.isMarked = !member.isLocked && marked.contains(id);
-            }
-            members.append(std::move(member));
-            if (group.bestPhotoID == id)
-                best = item->id;
-        }
-        if (members.size() < 2)
+    groups.reserve(saved.size());
+    for (std::size_t i = 0; i < built.size(); ++i) {
+        if (!built[i])
             continue;
-        PhotoGroup restored;
-        restored.id = group.id.isEmpty() || groupIDs.contains(group.id) ? newUuidText() : group.id;
+        PhotoGroup restored = std::move(*built[i]);
+        const QString& id = saved[qsizetype(i)].id;
+        restored.id = id.isEmpty() || groupIDs.contains(id) ? newUuidText() : id;
         groupIDs.insert(restored.id);
-        restored.photos = std::move(members);
-        restored.similarityScore = group.similarityScore;
-        restored.comparisonMode = group.comparisonMode;
-        restored.bestPhotoID = best;
         groups.append(std::move(restored));
     }
     return groups;
@@ -257,19 +281,25 @@ void applyMarks(QList<PhotoItem>& photos, const SessionData& data,
     if (markedIDs.isEmpty() && lockedIDs.isEmpty() && markedURLs.isEmpty() &&
         lockedURLs.isEmpty() && markedAssets.isEmpty() && lockedAssets.isEmpty())
         return;
-    for (PhotoItem& item : photos) {
-        auto matches = [&](const QSet<QString>& ids, const QSet<QUrl>& urls,
-                           const QSet<QString>& assets) {
-            return ids.contains(item.id) || (item.fileURL && urls.contains(*item.fileURL)) ||
-                   (item.assetIdentifier && assets.contains(*item.assetIdentifier));
-        };
-        if (matches(lockedIDs, lockedURLs, lockedAssets)) {
-            item.isLocked = true;
-            item.isMarked = false;
-        } else if (matches(markedIDs, markedURLs, markedAssets)) {
-            item.isMarked = true;
+    // Items apart on several threads; the sets are only read meanwhile. The list is detached
+    // once, here, not by each thread.
+    PhotoItem* const items = photos.data();
+    inParallelChunks(std::size_t(photos.size()), 5000, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            PhotoItem& item = items[i];
+            auto matches = [&](const QSet<QString>& ids, const QSet<QUrl>& urls,
+                               const QSet<QString>& assets) {
+                return ids.contains(item.id) || (item.fileURL && urls.contains(*item.fileURL)) ||
+                       (item.assetIdentifier && assets.contains(*item.assetIdentifier));
+            };
+            if (matches(lockedIDs, lockedURLs, lockedAssets)) {
+                item.isLocked = true;
+                item.isMarked = false;
+            } else if (matches(markedIDs, markedURLs, markedAssets)) {
+                item.isMarked = true;
+            }
         }
-    }
+    });
 }
 
 bool RestoreRun::run(bool force, const std::function<void()>& done)
