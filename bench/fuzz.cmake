@@ -15,6 +15,7 @@ foreach(source IN LISTS fuzz_sources)
     # The sanitizer defaults of the tests (leaks of libraries suppressed, aborting on a fault).
     target_link_libraries(${name} PRIVATE orvanta_test_fuzz orvanta_test_contacts
         orvanta_test_environment Qt6::Core)
+    orvanta_precompile(${name} test gui)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
     add_dependencies(fuzz_programs ${name})
     if(ORVANTA_TESTS)

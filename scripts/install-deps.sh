@@ -5,7 +5,7 @@
 set -euo pipefail
 
 build_pkgs=(
-    g++ cmake ninja-build ccache pkg-config make clang-format
+    g++ cmake ninja-build ccache lld pkg-config make clang-format
     qt6-base-dev libqt6opengl6-dev qt6-svg-dev qt6-charts-dev qt6-multimedia-dev
     libvips-dev libjpeg62-turbo-dev libheif-dev libde265-dev libraw-dev libexiv2-dev
     libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
