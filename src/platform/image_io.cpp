@@ -87,12 +87,13 @@ void ensureVips()
     g_vipsStarted.store(true, std::memory_order_release);
 }
 
-// libvips sets VIPSHOME in the process environment as it starts, unless it is set already, and
-// a thread reading the environment meanwhile (every thread does as it starts) can crash. Working
-// it out while the program loads, before main and before any thread, lets the library start
-// later on any thread. The buffer sizes are set then too, before the threads start.
+// libvips sets VIPSHOME (its install prefix) in the process environment as it starts, unless it
+// is set already, and a thread reading the environment meanwhile (every thread does as it
+// starts) can crash. Setting it while the program loads, before main and before any thread, lets
+// the library start later on any thread without touching the environment. The buffer sizes are
+// set then too, before the threads start.
 [[maybe_unused]] const bool g_vipsHomeAtLoad =
-    (vips_guess_prefix("orvanta", "VIPSHOME"), mapLargeBuffers(), true);
+    (setenv("VIPSHOME", ORVANTA_VIPS_PREFIX, 0), mapLargeBuffers(), true);
 
 struct GObjectDeleter {
     void operator()(void* object) const

@@ -38,6 +38,18 @@ void ffmpegMessage(void* context, int level, const char* format, va_list argumen
 
 } // namespace
 
+} // namespace orvanta
+
+// Where FFmpeg's messages go, set as FFmpeg is loaded (with the other libraries when it is linked
+// to the program).
+extern "C" __attribute__((visibility("hidden"))) void orvanta_ffmpeg_loaded()
+{
+    av_log_set_level(AV_LOG_WARNING);
+    av_log_set_callback(orvanta::ffmpegMessage);
+}
+
+namespace orvanta {
+
 void LibraryLogging::debug(const char* library, const QString& message)
 {
     if (!message.isEmpty())
@@ -55,8 +67,9 @@ void LibraryLogging::install()
             g_log_set_handler(domain, GLogLevelFlags(every & ~G_LOG_LEVEL_ERROR), glibMessage,
                               nullptr);
         Exiv2::LogMsg::setHandler(exiv2Message);
-        av_log_set_level(AV_LOG_WARNING);
-        av_log_set_callback(ffmpegMessage);
+#ifndef ORVANTA_LAZY_LIBRARIES
+        orvanta_ffmpeg_loaded();
+#endif
         // Debug prints of the default category come from libraries and plugins only (the
         // multimedia plugin's codec list); the application writes info lines and above.
         QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));

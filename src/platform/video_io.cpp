@@ -1,5 +1,6 @@
 #include "platform/video_io.h"
 
+#include "platform/lazy_library.h"
 #include "platform/video_input.h"
 
 extern "C" {
@@ -11,6 +12,7 @@ extern "C" {
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 namespace orvanta {
 
@@ -48,6 +50,15 @@ std::optional<QSizeF> VideoInfo::displaySize() const
     if (!naturalSize)
         return std::nullopt;
     return rotationDegrees % 180 == 0 ? *naturalSize : naturalSize->transposed();
+}
+
+void VideoIo::loadInBackground()
+{
+    if (!nativeLibrariesLoadLazily())
+        return;
+    // Any call loads the whole library; one that changes nothing will do. A program that quits
+    // meanwhile waits for the load to end rather than exit with a library half set up.
+    static std::jthread loader([] { av_log_get_level(); });
 }
 
 std::optional<VideoInfo> VideoIo::probe(const QString& path)

@@ -39,6 +39,10 @@ public:
     // container at all; a truncated or damaged file gives what could be read. Reading gives up
     // after a bounded time instead of hanging on a broken file.
     static std::optional<VideoInfo> probe(const QString& path);
+    // Starts loading the video library on a thread of its own and returns at once, so that the
+    // first video read does not wait for it (where the library loads on first use). Once a
+    // process; later calls do nothing.
+    static void loadInBackground();
 };
 
 } // namespace orvanta

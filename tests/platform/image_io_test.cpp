@@ -110,6 +110,7 @@ TEST(ImageIoStart, TheDecodingLibraryIsStartedBeforeAnyImageIsRead)
 // lock instead; if a change of linking hid it, the vector paths would silently stay off.
 TEST(ImageIoStart, TheDecodingLibrarysVectorCodeIsCompiledAndFreedUnderOneLock)
 {
+    ImageIo::start();
     EXPECT_TRUE(vectorCodeIsLocked());
 }
 

@@ -25,6 +25,8 @@ const char* __lsan_default_suppressions()
            // OpenSSL's per-thread state, set up through netCDF's libcurl on the thread that
            // reads the map outlines.
            "leak:libcrypto\n"
+           // libsrt's per-thread state, set up as FFmpeg loads on a thread of its own.
+           "leak:libsrt-gnutls\n"
            // libx265's thread pool asks libnuma for the CPUs of each node once per process;
            // the fast unwinder shows only libnuma's frame.
            "leak:libnuma\n";
