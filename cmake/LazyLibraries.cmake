@@ -87,14 +87,14 @@ ${on_load_declaration}
 }
 
 namespace {
-constexpr const char* kSonames[] = {${sonames}nullptr};
-constexpr const char* kSymbols[] = {
+constexpr const char* ${prefix}_sonames[] = {${sonames}nullptr};
+constexpr const char* ${prefix}_symbols[] = {
 ${names}};
 } // namespace
 
 extern \"C\" {
 __attribute__((visibility(\"hidden\"))) constinit OrvantaLazyGroup ${prefix}_group = {
-    \"${ARG_DISPLAY}\", kSonames, kSymbols, ${prefix}_slots, ${count}, ${on_load},
+    \"${ARG_DISPLAY}\", ${prefix}_sonames, ${prefix}_symbols, ${prefix}_slots, ${count}, ${on_load},
     PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP, 0, 0, {}};
 }
 ")

@@ -48,6 +48,9 @@ function(orvanta_test name folder)
         return()
     endif()
     add_executable(${name} ${sources})
+    # Compiled eight files at a time: the test files of a folder share most of what they
+    # instantiate, and one compile of eight costs about what two of them alone do.
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
     if(ARG_GUI)
         target_link_libraries(${name} PRIVATE orvanta_test_main_gui)
     else()

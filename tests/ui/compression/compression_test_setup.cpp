@@ -8,7 +8,7 @@ namespace orvanta {
 namespace {
 
 // Every compression screen test runs without animations and with the application's look.
-class CompressionEnvironment : public ::testing::Environment {
+class CompressionTestEnvironment : public ::testing::Environment {
 public:
     void SetUp() override
     {
@@ -17,7 +17,8 @@ public:
     }
 };
 
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new CompressionEnvironment);
+const auto* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new CompressionTestEnvironment);
 
 } // namespace
 } // namespace orvanta
