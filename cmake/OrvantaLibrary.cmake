@@ -51,6 +51,9 @@ function(orvanta_test name folder)
     # Compiled eight files at a time: the test files of a folder share most of what they
     # instantiate, and one compile of eight costs about what two of them alone do.
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # Included into the batch's file, a test's fixture in an anonymous namespace would be taken
+    # for one in a header.
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
     if(ARG_GUI)
         target_link_libraries(${name} PRIVATE orvanta_test_main_gui)
     else()

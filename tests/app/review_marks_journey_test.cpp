@@ -217,8 +217,9 @@ TEST_F(ReviewMarksJourney, MarkingALockedPhotoSaysWhyNothingHappensInEveryMode)
         QListView* strip = card->strip();
         for (int row = 0; row < strip->model()->rowCount(); ++row) {
             const QModelIndex index = strip->model()->index(row, 0);
-            if (index.data(PhotoIDRole).toString() == first)
+            if (index.data(PhotoIDRole).toString() == first) {
                 ASSERT_TRUE(journey.clickAt(strip->viewport(), strip->visualRect(index).center()));
+            }
         }
     }
     EXPECT_TRUE(allInOne->notice()->isVisible());
