@@ -33,6 +33,13 @@ function(orvanta_lazy_group target name)
         string(APPEND sonames "\"${CMAKE_MATCH_1}\", ")
     endforeach()
 
+    list(LENGTH ARG_SONAMES given)
+    list(LENGTH ARG_LIBRARIES linked)
+    math(EXPR libraries "${given} + ${linked}")
+    if(libraries GREATER 8)
+        message(FATAL_ERROR "A group loads at most 8 libraries (OrvantaLazyGroup::handles)")
+    endif()
+
     set(prefix orvanta_lazy_${name})
     set(entries "")
     set(resolvers "")

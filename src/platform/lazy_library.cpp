@@ -4,21 +4,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <mutex>
-#include <vector>
 
 namespace {
-
-// Every group registers itself the first time one of its functions is called, so that
-// orvanta_lazy_group_loaded can answer by name.
-std::mutex g_groupsMutex;
-// Never destroyed: a library may still be loading on a thread of its own as the program exits.
-std::vector<OrvantaLazyGroup*>& groups()
-{
-    static auto* all = new std::vector<OrvantaLazyGroup*>;
-    return *all;
-}
 
 [[noreturn]] void fail(const OrvantaLazyGroup& group, const char* what)
 {
@@ -38,18 +25,12 @@ void load(OrvantaLazyGroup& group)
     if (!group.loaded) {
         std::size_t opened = 0;
         for (const char* const* soname = group.sonames; *soname; ++soname) {
-            if (opened == std::size(group.handles))
-                fail(group, *soname);
             // Global, as if linked: libvips reaches liborc through our own definitions
             // (vector_code_lock.cpp), which must find liborc's after them.
             void* handle = dlopen(*soname, RTLD_LAZY | RTLD_GLOBAL);
             if (!handle)
                 fail(group, *soname);
             group.handles[opened++] = handle;
-        }
-        {
-            std::lock_guard lock(g_groupsMutex);
-            groups().push_back(&group);
         }
         group.loaded = 1;
         if (group.onLoad)
@@ -77,15 +58,6 @@ extern "C" void* orvanta_lazy_resolve(OrvantaLazyGroup* group, std::uint32_t ind
         fail(*group, symbol);
     __atomic_store_n(&group->slots[index], function, __ATOMIC_RELEASE);
     return function;
-}
-
-extern "C" bool orvanta_lazy_group_loaded(const char* name)
-{
-    std::lock_guard lock(g_groupsMutex);
-    for (const OrvantaLazyGroup* group : groups())
-        if (std::strcmp(group->name, name) == 0)
-            return true;
-    return false;
 }
 
 namespace orvanta {

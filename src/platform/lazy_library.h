@@ -25,7 +25,7 @@ struct OrvantaLazyGroup {
     pthread_mutex_t mutex; // recursive: onLoad may call into the group
     int loaded;            // 0 until the libraries are open (under the mutex)
     int ready;             // 0 until onLoad has run too
-    void* handles[8];
+    void* handles[8];      // as many as sonames (cmake/LazyLibraries.cmake)
 };
 
 // The lookup behind every entry: loads the group, stores and returns the function's address.
@@ -33,9 +33,12 @@ struct OrvantaLazyGroup {
 // that lacks it is broken.
 __attribute__((visibility("hidden"))) void* orvanta_lazy_resolve(OrvantaLazyGroup* group,
                                                                  std::uint32_t index);
+}
 
-// Whether the group's libraries are loaded yet; false for a name no group has.
-__attribute__((visibility("hidden"))) bool orvanta_lazy_group_loaded(const char* name);
+// Whether the group's libraries are loaded and set up.
+inline bool orvanta_lazy_group_loaded(const OrvantaLazyGroup& group)
+{
+    return __atomic_load_n(&group.ready, __ATOMIC_ACQUIRE) != 0;
 }
 
 namespace orvanta {

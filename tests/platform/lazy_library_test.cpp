@@ -39,6 +39,7 @@ double orvanta_probe_mix(int a, double b, long c, double d, int e, double f, lon
                          long q, double r);
 double orvanta_probe_sum(int count, ...);
 const char* orvanta_probe_name();
+__attribute__((visibility("hidden"))) extern OrvantaLazyGroup orvanta_lazy_probe_group;
 }
 
 namespace {
@@ -79,7 +80,7 @@ double callMix(int seed)
 // may call into it, and every call gets its own arguments back.
 TEST(LazyLibrary, LoadsOnceAtTheFirstCallAndPassesEveryArgument)
 {
-    ASSERT_FALSE(orvanta_lazy_group_loaded("the probe library"));
+    ASSERT_FALSE(orvanta_lazy_group_loaded(orvanta_lazy_probe_group));
     ASSERT_FALSE(mapped("liborvanta_lazy_probe.so"));
 
     constexpr int kThreads = 8;
@@ -101,7 +102,7 @@ TEST(LazyLibrary, LoadsOnceAtTheFirstCallAndPassesEveryArgument)
 
     EXPECT_EQ(g_probeLoads.load(), 1);
     EXPECT_TRUE(g_probeCalledFromItsLoad.load());
-    EXPECT_TRUE(orvanta_lazy_group_loaded("the probe library"));
+    EXPECT_TRUE(orvanta_lazy_group_loaded(orvanta_lazy_probe_group));
     EXPECT_TRUE(mapped("liborvanta_lazy_probe.so"));
     // Later calls go straight to the function.
     EXPECT_DOUBLE_EQ(callMix(-40), expectedMix(-40));
