@@ -11,6 +11,16 @@
 
 namespace orvanta {
 
+#if defined(__GLIBC__)
+namespace {
+// glibc's allocator sets itself up at its first use and marks itself ready before it is: two
+// first uses at once let the second walk empty bins. Where another allocator stands in for it
+// (AddressSanitizer), its first use can be a trim on a pool thread, two of which crashed so.
+// One trim while the program loads, before any thread, sets it up first.
+[[maybe_unused]] const bool g_allocatorSetUpAtLoad = (malloc_trim(0), true);
+} // namespace
+#endif
+
 void returnFreeHeapMemory()
 {
 #if defined(__GLIBC__)
