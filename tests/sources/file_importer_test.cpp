@@ -406,9 +406,16 @@ TEST_F(FileImporterTest, StoppingKeepsWhatWasAcceptedSoFar)
 
     std::stop_source stop;
     std::atomic<int> loads{0};
+    std::atomic<bool> stopped{false};
     loader.onLoad = [&](const QUrl&) {
-        if (++loads == 120)
+        if (++loads == 120) {
             stop.request_stop();
+            stopped = true;
+        }
+        // Loads begun meanwhile finish only once the stop has reached the importer, as on a
+        // machine where the stopping thread is not held up: each loader then takes no more.
+        while (loads > 120 && !stopped)
+            std::this_thread::yield();
     };
     const auto items = import({url(tree.path("many")), url(tree.path("later"))}, stop.get_token());
     EXPECT_LT(items.size(), 300);
