@@ -1,6 +1,7 @@
 #include "platform/video_io.h"
 
-#include "platform/lazy_library.h"
+#include "platform/movie_header.h"
+#include "platform/regular_file.h"
 #include "platform/video_input.h"
 
 extern "C" {
@@ -12,7 +13,6 @@ extern "C" {
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <thread>
 
 namespace orvanta {
 
@@ -33,16 +33,6 @@ std::optional<QString> tag(const AVDictionary* metadata, std::initializer_list<c
     return std::nullopt;
 }
 
-std::optional<QDateTime> parseDate(const QString& text)
-{
-    QDateTime date = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!date.isValid())
-        date = QDateTime::fromString(text, Qt::ISODate);
-    if (!date.isValid())
-        return std::nullopt;
-    return date.toUTC();
-}
-
 } // namespace
 
 std::optional<QSizeF> VideoInfo::displaySize() const
@@ -52,13 +42,12 @@ std::optional<QSizeF> VideoInfo::displaySize() const
     return rotationDegrees % 180 == 0 ? *naturalSize : naturalSize->transposed();
 }
 
-void VideoIo::loadInBackground()
+std::optional<VideoInfo> VideoIo::probeBasics(const QString& path)
 {
-    if (!nativeLibrariesLoadLazily())
-        return;
-    // Any call loads the whole library; one that changes nothing will do. A program that quits
-    // meanwhile waits for the load to end rather than exit with a library half set up.
-    static std::jthread loader([] { av_log_get_level(); });
+    if (const std::optional<RegularFile> file = RegularFile::open(path))
+        if (std::optional<VideoInfo> info = readMovieHeader(*file))
+            return info;
+    return probe(path);
 }
 
 std::optional<VideoInfo> VideoIo::probe(const QString& path)
@@ -101,7 +90,7 @@ std::optional<VideoInfo> VideoIo::probe(const QString& path)
     }
 
     if (const auto text = tag(raw->metadata, {"com.apple.quicktime.creationdate", "creation_time"}))
-        info.creationDate = parseDate(*text);
+        info.creationDate = movieDateFromText(*text);
     info.location = tag(raw->metadata, {"com.apple.quicktime.location.ISO6709", "location"});
     for (const AVDictionaryEntry* e = nullptr;
          (e = av_dict_get(raw->metadata, "", e, AV_DICT_IGNORE_SUFFIX));) {
@@ -109,7 +98,7 @@ std::optional<VideoInfo> VideoIo::probe(const QString& path)
             info.locationItems.append({QString::fromUtf8(e->key), QString::fromUtf8(e->value)});
     }
     if (const auto text = tag(raw->metadata, {"date"}))
-        info.dateItem = parseDate(*text);
+        info.dateItem = movieDateFromText(*text);
     info.make = tag(raw->metadata, {"com.apple.quicktime.make", "make"});
     info.model = tag(raw->metadata, {"com.apple.quicktime.model", "model"});
     return info;

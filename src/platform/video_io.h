@@ -39,10 +39,11 @@ public:
     // container at all; a truncated or damaged file gives what could be read. Reading gives up
     // after a bounded time instead of hanging on a broken file.
     static std::optional<VideoInfo> probe(const QString& path);
-    // Starts loading the video library on a thread of its own and returns at once, so that the
-    // first video read does not wait for it (where the library loads on first use). Once a
-    // process; later calls do nothing.
-    static void loadInBackground();
+    // What an import needs: the duration, the tracks, the first video track's natural size and
+    // rotation, and the creation date, as probe() gives them; the other fields stay absent. An
+    // MP4 or QuickTime movie is read from its own header without loading the video library,
+    // which takes longer than reading a folder of such movies; any other file as probe() reads it.
+    static std::optional<VideoInfo> probeBasics(const QString& path);
 };
 
 } // namespace orvanta

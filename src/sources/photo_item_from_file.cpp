@@ -70,7 +70,7 @@ Probe probeVideo(const QString& path)
 {
     Probe p;
     p.type = PhotoItem::MediaType::video;
-    const std::optional<VideoInfo> info = VideoIo::probe(path);
+    const std::optional<VideoInfo> info = VideoIo::probeBasics(path);
     if (!info)
         return p;
     if (info->duration && std::isfinite(*info->duration) && *info->duration > 0)

@@ -3,7 +3,6 @@
 #include "common/dialog_service.h"
 #include "common/post_to.h"
 #include "common/when_finished.h"
-#include "platform/video_io.h"
 #include "state/app_state.h"
 
 #include <QLocale>
@@ -71,9 +70,6 @@ ImportRoutine::ImportRoutine(AppState& state, QObject* parent)
     : QObject(parent)
     , m_state(state)
 {
-    // Most folders hold videos, and reading one needs the video library: it loads meanwhile,
-    // while the application starts and the folders are listed.
-    VideoIo::loadInBackground();
 }
 
 ImportRoutine::~ImportRoutine()

@@ -1,10 +1,10 @@
 #include "platform/photos/video_poster_frame.h"
 #include "platform/video_io.h"
 #include "support/fixtures.h"
+#include "support/video_test.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace orvanta;
@@ -12,30 +12,7 @@ using namespace orvanta::test;
 
 namespace {
 
-class VideoIoTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (!ffmpegAvailable())
-            GTEST_SKIP() << "the ffmpeg command is not installed";
-    }
-    QString path(const QString& name) const { return dir.filePath(name); }
-    QTemporaryDir dir;
-};
-
-VideoFields phoneVideo()
-{
-    VideoFields f;
-    f.width = 64;
-    f.height = 48;
-    f.seconds = 2.0;
-    f.creationTime = QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9), Qt::UTC);
-    f.iso6709Location = QStringLiteral("+48.8584+002.2945/");
-    f.rotationDegrees = 90;
-    f.make = QStringLiteral("Apple");
-    f.model = QStringLiteral("iPhone 12 Pro");
-    return f;
-}
+using VideoIoTest = VideoFileTest;
 
 } // namespace
 

@@ -438,6 +438,8 @@ bool writeVideo(const QString& path, const VideoFields& f)
     else
         encode << QStringLiteral("-c:v") << QStringLiteral("mpeg4") << QStringLiteral("-q:v")
                << QStringLiteral("5");
+    if (f.pixelAspect)
+        encode << QStringLiteral("-vf") << QStringLiteral("setsar=") + *f.pixelAspect;
     encode << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p") << encoded;
     if (!runFfmpeg(encode))
         return false;
@@ -461,8 +463,18 @@ bool writeVideo(const QString& path, const VideoFields& f)
     }
     if (f.tag)
         remux << QStringLiteral("-tag:v") << *f.tag;
+    QStringList movieFlags;
     if (f.indexFirst)
-        remux << QStringLiteral("-movflags") << QStringLiteral("+faststart");
+        movieFlags << QStringLiteral("+faststart");
+    if (f.fragmented)
+        movieFlags << QStringLiteral("+frag_keyframe+empty_moov");
+    if (f.appleCreationDate)
+        remux << QStringLiteral("-metadata")
+              << QStringLiteral("com.apple.quicktime.creationdate=") + *f.appleCreationDate;
+    if (f.appleCreationDate || f.keyTable)
+        movieFlags << QStringLiteral("+use_metadata_tags");
+    if (!movieFlags.isEmpty())
+        remux << QStringLiteral("-movflags") << movieFlags.join(QString());
     remux << path;
     const bool ok = runFfmpeg(remux);
     QFile::remove(encoded);

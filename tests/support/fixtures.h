@@ -116,6 +116,11 @@ struct VideoFields {
     QString audioCodec;
     int rate = 10;           // pictures a second
     bool indexFirst = false; // MP4: the index before the media data
+    // As phones write it, in the movie's own key table: "2024-05-06T09:08:09+0200".
+    std::optional<QString> appleCreationDate;
+    bool keyTable = false; // all metadata in the movie's own key table (so with a date given)
+    std::optional<QString> pixelAspect; // e.g. "4/3": pixels wider than tall
+    bool fragmented = false;            // MP4: in fragments, with an empty index first
 };
 // Writes a short test-pattern video through the ffmpeg command; the container follows the
 // extension (.mov, .mp4, .m4v, .mkv, .webm, .avi).
