@@ -21,6 +21,17 @@ using iso::Box;
 using iso::forEachBox;
 using iso::fullBox;
 
+// Calls `visit` with the body of each box of `type` among those laid in `bytes`.
+template <class Visit>
+void forEachBoxOf(QByteArrayView bytes, const char* type, Visit&& visit)
+{
+    forEachBox(bytes, [&](const Box& box) {
+        if (box.type == type)
+            visit(box.body);
+        return true;
+    });
+}
+
 // A long video's sample tables take a few megabytes; a larger header is left to the library.
 constexpr qsizetype kMaxMovieHeaderBytes = qsizetype(32) << 20;
 constexpr int kMaxTopLevelBoxes = 64;
@@ -150,11 +161,9 @@ void readSampleDescriptions(QByteArrayView body, Track& track)
         if (entry.body.size() >= 78) {
             track.width = be16(entry.body, 24);
             track.height = be16(entry.body, 26);
-            forEachBox(entry.body.sliced(78), [&](const Box& extension) {
-                if (extension.type == "pasp" && extension.body.size() >= 8)
-                    track.pixelSpacing =
-                        std::pair(be32(extension.body, 0), be32(extension.body, 4));
-                return true;
+            forEachBoxOf(entry.body.sliced(78), "pasp", [&](QByteArrayView pasp) {
+                if (pasp.size() >= 8)
+                    track.pixelSpacing = std::pair(be32(pasp, 0), be32(pasp, 4));
             });
         }
         return false; // the first entry describes the track
@@ -174,6 +183,17 @@ void readDataReferences(QByteArrayView body, Track& track)
     });
 }
 
+void readMediaInformation(QByteArrayView minf, Track& track)
+{
+    forEachBoxOf(minf, "dinf", [&](QByteArrayView dinf) {
+        forEachBoxOf(dinf, "dref", [&](QByteArrayView dref) { readDataReferences(dref, track); });
+    });
+    forEachBoxOf(minf, "stbl", [&](QByteArrayView stbl) {
+        forEachBoxOf(stbl, "stsd",
+                     [&](QByteArrayView stsd) { readSampleDescriptions(stsd, track); });
+    });
+}
+
 void readTrack(QByteArrayView body, Movie& movie)
 {
     Track track;
@@ -182,36 +202,14 @@ void readTrack(QByteArrayView body, Movie& movie)
             readTrackHeader(box.body, track);
         } else if (box.type == "tref") {
             // A chapter track's pictures show as cover art, not as the video.
-            forEachBox(box.body, [&](const Box& reference) {
-                if (reference.type == "chap")
-                    movie.unsupported = true;
-                return true;
-            });
+            forEachBoxOf(box.body, "chap", [&](QByteArrayView) { movie.unsupported = true; });
         } else if (box.type == "mdia") {
-            forEachBox(box.body, [&](const Box& media) {
-                if (media.type == "hdlr") {
-                    if (const auto full = fullBox(media.body); full && full->second.size() >= 8)
-                        track.handler = full->second.sliced(4, 4).toByteArray();
-                } else if (media.type == "minf") {
-                    forEachBox(media.body, [&](const Box& info) {
-                        if (info.type == "dinf") {
-                            forEachBox(info.body, [&](const Box& d) {
-                                if (d.type == "dref")
-                                    readDataReferences(d.body, track);
-                                return true;
-                            });
-                        } else if (info.type == "stbl") {
-                            forEachBox(info.body, [&](const Box& table) {
-                                if (table.type == "stsd")
-                                    readSampleDescriptions(table.body, track);
-                                return true;
-                            });
-                        }
-                        return true;
-                    });
-                }
-                return true;
+            forEachBoxOf(box.body, "hdlr", [&](QByteArrayView hdlr) {
+                if (const auto full = fullBox(hdlr); full && full->second.size() >= 8)
+                    track.handler = full->second.sliced(4, 4).toByteArray();
             });
+            forEachBoxOf(box.body, "minf",
+                         [&](QByteArrayView minf) { readMediaInformation(minf, track); });
         }
         return true;
     });
@@ -314,11 +312,7 @@ void readMovie(QByteArrayView body, Movie& movie)
         } else if (box.type == "meta") {
             readMetadata(box.body, movie);
         } else if (box.type == "udta") {
-            forEachBox(box.body, [&](const Box& data) {
-                if (data.type == "meta")
-                    readMetadata(data.body, movie);
-                return true;
-            });
+            forEachBoxOf(box.body, "meta", [&](QByteArrayView meta) { readMetadata(meta, movie); });
         }
         return !movie.unsupported;
     });
