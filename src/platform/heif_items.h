@@ -1,15 +1,16 @@
 #pragma once
 
+#include "platform/iso_boxes.h"
+
 #include <QByteArray>
 
 #include <cstdint>
-#include <functional>
 
 namespace orvanta {
 
 // Reads `length` bytes of the container from `offset`; fewer (or none) past its end or on an
 // error.
-using HeifByteReader = std::function<QByteArray(std::int64_t offset, qsizetype length)>;
+using HeifByteReader = iso::ByteReader;
 
 // The four-character type of the primary item of a HEIF container, from its own boxes: "hvc1"
 // for a picture coded as one, "grid" for one made of tiles, and so on. Empty when the boxes

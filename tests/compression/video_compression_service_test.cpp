@@ -5,6 +5,7 @@
 #include "support/fixtures.h"
 #include "support/photo_builder.h"
 #include "support/scripted_trash.h"
+#include "support/video_test.h"
 
 #include <gtest/gtest.h>
 
@@ -123,16 +124,12 @@ protected:
 // A phone-like clip: H.264 with AAC sound, turned a quarter, with date, place and camera.
 test::VideoFields phoneClip()
 {
-    test::VideoFields f;
+    test::VideoFields f = test::phoneVideo();
     f.width = 800;
     f.height = 448;
     f.seconds = 0.6;
     f.codec = QStringLiteral("libx264");
     f.audioCodec = QStringLiteral("aac");
-    f.creationTime = QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9), Qt::UTC);
-    f.iso6709Location = QStringLiteral("+48.8584+002.2945/");
-    f.rotationDegrees = 90;
-    f.make = QStringLiteral("Apple");
     f.model = QStringLiteral("iPhone 15");
     return f;
 }
