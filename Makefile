@@ -16,8 +16,10 @@ run: deps
 
 test: deps
 	cmake --preset dev
+	@bash scripts/ccache-report.sh snapshot build/dev/ccache-before.txt
 	cmake --build --preset dev -j $(JOBS)
-	cd build/dev && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	@rc=0; (cd build/dev && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)) || rc=$$?; \
+	    bash scripts/ccache-report.sh since build/dev/ccache-before.txt; exit $$rc
 
 bench: deps-bench
 	cmake --preset release
