@@ -1,5 +1,6 @@
 #include "platform/movie_header.h"
 
+#include "platform/coded_picture.h"
 #include "platform/iso_boxes.h"
 #include "platform/regular_file.h"
 
@@ -8,6 +9,8 @@
 
 #include <array>
 #include <cmath>
+#include <expected>
+#include <initializer_list>
 #include <numbers>
 
 namespace orvanta {
@@ -55,23 +58,32 @@ bool readMatrix(QByteArrayView b, qsizetype at, Matrix& m)
     return true;
 }
 
-// Sample entries whose stored size is the picture's size, as the decoder then reports it.
-bool isKnownVideoFormat(QByteArrayView format)
+bool isOneOf(QByteArrayView format, std::initializer_list<const char*> formats)
 {
-    for (const char* known : {"avc1", "avc3", "hvc1", "hev1", "mp4v"})
+    for (const char* known : formats)
         if (format == QByteArrayView(known, 4))
             return true;
     return false;
 }
 
-// Tracks beside the picture and sound that phones and cameras write: timed metadata, time
-// codes, text and captions, motion data.
+// Sample entries whose picture this reader reads from the parameter sets they carry, as the
+// decoder does: H.264 and HEVC (Dolby Vision's included, whose base layer they are), MPEG-4.
+bool isAvcFormat(QByteArrayView format)
+{
+    return isOneOf(format, {"avc1", "avc3", "dva1", "dvav"});
+}
+bool isHevcFormat(QByteArrayView format)
+{
+    return isOneOf(format, {"hvc1", "hev1", "dvh1", "dvhe"});
+}
+
+// Tracks beside the picture and sound that phones and cameras write, none of which the video
+// library takes for a picture or a sound: timed metadata (Apple's, Android's, GoPro's, DJI's,
+// Sony's), time codes, text and captions, motion data.
 bool isKnownOtherFormat(QByteArrayView format)
 {
-    for (const char* known : {"mebx", "tmcd", "tx3g", "text", "c608", "gpmd", "camm"})
-        if (format == QByteArrayView(known, 4))
-            return true;
-    return false;
+    return isOneOf(format, {"mebx", "mett", "metx", "tmcd", "tx3g", "text", "c608", "gpmd", "fdsc",
+                            "camm", "djmd", "dbgi", "rtmd"});
 }
 
 struct Track {
@@ -79,15 +91,21 @@ struct Track {
     QByteArray format;  // of the first sample entry
     int entries = 0;
     quint16 width = 0, height = 0; // the first visual sample entry's
-    std::optional<std::pair<quint32, quint32>> pixelSpacing;
+    QByteArrayView configuration;  // its decoder configuration: avcC, hvcC or esds
     bool haveHeader = false;
     Matrix matrix{};
-    quint32 headerWidth = 0, headerHeight = 0; // 16.16
     bool mediaElsewhere = false;
 };
 
 struct Movie {
-    bool unsupported = false; // something only the library answers for
+    // What only the library answers for, named by its box: the first such thing found.
+    QString declined;
+    bool unsupported() const { return !declined.isEmpty(); }
+    void decline(const QString& why)
+    {
+        if (declined.isEmpty())
+            declined = why;
+    }
     bool haveHeader = false;
     int headerVersion = 0;
     std::int64_t timescale = 0;
@@ -103,14 +121,14 @@ void readMovieHeaderBox(QByteArrayView body, Movie& movie)
 {
     const auto full = fullBox(body);
     if (!full || full->first > 1 || !movie.tracks.isEmpty()) {
-        movie.unsupported = true;
+        movie.decline(QStringLiteral("mvhd: a version, or a place after the tracks, not read"));
         return;
     }
     const QByteArrayView b = full->second;
     const bool wide = full->first == 1;
     const qsizetype fixed = wide ? 28 : 16;
     if (b.size() < fixed + 16 + 36) {
-        movie.unsupported = true;
+        movie.decline(QStringLiteral("mvhd: cut short"));
         return;
     }
     std::int64_t created = 0;
@@ -144,8 +162,6 @@ void readTrackHeader(QByteArrayView body, Track& track)
     const qsizetype matrixAt = (full->first == 1 ? 32 : 20) + 16;
     if (!readMatrix(b, matrixAt, track.matrix) || b.size() < matrixAt + 44)
         return;
-    track.headerWidth = be32(b, matrixAt + 36);
-    track.headerHeight = be32(b, matrixAt + 40);
     track.haveHeader = true;
 }
 
@@ -161,9 +177,14 @@ void readSampleDescriptions(QByteArrayView body, Track& track)
         if (entry.body.size() >= 78) {
             track.width = be16(entry.body, 24);
             track.height = be16(entry.body, 26);
-            forEachBoxOf(entry.body.sliced(78), "pasp", [&](QByteArrayView pasp) {
-                if (pasp.size() >= 8)
-                    track.pixelSpacing = std::pair(be32(pasp, 0), be32(pasp, 4));
+            forEachBox(entry.body.sliced(78), [&](const Box& box) {
+                if (box.type == "avcC" || box.type == "hvcC") {
+                    track.configuration = box.body;
+                } else if (box.type == "esds") {
+                    if (const auto full = fullBox(box.body))
+                        track.configuration = full->second;
+                }
+                return true;
             });
         }
         return false; // the first entry describes the track
@@ -202,7 +223,9 @@ void readTrack(QByteArrayView body, Movie& movie)
             readTrackHeader(box.body, track);
         } else if (box.type == "tref") {
             // A chapter track's pictures show as cover art, not as the video.
-            forEachBoxOf(box.body, "chap", [&](QByteArrayView) { movie.unsupported = true; });
+            forEachBoxOf(box.body, "chap", [&](QByteArrayView) {
+                movie.decline(QStringLiteral("tref/chap: chapter pictures"));
+            });
         } else if (box.type == "mdia") {
             forEachBoxOf(box.body, "hdlr", [&](QByteArrayView hdlr) {
                 if (const auto full = fullBox(hdlr); full && full->second.size() >= 8)
@@ -214,7 +237,7 @@ void readTrack(QByteArrayView body, Movie& movie)
         return true;
     });
     if (!fits)
-        movie.unsupported = true;
+        movie.decline(QStringLiteral("trak: a box that does not fit"));
     movie.tracks.append(track);
 }
 
@@ -248,7 +271,7 @@ void readMetadata(QByteArrayView body, Movie& movie)
         } else if (box.type == "keys") {
             const auto full = fullBox(box.body);
             if (!full || full->second.size() < 4) {
-                movie.unsupported = true;
+                movie.decline(QStringLiteral("meta/keys: cut short"));
                 return false;
             }
             const QByteArrayView b = full->second;
@@ -256,12 +279,12 @@ void readMetadata(QByteArrayView body, Movie& movie)
             qsizetype at = 4;
             for (quint32 i = 0; i < count; ++i) {
                 if (at + 8 > b.size()) {
-                    movie.unsupported = true;
+                    movie.decline(QStringLiteral("meta/keys: cut short"));
                     return false;
                 }
                 const quint32 size = be32(b, at);
                 if (size < 8 || size > quint64(b.size() - at) || b.sliced(at + 4, 4) != "mdta") {
-                    movie.unsupported = true;
+                    movie.decline(QStringLiteral("meta/keys: a key that is not an mdta name"));
                     return false;
                 }
                 QByteArrayView key = b.sliced(at + 8, size - 8);
@@ -288,7 +311,7 @@ void readMetadata(QByteArrayView body, Movie& movie)
         const std::optional<QString> text = itemText(item.body);
         // A form whose text only the library knows, or a date the header would still replace.
         if (!text || (!apple && !movie.haveHeader)) {
-            movie.unsupported = true;
+            movie.decline(QStringLiteral("meta/ilst: a date that is not text, or before mvhd"));
             return false;
         }
         (apple ? movie.appleCreationDate : movie.creationTime) = *text;
@@ -303,21 +326,22 @@ void readMovie(QByteArrayView body, Movie& movie)
             if (!movie.haveHeader)
                 readMovieHeaderBox(box.body, movie);
         } else if (box.type == "trak") {
-            if (!movie.haveHeader)
-                movie.unsupported = true; // the tracks' turns are read against the movie's
+            if (!movie.haveHeader) // the tracks' turns are read against the movie's
+                movie.decline(QStringLiteral("trak: before mvhd"));
             else
                 readTrack(box.body, movie);
         } else if (box.type == "mvex" || box.type == "cmov") {
-            movie.unsupported = true; // fragments, or a compressed header
+            movie.decline(box.type == "mvex" ? QStringLiteral("mvex: a movie in fragments")
+                                             : QStringLiteral("cmov: a compressed header"));
         } else if (box.type == "meta") {
             readMetadata(box.body, movie);
         } else if (box.type == "udta") {
             forEachBoxOf(box.body, "meta", [&](QByteArrayView meta) { readMetadata(meta, movie); });
         }
-        return !movie.unsupported;
+        return !movie.unsupported();
     });
     if (!fits)
-        movie.unsupported = true;
+        movie.decline(QStringLiteral("moov: a box that does not fit"));
 }
 
 // The clockwise quarter turns of a track, from its matrix after the movie's.
@@ -344,48 +368,67 @@ int rotationDegrees(const Matrix& track, const Matrix& movie)
     return int(((quarter % 4) + 4) % 4) * 90;
 }
 
-std::optional<VideoInfo> infoOf(const Movie& movie)
+// The picture the decoder reports for a video track, from the parameter sets of its one sample
+// entry.
+std::expected<CodedPicture, QString> pictureOf(const Track& track)
 {
-    if (movie.unsupported || !movie.haveHeader || movie.timescale <= 0 || movie.duration == 0 ||
+    const QString format = QString::fromLatin1(track.format);
+    if (track.entries != 1)
+        return std::unexpected(QStringLiteral("stsd: %1 sample entries").arg(track.entries));
+    if (track.configuration.isEmpty())
+        return std::unexpected(QStringLiteral("stsd/%1: no decoder configuration").arg(format));
+    if (isAvcFormat(track.format))
+        return CodedPicture::fromAvcConfiguration(track.configuration,
+                                                  QSize(track.width, track.height));
+    if (isHevcFormat(track.format))
+        return CodedPicture::fromHevcConfiguration(track.configuration);
+    if (track.format == "mp4v")
+        return CodedPicture::fromMpeg4Descriptor(track.configuration);
+    return std::unexpected(QStringLiteral("stsd/%1: a picture only its decoder reads").arg(format));
+}
+
+std::expected<VideoInfo, QString> infoOf(const Movie& movie)
+{
+    if (movie.unsupported())
+        return std::unexpected(movie.declined);
+    if (!movie.haveHeader)
+        return std::unexpected(QStringLiteral("mvhd: none"));
+    if (movie.timescale <= 0 || movie.duration == 0 ||
         movie.duration >= (movie.headerVersion == 1 ? quint64(INT64_MAX) : quint64(UINT32_MAX)))
-        return std::nullopt;
+        return std::unexpected(QStringLiteral("mvhd: no duration"));
 
     VideoInfo info;
     // In whole microseconds, rounded, as the library keeps it.
     const auto micro = (__int128(movie.duration) * 1000000 + movie.timescale / 2) / movie.timescale;
     if (micro <= 0 || micro > INT64_MAX)
-        return std::nullopt;
+        return std::unexpected(QStringLiteral("mvhd: no duration"));
     info.duration = double(std::int64_t(micro)) / 1e6;
 
     for (const Track& track : movie.tracks) {
         if (track.mediaElsewhere)
-            return std::nullopt;
+            return std::unexpected(QStringLiteral("dref: media in another file"));
         if (track.handler == "soun") {
             info.hasAudioTrack = true;
             continue;
         }
         if (track.handler != "vide") {
             if (track.entries > 0 && !isKnownOtherFormat(track.format))
-                return std::nullopt;
+                return std::unexpected(QStringLiteral("stsd/%1: a %2 track of a kind not known")
+                                           .arg(QString::fromLatin1(track.format),
+                                                QString::fromLatin1(track.handler)));
             continue;
         }
         if (info.hasVideoTrack)
             continue; // the first video track describes the video
-        if (track.entries != 1 || !isKnownVideoFormat(track.format) || track.width == 0 ||
-            track.height == 0 || !track.haveHeader)
-            return std::nullopt;
-        // Pixels that are not square are known only to the decoder: the stored size is then
-        // not what it reports.
-        if (track.pixelSpacing && track.pixelSpacing->first != track.pixelSpacing->second)
-            return std::nullopt;
-        if (track.headerWidth > 0 && track.headerHeight > 0) {
-            const double shown = double(track.headerWidth) / track.headerHeight;
-            const double stored = double(track.width) / track.height;
-            if (std::abs(shown - stored) > 0.01 * stored)
-                return std::nullopt;
-        }
+        if (!track.haveHeader)
+            return std::unexpected(QStringLiteral("tkhd: none or cut short"));
+        const std::expected<CodedPicture, QString> picture = pictureOf(track);
+        if (!picture)
+            return std::unexpected(picture.error());
         info.hasVideoTrack = true;
-        info.naturalSize = QSizeF(track.width, track.height);
+        // The sizes of the track header and its apertures ("tapt") are the container's own
+        // and the library does not use them.
+        info.naturalSize = QSizeF(picture->shownWidth(), picture->height);
         info.rotationDegrees = rotationDegrees(track.matrix, movie.matrix);
     }
 
@@ -419,26 +462,28 @@ std::optional<QDateTime> movieDateFromText(const QString& text)
     return date.toUTC();
 }
 
-std::optional<VideoInfo> readMovieHeader(const RegularFile& file)
+std::expected<VideoInfo, QString> readMovieHeader(const RegularFile& file)
 {
     const std::int64_t size = file.size();
     const iso::ByteReader read = [&file](std::int64_t offset, qsizetype length) {
         return file.readAt(offset, length);
     };
     std::optional<iso::TopLevelBox> header;
+    QString declined;
     bool first = true;
-    bool known = true;
     iso::forEachTopLevelBox(read, size, kMaxTopLevelBoxes, [&](const iso::TopLevelBox& box) {
         if (first) {
             first = false;
-            known = false;
+            bool known = false;
             for (const char* type : {"ftyp", "moov", "mdat", "free", "skip", "wide", "pnot"})
                 known = known || box.type == type;
-            if (!known)
+            if (!known) {
+                declined = QStringLiteral("not a movie");
                 return false;
+            }
         }
         if (box.type == "moof") {
-            known = false; // a fragmented movie
+            declined = QStringLiteral("moof: a movie in fragments");
             return false;
         }
         if (box.type != "moov")
@@ -446,11 +491,17 @@ std::optional<VideoInfo> readMovieHeader(const RegularFile& file)
         header = box;
         return false;
     });
-    if (!known || !header || header->bodySize > kMaxMovieHeaderBytes)
-        return std::nullopt;
+    if (!declined.isEmpty())
+        return std::unexpected(declined);
+    if (first)
+        return std::unexpected(QStringLiteral("not a movie"));
+    if (!header)
+        return std::unexpected(QStringLiteral("moov: none found"));
+    if (header->bodySize > kMaxMovieHeaderBytes)
+        return std::unexpected(QStringLiteral("moov: too large"));
     const QByteArray bytes = file.readAt(header->bodyOffset, qsizetype(header->bodySize));
     if (bytes.size() != header->bodySize)
-        return std::nullopt;
+        return std::unexpected(QStringLiteral("moov: cut short"));
     Movie movie;
     readMovie(bytes, movie);
     return infoOf(movie);

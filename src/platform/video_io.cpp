@@ -45,8 +45,8 @@ std::optional<QSizeF> VideoInfo::displaySize() const
 std::optional<VideoInfo> VideoIo::probeBasics(const QString& path)
 {
     if (const std::optional<RegularFile> file = RegularFile::open(path))
-        if (std::optional<VideoInfo> info = readMovieHeader(*file))
-            return info;
+        if (std::expected<VideoInfo, QString> info = readMovieHeader(*file))
+            return *std::move(info);
     return probe(path);
 }
 

@@ -1,0 +1,565 @@
+#include "platform/coded_picture.h"
+
+#include "platform/iso_boxes.h"
+
+#include <QByteArray>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <iterator>
+#include <optional>
+#include <utility>
+
+namespace orvanta {
+
+namespace {
+
+using Picture = std::expected<CodedPicture, QString>;
+
+// Reads bits from the most significant down; past the end every read fails.
+class BitReader {
+public:
+    explicit BitReader(QByteArrayView bytes)
+        : m_bytes(bytes)
+    {
+    }
+
+    bool failed() const { return m_failed; }
+
+    std::uint32_t bits(int count)
+    {
+        std::uint32_t value = 0;
+        for (int i = 0; i < count; ++i) {
+            if (m_at >= m_bytes.size() * 8) {
+                m_failed = true;
+                return 0;
+            }
+            const auto byte = uchar(m_bytes[m_at / 8]);
+            value = value << 1 | ((byte >> (7 - m_at % 8)) & 1);
+            ++m_at;
+        }
+        return value;
+    }
+    bool flag() { return bits(1) != 0; }
+    void skip(int count) { bits(count); }
+
+    // Exp-Golomb codes, as parameter sets write most numbers.
+    std::uint32_t ue()
+    {
+        int zeros = 0;
+        while (!m_failed && !flag())
+            if (++zeros > 31) {
+                m_failed = true;
+                return 0;
+            }
+        if (m_failed)
+            return 0;
+        return std::uint32_t((std::uint64_t(1) << zeros) - 1 + bits(zeros));
+    }
+    std::int32_t se()
+    {
+        const std::uint32_t code = ue();
+        return code & 1 ? std::int32_t((code + 1) / 2) : -std::int32_t(code / 2);
+    }
+
+private:
+    QByteArrayView m_bytes;
+    qsizetype m_at = 0;
+    bool m_failed = false;
+};
+
+// A NAL unit's payload without the bytes that keep start codes out of it (00 00 03).
+QByteArray withoutEmulationPrevention(QByteArrayView nal)
+{
+    QByteArray out;
+    out.reserve(nal.size());
+    int zeros = 0;
+    for (const char c : nal) {
+        if (zeros >= 2 && c == 3) {
+            zeros = 0;
+            continue;
+        }
+        zeros = c == 0 ? zeros + 1 : 0;
+        out.append(c);
+    }
+    return out;
+}
+
+// The pixel shapes of the aspect-ratio index of H.264 and HEVC.
+constexpr std::array<std::pair<int, int>, 17> kAspects{{{0, 1},
+                                                        {1, 1},
+                                                        {12, 11},
+                                                        {10, 11},
+                                                        {16, 11},
+                                                        {40, 33},
+                                                        {24, 11},
+                                                        {20, 11},
+                                                        {32, 11},
+                                                        {80, 33},
+                                                        {18, 11},
+                                                        {15, 11},
+                                                        {64, 33},
+                                                        {160, 99},
+                                                        {4, 3},
+                                                        {3, 2},
+                                                        {2, 1}}};
+constexpr std::uint32_t kExtendedAspect = 255;
+
+// The pixel shape of the video usability information, as the decoders take it: an unknown
+// index is an error for H.264 and ignored by HEVC.
+bool readAspect(BitReader& r, CodedPicture& picture, bool unknownIsError)
+{
+    if (!r.flag())
+        return true;
+    const std::uint32_t index = r.bits(8);
+    if (index == kExtendedAspect) {
+        picture.aspectNum = int(r.bits(16));
+        picture.aspectDen = int(r.bits(16));
+    } else if (index < kAspects.size()) {
+        picture.aspectNum = kAspects[index].first;
+        picture.aspectDen = kAspects[index].second;
+    } else if (unknownIsError) {
+        return false;
+    }
+    return !r.failed();
+}
+
+// A shape the decoders refuse (a zero denominator, or one that would shrink a side to
+// nothing) is dropped, as they drop it.
+void dropUnusableAspect(CodedPicture& picture)
+{
+    const std::int64_t num = picture.aspectNum, den = picture.aspectDen;
+    if (den <= 0 || num < 0) {
+        picture.aspectNum = picture.aspectDen = 0;
+        return;
+    }
+    if (num == 0 || num == den)
+        return;
+    const std::int64_t scaled = num < den ? picture.width * num / den : picture.height * den / num;
+    if (scaled <= 0)
+        picture.aspectNum = picture.aspectDen = 0;
+}
+
+void skipScalingList(BitReader& r, int size)
+{
+    int last = 8, next = 8;
+    for (int j = 0; j < size && !r.failed(); ++j) {
+        if (next != 0)
+            next = (last + r.se() + 256) % 256;
+        last = next == 0 ? last : next;
+    }
+}
+
+Picture avcSequenceParameters(QByteArrayView nal, QSize stored)
+{
+    const QByteArray payload = withoutEmulationPrevention(nal.sliced(1));
+    BitReader r(payload);
+    CodedPicture picture;
+    const std::uint32_t profile = r.bits(8);
+    r.skip(16); // constraints, level
+    r.ue();     // parameter set id
+    std::uint32_t chroma = 1;
+    constexpr std::uint32_t kHighProfiles[] = {100, 110, 122, 244, 44,  83, 86,
+                                               118, 128, 138, 139, 134, 135};
+    if (std::find(std::begin(kHighProfiles), std::end(kHighProfiles), profile) !=
+        std::end(kHighProfiles)) {
+        chroma = r.ue();
+        if (chroma > 3)
+            return std::unexpected(QStringLiteral("SPS: chroma format"));
+        if (chroma == 3)
+            r.skip(1);
+        r.ue();
+        r.ue();
+        r.skip(1);
+        if (r.flag())
+            for (int i = 0; i < (chroma == 3 ? 12 : 8); ++i)
+                if (r.flag())
+                    skipScalingList(r, i < 6 ? 16 : 64);
+    }
+    r.ue(); // frame number bits
+    const std::uint32_t orderType = r.ue();
+    if (orderType == 0) {
+        r.ue();
+    } else if (orderType == 1) {
+        r.skip(1);
+        r.se();
+        r.se();
+        const std::uint32_t cycle = r.ue();
+        if (cycle > 255)
+            return std::unexpected(QStringLiteral("SPS: order cycle"));
+        for (std::uint32_t i = 0; i < cycle; ++i)
+            r.se();
+    } else if (orderType != 2) {
+        return std::unexpected(QStringLiteral("SPS: order type"));
+    }
+    r.ue();
+    r.skip(1);
+    const std::uint32_t widthInBlocks = r.ue() + 1;
+    const std::uint32_t heightInUnits = r.ue() + 1;
+    const bool framesOnly = r.flag();
+    if (!framesOnly)
+        r.skip(1);
+    r.skip(1);
+    if (widthInBlocks > 4096 || heightInUnits > 4096)
+        return std::unexpected(QStringLiteral("SPS: size"));
+    const int width = int(16 * widthInBlocks);
+    const int height = int(16 * heightInUnits * (framesOnly ? 1 : 2));
+    std::uint32_t left = 0, right = 0, top = 0, bottom = 0;
+    if (r.flag()) {
+        left = r.ue();
+        right = r.ue();
+        top = r.ue();
+        bottom = r.ue();
+    }
+    const std::int64_t stepX = chroma == 1 || chroma == 2 ? 2 : 1;
+    const std::int64_t stepY = (framesOnly ? 1 : 2) * (chroma == 1 ? 2 : 1);
+    if (left || top)
+        return std::unexpected(QStringLiteral("SPS: cropped from the top or left"));
+    if (std::int64_t(right) * stepX >= width || std::int64_t(bottom) * stepY >= height)
+        return std::unexpected(QStringLiteral("SPS: cropping"));
+    picture.width = int(width - right * stepX);
+    picture.height = int(height - bottom * stepY);
+    if (r.flag() && !readAspect(r, picture, true))
+        return std::unexpected(QStringLiteral("SPS: pixel aspect"));
+    if (r.failed())
+        return std::unexpected(QStringLiteral("SPS: cut short"));
+    // The decoder keeps the container's size when it trims no more than the last macroblocks.
+    const auto align16 = [](int v) { return (v + 15) & ~15; };
+    if (stored.width() > 0 && stored.height() > 0 &&
+        align16(stored.width()) == align16(picture.width) &&
+        align16(stored.height()) == align16(picture.height) && stored.width() <= picture.width &&
+        stored.height() <= picture.height) {
+        picture.width = stored.width();
+        picture.height = stored.height();
+    }
+    dropUnusableAspect(picture);
+    return picture;
+}
+
+// HEVC's profile, tier and level: a fixed 88 bits and a level for the stream and for each
+// sub-layer that says it has them.
+void skipProfileTierLevel(BitReader& r, std::uint32_t subLayers)
+{
+    r.skip(88 + 8);
+    bool profile[8] = {}, level[8] = {};
+    for (std::uint32_t i = 0; i < subLayers; ++i) {
+        profile[i] = r.flag();
+        level[i] = r.flag();
+    }
+    if (subLayers > 0)
+        r.skip(2 * int(8 - subLayers));
+    for (std::uint32_t i = 0; i < subLayers; ++i) {
+        if (profile[i])
+            r.skip(88);
+        if (level[i])
+            r.skip(8);
+    }
+}
+
+void skipHevcScalingLists(BitReader& r)
+{
+    for (int size = 0; size < 4; ++size)
+        for (int matrix = 0; matrix < 6; matrix += size == 3 ? 3 : 1) {
+            if (!r.flag()) {
+                r.ue();
+                continue;
+            }
+            const int coefficients = std::min(64, 1 << (4 + (size << 1)));
+            if (size > 1)
+                r.se();
+            for (int i = 0; i < coefficients && !r.failed(); ++i)
+                r.se();
+        }
+}
+
+Picture hevcSequenceParameters(QByteArrayView nal)
+{
+    const QByteArray payload = withoutEmulationPrevention(nal.sliced(2));
+    BitReader r(payload);
+    CodedPicture picture;
+    r.skip(4);
+    const std::uint32_t subLayers = r.bits(3);
+    r.skip(1);
+    if (subLayers > 6)
+        return std::unexpected(QStringLiteral("SPS: sub-layers"));
+    skipProfileTierLevel(r, subLayers);
+    r.ue();
+    const std::uint32_t chroma = r.ue();
+    if (chroma > 3)
+        return std::unexpected(QStringLiteral("SPS: chroma format"));
+    if (chroma == 3)
+        r.skip(1);
+    const std::uint32_t width = r.ue(), height = r.ue();
+    std::uint32_t left = 0, right = 0, top = 0, bottom = 0;
+    if (r.flag()) {
+        left = r.ue();
+        right = r.ue();
+        top = r.ue();
+        bottom = r.ue();
+    }
+    const std::int64_t unitX = chroma == 1 || chroma == 2 ? 2 : 1;
+    const std::int64_t unitY = chroma == 1 ? 2 : 1;
+    if (width == 0 || height == 0 || width > 65536 || height > 65536)
+        return std::unexpected(QStringLiteral("SPS: size"));
+    if (left || top)
+        return std::unexpected(QStringLiteral("SPS: cropped from the top or left"));
+    if (std::int64_t(right) * unitX >= width || std::int64_t(bottom) * unitY >= height)
+        return std::unexpected(QStringLiteral("SPS: cropping"));
+    picture.width = int(width - right * unitX);
+    picture.height = int(height - bottom * unitY);
+
+    r.ue(); // bit depths
+    r.ue();
+    const std::uint32_t orderBits = r.ue() + 4;
+    if (orderBits > 16)
+        return std::unexpected(QStringLiteral("SPS: order bits"));
+    for (std::uint32_t i = r.flag() ? 0 : subLayers; i <= subLayers; ++i) {
+        r.ue();
+        r.ue();
+        r.ue();
+    }
+    for (int i = 0; i < 6; ++i)
+        r.ue(); // block sizes and depths
+    if (r.flag() && r.flag())
+        skipHevcScalingLists(r);
+    r.skip(2); // asymmetric motion, sample offsets
+    if (r.flag()) {
+        r.skip(8);
+        r.ue();
+        r.ue();
+        r.skip(1);
+    }
+    // The short-term reference sets, each possibly predicted from the one before.
+    const std::uint32_t sets = r.ue();
+    if (sets > 64)
+        return std::unexpected(QStringLiteral("SPS: reference sets"));
+    std::uint32_t previous = 0;
+    for (std::uint32_t set = 0; set < sets && !r.failed(); ++set) {
+        std::uint32_t pictures = 0;
+        if (set != 0 && r.flag()) {
+            r.skip(1);
+            r.ue();
+            for (std::uint32_t j = 0; j <= previous; ++j)
+                if (r.flag() || r.flag())
+                    ++pictures;
+        } else {
+            const std::uint32_t before = r.ue(), after = r.ue();
+            if (before > 16 || after > 16)
+                return std::unexpected(QStringLiteral("SPS: reference sets"));
+            pictures = before + after;
+            for (std::uint32_t j = 0; j < pictures; ++j) {
+                r.ue();
+                r.skip(1);
+            }
+        }
+        if (pictures > 32)
+            return std::unexpected(QStringLiteral("SPS: reference sets"));
+        previous = pictures;
+    }
+    if (r.flag()) {
+        const std::uint32_t longTerm = r.ue();
+        if (longTerm > 32)
+            return std::unexpected(QStringLiteral("SPS: long-term references"));
+        for (std::uint32_t i = 0; i < longTerm; ++i)
+            r.skip(int(orderBits) + 1);
+    }
+    r.skip(2);
+    if (r.flag() && !readAspect(r, picture, false))
+        return std::unexpected(QStringLiteral("SPS: pixel aspect"));
+    if (r.failed())
+        return std::unexpected(QStringLiteral("SPS: cut short"));
+    dropUnusableAspect(picture);
+    return picture;
+}
+
+// Walks `count` NAL units laid as a 16-bit length and the bytes, counting the sequence
+// parameter sets among them and keeping the last. False when they run past the end.
+template <class IsSequenceSet>
+bool findSequenceSets(QByteArrayView& at, int count, int& found, QByteArrayView& set,
+                      IsSequenceSet isSequenceSet)
+{
+    for (int i = 0; i < count; ++i) {
+        if (at.size() < 2)
+            return false;
+        const int length = iso::be16(at, 0);
+        if (at.size() < 2 + length)
+            return false;
+        const QByteArrayView nal = at.sliced(2, length);
+        at = at.sliced(2 + length);
+        if (nal.size() > 2 && isSequenceSet(nal)) {
+            ++found;
+            set = nal;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+Picture CodedPicture::fromAvcConfiguration(QByteArrayView avcC, QSize stored)
+{
+    if (avcC.size() < 6 || avcC[0] != 1)
+        return std::unexpected(QStringLiteral("avcC: not a configuration"));
+    QByteArrayView at = avcC.sliced(6);
+    int found = 0;
+    QByteArrayView set;
+    if (!findSequenceSets(at, uchar(avcC[5]) & 0x1F, found, set,
+                          [](QByteArrayView nal) { return (nal[0] & 0x1F) == 7; }))
+        return std::unexpected(QStringLiteral("avcC: cut short"));
+    if (found != 1)
+        return std::unexpected(QStringLiteral("avcC: %1 sequence parameter sets").arg(found));
+    return avcSequenceParameters(set, stored);
+}
+
+Picture CodedPicture::fromHevcConfiguration(QByteArrayView hvcC)
+{
+    if (hvcC.size() < 23 || hvcC[0] != 1)
+        return std::unexpected(QStringLiteral("hvcC: not a configuration"));
+    QByteArrayView at = hvcC.sliced(23);
+    int found = 0;
+    QByteArrayView set;
+    for (int array = 0, arrays = uchar(hvcC[22]); array < arrays; ++array) {
+        if (at.size() < 3)
+            return std::unexpected(QStringLiteral("hvcC: cut short"));
+        const int count = iso::be16(at, 1);
+        at = at.sliced(3);
+        if (!findSequenceSets(at, count, found, set, [](QByteArrayView nal) {
+                return ((uchar(nal[0]) >> 1) & 0x3F) == 33;
+            }))
+            return std::unexpected(QStringLiteral("hvcC: cut short"));
+    }
+    if (found != 1)
+        return std::unexpected(QStringLiteral("hvcC: %1 sequence parameter sets").arg(found));
+    return hevcSequenceParameters(set);
+}
+
+namespace {
+
+// A descriptor of the MPEG-4 systems layer: a tag, a length of 7-bit groups, the body.
+std::optional<std::pair<int, QByteArrayView>> descriptor(QByteArrayView& at)
+{
+    if (at.isEmpty())
+        return std::nullopt;
+    const int tag = uchar(at[0]);
+    qsizetype length = 0, i = 1;
+    for (int n = 0; n < 4; ++n, ++i) {
+        if (i >= at.size())
+            return std::nullopt;
+        length = length << 7 | (uchar(at[i]) & 0x7F);
+        if (!(uchar(at[i]) & 0x80)) {
+            ++i;
+            break;
+        }
+    }
+    if (at.size() - i < length)
+        return std::nullopt;
+    const QByteArrayView body = at.sliced(i, length);
+    at = at.sliced(i + length);
+    return std::pair(tag, body);
+}
+
+constexpr int kMpeg4VisualObjectType = 0x20;
+
+// The video object layer header of MPEG-4 part 2, up to its size.
+Picture mpeg4ObjectLayer(QByteArrayView config)
+{
+    qsizetype start = -1;
+    for (qsizetype i = 0; i + 3 < config.size(); ++i)
+        if (config[i] == 0 && config[i + 1] == 0 && config[i + 2] == 1 &&
+            (uchar(config[i + 3]) & 0xF0) == 0x20) {
+            start = i + 4;
+            break;
+        }
+    if (start < 0)
+        return std::unexpected(QStringLiteral("esds: no video object layer"));
+    BitReader r(config.sliced(start));
+    CodedPicture picture;
+    r.skip(1 + 8);
+    int version = 1;
+    if (r.flag()) {
+        version = int(r.bits(4));
+        r.skip(3);
+    }
+    // The shapes of the part 2 pixel aspect index; the decoder takes them as they are.
+    constexpr std::pair<int, int> kShapes[16] = {{0, 1},   {1, 1},   {12, 11},
+                                                 {10, 11}, {16, 11}, {40, 33}};
+    const std::uint32_t aspect = r.bits(4);
+    if (aspect == 15) {
+        picture.aspectNum = int(r.bits(8));
+        picture.aspectDen = int(r.bits(8));
+    } else {
+        picture.aspectNum = kShapes[aspect].first;
+        picture.aspectDen = kShapes[aspect].second;
+    }
+    if (r.flag()) {
+        r.skip(3);
+        if (r.flag())
+            r.skip(15 + 1 + 15 + 1 + 15 + 1 + 3 + 11 + 1 + 15 + 1);
+    }
+    const std::uint32_t shape = r.bits(2);
+    if (shape == 3 && version != 1)
+        r.skip(4);
+    r.skip(1);
+    const std::uint32_t resolution = r.bits(16);
+    r.skip(1);
+    if (resolution == 0)
+        return std::unexpected(QStringLiteral("esds: no time resolution"));
+    if (r.flag()) {
+        int bits = 1;
+        while ((std::uint32_t(1) << bits) < resolution)
+            ++bits;
+        r.skip(bits);
+    }
+    if (shape != 0)
+        return std::unexpected(QStringLiteral("esds: a shape that is not a rectangle"));
+    r.skip(1);
+    picture.width = int(r.bits(13));
+    r.skip(1);
+    picture.height = int(r.bits(13));
+    if (r.failed() || picture.width == 0 || picture.height == 0)
+        return std::unexpected(QStringLiteral("esds: cut short"));
+    return picture;
+}
+
+} // namespace
+
+Picture CodedPicture::fromMpeg4Descriptor(QByteArrayView esds)
+{
+    QByteArrayView at = esds;
+    const auto stream = descriptor(at);
+    if (!stream || stream->first != 0x03 || stream->second.size() < 3)
+        return std::unexpected(QStringLiteral("esds: no stream descriptor"));
+    QByteArrayView body = stream->second;
+    const int flags = uchar(body[2]);
+    qsizetype skip = 3;
+    if (flags & 0x80)
+        skip += 2;
+    if (flags & 0x40)
+        skip += body.size() > skip ? 1 + uchar(body[skip]) : 1;
+    if (flags & 0x20)
+        skip += 2;
+    if (body.size() < skip)
+        return std::unexpected(QStringLiteral("esds: cut short"));
+    body = body.sliced(skip);
+    const auto config = descriptor(body);
+    if (!config || config->first != 0x04 || config->second.size() < 13)
+        return std::unexpected(QStringLiteral("esds: no decoder configuration"));
+    if (uchar(config->second[0]) != kMpeg4VisualObjectType)
+        return std::unexpected(
+            QStringLiteral("esds: object type %1").arg(uchar(config->second[0])));
+    QByteArrayView inner = config->second.sliced(13);
+    const auto specific = descriptor(inner);
+    if (!specific || specific->first != 0x05)
+        return std::unexpected(QStringLiteral("esds: no decoder-specific information"));
+    return mpeg4ObjectLayer(specific->second);
+}
+
+double CodedPicture::shownWidth() const
+{
+    if (aspectNum > 0 && aspectDen > 0 && aspectNum != aspectDen)
+        return double(width) * aspectNum / aspectDen;
+    return width;
+}
+
+} // namespace orvanta
