@@ -2,8 +2,10 @@
 // folder is chosen, it is imported, the exact run goes over what it gave, the program quits.
 // This program times that as a process of its own (this same program, started again with
 // --road) beside `rmlint --hidden` and `jdupes -r` on the same trees, interleaved in one run,
-// each best of N with the page cache warm for all three. Two trees like the users' (about 1,100
-// and 7,000 files). The road runs twice: with the state and services the app makes
+// each best of N with the page cache warm for all three. Three trees like the users': a phone's
+// camera folders dumped beside other devices' videos (907 JPEGs, 30 videos), and two mixed
+// collections of about 1,100 and 7,000 files. The road runs twice: with the state and services the
+// app makes
 // ("services"), and as the whole application with its main window shown offscreen ("app").
 // Each road prints where its time went; the summary shows it for the best run.
 #include "app/orvanta_app.h"
@@ -167,20 +169,26 @@ int road(int argc, char** argv)
 // ---- the timing, in the benchmark program -----------------------------------------------
 
 struct Tree {
-    int wantedFiles;
+    int wantedFiles; // 0: the phone dump
+    double rmlintTarget, jdupesTarget;
     bench::RoadTree tree;
     QString peerFolder;
 };
 
+constexpr int kTrees = 3;
+
 Tree& tree(int which)
 {
-    static Tree trees[] = {{1131, {}, {}}, {7014, {}, {}}};
+    static Tree trees[kTrees] = {
+        {1131, 1.0, 3.0, {}, {}}, {7014, 0.8, 2.5, {}, {}}, {0, 1.0, 3.0, {}, {}}};
     Tree& t = trees[which];
     if (t.tree.root.isEmpty()) {
         const QString scratch =
             bench::scratchFolder("fresh-road") + QStringLiteral("/%1").arg(which);
-        t.tree = bench::writeRoadTree(scratch + "/Photos", scratch,
-                                      double(t.wantedFiles) / kFilesAtScaleOne);
+        t.tree = t.wantedFiles == 0
+                     ? bench::writePhoneDumpTree(scratch + "/Photos", scratch)
+                     : bench::writeRoadTree(scratch + "/Photos", scratch,
+                                            double(t.wantedFiles) / kFilesAtScaleOne);
         t.peerFolder = scratch + "/peer";
         QDir().mkpath(t.peerFolder);
         std::printf("tree %d: %d files (%d media, %d in hidden folders), %.2f GB\n", which,
@@ -262,7 +270,7 @@ struct Figures {
     int rounds = 0;
     QList<QPair<QString, double>> servicesPhases, appPhases; // of the best runs
 };
-Figures g_figures[2];
+Figures g_figures[kTrees];
 
 double loadAverage()
 {
@@ -332,6 +340,7 @@ void BM_FreshRoad(benchmark::State& state)
     state.counters["jdupes_s"] = f.jdupes;
 }
 BENCHMARK(BM_FreshRoad)
+    ->Arg(2)
     ->Arg(0)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
@@ -343,7 +352,7 @@ void printSummary()
     std::printf("\n== The exact road as a fresh process (best of each, interleaved, warm page "
                 "cache, %d cores)\n",
                 QThread::idealThreadCount());
-    for (int which = 0; which < 2; ++which) {
+    for (int which = 0; which < kTrees; ++which) {
         const Figures& f = g_figures[which];
         if (f.services <= 0)
             continue;
@@ -355,10 +364,10 @@ void printSummary()
                     qlonglong(f.groups), f.rounds, f.loadBefore, f.loadAfter);
         std::printf("  ours, services %.3f s; as the whole app with its window %.3f s\n",
                     f.services, f.app);
-        std::printf("  rmlint --hidden %.3f s: ours/rmlint %.2f (app %.2f; target <= 1.00)\n",
-                    f.rmlint, ratio(f.services, f.rmlint), ratio(f.app, f.rmlint));
-        std::printf("  jdupes -r %.3f s: ours/jdupes %.2f (app %.2f; target <= 3.00)\n", f.jdupes,
-                    ratio(f.services, f.jdupes), ratio(f.app, f.jdupes));
+        std::printf("  rmlint --hidden %.3f s: ours/rmlint %.2f (app %.2f; target <= %.2f)\n",
+                    f.rmlint, ratio(f.services, f.rmlint), ratio(f.app, f.rmlint), t.rmlintTarget);
+        std::printf("  jdupes -r %.3f s: ours/jdupes %.2f (app %.2f; target <= %.2f)\n", f.jdupes,
+                    ratio(f.services, f.jdupes), ratio(f.app, f.jdupes), t.jdupesTarget);
         for (const auto* phases : {&f.servicesPhases, &f.appPhases}) {
             std::printf("  %s, each phase ended at (ms since the program was started):",
                         phases == &f.servicesPhases ? "services" : "app");
@@ -378,11 +387,15 @@ int main(int argc, char** argv)
         if (!std::strcmp(argv[i], "--road"))
             return orvanta::road(argc, argv);
     // `--write-tree <folder> <files>`: a tree to walk the road over by hand (with a profiler).
+    // `--write-tree <folder> phone`: the phone dump.
     if (argc == 4 && !std::strcmp(argv[1], "--write-tree")) {
         QCoreApplication app(argc, argv);
         const QString root = QString::fromLocal8Bit(argv[2]);
-        const orvanta::bench::RoadTree tree = orvanta::bench::writeRoadTree(
-            root, root + "-scratch", std::atof(argv[3]) / orvanta::kFilesAtScaleOne);
+        const orvanta::bench::RoadTree tree =
+            !std::strcmp(argv[3], "phone")
+                ? orvanta::bench::writePhoneDumpTree(root, root + "-scratch")
+                : orvanta::bench::writeRoadTree(root, root + "-scratch",
+                                                std::atof(argv[3]) / orvanta::kFilesAtScaleOne);
         QDir(root + "-scratch").removeRecursively();
         std::printf("%d files, %.2f GB\n", tree.files, double(tree.bytes) / 1e9);
         return 0;

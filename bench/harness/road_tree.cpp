@@ -1,6 +1,7 @@
 #include "harness/road_tree.h"
 
 #include "support/fixtures.h"
+#include "support/phone_movies.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,8 +57,32 @@ QByteArray padded(const QByteArray& head, qint64 size, std::uint64_t seed, bool 
 }
 
 struct Templates {
-    QByteArray jpeg, liveHeic, heic, png, tiff, mov, mp4, dng, cameraJpeg;
+    QByteArray jpeg, liveHeic, heic, png, tiff, dng, cameraJpeg;
+    QByteArray liveMovie;         // the movie of a Live Photo
+    QList<QByteArray> movs, mp4s; // the videos of phones and cameras, each writer's own
+    const QByteArray& mov(int i) const { return movs[i % movs.size()]; }
+    const QByteArray& mp4(int i) const { return mp4s[i % mp4s.size()]; }
 };
+
+// Videos as phones and cameras write them, at a size the import's filter keeps.
+void makeMovieTemplates(const QString& folder, Templates& t)
+{
+    using test::PhoneMovie;
+    auto movie = [&](PhoneMovie kind, double seconds) {
+        const QString path = folder + QStringLiteral("/movie.mov");
+        if (!test::writePhoneMovie(path, kind, seconds, 4))
+            failToGenerate("a phone movie");
+        return readOrExit(path);
+    };
+    t.liveMovie = movie(PhoneMovie::iPhoneLivePhoto, 1.5);
+    t.movs = {movie(PhoneMovie::iPhoneVideo, 2), movie(PhoneMovie::iPhoneVideo, 4),
+              movie(PhoneMovie::dolbyVision, 3)};
+    for (const PhoneMovie kind :
+         {PhoneMovie::androidCamera, PhoneMovie::samsungCamera, PhoneMovie::pixelCamera,
+          PhoneMovie::goPro, PhoneMovie::djiDrone, PhoneMovie::sonyCamera, PhoneMovie::messenger,
+          PhoneMovie::iPhoneScreenRecording})
+        t.mp4s.append(movie(kind, 3));
+}
 
 Templates makeTemplates(const QString& folder, int scale)
 {
@@ -82,12 +107,7 @@ Templates makeTemplates(const QString& folder, int scale)
         const bool written = writer.canWrite() && writer.write(test::patternImage(1200, 1600, 3));
         t.tiff = written ? readOrExit(folder + "/scan.tif") : t.png;
     }
-    test::VideoFields video;
-    video.width = 320;
-    video.height = 240;
-    t.mov = take("v.mov", test::writeVideo(folder + "/v.mov", video));
-    video.seconds = 3;
-    t.mp4 = take("v.mp4", test::writeVideo(folder + "/v.mp4", video));
+    makeMovieTemplates(folder, t);
     test::DngFields dng;
     dng.width = 640;
     dng.height = 480;
@@ -196,8 +216,11 @@ RoadTree writeRoadTree(const QString& root, const QString& scratch, double scale
         const QString folder = phoneFolder();
         const QString name = "IMG_" + number();
         original(folder, name + ".HEIC", t.liveHeic, uniform(200 * kKiB, 600 * kKiB), true);
-        original(folder, name + ".MOV", t.mov, uniform(400 * kKiB, 1200 * kKiB), true);
+        original(folder, name + ".MOV", t.liveMovie, uniform(400 * kKiB, 1200 * kKiB), true);
     }
+    for (int i = 0, n = scaled(40); i < n; ++i) // the phone's own videos
+        original(phoneFolder(), "IMG_" + number() + ".MOV", t.mov(i), uniform(kMiB, 3 * kMiB),
+                 true);
     for (int i = 0, n = scaled(350); i < n; ++i)
         original("Screenshots",
                  QStringLiteral("Screenshot 2024-03-%1 at 10.%2.png")
@@ -208,7 +231,7 @@ RoadTree writeRoadTree(const QString& root, const QString& scratch, double scale
         original(i < n * 3 / 5 ? "Scans" : "Scans/Family", "scan-" + number() + ".tif", t.tiff,
                  uniform(4 * kMiB, 10 * kMiB), false);
     for (int i = 0, n = scaled(100); i < n; ++i)
-        original(i % 3 ? "Videos" : anyFolder(), "clip-" + number() + ".mp4", t.mp4,
+        original(i % 3 ? "Videos" : anyFolder(), "clip-" + number() + ".mp4", t.mp4(i),
                  uniform(800 * kKiB, 2400 * kKiB), true);
     for (int i = 0, n = scaled(75); i < n; ++i) { // raw files with an edited JPEG and an XMP
         const QString folder = i % 2 ? "Camera Uploads/2021" : "Camera Uploads/2022";
@@ -229,6 +252,77 @@ RoadTree writeRoadTree(const QString& root, const QString& scratch, double scale
         add(folder, QStringLiteral("copy-%1-").arg(i) + QFileInfo(from).fileName(),
             readOrExit(from));
     }
+    QDir(templateFolder).removeRecursively();
+    return made;
+}
+
+RoadTree writePhoneDumpTree(const QString& root, const QString& scratch)
+{
+    RoadTree made;
+    made.root = root;
+    const QString templateFolder = scratch + "/phone-templates";
+    QDir().mkpath(templateFolder);
+    Templates t;
+    t.jpeg = readOrExit([&] {
+        test::ExifFields exif = test::cameraExif();
+        exif.thumbnail = test::ExifThumbnail{};
+        const QString path = templateFolder + "/t.jpg";
+        if (!test::writeJpeg(path, test::patternImage(1600, 1200, 1), exif))
+            failToGenerate("a JPEG");
+        return path;
+    }());
+    makeMovieTemplates(templateFolder, t);
+
+    std::mt19937 random(59);
+    auto uniform = [&](qint64 low, qint64 high) {
+        return std::uniform_int_distribution<qint64>(low, high)(random);
+    };
+    std::vector<QString> originals;
+    std::uint64_t seed = 1;
+    int serial = 0;
+    auto add = [&](const QString& folder, const QString& name, const QByteArray& bytes) {
+        const QString path = made.root + '/' + folder + '/' + name;
+        writeOrExit(path, bytes);
+        made.bytes += bytes.size();
+        ++made.files;
+        ++made.mediaFiles;
+        return path;
+    };
+    auto original = [&](const QString& folder, const QString& name, const QByteArray& head,
+                        qint64 size, bool isoBox) {
+        originals.push_back(add(folder, name, padded(head, size, seed++, isoBox)));
+    };
+    auto number = [&] { return QStringLiteral("%1").arg(++serial, 4, 10, QChar('0')); };
+    const QStringList dcim{"DCIM/100APPLE", "DCIM/101APPLE", "DCIM/102APPLE"};
+
+    // 907 JPEGs and 30 videos, a tenth of each copies of others: 18 MOVs of the phone, 12 MP4s
+    // of other phones, cameras, a drone and a messenger.
+    for (int i = 0; i < 817; ++i)
+        original(dcim[i % 3], "IMG_" + number() + ".JPG", t.jpeg, uniform(1 * kMiB, 3 * kMiB),
+                 false);
+    for (int i = 0; i < 16; ++i)
+        original(dcim[i % 3], "IMG_" + number() + ".MOV", i % 4 ? t.mov(i) : t.liveMovie,
+                 uniform(2 * kMiB, 12 * kMiB), true);
+    const QStringList mp4Folders{"Android/Camera",
+                                 "Android/Camera",
+                                 "Android/Camera",
+                                 "GoPro",
+                                 "Drone",
+                                 "Sony",
+                                 "WhatsApp/Media/WhatsApp Video",
+                                 "Screen"};
+    for (int i = 0; i < 11; ++i)
+        original(mp4Folders[i % mp4Folders.size()], "VID_" + number() + ".mp4", t.mp4(i),
+                 uniform(3 * kMiB, 16 * kMiB), true);
+    const std::size_t jpegOriginals = 817;
+    auto copyOf = [&](std::size_t from, const QString& folder, int i) {
+        add(folder, QStringLiteral("copy-%1-").arg(i) + QFileInfo(originals[from]).fileName(),
+            readOrExit(originals[from]));
+    };
+    for (int i = 0; i < 90; ++i)
+        copyOf(std::size_t(uniform(0, jpegOriginals - 1)), "Backup", i);
+    for (int i = 0; i < 3; ++i) // two of the phone's movies and one of the others
+        copyOf(jpegOriginals + (i < 2 ? std::size_t(i) * 3 + 1 : 16 + 2), "Backup", 90 + i);
     QDir(templateFolder).removeRecursively();
     return made;
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 // A user-like photo tree for the duplicate road: phone photos (JPEG, HEIC, Live Photo pairs),
-// screenshots, camera uploads with XMP sidecars and DNGs, TIFF scans and short videos, in 20
-// folders of uneven size, two of them hidden; a quarter of the media files are copies of
-// others, some of those in the hidden folders.
+// screenshots, camera uploads with XMP sidecars and DNGs, TIFF scans and short videos as phones
+// and cameras write them, in 20 folders of uneven size, two of them hidden; a quarter of the
+// media files are copies of others, some of those in the hidden folders.
 
 #include <QByteArray>
 #include <QString>
@@ -32,5 +32,9 @@ void writeOrExit(const QString& path, const QByteArray& bytes); // its folders m
 // proportions. The same scale gives the same tree. Ends the program when a file cannot be
 // written.
 RoadTree writeRoadTree(const QString& root, const QString& scratch, double scale = 1.0);
+
+// A dump of a phone's camera folders beside the videos of other phones, cameras, a drone and a
+// messenger: 907 JPEGs and 30 videos (18 MOVs, 12 MP4s), a tenth of each copies of others.
+RoadTree writePhoneDumpTree(const QString& root, const QString& scratch);
 
 } // namespace orvanta::bench

@@ -151,6 +151,28 @@ void skipScalingList(BitReader& r, int size)
     }
 }
 
+// The cropping window both parameter sets may carry (a flag, then four numbers in units of
+// `unitX` and `unitY` pixels), applied to a picture of `width` by `height`. The decoders' own
+// encoders crop only at the right and bottom; a window elsewhere is left to them.
+std::optional<QString> cropInto(BitReader& r, CodedPicture& picture, std::int64_t width,
+                                std::int64_t height, std::int64_t unitX, std::int64_t unitY)
+{
+    std::uint32_t left = 0, right = 0, top = 0, bottom = 0;
+    if (r.flag()) {
+        left = r.ue();
+        right = r.ue();
+        top = r.ue();
+        bottom = r.ue();
+    }
+    if (left || top)
+        return QStringLiteral("SPS: cropped from the top or left");
+    if (right * unitX >= width || bottom * unitY >= height)
+        return QStringLiteral("SPS: cropping");
+    picture.width = int(width - right * unitX);
+    picture.height = int(height - bottom * unitY);
+    return std::nullopt;
+}
+
 Picture avcSequenceParameters(QByteArrayView nal, QSize stored)
 {
     const QByteArray payload = withoutEmulationPrevention(nal.sliced(1));
@@ -203,23 +225,11 @@ Picture avcSequenceParameters(QByteArrayView nal, QSize stored)
     r.skip(1);
     if (widthInBlocks > 4096 || heightInUnits > 4096)
         return std::unexpected(QStringLiteral("SPS: size"));
-    const int width = int(16 * widthInBlocks);
-    const int height = int(16 * heightInUnits * (framesOnly ? 1 : 2));
-    std::uint32_t left = 0, right = 0, top = 0, bottom = 0;
-    if (r.flag()) {
-        left = r.ue();
-        right = r.ue();
-        top = r.ue();
-        bottom = r.ue();
-    }
     const std::int64_t stepX = chroma == 1 || chroma == 2 ? 2 : 1;
     const std::int64_t stepY = (framesOnly ? 1 : 2) * (chroma == 1 ? 2 : 1);
-    if (left || top)
-        return std::unexpected(QStringLiteral("SPS: cropped from the top or left"));
-    if (std::int64_t(right) * stepX >= width || std::int64_t(bottom) * stepY >= height)
-        return std::unexpected(QStringLiteral("SPS: cropping"));
-    picture.width = int(width - right * stepX);
-    picture.height = int(height - bottom * stepY);
+    if (const auto wrong = cropInto(r, picture, 16 * widthInBlocks,
+                                    16 * heightInUnits * (framesOnly ? 1 : 2), stepX, stepY))
+        return std::unexpected(*wrong);
     if (r.flag() && !readAspect(r, picture, true))
         return std::unexpected(QStringLiteral("SPS: pixel aspect"));
     if (r.failed())
@@ -291,23 +301,12 @@ Picture hevcSequenceParameters(QByteArrayView nal)
     if (chroma == 3)
         r.skip(1);
     const std::uint32_t width = r.ue(), height = r.ue();
-    std::uint32_t left = 0, right = 0, top = 0, bottom = 0;
-    if (r.flag()) {
-        left = r.ue();
-        right = r.ue();
-        top = r.ue();
-        bottom = r.ue();
-    }
-    const std::int64_t unitX = chroma == 1 || chroma == 2 ? 2 : 1;
-    const std::int64_t unitY = chroma == 1 ? 2 : 1;
     if (width == 0 || height == 0 || width > 65536 || height > 65536)
         return std::unexpected(QStringLiteral("SPS: size"));
-    if (left || top)
-        return std::unexpected(QStringLiteral("SPS: cropped from the top or left"));
-    if (std::int64_t(right) * unitX >= width || std::int64_t(bottom) * unitY >= height)
-        return std::unexpected(QStringLiteral("SPS: cropping"));
-    picture.width = int(width - right * unitX);
-    picture.height = int(height - bottom * unitY);
+    const std::int64_t unitX = chroma == 1 || chroma == 2 ? 2 : 1;
+    const std::int64_t unitY = chroma == 1 ? 2 : 1;
+    if (const auto wrong = cropInto(r, picture, width, height, unitX, unitY))
+        return std::unexpected(*wrong);
 
     r.ue(); // bit depths
     r.ue();

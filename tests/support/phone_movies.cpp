@@ -358,9 +358,11 @@ const QList<PhoneMovieKind>& phoneMovieKinds()
     return kinds;
 }
 
-bool writePhoneMovie(const QString& path, PhoneMovie kind, double seconds)
+bool writePhoneMovie(const QString& path, PhoneMovie kind, double seconds, int scale)
 {
-    const VideoFields f = baseFields(kind, seconds);
+    VideoFields f = baseFields(kind, seconds);
+    f.width *= scale;
+    f.height *= scale;
     if (!writeVideo(path, f))
         return false;
     std::optional<MovieFile> movie = MovieFile::read(path);

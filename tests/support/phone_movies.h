@@ -35,7 +35,8 @@ struct PhoneMovieKind {
 const QList<PhoneMovieKind>& phoneMovieKinds();
 
 // Writes one such movie through the ffmpeg command and box surgery; false when the command is
-// missing or fails. `seconds` sets its length.
-[[nodiscard]] bool writePhoneMovie(const QString& path, PhoneMovie kind, double seconds = 1.3);
+// missing or fails. `seconds` sets its length; `scale` multiplies its small picture's sides.
+[[nodiscard]] bool writePhoneMovie(const QString& path, PhoneMovie kind, double seconds = 1.3,
+                                   int scale = 1);
 
 } // namespace orvanta::test
