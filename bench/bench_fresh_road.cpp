@@ -50,7 +50,7 @@
 namespace orvanta {
 
 // Files of the road tree at scale 1.0, to scale it to a wanted count.
-constexpr double kFilesAtScaleOne = 4941;
+constexpr double kFilesAtScaleOne = 4990;
 
 namespace {
 

@@ -296,13 +296,15 @@ RoadTree writePhoneDumpTree(const QString& root, const QString& scratch)
     const QStringList dcim{"DCIM/100APPLE", "DCIM/101APPLE", "DCIM/102APPLE"};
 
     // 907 JPEGs and 30 videos, a tenth of each copies of others: 18 MOVs of the phone, 12 MP4s
-    // of other phones, cameras, a drone and a messenger.
+    // of other phones, cameras, a drone and a messenger. Their bytes are scaled down as the other
+    // trees' are (a phone's JPEGs are ten times as large): the road hashes every byte, which a
+    // machine without SHA instructions does at a few hundred MB/s a core.
     for (int i = 0; i < 817; ++i)
-        original(dcim[i % 3], "IMG_" + number() + ".JPG", t.jpeg, uniform(1 * kMiB, 3 * kMiB),
+        original(dcim[i % 3], "IMG_" + number() + ".JPG", t.jpeg, uniform(60 * kKiB, 360 * kKiB),
                  false);
     for (int i = 0; i < 16; ++i)
         original(dcim[i % 3], "IMG_" + number() + ".MOV", i % 4 ? t.mov(i) : t.liveMovie,
-                 uniform(2 * kMiB, 12 * kMiB), true);
+                 uniform(400 * kKiB, 2400 * kKiB), true);
     const QStringList mp4Folders{"Android/Camera",
                                  "Android/Camera",
                                  "Android/Camera",
@@ -313,7 +315,7 @@ RoadTree writePhoneDumpTree(const QString& root, const QString& scratch)
                                  "Screen"};
     for (int i = 0; i < 11; ++i)
         original(mp4Folders[i % mp4Folders.size()], "VID_" + number() + ".mp4", t.mp4(i),
-                 uniform(3 * kMiB, 16 * kMiB), true);
+                 uniform(800 * kKiB, 2400 * kKiB), true);
     const std::size_t jpegOriginals = 817;
     auto copyOf = [&](std::size_t from, const QString& folder, int i) {
         add(folder, QStringLiteral("copy-%1-").arg(i) + QFileInfo(originals[from]).fileName(),
