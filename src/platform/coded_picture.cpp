@@ -372,11 +372,10 @@ Picture hevcSequenceParameters(QByteArrayView nal)
     return picture;
 }
 
-// Walks `count` NAL units laid as a 16-bit length and the bytes, counting the sequence
-// parameter sets among them and keeping the last. False when they run past the end.
-template <class IsSequenceSet>
-bool findSequenceSets(QByteArrayView& at, int count, int& found, QByteArrayView& set,
-                      IsSequenceSet isSequenceSet)
+// Visits `count` NAL units laid as a 16-bit length and the bytes, moving `at` past them.
+// False when they run past the end.
+template <class Visit>
+bool forEachUnit(QByteArrayView& at, int count, Visit visit)
 {
     for (int i = 0; i < count; ++i) {
         if (at.size() < 2)
@@ -386,28 +385,42 @@ bool findSequenceSets(QByteArrayView& at, int count, int& found, QByteArrayView&
             return false;
         const QByteArrayView nal = at.sliced(2, length);
         at = at.sliced(2 + length);
-        if (nal.size() > 2 && isSequenceSet(nal)) {
-            ++found;
-            set = nal;
-        }
+        if (nal.size() > 2)
+            visit(nal);
     }
     return true;
 }
 
 } // namespace
 
+// The decoder sizes the picture only from a slice it decodes, which needs the picture
+// parameter set (and for HEVC the video one) beside the sequence's.
 Picture CodedPicture::fromAvcConfiguration(QByteArrayView avcC, QSize stored)
 {
     if (avcC.size() < 6 || avcC[0] != 1)
         return std::unexpected(QStringLiteral("avcC: not a configuration"));
     QByteArrayView at = avcC.sliced(6);
-    int found = 0;
+    int sequenceSets = 0, pictureSets = 0;
     QByteArrayView set;
-    if (!findSequenceSets(at, uchar(avcC[5]) & 0x1F, found, set,
-                          [](QByteArrayView nal) { return (nal[0] & 0x1F) == 7; }))
+    if (!forEachUnit(at, uchar(avcC[5]) & 0x1F,
+                     [&](QByteArrayView nal) {
+                         if ((nal[0] & 0x1F) == 7) {
+                             ++sequenceSets;
+                             set = nal;
+                         }
+                     }) ||
+        at.isEmpty())
         return std::unexpected(QStringLiteral("avcC: cut short"));
-    if (found != 1)
-        return std::unexpected(QStringLiteral("avcC: %1 sequence parameter sets").arg(found));
+    const int pictureCount = uchar(at[0]);
+    at = at.sliced(1);
+    if (!forEachUnit(at, pictureCount,
+                     [&](QByteArrayView nal) { pictureSets += (nal[0] & 0x1F) == 8; }))
+        return std::unexpected(QStringLiteral("avcC: cut short"));
+    if (sequenceSets != 1)
+        return std::unexpected(
+            QStringLiteral("avcC: %1 sequence parameter sets").arg(sequenceSets));
+    if (pictureSets == 0)
+        return std::unexpected(QStringLiteral("avcC: no picture parameter set"));
     return avcSequenceParameters(set, stored);
 }
 
@@ -416,20 +429,26 @@ Picture CodedPicture::fromHevcConfiguration(QByteArrayView hvcC)
     if (hvcC.size() < 23 || hvcC[0] != 1)
         return std::unexpected(QStringLiteral("hvcC: not a configuration"));
     QByteArrayView at = hvcC.sliced(23);
-    int found = 0;
+    int units[3] = {}; // video, sequence and picture parameter sets
     QByteArrayView set;
     for (int array = 0, arrays = uchar(hvcC[22]); array < arrays; ++array) {
         if (at.size() < 3)
             return std::unexpected(QStringLiteral("hvcC: cut short"));
         const int count = iso::be16(at, 1);
         at = at.sliced(3);
-        if (!findSequenceSets(at, count, found, set, [](QByteArrayView nal) {
-                return ((uchar(nal[0]) >> 1) & 0x3F) == 33;
+        if (!forEachUnit(at, count, [&](QByteArrayView nal) {
+                const int type = (uchar(nal[0]) >> 1) & 0x3F;
+                if (type >= 32 && type <= 34)
+                    ++units[type - 32];
+                if (type == 33)
+                    set = nal;
             }))
             return std::unexpected(QStringLiteral("hvcC: cut short"));
     }
-    if (found != 1)
-        return std::unexpected(QStringLiteral("hvcC: %1 sequence parameter sets").arg(found));
+    if (units[1] != 1)
+        return std::unexpected(QStringLiteral("hvcC: %1 sequence parameter sets").arg(units[1]));
+    if (units[0] == 0 || units[2] == 0)
+        return std::unexpected(QStringLiteral("hvcC: no video or picture parameter set"));
     return hevcSequenceParameters(set);
 }
 
