@@ -7,6 +7,7 @@
 #include "state_fakes.h"
 #include "state_fixtures.h"
 #include "support/file_tree.h"
+#include "support/fixtures.h"
 #include "support/photo_library_fixture.h"
 
 #include <gtest/gtest.h>
@@ -530,7 +531,8 @@ TEST(TrashMarked, AFileWhoseStatusAloneChangedGoesOnceItsBytesAreTheComparedOnes
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TrashFixture f;
-        const QString path = f.tree.file("IMG_1.JPG", "the photo's bytes");
+        const QString path = f.tree.path("IMG_1.JPG");
+        ASSERT_TRUE(test::writeJpeg(path, test::patternImage(32, 24)));
         auto item = PhotoItemFromFile::load(QUrl::fromLocalFile(path));
         ASSERT_TRUE(item && item->fileStamp);
         item->isMarked = true;
