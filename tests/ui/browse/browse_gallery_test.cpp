@@ -237,10 +237,7 @@ TEST(BrowseGallery, TrashRefusalReport)
     };
     DialogService::instance().ask(
         trash_run::refusalReport("4 files could not be moved to Trash.", refusals), {});
-    QMessageBox* box = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible())
-            box = b;
+    QMessageBox* box = test::shownMessageBox();
     ASSERT_NE(box, nullptr);
     test::saveToGallery(*box, "trash_refusal_report");
     box->reject();
