@@ -94,7 +94,7 @@ void AppState::TrashRun::moveFiles()
             const PhotoItem& item = marked[fileItems[static_cast<qsizetype>(i)]];
             const QString& path = paths[static_cast<qsizetype>(i)];
             if (!item.fileURL->isLocalFile()) {
-                refused[i] = TrashFailure(QStringLiteral("It is not a file on this computer."));
+                refused[i] = TrashFailure(QStringLiteral("not a file on this computer"));
                 return;
             }
             auto facts = checkFileForTrash(item, path, hashing);
@@ -278,10 +278,11 @@ int AppState::applyTrashOutcome(const TrashRun& run)
             continue;
         ++fileFailures;
         const auto failure = run.refusedFiles.constFind(i);
-        TrashRefusal refusal{item.id, item.fileURL->toLocalFile(),
+        const QUrl& url = *item.fileURL;
+        TrashRefusal refusal{item.id, url.isLocalFile() ? url.toLocalFile() : url.toString(),
                              failure != run.refusedFiles.cend()
                                  ? *failure
-                                 : TrashFailure(QStringLiteral("It could not be moved."))};
+                                 : TrashFailure(QStringLiteral("could not be moved"))};
         if (refusal.failure.reason == TrashFailure::Reason::noLongerExists)
             vanished.insert(item.id);
         m_lastTrashRefusals.append(std::move(refusal));
