@@ -35,6 +35,7 @@ struct QuestionRequest {
     int defaultButton = 0;    // index chosen by Return
     int cancelButton = -1;    // index chosen by Escape; -1: none
     bool destructive = false; // the default is the cancel button for destructive questions
+    QString details;          // the whole of a long list, shown on request; empty: none
 };
 
 // Every file panel and alert goes through this service, so that logic below the widgets can ask

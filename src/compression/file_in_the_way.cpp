@@ -12,11 +12,11 @@ std::optional<NewFileError> trashFileInTheWay(TrashService& trash, const QString
 {
     if (!FileSnapshot::of(path))
         return std::nullopt;
-    const std::expected<QString, QString> moved = trash.moveToTrash(path);
+    const std::expected<QString, TrashFailure> moved = trash.moveToTrash(path);
     if (!moved)
         return NewFileError{
             EEXIST, QStringLiteral("“%1” is in the way and could not be moved to the Trash: %2")
-                        .arg(QFileInfo(path).fileName(), moved.error())};
+                        .arg(QFileInfo(path).fileName(), moved.error().message)};
     return std::nullopt;
 }
 

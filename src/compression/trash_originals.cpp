@@ -55,9 +55,15 @@ QFuture<QSet<QString>> trashOriginals(QList<TrashableOriginal> originals,
     auto checked = std::make_shared<QList<TrashableOriginal>>(std::move(originals));
     return TrashService::recycle(
                std::move(trash), paths,
-               [checked](qsizetype index) { return stillAsCompressed(checked->at(index)); })
-        .then([idOfPath](const TrashedPaths& moved) {
+               [checked](qsizetype index) -> std::optional<TrashFailure> {
+                   if (stillAsCompressed(checked->at(index)))
+                       return std::nullopt;
+                   return TrashFailure(QStringLiteral("The file changed after it was compressed."),
+                                       TrashFailure::Reason::changed);
+               })
+        .then([idOfPath](const RecycleOutcome& outcome) {
             QSet<QString> ids;
+            const TrashedPaths& moved = outcome.moved;
             for (auto it = moved.cbegin(); it != moved.cend(); ++it)
                 if (const auto id = idOfPath.constFind(it.key()); id != idOfPath.cend())
                     ids.insert(*id);

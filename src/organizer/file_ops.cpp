@@ -341,7 +341,8 @@ FileResult<std::optional<QString>> FileOps::moveToTrash(const QString& path)
     auto inTrash = orvanta::moveToTrash(path);
     if (!inTrash)
         return std::unexpected(FileError::withDetail(
-            EIO, QStringLiteral("The file could not be moved to the Trash. ") + inTrash.error()));
+            EIO, QStringLiteral("The file could not be moved to the Trash. ") +
+                     inTrash.error().message));
     return std::optional<QString>(*inTrash);
 }
 

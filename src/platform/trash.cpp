@@ -36,9 +36,17 @@ QString systemText(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-std::unexpected<QString> failure(const QString& what, int error)
+std::unexpected<TrashFailure> failure(const QString& what, int error)
 {
-    return std::unexpected(what + QStringLiteral(": ") + systemText(error));
+    return std::unexpected(TrashFailure(what + QStringLiteral(": ") + systemText(error),
+                                        TrashFailure::reasonOf(error)));
+}
+
+std::unexpected<TrashFailure> noTrashFolder()
+{
+    return std::unexpected(
+        TrashFailure(QStringLiteral("No Trash folder could be used for this file."),
+                     TrashFailure::Reason::noTrash));
 }
 
 bool isOwnFolder(const QByteArray& path)
@@ -103,7 +111,7 @@ std::optional<TrashFolder> volumeTrash(const QByteArray& top)
 // asks the file system for the Trash only a few times.
 class TrashFolders {
 public:
-    std::expected<TrashFolder, QString> forFolder(const QByteArray& folder, dev_t device)
+    std::expected<TrashFolder, TrashFailure> forFolder(const QByteArray& folder, dev_t device)
     {
         const QByteArray dataHome = QFile::encodeName(
             QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
@@ -116,7 +124,9 @@ public:
         // When the home Trash cannot be made (its data folder missing), the file would have
         // nowhere to go: the data folder is made first, as any desktop application would have it.
         if (dataHome.isEmpty() || !QDir().mkpath(QFile::decodeName(dataHome)))
-            return std::unexpected(QStringLiteral("The Trash folder could not be made."));
+            return std::unexpected(
+                TrashFailure(QStringLiteral("The Trash folder could not be made."),
+                             TrashFailure::Reason::noTrash));
         std::optional<TrashFolder> trash;
         struct stat home {};
         if (::stat(dataHome.constData(), &home) == 0 && home.st_dev == device) {
@@ -130,7 +140,7 @@ public:
             }
         }
         if (!trash)
-            return std::unexpected(QStringLiteral("No Trash folder could be used for this file."));
+            return noTrashFolder();
         std::lock_guard lock(m_mutex);
         m_known.insert(key, *trash);
         return *trash;
@@ -180,11 +190,18 @@ bool writeAll(int fd, const QByteArray& data)
 
 enum class Attempt { moved, nameTaken, trashGone };
 
+// The record of an entry could not be made: a fault of the Trash, whatever the file allows.
+std::unexpected<TrashFailure> entryFailure(int error)
+{
+    return std::unexpected(
+        TrashFailure(QStringLiteral("The Trash entry could not be written: ") + systemText(error)));
+}
+
 // One try under one name: the entry's record is made first and exclusively, so that two moves
 // never take one name, then the file is renamed in without replacing anything. A failed rename
 // takes the record away again.
-std::expected<Attempt, QString> tryMove(const QByteArray& original, const TrashFolder& trash,
-                                        const QByteArray& name, const QByteArray& place)
+std::expected<Attempt, TrashFailure> tryMove(const QByteArray& original, const TrashFolder& trash,
+                                             const QByteArray& name, const QByteArray& place)
 {
     const QByteArray infoPath = trash.path + "/info/" + name + ".trashinfo";
     const int fd = ::open(infoPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -193,7 +210,7 @@ std::expected<Attempt, QString> tryMove(const QByteArray& original, const TrashF
             return Attempt::nameTaken;
         if (errno == ENOENT)
             return Attempt::trashGone;
-        return failure(QStringLiteral("The Trash entry could not be written"), errno);
+        return entryFailure(errno);
     }
     const QByteArray info = "[Trash Info]\nPath=" + QUrl::toPercentEncoding(place, "/") +
                             "\nDeletionDate=" + deletionDate() + "\n";
@@ -202,7 +219,7 @@ std::expected<Attempt, QString> tryMove(const QByteArray& original, const TrashF
     if (::close(fd) != 0 || !written) {
         const int error = written ? errno : writeError;
         ::unlink(infoPath.constData());
-        return failure(QStringLiteral("The Trash entry could not be written"), error);
+        return entryFailure(error);
     }
 
     const QByteArray target = trash.path + "/files/" + name;
@@ -244,16 +261,33 @@ bool isInTrashFolder(const QString& trashedPath)
     return parts.size() >= 4 && trash == uid && parts[parts.size() - 4] == u".Trash";
 }
 
-std::expected<QString, QString> moveToTrash(const QString& path)
+TrashFailure::Reason TrashFailure::reasonOf(int error)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return Reason::noLongerExists;
+    case EACCES:
+    case EPERM:
+        return Reason::noPermission;
+    case EXDEV:
+        return Reason::noTrash;
+    default:
+        return Reason::other;
+    }
+}
+
+std::expected<QString, TrashFailure> moveToTrash(const QString& path)
 {
     if (path.isEmpty())
-        return std::unexpected(QStringLiteral("No file was given."));
+        return std::unexpected(TrashFailure(QStringLiteral("No file was given.")));
     const QByteArray original =
         QFile::encodeName(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
     const qsizetype slash = original.lastIndexOf('/');
     const QByteArray name = original.mid(slash + 1);
     if (name.isEmpty() || name == "." || name == "..")
-        return std::unexpected(QStringLiteral("This item cannot be moved to the Trash."));
+        return std::unexpected(
+            TrashFailure(QStringLiteral("This item cannot be moved to the Trash.")));
     const QByteArray folder = slash <= 0 ? QByteArray("/") : original.left(slash);
 
     // The entry itself (a link stays a link) and the device it lies on.
@@ -294,8 +328,9 @@ std::expected<QString, QString> moveToTrash(const QString& path)
         trashFolders().forget();
     }
     if (trashGone)
-        return std::unexpected(QStringLiteral("No Trash folder could be used for this file."));
-    return std::unexpected(QStringLiteral("No free name was found in the Trash for this file."));
+        return noTrashFolder();
+    return std::unexpected(
+        TrashFailure(QStringLiteral("No free name was found in the Trash for this file.")));
 }
 
 } // namespace orvanta

@@ -3,8 +3,32 @@
 #include <QString>
 
 #include <expected>
+#include <utility>
 
 namespace orvanta {
+
+// Why a file could not be moved to the Trash: the system's text and what it comes to.
+struct TrashFailure {
+    enum class Reason {
+        noLongerExists, // nothing is at the path any more
+        noPermission,   // the file or its folder may not be changed by this user
+        noTrash,        // its volume has no Trash that could be used
+        changed,        // it is no longer the file it was expected to be
+        other,
+    };
+
+    TrashFailure(QString message, Reason reason = Reason::other)
+        : message(std::move(message))
+        , reason(reason)
+    {
+    }
+
+    // What an error number of a failed lstat or rename comes to.
+    static Reason reasonOf(int error);
+
+    QString message;
+    Reason reason;
+};
 
 // Moves a file or folder to the desktop's Trash (the freedesktop.org Trash), where a file
 // manager can list it and put it back: the home Trash under $XDG_DATA_HOME for files on the
@@ -17,7 +41,7 @@ namespace orvanta {
 // replacing anything. The record's original place is percent-encoded as the Trash format asks,
 // so that names with a newline, a percent sign or bytes that are not UTF-8 still restore to
 // where they came from. Safe to call from several threads at once.
-std::expected<QString, QString> moveToTrash(const QString& path);
+std::expected<QString, TrashFailure> moveToTrash(const QString& path);
 
 // True when `trashedPath` lies in the files folder of a Trash ("…/Trash/files",
 // "…/.Trash-<uid>/files" or "…/.Trash/<uid>/files").

@@ -18,6 +18,7 @@
 #include "state/screen.h"
 #include "state/storage_info.h"
 #include "state/task_handle.h"
+#include "state/trash_refusal.h"
 
 #include <QFuture>
 #include <QHash>
@@ -417,6 +418,23 @@ public:
     // True from the start of a move to the Trash until its future finishes; views disable
     // their trash actions meanwhile.
     bool isTrashing() const { return m_isTrashing; }
+    // The files the last move left where they were, each with why, in the order of the marked
+    // list; emptied when a move starts. Set together with lastTrashError.
+    const TrashRefusals& lastTrashRefusals() const { return m_lastTrashRefusals; }
+
+    // ---- Files that vanished ----
+    // Photos whose files were found gone where they were opened (the viewer, the information
+    // panel, a move to the Trash). Ids that left the list since may still be among them.
+    const PhotoIDSet& missingPhotoIDs() const { return m_missingPhotoIDs; }
+    // How many of missingPhotoIDs are listed now.
+    qsizetype listedMissingCount() const;
+    // Adds to missingPhotoIDs; notifies when it grew.
+    void noteMissingPhotos(const PhotoIDSet& ids);
+    // Looks at the file of every listed photo off the GUI thread, and takes the photos whose
+    // files are gone off the list and out of the groups, their marks with them. The future
+    // gives how many left, on the GUI thread once the list is up to date; cancelled when the
+    // state goes first.
+    QFuture<int> removeMissingPhotos();
     // The Trash the files go to; the desktop's by default.
     void setTrashService(std::shared_ptr<TrashService> service);
     // Makes the Photos-library gateway of each move to the Trash and each comparison run.
@@ -544,6 +562,7 @@ Q_SIGNALS:
     void photoURLIndexChanged();
     void lastTrashErrorChanged();
     void isTrashingChanged();
+    void missingPhotoIDsChanged();
 
 private:
     struct ComparisonRun;
@@ -637,6 +656,8 @@ private:
     mutable std::optional<FileURLSet> m_photoURLIndex; // made from m_listedPaths when read
     OptionalText m_lastTrashError;
     bool m_isTrashing = false;
+    TrashRefusals m_lastTrashRefusals;
+    PhotoIDSet m_missingPhotoIDs;
 
     ComparisonEngineFactory m_comparisonEngineFactory;
     PhotoLibraryServiceFactory m_photoLibraryServiceFactory;

@@ -5,7 +5,9 @@
 #include "common/sliding_window.h"
 #include "common/uuid_text.h"
 #include "platform/trash/trash_service.h"
+#include "sources/hashing_service.h"
 #include "sources/photo_library_service.h"
+#include "state/trash_file_check.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -17,48 +19,7 @@
 #include <algorithm>
 #include <vector>
 
-#include <sys/stat.h>
-
 namespace orvanta {
-
-namespace {
-
-// What stat tells of a file about to be moved, links followed as its load followed them.
-struct FileFacts {
-    PhotoFileStamp stamp;
-    std::int64_t modifiedMs = 0;
-
-    FileInode inode() const { return {stamp.device, stamp.inode}; }
-};
-
-std::optional<FileFacts> regularFileFacts(const QString& path)
-{
-    struct stat status {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
-        return std::nullopt;
-    return FileFacts{
-        {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
-         static_cast<std::int64_t>(status.st_size),
-         static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec,
-         static_cast<std::int64_t>(status.st_ctim.tv_sec) * 1'000'000'000 + status.st_ctim.tv_nsec},
-        static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000 +
-            status.st_mtim.tv_nsec / 1'000'000};
-}
-
-// The file is still the one the photo was made from. With the stamp its load recorded: the
-// same file (device and inode) with nothing written to it since (size, modification and change
-// time; a rewrite that puts the size and the modification time back still moves the change
-// time on). A photo made without one has its listed size and modification time to go by.
-bool asListed(const FileFacts& facts, const PhotoItem& item)
-{
-    if (item.fileStamp)
-        return facts.stamp == *item.fileStamp;
-    return facts.stamp.size == item.fileSize &&
-           (!item.modificationDate ||
-            facts.modifiedMs == item.modificationDate->toMSecsSinceEpoch());
-}
-
-} // namespace
 
 // One move to the Trash. The worker fills the outcome; the GUI thread reads it once the worker
 // has finished.
@@ -77,6 +38,8 @@ struct AppState::TrashRun {
     std::optional<PhotoLibraryError> libraryError;
     QSet<QString> removedLibraryIDs;
     QSet<QString> movedFileIDs;
+    // The files left where they were, by their position in fileItems.
+    QHash<qsizetype, TrashFailure> refusedFiles;
 
     void work();
     void moveFiles();
@@ -118,18 +81,28 @@ void AppState::TrashRun::moveFiles()
     for (qsizetype index : std::as_const(fileItems))
         paths.append(marked[index].fileURL->toLocalFile());
 
-    // Where each file is now, found a few at a time: only files still as they were listed
-    // go on.
+    // Where each file is now, found a few at a time: only files still as they were compared go
+    // on; a file whose status alone moved is read to see that its bytes did not.
     const auto width = static_cast<std::size_t>(std::max(1, trash->concurrentMoves()));
-    std::vector<std::optional<FileIdentity>> found(static_cast<std::size_t>(paths.size()));
+    std::vector<std::optional<TrashFileFacts>> checked(static_cast<std::size_t>(paths.size()));
+    std::vector<std::optional<FileIdentity>> found(checked.size());
+    std::vector<std::optional<TrashFailure>> refused(checked.size());
+    const HashingService hashing;
     runSlidingWindow(
         found.size(), width,
         [&](std::size_t i) {
             const PhotoItem& item = marked[fileItems[static_cast<qsizetype>(i)]];
             const QString& path = paths[static_cast<qsizetype>(i)];
-            const auto facts = regularFileFacts(path);
-            if (!item.fileURL->isLocalFile() || !facts || !asListed(*facts, item))
+            if (!item.fileURL->isLocalFile()) {
+                refused[i] = TrashFailure(QStringLiteral("not a file on this computer"));
                 return;
+            }
+            auto facts = checkFileForTrash(item, path, hashing);
+            if (!facts) {
+                refused[i] = std::move(facts.error());
+                return;
+            }
+            checked[i] = *facts;
             // The canonical path known from the listing serves while the file is the one
             // listed; resolving each path again costs a lookup per folder of it.
             const auto known = identities.constFind(item.id);
@@ -169,18 +142,23 @@ void AppState::TrashRun::moveFiles()
     identities = {};
 
     // Right before each move the file is looked at once more.
-    const TrashedPaths moved = trash->recycleNow(paths, [&](qsizetype i) {
-        const auto& identity = found[static_cast<std::size_t>(i)];
-        if (!identity || sharedPaths.contains(identity->path) ||
-            sharedInodes.contains(*identity->inode))
-            return false;
-        const auto facts = regularFileFacts(paths[i]);
-        return facts && facts->inode() == *identity->inode &&
-               asListed(*facts, marked[fileItems[i]]);
-    });
-    for (qsizetype i = 0; i < paths.size(); ++i)
-        if (moved.contains(paths[i]))
+    const RecycleOutcome outcome =
+        trash->recycleNow(paths, [&](qsizetype i) -> std::optional<TrashFailure> {
+            const auto k = static_cast<std::size_t>(i);
+            if (refused[k])
+                return refused[k];
+            const FileIdentity& identity = *found[k];
+            if (sharedPaths.contains(identity.path) || sharedInodes.contains(*identity.inode))
+                return TrashFailure(QStringLiteral("also the file of a photo that stays"));
+            return stillAsChecked(paths[i], *checked[k]);
+        });
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        if (outcome.moved.contains(paths[i]))
             movedFileIDs.insert(marked[fileItems[i]].id);
+        else if (const auto failure = outcome.refused.constFind(paths[i]);
+                 failure != outcome.refused.cend())
+            refusedFiles.insert(i, *failure);
+    }
 }
 
 void AppState::setIsTrashing(bool value)
@@ -220,11 +198,16 @@ QFuture<int> AppState::trashMarked(const PhotoIDSet& ids)
     if (m_isTrashing)
         return QtFuture::makeReadyFuture(0);
     setLastTrashError(std::nullopt);
+    m_lastTrashRefusals.clear();
 
     auto run = std::make_shared<TrashRun>();
-    for (const PhotoItem& item : markedPhotos())
-        if (ids.contains(item.id))
-            run->marked.append(item);
+    for (const PhotoItem& item : markedPhotos()) {
+        if (!ids.contains(item.id))
+            continue;
+        // The listed record carries what the file was compared as (its stamp and hash).
+        const PhotoItem* listedItem = photoWithID(item.id);
+        run->marked.append(listedItem ? *listedItem : item);
+    }
     if (run->marked.isEmpty())
         return QtFuture::makeReadyFuture(0);
 
@@ -288,9 +271,24 @@ int AppState::applyTrashOutcome(const TrashRun& run)
         libraryFailures = run.libraryResult->failedIDs.size();
     }
     qsizetype fileFailures = 0;
-    for (qsizetype index : run.fileItems)
-        if (!run.movedFileIDs.contains(run.marked[index].id))
-            ++fileFailures;
+    PhotoIDSet vanished;
+    for (qsizetype i = 0; i < run.fileItems.size(); ++i) {
+        const PhotoItem& item = run.marked[run.fileItems[i]];
+        if (run.movedFileIDs.contains(item.id))
+            continue;
+        ++fileFailures;
+        const auto failure = run.refusedFiles.constFind(i);
+        const QUrl& url = *item.fileURL;
+        TrashRefusal refusal{item.id, url.isLocalFile() ? url.toLocalFile() : url.toString(),
+                             failure != run.refusedFiles.cend()
+                                 ? *failure
+                                 : TrashFailure(QStringLiteral("could not be moved"))};
+        if (refusal.failure.reason == TrashFailure::Reason::noLongerExists)
+            vanished.insert(item.id);
+        m_lastTrashRefusals.append(std::move(refusal));
+    }
+    if (!vanished.isEmpty())
+        noteMissingPhotos(vanished);
 
     if (libraryFailures > 0) {
         if (!m_lastTrashError)

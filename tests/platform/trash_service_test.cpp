@@ -33,7 +33,7 @@ TEST(SystemTrash, MovesAFileIntoTheHomeTrashWithItsInfo)
     SystemTrashService trash;
 
     const auto moved = trash.moveToTrash(path);
-    ASSERT_TRUE(moved) << moved.error().toStdString();
+    ASSERT_TRUE(moved) << moved.error().message.toStdString();
     EXPECT_EQ(*moved, trashFolder() + "/files/IMG_1.JPG");
     EXPECT_FALSE(QFile::exists(path));
     QFile content(*moved);
@@ -61,7 +61,7 @@ TEST(SystemTrash, MakesTheMissingDataFolderRatherThanMovingIntoTheWorkingDirecto
 
     const auto moved = SystemTrashService().moveToTrash(path);
     QDir::setCurrent(workingDirectory);
-    ASSERT_TRUE(moved) << moved.error().toStdString();
+    ASSERT_TRUE(moved) << moved.error().message.toStdString();
     EXPECT_EQ(*moved, dataHome + "/Trash/files/a.jpg");
     EXPECT_TRUE(entries(tree.path("cwd")).isEmpty());
     EXPECT_TRUE(QDir(tree.path("cwd")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
@@ -78,13 +78,21 @@ TEST(SystemTrash, RecyclesManyAtOnceWithoutOneReplacingAnother)
     const QString skipped = paths[3];
     const auto trash = TrashService::system();
 
-    const TrashedPaths moved =
-        TrashService::recycle(trash, paths + QStringList{paths[0]}, [&](qsizetype i) {
-            return paths.value(i) != skipped;
-        }).result();
+    const RecycleOutcome outcome =
+        TrashService::recycle(trash, paths + QStringList{paths[0]},
+                              [&](qsizetype i) -> std::optional<TrashFailure> {
+                                  if (paths.value(i) != skipped)
+                                      return std::nullopt;
+                                  return TrashFailure("held", TrashFailure::Reason::changed);
+                              })
+            .result();
+    const TrashedPaths& moved = outcome.moved;
     EXPECT_EQ(moved.size(), paths.size() - 1);
     EXPECT_FALSE(moved.contains(skipped));
     EXPECT_TRUE(QFile::exists(skipped));
+    ASSERT_EQ(outcome.refused.size(), 1);
+    EXPECT_EQ(outcome.refused.value(skipped, TrashFailure("")).reason,
+              TrashFailure::Reason::changed);
     QSet<QString> contents;
     for (const QString& target : moved) {
         QFile file(target);

@@ -44,7 +44,7 @@ TEST(Trash, EntriesRecordTheOriginalPlaceSoThatItCanBeRestored)
           QStringLiteral("50% off #1.jpg"), QStringLiteral("caf\u00e9 \u2713.jpg")}) {
         const QString original = tree.file("photos/" + name, "content");
         const auto trashed = moveToTrash(original);
-        ASSERT_TRUE(trashed) << trashed.error().toStdString();
+        ASSERT_TRUE(trashed) << trashed.error().message.toStdString();
         EXPECT_FALSE(QFileInfo::exists(original));
         EXPECT_TRUE(trashed->startsWith(
             QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
@@ -70,7 +70,7 @@ TEST(Trash, EqualNamesTakeFreeNamesAndNeverReplaceAnEntry)
 
     const QString second = tree.file("two/a.jpg", "second");
     const auto trashed = moveToTrash(second);
-    ASSERT_TRUE(trashed) << trashed.error().toStdString();
+    ASSERT_TRUE(trashed) << trashed.error().message.toStdString();
     EXPECT_EQ(*trashed, trash + "/files/a.jpg-0003");
     EXPECT_EQ(recordedPlace(*trashed), QFile::encodeName(second));
     EXPECT_EQ(recordedPlace(trash + "/files/a.jpg"), QFile::encodeName(first));
@@ -93,7 +93,9 @@ TEST(Trash, AFileThatIsGoneIsReportedAndLeavesNoRecord)
         QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash";
     const auto missing = moveToTrash(tree.path("photos/missing.jpg"));
     ASSERT_FALSE(missing);
-    EXPECT_TRUE(missing.error().contains("No such file")) << missing.error().toStdString();
+    EXPECT_TRUE(missing.error().message.contains("No such file"))
+        << missing.error().message.toStdString();
+    EXPECT_EQ(missing.error().reason, TrashFailure::Reason::noLongerExists);
     EXPECT_FALSE(QFile::exists(trash + "/info/missing.jpg.trashinfo"));
 }
 
@@ -116,7 +118,7 @@ TEST(Trash, AFileOnAnotherVolumeGoesToThatVolumesTrashWithARelativePlace)
     file.close();
 
     const auto trashed = moveToTrash(original);
-    ASSERT_TRUE(trashed) << trashed.error().toStdString();
+    ASSERT_TRUE(trashed) << trashed.error().message.toStdString();
     const QString trash = QStringLiteral("/dev/shm/.Trash-%1").arg(::getuid());
     EXPECT_EQ(*trashed, trash + "/files/" + name);
     EXPECT_FALSE(QFileInfo::exists(original));

@@ -94,18 +94,22 @@ inline MountedVolume mounted(const QString& root, const QString& label = {},
 // Moves nothing; records what it was asked and succeeds for every path not in `refused`.
 class FakeTrash final : public TrashService {
 public:
-    std::expected<QString, QString> moveToTrash(const QString& path) override
+    std::expected<QString, TrashFailure> moveToTrash(const QString& path) override
     {
         if (gate)
             gate->wait();
         QMutexLocker lock(&m_mutex);
         asked.append(path);
         if (refused.contains(path))
-            return std::unexpected(QStringLiteral("refused"));
+            return std::unexpected(TrashFailure(QStringLiteral("refused")));
+        if (denied.contains(path))
+            return std::unexpected(TrashFailure(QStringLiteral("Permission denied"),
+                                                TrashFailure::Reason::noPermission));
         return QStringLiteral("/trash/files/") + path.section(u'/', -1);
     }
 
     QSet<QString> refused;
+    QSet<QString> denied; // refused for want of permission
     QStringList asked;
     std::shared_ptr<Gate> gate;
 

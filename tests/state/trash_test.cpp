@@ -1,11 +1,13 @@
 #include "state/app_state.h"
 
 #include "comparison/auto_mark_engine.h"
+#include "sources/hashing_service.h"
 #include "sources/photo_item_from_asset.h"
 #include "sources/photo_item_from_file.h"
 #include "state_fakes.h"
 #include "state_fixtures.h"
 #include "support/file_tree.h"
+#include "support/fixtures.h"
 #include "support/photo_library_fixture.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +22,8 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
 namespace orvanta {
 namespace {
@@ -451,6 +455,125 @@ TEST(TrashMarked, NothingMarkedClearsTheLastErrorAndWritesNoHistory)
     EXPECT_FALSE(f.state.lastTrashError());
     EXPECT_FALSE(f.state.isTrashing());
     EXPECT_TRUE(f.state.cleanupHistory().isEmpty());
+}
+
+TEST(TrashMarked, NamesEveryFileLeftBehindWithWhy)
+{
+    TrashFixture f;
+    PhotoList list;
+    for (const char* name : {"gone", "edited", "denied", "moved"})
+        list.append(fileItem(name, f.tree.file(QString(name) + ".jpg", "four")));
+    f.state.addPhotos(list);
+    ASSERT_TRUE(QFile::remove(f.tree.path("gone.jpg")));
+    {
+        QFile file(f.tree.path("edited.jpg"));
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write("more");
+    }
+    f.trash->denied = {f.tree.path("denied.jpg")};
+
+    EXPECT_EQ(f.trashMarked(), 1);
+    EXPECT_EQ(f.state.lastTrashError(), "3 files could not be moved to Trash.");
+    QStringList said;
+    for (const TrashRefusal& refusal : f.state.lastTrashRefusals())
+        said.append(refusal.photoID + ": " + refusal.fileName() + " " + refusal.reasonText());
+    EXPECT_EQ(said, (QStringList{"gone: gone.jpg no longer exists",
+                                 "edited: edited.jpg changed since it was compared",
+                                 "denied: denied.jpg no permission"}));
+    EXPECT_EQ(f.state.missingPhotoIDs(), PhotoIDSet{"gone"});
+    EXPECT_EQ(f.state.listedMissingCount(), 1);
+
+    // The next move starts with a clean report.
+    EXPECT_EQ(test::awaitResult(f.state.trashMarked({"denied"})), 0);
+    ASSERT_EQ(f.state.lastTrashRefusals().size(), 1);
+    f.trash->denied.clear();
+    EXPECT_EQ(test::awaitResult(f.state.trashMarked({"denied"})), 1);
+    EXPECT_TRUE(f.state.lastTrashRefusals().isEmpty());
+    EXPECT_FALSE(f.state.lastTrashError());
+}
+
+// What a backup tool or the user may do to a file without touching its bytes, or with.
+enum class Touch { chmod, hardLink, xattr, rewriteKeepingSizeAndTime };
+
+// False when the file system cannot do it (extended attributes on some).
+bool touchFile(Touch touch, const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    switch (touch) {
+    case Touch::chmod:
+        return ::chmod(name.constData(), 0600) == 0;
+    case Touch::hardLink:
+        return ::link(name.constData(), (name + ".backup").constData()) == 0;
+    case Touch::xattr:
+        return ::setxattr(name.constData(), "user.backup.checked", "1", 1, 0) == 0;
+    case Touch::rewriteKeepingSizeAndTime:
+        rewriteKeepingSizeAndTime(path);
+        return true;
+    }
+    return false;
+}
+
+TEST(TrashMarked, AFileWhoseStatusAloneChangedGoesOnceItsBytesAreTheComparedOnes)
+{
+    const struct {
+        const char* name;
+        Touch touch;
+        bool hashed; // the comparison recorded its content hash
+        bool goes;
+    } cases[] = {
+        {"chmod", Touch::chmod, true, true},
+        {"hard link", Touch::hardLink, true, true},
+        {"extended attribute", Touch::xattr, true, true},
+        {"rewritten, size and time kept", Touch::rewriteKeepingSizeAndTime, true, false},
+        // Without a hash nothing tells a status change from such a rewrite.
+        {"chmod, never hashed", Touch::chmod, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TrashFixture f;
+        const QString path = f.tree.path("IMG_1.JPG");
+        ASSERT_TRUE(test::writeJpeg(path, test::patternImage(32, 24)));
+        auto item = PhotoItemFromFile::load(QUrl::fromLocalFile(path));
+        ASSERT_TRUE(item && item->fileStamp);
+        item->isMarked = true;
+        if (c.hashed)
+            item->sha256 = HashingService().sha256OfFile(QUrl::fromLocalFile(path));
+        f.state.addPhotos({*item});
+        // The change time moves on a clock tick, which may be a few milliseconds long.
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        if (!touchFile(c.touch, path)) {
+            EXPECT_EQ(c.touch, Touch::xattr) << "only extended attributes may be unsupported";
+            continue;
+        }
+
+        EXPECT_EQ(f.trashMarked(), c.goes ? 1 : 0);
+        EXPECT_EQ(f.trash->asked, c.goes ? QStringList{path} : QStringList{});
+        if (!c.goes) {
+            ASSERT_EQ(f.state.lastTrashRefusals().size(), 1);
+            EXPECT_EQ(f.state.lastTrashRefusals()[0].reasonText(), "changed since it was compared");
+        }
+    }
+}
+
+TEST(TrashMarked, RemovingMissingPhotosTakesEveryVanishedFileOffTheListWithItsMark)
+{
+    TrashFixture f;
+    PhotoList list;
+    for (const char* name : {"a", "b", "c"})
+        list.append(fileItem(name, f.tree.file(QString(name) + ".jpg")));
+    f.state.addPhotos(list);
+    ASSERT_TRUE(QFile::remove(f.tree.path("a.jpg")));
+    ASSERT_TRUE(QFile::remove(f.tree.path("c.jpg")));
+    test::EmitCounter noted(&f.state, &AppState::missingPhotoIDsChanged);
+    f.state.noteMissingPhotos({"a"});
+    f.state.noteMissingPhotos({"a"});
+    EXPECT_EQ(noted.count(), 1) << "told again, nothing grew";
+
+    // Every listed file is looked at, not only those noted.
+    EXPECT_EQ(test::awaitResult(f.state.removeMissingPhotos()), 2);
+    EXPECT_EQ(idsOf(f.state.photos()), QStringList{"b"});
+    EXPECT_EQ(f.state.markedCount(), 1);
+    EXPECT_TRUE(f.state.missingPhotoIDs().isEmpty());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QWidget>
 
@@ -24,6 +25,15 @@ void saveToGallery(QWidget& widget, const QString& name)
     ASSERT_FALSE(shot.isNull()) << name.toStdString();
     const QString path = galleryFolder() + u'/' + name + QStringLiteral(".png");
     ASSERT_TRUE(shot.save(path)) << path.toStdString();
+}
+
+QMessageBox* shownMessageBox()
+{
+    QMessageBox* box = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* shown = qobject_cast<QMessageBox*>(window); shown && shown->isVisible())
+            box = shown;
+    return box;
 }
 
 } // namespace orvanta::test

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QMessageBox;
 class QWidget;
 
 namespace orvanta::test {
@@ -13,5 +14,8 @@ QString galleryFolder();
 // <build>/ui-gallery/<name>.png, for looking at a screen without a display. A failure to grab
 // or to write fails the current test.
 void saveToGallery(QWidget& widget, const QString& name);
+
+// The message box shown now (the last one opened when there are several); null when none is.
+QMessageBox* shownMessageBox();
 
 } // namespace orvanta::test

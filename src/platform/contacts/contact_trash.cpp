@@ -19,7 +19,10 @@ std::expected<QString, QString> SystemContactTrash::moveToTrash(const QString& p
 {
     if (!QFile::exists(path))
         return std::unexpected(QStringLiteral("The file is no longer there."));
-    return orvanta::moveToTrash(path);
+    auto moved = orvanta::moveToTrash(path);
+    if (!moved)
+        return std::unexpected(moved.error().message);
+    return *moved;
 }
 
 std::expected<void, QString> SystemContactTrash::putBack(const QString& trashedPath,

@@ -75,7 +75,7 @@ std::expected<void, QString> FolderPhotoLibrary::moveFileToTrash(const QString& 
 {
     const auto trashed = moveToTrash(path);
     if (!trashed)
-        return std::unexpected(trashed.error());
+        return std::unexpected(trashed.error().message);
     return {};
 }
 

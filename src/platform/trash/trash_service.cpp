@@ -13,11 +13,11 @@
 
 namespace orvanta {
 
-TrashedPaths TrashService::recycleNow(const QStringList& paths, const Precheck& precheck)
+RecycleOutcome TrashService::recycleNow(const QStringList& paths, const Precheck& precheck)
 {
-    TrashedPaths moved;
+    RecycleOutcome outcome;
     if (paths.isEmpty())
-        return moved;
+        return outcome;
     // A path given twice is moved once: the second attempt would only find the file gone.
     QList<qsizetype> order;
     QSet<QString> seen;
@@ -27,28 +27,31 @@ TrashedPaths TrashService::recycleNow(const QStringList& paths, const Precheck& 
             order.append(i);
         }
     const auto width = static_cast<std::size_t>(std::max(1, concurrentMoves()));
-    slidingWindow<std::optional<QString>>(
+    slidingWindow<std::expected<QString, TrashFailure>>(
         static_cast<std::size_t>(order.size()), width,
-        [&](std::size_t k) -> std::optional<QString> {
+        [&](std::size_t k) -> std::expected<QString, TrashFailure> {
             const qsizetype index = order[static_cast<qsizetype>(k)];
-            if (precheck && !precheck(index))
-                return std::nullopt;
-            auto done = moveToTrash(paths[index]);
-            return done ? std::optional<QString>(*done) : std::nullopt;
+            if (precheck)
+                if (std::optional<TrashFailure> refused = precheck(index))
+                    return std::unexpected(std::move(*refused));
+            return moveToTrash(paths[index]);
         },
-        [&](std::size_t k, std::optional<QString>&& trashed) {
+        [&](std::size_t k, std::expected<QString, TrashFailure>&& trashed) {
+            const QString& path = paths[order[static_cast<qsizetype>(k)]];
             if (trashed)
-                moved.insert(paths[order[static_cast<qsizetype>(k)]], *trashed);
+                outcome.moved.insert(path, *trashed);
+            else
+                outcome.refused.insert(path, std::move(trashed.error()));
         });
-    return moved;
+    return outcome;
 }
 
-QFuture<TrashedPaths> TrashService::recycle(std::shared_ptr<TrashService> service,
-                                            QStringList paths, Precheck precheck)
+QFuture<RecycleOutcome> TrashService::recycle(std::shared_ptr<TrashService> service,
+                                              QStringList paths, Precheck precheck)
 {
     return QtConcurrent::run(
         [service = std::move(service), paths = std::move(paths), precheck = std::move(precheck)] {
-            return service ? service->recycleNow(paths, precheck) : TrashedPaths{};
+            return service ? service->recycleNow(paths, precheck) : RecycleOutcome{};
         });
 }
 
@@ -58,7 +61,7 @@ std::shared_ptr<TrashService> TrashService::system()
     return service;
 }
 
-std::expected<QString, QString> SystemTrashService::moveToTrash(const QString& path)
+std::expected<QString, TrashFailure> SystemTrashService::moveToTrash(const QString& path)
 {
     return orvanta::moveToTrash(path);
 }

@@ -11,25 +11,39 @@
 #include <QScreen>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <QFile>
+
+#include <cerrno>
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace orvanta {
 
 namespace {
 
-using Done = std::function<void(ImagePyramid)>;
+using Done = std::function<void(DetailImage)>;
+
+// Nothing at the path, or no folder on the way to it.
+bool isGone(const QString& path)
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) == 0)
+        return false;
+    return errno == ENOENT || errno == ENOTDIR;
+}
 
 // Hands the image to the GUI thread, where the context is checked: a worker cannot know
 // whether it still lives when the call arrives.
 void deliver(std::stop_token stop, const QPointer<QObject>& context, const Done& done,
-             const QImage& image)
+             const QImage& image, bool fileMissing = false)
 {
     if (stop.stop_requested())
         return;
-    ImagePyramid pyramid = ImagePyramid::build(image);
-    postTo(QCoreApplication::instance(), [stop, context, done, pyramid = std::move(pyramid)] {
+    DetailImage loaded{ImagePyramid::build(image), fileMissing};
+    postTo(QCoreApplication::instance(), [stop, context, done, loaded = std::move(loaded)] {
         if (context && !stop.stop_requested())
-            done(pyramid);
+            done(loaded);
     });
 }
 
@@ -73,7 +87,7 @@ void DetailImageLoader::load(const PhotoItem& item, QSize target, std::stop_toke
                         image = {};
                     }
                     ThumbnailLoadLimiter::shared().releasePermit();
-                    deliver(stop, guard, done, image);
+                    deliver(stop, guard, done, image, image.isNull() && isGone(path));
                 });
             });
         return;

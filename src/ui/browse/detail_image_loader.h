@@ -13,10 +13,18 @@ namespace orvanta {
 
 class PhotoLibraryService;
 
+// What a load of the viewer brings: the image, or a null one when nothing could be loaded, and
+// whether that is because the photo's file is no longer there.
+struct DetailImage {
+    ImagePyramid image;
+    bool fileMissing = false;
+};
+
 // Loads the image of the full-size viewer off the GUI thread: a library photo at the screen's
 // size through the viewer's library service; a file decoded from the full image at twice the
 // screen's larger side while holding a permit of the shared thumbnail limiter. The decoded
-// image (or a null one when nothing could be loaded) is handed to `done` on the GUI thread,
+// image (or a null one when nothing could be loaded, told apart from a file that is gone) is
+// handed to `done` on the GUI thread,
 // unless `stop` was requested or `context` is gone by then. A permit that was granted is
 // released exactly once on every path.
 class DetailImageLoader {
@@ -30,7 +38,7 @@ public:
     static PhotoLibraryService& libraryService();
 
     static void load(const PhotoItem& item, QSize target, std::stop_token stop, QObject* context,
-                     std::function<void(ImagePyramid)> done);
+                     std::function<void(DetailImage)> done);
 };
 
 } // namespace orvanta

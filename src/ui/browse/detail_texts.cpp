@@ -2,6 +2,7 @@
 
 #include "common/byte_count_formatter.h"
 
+#include <QDir>
 #include <QLocale>
 
 namespace orvanta {
@@ -20,6 +21,11 @@ QString DetailTexts::longDate(const QDateTime& date)
 {
     return QLocale().toString(date.toLocalTime(),
                               QStringLiteral("dddd, MMMM d, yyyy 'at' h:mm AP"));
+}
+
+QString DetailTexts::fileGone(const QString& path)
+{
+    return QStringLiteral("This file is no longer at ") + QDir::toNativeSeparators(path) + u'.';
 }
 
 } // namespace orvanta

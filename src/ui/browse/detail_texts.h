@@ -15,6 +15,9 @@ QString pixelSize(std::int64_t width, std::int64_t height);
 QString fileSize(std::int64_t bytes);
 // "Friday, July 14, 2023 at 6:30 PM" in local time and the default locale.
 QString longDate(const QDateTime& date);
+// "This file is no longer at /home/ana/Pictures/IMG_1.JPG.", for a file that vanished after it
+// was listed.
+QString fileGone(const QString& path);
 } // namespace DetailTexts
 
 } // namespace orvanta

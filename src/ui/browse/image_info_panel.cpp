@@ -4,6 +4,7 @@
 #include "common/when_finished.h"
 #include "sources/metadata_service.h"
 #include "sources/photo_library_service.h"
+#include "ui/browse/detail_texts.h"
 #include "ui/browse/histogram_view.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/divider.h"
@@ -15,6 +16,7 @@
 #include "ui/kit/theme.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -23,12 +25,25 @@
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <cerrno>
+
+#include <sys/stat.h>
+
 namespace orvanta {
 
 namespace {
 
 constexpr int kLabelWidth = 90;
 constexpr int kInset = 16;
+
+// Nothing at the path, or no folder on the way to it.
+bool isGone(const QString& path)
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) == 0)
+        return false;
+    return errno == ENOENT || errno == ENOTDIR;
+}
 
 // A titled group: the title above a rounded, lightly filled box.
 class GroupBox : public QWidget {
@@ -242,24 +257,58 @@ void ImageInfoPanel::startLoading()
     const PhotoItem item = m_item;
     (void)QtConcurrent::run([guard, service, item] {
         std::optional<ImageMetadata> metadata;
+        bool gone = false;
         if (item.fileURL) {
-            // Every file ends with a record, an empty one when it is not an image.
-            metadata = service->readMetadata(*item.fileURL);
+            // Every file ends with a record, an empty one when it is not an image; a file that
+            // is gone has none to show.
+            gone = item.fileURL->isLocalFile() && isGone(item.fileURL->toLocalFile());
+            if (!gone)
+                metadata = service->readMetadata(*item.fileURL);
         } else if (item.assetIdentifier) {
             PhotoLibraryService library;
             const QList<PhotoAsset> assets = library.fetchAssets({*item.assetIdentifier});
             if (!assets.isEmpty())
                 metadata = service->readMetadata(assets.first(), library);
         }
-        postTo(QCoreApplication::instance(), [guard, metadata] {
+        postTo(QCoreApplication::instance(), [guard, metadata, gone] {
             if (guard)
-                guard->metadataLoaded(metadata);
+                guard->metadataLoaded(metadata, gone);
         });
     });
 }
 
-void ImageInfoPanel::metadataLoaded(std::optional<ImageMetadata> metadata)
+void ImageInfoPanel::showFileMissing()
 {
+    m_fileMissing = true;
+    auto* notice = new QWidget;
+    auto* row = new QHBoxLayout(notice);
+    row->setContentsMargins(4, 4, 4, 4);
+    row->setSpacing(8);
+    row->addWidget(new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), 16,
+                                  Theme::systemYellow(), notice),
+                   0, Qt::AlignTop);
+    auto* text = new TextLabel(DetailTexts::fileGone(m_item.fileURL->toLocalFile()),
+                               TextStyles::font(TextStyle::caption), Theme::textPrimary(), notice);
+    text->setObjectName(QStringLiteral("fileMissing"));
+    text->setWordWrap(true);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    row->addWidget(text, 1);
+    auto* group = new GroupBox(QStringLiteral("File Not Found"), notice);
+    m_groups->insertWidget(0, group);
+    m_groupTitles.prepend(QStringLiteral("File Not Found"));
+    // The size listed at import is not what is on disk now: there is nothing there.
+    if (TextLabel* size = m_values.value(QStringLiteral("File Size")))
+        size->setText(QStringLiteral("\u2014"));
+    Q_EMIT fileMissing(m_item.id);
+}
+
+void ImageInfoPanel::metadataLoaded(std::optional<ImageMetadata> metadata, bool fileGone)
+{
+    if (fileGone) {
+        showFileMissing();
+        m_finished = true;
+        return;
+    }
     m_metadata = std::move(metadata);
     if (!m_metadata) {
         m_finished = true;

@@ -43,6 +43,9 @@ public:
     // True once metadata and, where it has a position, the place name have been asked for and
     // answered.
     bool hasFinishedLoading() const { return m_finished; }
+    // The photo's file was found gone: the panel says where it was, and shows no camera
+    // settings or histogram of a file it cannot read.
+    bool showsFileMissing() const { return m_fileMissing; }
 
     // The titles of the groups shown, in order, and the value of a row by its label.
     QStringList groupTitles() const;
@@ -50,12 +53,17 @@ public:
     MapView* mapView() const { return m_map; }
     HistogramView* histogramView() const { return m_histogram; }
 
+Q_SIGNALS:
+    // The photo's file is no longer there (its id).
+    void fileMissing(const QString& photoID);
+
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     void startLoading();
-    void metadataLoaded(std::optional<ImageMetadata> metadata);
+    void metadataLoaded(std::optional<ImageMetadata> metadata, bool fileGone);
+    void showFileMissing();
     void placeNameLoaded(std::optional<QString> placeName);
     QWidget* rowsBox(const QList<InfoRow>& rows);
     QWidget* locationBox(double latitude, double longitude, const QString& coordinates);
@@ -70,6 +78,7 @@ private:
     std::optional<QString> m_placeName;
     bool m_started = false;
     bool m_finished = false;
+    bool m_fileMissing = false;
 
     QVBoxLayout* m_groups = nullptr;
     QWidget* m_statusGroup = nullptr;

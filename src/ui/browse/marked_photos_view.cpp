@@ -1,7 +1,5 @@
 #include "ui/browse/marked_photos_view.h"
 
-#include "common/dialog_service.h"
-#include "common/when_finished.h"
 #include "platform/file_reveal.h"
 #include "state/app_state.h"
 #include "ui/browse/photo_list_model.h"
@@ -130,12 +128,6 @@ MarkedPhotosView::MarkedPhotosView(AppState& appState, MarkedPhotosServices serv
     connect(m_grid, &PhotoRowGridView::photoContextMenuRequested, this,
             &MarkedPhotosView::showPhotoMenu);
     connect(m_grid, &PhotoRowGridView::previewRequested, this, &MarkedPhotosView::previewRequested);
-    m_confirmation->setOnConfirm([this] { moveMarkedToTrash(); });
-    connect(m_confirmation, &TrashConfirmationAlert::presentedChanged, this, [this](bool shown) {
-        if (!shown)
-            m_confirmingIDs.clear();
-    });
-
     for (auto signal : {&AppState::photosChanged, &AppState::groupsChanged})
         connect(&m_appState, signal, this, &MarkedPhotosView::refresh);
     trash_run::onRunningChanged(m_appState, this, [this] { refresh(); });
@@ -164,52 +156,23 @@ void MarkedPhotosView::unmarkAll()
         m_appState.unmarkAll();
 }
 
+QSet<QString> MarkedPhotosView::shownIDs() const
+{
+    QSet<QString> ids;
+    for (const PhotoItem& photo : m_content.photos)
+        ids.insert(photo.id);
+    return ids;
+}
+
 void MarkedPhotosView::askToMoveToTrash()
 {
-    if (!m_content.canMoveToTrash || m_confirmation->isPresented())
-        return;
-    m_confirmingIDs.clear();
-    for (const PhotoItem& photo : m_content.photos)
-        m_confirmingIDs.insert(photo.id);
-    m_confirmation->setFigures(int(m_appState.markedCount()), m_appState.markedPhotosTotalSize(),
-                               m_content.libraryCount, m_content.fileCount);
-    m_confirmation->setPresented(true);
+    if (m_content.canMoveToTrash)
+        trash_run::confirm(*m_confirmation, m_appState, shownIDs());
 }
 
 void MarkedPhotosView::moveMarkedToTrash()
 {
-    // One move at a time: a confirmation answered while another move runs starts nothing.
-    if (trash_run::isRunning(m_appState))
-        return;
-    QSet<QString> ids = m_confirmingIDs;
-    if (ids.isEmpty())
-        for (const PhotoItem& photo : m_content.photos)
-            ids.insert(photo.id);
-    if (ids.isEmpty())
-        return;
-    AppState* state = &m_appState;
-    const QPointer<MarkedPhotosView> self(this);
-    // The groups are tidied even when the screen has gone meanwhile; only the alert needs it.
-    whenFinished(trash_run::start(m_appState, ids), &m_appState, [state, self](int) {
-        state->removeSmallGroups();
-        if (self && state->lastTrashError())
-            self->showTrashError();
-    });
-}
-
-void MarkedPhotosView::showTrashError()
-{
-    QuestionRequest request;
-    request.title = QStringLiteral("Some Items Could Not Be Deleted");
-    request.text = m_appState.lastTrashError().value_or(QString());
-    request.buttons = {QStringLiteral("OK")};
-    request.defaultButton = 0;
-    request.cancelButton = 0;
-    const QPointer<AppState> state(&m_appState);
-    DialogService::instance().ask(request, [state](int) {
-        if (state)
-            state->setLastTrashError(std::nullopt);
-    });
+    trash_run::moveAndReport(m_appState, shownIDs());
 }
 
 QMenu* MarkedPhotosView::photoMenu(const QString& id, QWidget* parent)

@@ -51,8 +51,8 @@ public:
     void unmarkAll();
     // Shows the confirmation; its "Move to Trash" runs moveMarkedToTrash.
     void askToMoveToTrash();
-    // The trash run: moves what the confirmation showed, then drops groups left with fewer than
-    // two photos and reports failures. Starts nothing while a move runs.
+    // The trash run without the question: moves what the screen shows, then drops groups left
+    // with fewer than two photos and reports what stayed. Starts nothing while a move runs.
     void moveMarkedToTrash();
     // The menu of one photo: "Unmark" and "Show in File Manager".
     QMenu* photoMenu(const QString& id, QWidget* parent = nullptr);
@@ -72,14 +72,12 @@ Q_SIGNALS:
 
 private:
     void refresh();
-    void showTrashError();
+    QSet<QString> shownIDs() const;
     void showPhotoMenu(const QString& id, const QPoint& globalPosition);
 
     AppState& m_appState;
     MarkedPhotosServices m_services;
     MarkedPhotosContent m_content;
-    // The photos the open confirmation shows.
-    QSet<QString> m_confirmingIDs;
 
     PhotoListModel* m_model;
     ThumbnailRequester* m_requester;

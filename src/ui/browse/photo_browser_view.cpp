@@ -4,6 +4,7 @@
 #include "sources/photo_library_service.h"
 #include "state/app_state.h"
 #include "ui/browse/masonry_photo_view.h"
+#include "ui/browse/missing_photos_banner.h"
 #include "ui/browse/photo_browser_bar.h"
 #include "ui/browse/photo_detail_view.h"
 #include "ui/browse/photo_filter_proxy.h"
@@ -85,6 +86,7 @@ PhotoBrowserView::PhotoBrowserView(AppState& appState, PhotoBrowserServices serv
     line.setColor(QPalette::Window, white(0.1));
     divider->setPalette(line);
     column->addWidget(divider);
+    column->addWidget(new MissingPhotosBanner(m_appState, this));
     column->addWidget(m_content, 1);
 
     m_grid->setItemDelegate(m_tileDelegate);

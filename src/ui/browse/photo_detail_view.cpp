@@ -11,6 +11,7 @@
 #include "ui/kit/activity_spinner.h"
 #include "ui/kit/divider.h"
 #include "ui/kit/elided_label.h"
+#include "ui/kit/empty_state_view.h"
 #include "ui/kit/sheet_window.h"
 #include "ui/kit/symbol_view.h"
 #include "ui/kit/text_label.h"
@@ -327,7 +328,12 @@ void PhotoDetailView::refresh()
     m_dateLabel->setVisible(m_item.creationDate.has_value());
     m_dateLabel->setText(m_item.creationDate ? DetailTexts::longDate(*m_item.creationDate)
                                              : QString());
-    m_imageArea->setCurrentWidget(hasImage() ? static_cast<QWidget*>(m_imageWidget) : m_spinner);
+    QWidget* shown = m_spinner;
+    if (hasImage())
+        shown = m_imageWidget;
+    else if (m_fileMissing && m_missingState)
+        shown = m_missingState;
+    m_imageArea->setCurrentWidget(shown);
 }
 
 void PhotoDetailView::refreshZoomControls()
@@ -347,19 +353,34 @@ void PhotoDetailView::startLoading()
     m_loading.request_stop();
     m_loading = std::stop_source();
     m_isLoading = true;
+    m_fileMissing = false;
     const QString id = m_item.id;
     DetailImageLoader::load(m_item, DetailImageLoader::targetSize(), m_loading.get_token(), this,
-                            [this, id](ImagePyramid image) {
+                            [this, id](DetailImage loaded) {
                                 if (id == m_item.id)
-                                    imageLoaded(std::move(image));
+                                    imageLoaded(std::move(loaded));
                             });
 }
 
-void PhotoDetailView::imageLoaded(ImagePyramid image)
+void PhotoDetailView::imageLoaded(DetailImage loaded)
 {
     m_isLoading = false;
-    m_image = std::move(image);
+    m_fileMissing = loaded.fileMissing && m_item.fileURL;
+    m_image = std::move(loaded.image);
     m_imageWidget->setImage(m_image);
+    if (m_fileMissing) {
+        // Where the file was, instead of a spinner that would never end.
+        if (m_missingState) {
+            m_imageArea->removeWidget(m_missingState);
+            m_missingState->deleteLater();
+        }
+        m_missingState = new EmptyStateView(QStringLiteral("photo.badge.exclamationmark"),
+                                            QStringLiteral("File Not Found"),
+                                            DetailTexts::fileGone(m_item.fileURL->toLocalFile()));
+        m_missingState->setObjectName(QStringLiteral("fileMissing"));
+        m_imageArea->addWidget(m_missingState);
+        m_appState.noteMissingPhotos({m_item.id});
+    }
     refresh();
 }
 

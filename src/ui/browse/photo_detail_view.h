@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/photo_item.h"
+#include "ui/browse/detail_image_loader.h"
 #include "ui/browse/image_pyramid.h"
 
 #include <QDialog>
@@ -18,6 +19,7 @@ class ActionButton;
 class ActivitySpinner;
 class AppState;
 class ElidedLabel;
+class EmptyStateView;
 class TextLabel;
 class ZoomPanImageWidget;
 
@@ -49,6 +51,8 @@ public:
     bool hasImage() const { return !m_image.isNull(); }
     // True until the load of the current photo has answered (also with no image).
     bool isLoading() const { return m_isLoading; }
+    // The load found the photo's file gone: the image area says where it was.
+    bool showsFileMissing() const { return m_fileMissing; }
     const ImagePyramid& image() const { return m_image; }
 
     ZoomPanImageWidget* imageWidget() const { return m_imageWidget; }
@@ -66,7 +70,7 @@ private:
     void refresh();
     void refreshZoomControls();
     void startLoading();
-    void imageLoaded(ImagePyramid image);
+    void imageLoaded(DetailImage loaded);
     void followAppState();
 
     AppState& m_appState;
@@ -74,6 +78,7 @@ private:
     ImagePyramid m_image;
     std::stop_source m_loading;
     bool m_isLoading = false;
+    bool m_fileMissing = false;
 
     ElidedLabel* m_nameLabel = nullptr;
     TextLabel* m_pixelSizeLabel = nullptr;
@@ -88,6 +93,7 @@ private:
     ActionButton* m_closeButton = nullptr;
     QStackedWidget* m_imageArea = nullptr;
     ActivitySpinner* m_spinner = nullptr;
+    EmptyStateView* m_missingState = nullptr;
     ZoomPanImageWidget* m_imageWidget = nullptr;
     QWidget* m_markedBadge = nullptr;
     QWidget* m_lockedBadge = nullptr;

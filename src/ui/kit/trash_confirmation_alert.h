@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/dialog_service.h"
+#include "state/emptied_groups.h"
 
 #include <QObject>
 #include <QString>
@@ -18,16 +19,21 @@ public:
     explicit TrashConfirmationAlert(QObject* parent = nullptr);
 
     void setFigures(int itemCount, qint64 totalSize, int libraryCount, int fileCount);
+    // The groups the move would leave without a photo; the question names them.
+    void setEmptiedGroups(QList<EmptiedGroup> groups);
     void setOnConfirm(std::function<void()> onConfirm);
 
     bool isPresented() const { return m_isPresented; }
     void setPresented(bool presented);
 
     static QString title();
-    static QString message(int itemCount, qint64 totalSize, int libraryCount, int fileCount);
+    static QString message(int itemCount, qint64 totalSize, int libraryCount, int fileCount,
+                           const QList<EmptiedGroup>& emptied = {});
+    // The warning about groups left without a photo, naming them; empty when there are none.
+    static QString emptiedGroupsWarning(const QList<EmptiedGroup>& emptied);
     // The question as the dialog service receives it: Cancel (the default) and Move to Trash.
-    static QuestionRequest request(int itemCount, qint64 totalSize, int libraryCount,
-                                   int fileCount);
+    static QuestionRequest request(int itemCount, qint64 totalSize, int libraryCount, int fileCount,
+                                   const QList<EmptiedGroup>& emptied = {});
 
 Q_SIGNALS:
     void presentedChanged(bool presented);
@@ -37,6 +43,7 @@ private:
     qint64 m_totalSize = 0;
     int m_libraryCount = 0;
     int m_fileCount = 0;
+    QList<EmptiedGroup> m_emptied;
     std::function<void()> m_onConfirm;
     bool m_isPresented = false;
     int m_generation = 0;

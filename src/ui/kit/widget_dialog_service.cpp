@@ -194,6 +194,8 @@ void WidgetDialogService::ask(const QuestionRequest& request, std::function<void
         bold.setWeight(QFont::Bold);
         titleLabel->setFont(bold);
     }
+    if (!request.details.isEmpty())
+        box->setDetailedText(request.details);
     if (request.destructive) {
         const qreal dpr = box->devicePixelRatioF();
         box->setIconPixmap(

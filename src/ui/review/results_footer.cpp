@@ -1,7 +1,7 @@
 #include "ui/review/results_footer.h"
 
 #include "state/app_state.h"
-#include "state/marked_removal.h"
+#include "ui/browse/trash_run.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/symbol_view.h"
 #include "ui/kit/text_label.h"
@@ -90,21 +90,12 @@ void ResultsFooter::requestTrash()
 {
     if (m_appState.isTrashing())
         return;
-    const PhotoList& marked = m_appState.markedPhotos();
-    if (marked.isEmpty())
-        return;
     PhotoIDSet ids;
-    int library = 0;
-    for (const PhotoItem& item : marked) {
+    for (const PhotoItem& item : m_appState.markedPhotos())
         ids.insert(item.id);
-        if (item.isFromLibrary)
-            ++library;
-    }
-    const int count = static_cast<int>(marked.size());
-    m_alert->setFigures(count, m_appState.markedPhotosTotalSize(), library, count - library);
-    // The move and the pruning after it belong to the state; nothing here needs to outlive it.
-    m_alert->setOnConfirm([state = &m_appState, ids] { removeMarkedThenPrune(*state, ids); });
-    m_alert->setPresented(true);
+    // The move, the pruning and the report after it belong to the state; nothing here needs to
+    // outlive it.
+    trash_run::confirm(*m_alert, m_appState, ids);
 }
 
 } // namespace orvanta

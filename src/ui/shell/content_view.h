@@ -90,7 +90,6 @@ private:
 
     // Alerts (content_view_dialogs.cpp).
     void connectAlerts();
-    void raiseTrashError();
     void raiseSourceMismatch();
     void raiseSessionRestoreError();
     void showSessionRestorePrompt();
@@ -113,7 +112,6 @@ private:
     bool m_didAttemptSessionRestore = false;
     int m_savedSessionItemCount = 0;
     bool m_savedSessionNeedsFileSourceAccess = false;
-    bool m_trashErrorShown = false;
     bool m_sourceMismatchShown = false;
     bool m_restoreErrorShown = false;
     QPointer<SheetDialog> m_welcomeSheet;

@@ -2,10 +2,10 @@
 
 #include "common/dialog_service.h"
 #include "common/user_defaults.h"
-#include "common/when_finished.h"
 #include "state/app_state.h"
 #include "state/restore_routine.h"
 #include "state/session_manager.h"
+#include "ui/browse/trash_run.h"
 #include "ui/kit/empty_state_view.h"
 #include "ui/kit/trash_confirmation_alert.h"
 #include "ui/shell/content_view.h"
@@ -48,22 +48,6 @@ void ContentView::connectAlerts()
 
 // ---- Alerts ----
 
-void ContentView::raiseTrashError()
-{
-    if (m_trashErrorShown || !m_appState.lastTrashError())
-        return;
-    m_trashErrorShown = true;
-    QPointer<ContentView> self(this);
-    m_context.dialogs.ask(
-        okAlert(QStringLiteral("Some Items Could Not Be Deleted"), m_appState.lastTrashError()),
-        [self](int) {
-            if (!self)
-                return;
-            self->m_trashErrorShown = false;
-            self->m_appState.setLastTrashError(std::nullopt);
-        });
-}
-
 void ContentView::raiseSourceMismatch()
 {
     if (m_sourceMismatchShown || !m_appState.sourceMismatchMessage())
@@ -100,29 +84,11 @@ void ContentView::raiseSessionRestoreError()
 
 void ContentView::showTrashConfirmation()
 {
-    if (m_trashConfirmation->isPresented())
-        return;
     // The move takes exactly the photos the confirmation counted.
-    const PhotoList& marked = m_appState.markedPhotos();
     PhotoIDSet ids;
-    int libraryCount = 0;
-    int fileCount = 0;
-    for (const PhotoItem& item : marked) {
+    for (const PhotoItem& item : m_appState.markedPhotos())
         ids.insert(item.id);
-        ++(item.isFromLibrary ? libraryCount : fileCount);
-    }
-    m_trashConfirmation->setFigures(static_cast<int>(m_appState.markedCount()),
-                                    m_appState.markedPhotosTotalSize(), libraryCount, fileCount);
-    QPointer<ContentView> self(this);
-    m_trashConfirmation->setOnConfirm([self, ids] {
-        if (!self || self->m_appState.isTrashing())
-            return;
-        whenFinished(self->m_appState.trashMarked(ids), self.data(), [self](int) {
-            if (self->m_appState.lastTrashError())
-                self->raiseTrashError();
-        });
-    });
-    m_trashConfirmation->setPresented(true);
+    trash_run::confirm(*m_trashConfirmation, m_appState, ids);
 }
 
 // ---- Sheets ----

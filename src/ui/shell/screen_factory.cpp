@@ -302,9 +302,14 @@ QWidget* ScreenFactory::makeSettingsView(const ScreenContext& context, QWidget* 
     return new SettingsView(context.appState, {}, parent);
 }
 
-QDialog* ScreenFactory::presentInfoPanel(const ScreenContext&, const PhotoItem& item, QWidget* over)
+QDialog* ScreenFactory::presentInfoPanel(const ScreenContext& context, const PhotoItem& item,
+                                         QWidget* over)
 {
-    return ImageInfoPanel::present(item, over);
+    ImageInfoPanel* panel = ImageInfoPanel::present(item, over);
+    AppState* state = &context.appState;
+    QObject::connect(panel, &ImageInfoPanel::fileMissing, state,
+                     [state](const QString& id) { state->noteMissingPhotos({id}); });
+    return panel;
 }
 
 QWidget* ScreenFactory::makeCompareSettingsSheet(const ScreenContext& context,

@@ -7,7 +7,9 @@
 #include "ui/browse/masonry_photo_view.h"
 #include "ui/browse/photo_browser_view.h"
 #include "ui/browse/photo_table_view.h"
+#include "ui/browse/trash_run.h"
 #include "ui/kit/theme.h"
+#include "ui/kit/widget_dialog_service.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,7 @@
 #include <QDir>
 #include <QImageReader>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTest>
@@ -208,6 +211,37 @@ TEST(BrowseGallery, GridTableAndEmptyState)
     ASSERT_TRUE(test::waitUntil(
         [&] { return thumbnailsShown(browser, browser.grid()->visibleRows()); }, 60000));
     test::saveToGallery(window, "photo_browser_grid_1100x700");
+
+    // Two photos were found without their files.
+    window.resize(1280, 900);
+    state.noteMissingPhotos({"photo-2", "photo-7"});
+    QTest::qWait(2 * MasonryPhotoView::resizeRest.count());
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return thumbnailsShown(browser, browser.grid()->visibleRows()); }, 60000));
+    test::saveToGallery(window, "photo_browser_missing_photos");
+}
+
+TEST(BrowseGallery, TrashRefusalReport)
+{
+    QWidget window;
+    window.resize(1000, 700);
+    window.show();
+    WidgetDialogService service(&window);
+    DialogService::setInstance(&service);
+    const QString folder = QDir::homePath() + "/Pictures/Iceland/";
+    const TrashRefusals refusals = {
+        {"a", folder + "IMG_4821.JPG", TrashFailure("", TrashFailure::Reason::changed)},
+        {"b", folder + "IMG_4822.JPG", TrashFailure("", TrashFailure::Reason::noPermission)},
+        {"c", "/media/ana/CARD/DCIM/DSC_0007.JPG", TrashFailure("", TrashFailure::Reason::noTrash)},
+        {"d", folder + "IMG_4830.JPG", TrashFailure("", TrashFailure::Reason::noLongerExists)},
+    };
+    DialogService::instance().ask(
+        trash_run::refusalReport("4 files could not be moved to Trash.", refusals), {});
+    QMessageBox* box = test::shownMessageBox();
+    ASSERT_NE(box, nullptr);
+    test::saveToGallery(*box, "trash_refusal_report");
+    box->reject();
+    DialogService::setInstance(nullptr);
 }
 
 } // namespace

@@ -137,6 +137,26 @@ TEST(ImageInfoPanel, ShowsOnlyWhatCanBeRead)
     EXPECT_EQ(library.rowValue("Source"), "Photos Library");
 }
 
+TEST(ImageInfoPanel, SaysWhereAFileWasThatIsGone)
+{
+    const QString path = QDir::homePath() + "/Trip/IMG_0404.JPG";
+    auto geocoder = std::make_shared<test::FakeGeocoder>();
+    ImageInfoPanel panel(fileItem(path), std::make_shared<MetadataService>(geocoder));
+    QStringList told;
+    QObject::connect(&panel, &ImageInfoPanel::fileMissing, [&](const QString& id) { told << id; });
+    panel.show();
+    ASSERT_TRUE(test::waitUntil([&] { return panel.hasFinishedLoading(); }));
+    EXPECT_TRUE(panel.showsFileMissing());
+    // No camera settings and no histogram that would never load; no size of a file not there.
+    EXPECT_EQ(panel.groupTitles(),
+              QStringList({"File Not Found", "File", "Source", "Dates", "Status"}));
+    auto* notice = panel.findChild<TextLabel*>("fileMissing");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->text(), "This file is no longer at " + path + ".");
+    EXPECT_EQ(panel.rowValue("File Size"), "\u2014");
+    EXPECT_EQ(told, QStringList{"f1"});
+}
+
 TEST(ImageInfoPanel, DropsAnswersThatArriveAfterItClosed)
 {
     auto geocoder = std::make_shared<GatedGeocoder>();
@@ -193,6 +213,19 @@ TEST(ImageInfoPanel, Gallery)
             },
             180'000);
     }
+}
+
+TEST(ImageInfoPanel, GalleryFileMissing)
+{
+    PhotoItem item = test::galleryPhoto();
+    item.fileURL = QUrl::fromLocalFile(QDir::homePath() + "/Pictures/Iceland/IMG_4830.JPG");
+    item.fileName = "IMG_4830.JPG";
+    ImageInfoPanel panel(item, std::make_shared<MetadataService>());
+    panel.resize(480, 720);
+    panel.show();
+    ASSERT_TRUE(test::waitUntil([&] { return panel.hasFinishedLoading(); }));
+    QApplication::processEvents();
+    test::saveToGallery(panel, "photo-info-panel-file-missing");
 }
 
 } // namespace

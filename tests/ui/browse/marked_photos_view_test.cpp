@@ -225,12 +225,13 @@ TEST(MarkedPhotosView, MovesToTheTrashTidiesTheGroupsAndReportsFailures)
 
     s.dialogs.answer = 1; // Move to Trash
     s.view->moveToTrashButton()->click();
+    s.dialogs.answer = 0; // OK, once the move has ended
     ASSERT_TRUE(test::waitUntil([&] { return s.dialogs.questions.size() == 2; }));
     EXPECT_EQ(s.dialogs.questions[0].title, "Move to Trash");
     const QuestionRequest& error = s.dialogs.questions[1];
     EXPECT_EQ(error.title, "Some Items Could Not Be Deleted");
-    EXPECT_FALSE(error.text.isEmpty());
-    EXPECT_EQ(error.buttons, QStringList({"OK"}));
+    EXPECT_EQ(error.text, "1 file could not be moved to Trash.\n\nrefused.jpg \u2014 refused");
+    EXPECT_EQ(error.buttons, QStringList({"OK", "Check Again"}));
     EXPECT_EQ(s.state.lastTrashError(), std::nullopt) << "OK cleared the error";
 
     EXPECT_EQ(s.state.photoWithID("gone"), nullptr);

@@ -5,6 +5,7 @@
 #include "ui/browse/browse_fixtures.h"
 #include "ui/browse/browse_test_helpers.h"
 #include "ui/browse/masonry_photo_view.h"
+#include "ui/browse/missing_photos_banner.h"
 #include "ui/browse/photo_browser_bar.h"
 #include "ui/browse/photo_filter_proxy.h"
 #include "ui/browse/photo_list_row_delegate.h"
@@ -189,6 +190,36 @@ TEST_F(BrowserTest, ThePhotoMenuFollowsThePhotoAndActs)
     menu->actions().at(6)->trigger();
     EXPECT_EQ(state.photos().size(), 1);
     EXPECT_FALSE(state.photoWithID("p1"));
+}
+
+TEST_F(BrowserTest, OffersToRemovePhotosWhoseFilesAreGoneWithTheirMarks)
+{
+    QList<PhotoItem> photos;
+    for (const char* name : {"kept.jpg", "gone.jpg", "also gone.jpg"}) {
+        const QString path = QDir::homePath() + "/Vanishing/" + name;
+        ASSERT_TRUE(test::writeBytes(path, "photo"));
+        PhotoItem photo = test::tilePhoto({.id = name, .name = name, .marked = true});
+        photo.fileURL = QUrl::fromLocalFile(path);
+        photos.append(photo);
+    }
+    open(photos);
+    auto* banner = browser->findChild<MissingPhotosBanner*>();
+    ASSERT_NE(banner, nullptr);
+    EXPECT_FALSE(banner->isVisible()) << "nothing found missing yet";
+
+    ASSERT_TRUE(QFile::remove(QDir::homePath() + "/Vanishing/gone.jpg"));
+    ASSERT_TRUE(QFile::remove(QDir::homePath() + "/Vanishing/also gone.jpg"));
+    state.noteMissingPhotos({"gone.jpg"}); // as the viewer notes it
+    EXPECT_TRUE(banner->isVisible());
+    EXPECT_EQ(browser->findChild<TextLabel*>("missingPhotosText")->text(),
+              "1 photo is missing from its folder");
+    EXPECT_EQ(MissingPhotosBanner::text(3), "3 photos are missing from their folders");
+
+    clickAt(banner->removeButton(), banner->removeButton()->rect().center());
+    ASSERT_TRUE(test::waitUntil([&] { return state.photos().size() == 1; }));
+    EXPECT_EQ(state.photos()[0].id, "kept.jpg");
+    EXPECT_EQ(state.markedCount(), 1) << "the marks of the missing photos went with them";
+    EXPECT_FALSE(banner->isVisible());
 }
 
 TEST_F(BrowserTest, ClearingAsksFirstAndCountsEveryPhoto)

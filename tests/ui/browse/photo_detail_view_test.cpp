@@ -21,6 +21,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QImageReader>
+#include <QLabel>
 #include <QMenu>
 #include <QStackedWidget>
 
@@ -225,6 +226,7 @@ TEST(PhotoDetailView, KeepsTheSpinnerForVideosAndUndecodableFiles)
         Viewer v(item);
         ASSERT_TRUE(waitUntil([&] { return !v.view->isLoading(); })) << item.id.toStdString();
         EXPECT_FALSE(v.view->hasImage());
+        EXPECT_FALSE(v.view->showsFileMissing()) << "the file is there: " << item.id.toStdString();
         EXPECT_FALSE(showsPhoto(*v.view)) << item.id.toStdString();
         // Share does nothing before an image is there; the buttons still work.
         v.click("shareButton");
@@ -232,6 +234,30 @@ TEST(PhotoDetailView, KeepsTheSpinnerForVideosAndUndecodableFiles)
         v.click("zoomInButton");
         EXPECT_EQ(text(*v.view, "zoomPercent"), "125%");
     }
+}
+
+TEST(PhotoDetailView, SaysWhereAFileWasThatIsGoneAndNotesIt)
+{
+    const QString path = writePhoto("IMG_0404.JPG");
+    ASSERT_TRUE(QFile::remove(path));
+    Viewer v(filePhoto(path));
+    ASSERT_TRUE(waitUntil([&] { return !v.view->isLoading(); }));
+    EXPECT_TRUE(v.view->showsFileMissing());
+    QWidget* shown = v.view->findChild<QStackedWidget*>()->currentWidget();
+    ASSERT_EQ(shown->objectName(), "fileMissing") << "not a spinner that never ends";
+    QStringList texts;
+    for (const QLabel* label : shown->findChildren<QLabel*>())
+        texts.append(label->text());
+    EXPECT_TRUE(texts.contains("This file is no longer at " + path + "."))
+        << texts.join(" | ").toStdString();
+    EXPECT_EQ(v.state.missingPhotoIDs(), QSet<QString>{"p1"});
+
+    // The file back and the viewer on another photo: loading, then the photo again.
+    ASSERT_TRUE(test::writeJpeg(path, test::patternImage(800, 600, 3)));
+    v.view->setItem(filePhoto(path, "p2"));
+    EXPECT_FALSE(v.view->showsFileMissing());
+    ASSERT_TRUE(waitUntil([&] { return v.view->hasImage(); }));
+    EXPECT_TRUE(showsPhoto(*v.view));
 }
 
 TEST(PhotoDetailView, SharesTheLoadedImageByCopyOrSave)
@@ -346,6 +372,17 @@ TEST(PhotoDetailView, Gallery)
     view.resize(PhotoDetailView::kMinimumSize.expandedTo(QSize(1012, 0)));
     QApplication::processEvents();
     test::saveToGallery(view, "photo-detail-fitted-1100x700");
+
+    // The photo's file went after the import.
+    PhotoItem gone = item;
+    gone.id = "gone";
+    gone.fileURL = QUrl::fromLocalFile(QDir::homePath() + "/Pictures/Iceland/IMG_4830.JPG");
+    gone.fileName = "IMG_4830.JPG";
+    view.resize(1280, 900);
+    view.setItem(gone);
+    ASSERT_TRUE(test::waitUntil([&] { return view.showsFileMissing(); }));
+    QApplication::processEvents();
+    test::saveToGallery(view, "photo-detail-file-missing");
 }
 
 } // namespace

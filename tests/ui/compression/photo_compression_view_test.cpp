@@ -40,7 +40,7 @@ PhotoItem filePhoto(const QString& id, const QString& name, std::int64_t size)
 // A Trash that records the moves it is asked for and makes them in the test's Trash.
 class RecordingTrash final : public TrashService {
 public:
-    std::expected<QString, QString> moveToTrash(const QString& path) override
+    std::expected<QString, TrashFailure> moveToTrash(const QString& path) override
     {
         const std::lock_guard lock(mutex);
         asked.append(path);

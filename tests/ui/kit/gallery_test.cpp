@@ -49,6 +49,7 @@ private:
 };
 
 using test::saveToGallery;
+using test::shownMessageBox;
 
 TEST(Gallery, GlassCardsAndButtons)
 {
@@ -251,12 +252,23 @@ TEST(Gallery, TrashConfirmation)
     TrashConfirmationAlert alert;
     alert.setFigures(12, 48'300'000, 4, 8);
     alert.setPresented(true);
-    QMessageBox* box = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible())
-            box = b;
+    QMessageBox* box = shownMessageBox();
     ASSERT_NE(box, nullptr);
     saveToGallery(*box, "trash_confirmation");
+    box->reject();
+
+    // A move that would take every copy of two groups names them.
+    alert.setFigures(5, 21'700'000, 0, 5);
+    alert.setEmptiedGroups(
+        {{"g3", 2, ComparisonMode::duplicateFiles, {"IMG_1021.JPG", "IMG_1021 (1).JPG"}},
+         {"g7",
+          6,
+          ComparisonMode::seriesOfShots,
+          {"DSC_0412.JPG", "DSC_0413.JPG", "DSC_0414.JPG", "DSC_0415.JPG", "DSC_0416.JPG"}}});
+    alert.setPresented(true);
+    box = shownMessageBox();
+    ASSERT_NE(box, nullptr);
+    saveToGallery(*box, "trash_confirmation_emptied_groups");
     box->reject();
     DialogService::setInstance(nullptr);
 }
