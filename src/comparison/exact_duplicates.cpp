@@ -1,7 +1,6 @@
 #include "comparison/exact_duplicates.h"
 
 #include "common/reference_date.h"
-#include "common/sliding_window.h"
 
 #include <QDir>
 #include <QFile>
@@ -242,31 +241,31 @@ QList<HashResult> hashFiles(const QList<PhotoItem>& photos, std::int64_t start, 
 {
     QList<HashResult> results;
     const auto count = static_cast<std::int64_t>(photos.size());
-    const HashingService& hashing = *run.hashingService;
+    QList<QUrl> urls;
+    QList<qint64> sizes;
+    for (const PhotoItem& photo : photos) {
+        urls.append(*photo.fileURL);
+        sizes.append(photo.fileSize);
+    }
+    // The file as it was before the first read and after the last: a hash read from a file that
+    // changed meanwhile, or was swapped for another, stands for no content.
+    std::vector<std::optional<FileStatus>> before(static_cast<std::size_t>(photos.size()));
     std::int64_t completed = 0;
-    using Outcome = std::pair<std::optional<QString>, std::optional<FileStatus>>;
-    slidingWindow<Outcome>(
-        static_cast<std::size_t>(photos.size()), kHashingTasks,
-        [&](std::size_t k) {
-            // The file as it was before the first read and after the last: a hash read from a
-            // file that changed meanwhile, or was swapped for another, stands for no content.
-            const QUrl& url = *photos[static_cast<qsizetype>(k)].fileURL;
-            const std::optional<FileStatus> before = readFileStatus(url);
-            std::optional<QString> hash = hashing.sha256OfFile(url);
-            const std::optional<FileStatus> after = readFileStatus(url);
-            if (!hash || !before || !after || !before->sameState(*after))
-                return Outcome{};
-            return Outcome{std::move(hash), after};
-        },
-        [&](std::size_t k, Outcome&& outcome) {
-            const auto index = static_cast<qsizetype>(k);
-            results.append(
-                {index, photos[index].id, std::move(outcome.first), std::move(outcome.second)});
-            ++completed;
-            if (completed % kHashProgressInterval == 0 || completed == count)
-                publish(run.progress, start + completed, total);
-        },
-        run.stop);
+    HashingService::FileHashCalls calls;
+    calls.opening = [&](std::size_t k) { before[k] = readFileStatus(urls[qsizetype(k)]); };
+    calls.hashed = [&](std::size_t k, std::optional<QString> hash) {
+        const auto index = static_cast<qsizetype>(k);
+        std::optional<FileStatus> after = readFileStatus(urls[index]);
+        if (!hash || !before[k] || !after || !before[k]->sameState(*after)) {
+            hash.reset();
+            after.reset();
+        }
+        results.append({index, photos[index].id, std::move(hash), std::move(after)});
+        ++completed;
+        if (completed % kHashProgressInterval == 0 || completed == count)
+            publish(run.progress, start + completed, total);
+    };
+    run.hashingService->sha256OfFiles(urls, sizes, calls, run.stop);
     return results;
 }
 

@@ -26,17 +26,27 @@ namespace {
 
 using PathGroups = std::set<std::vector<QString>>;
 
+// Records every file it opens; files named in `failing` give no hash.
 class CountingHashing : public HashingService {
 public:
-    std::optional<QString> sha256OfFile(const QUrl& url) const override
+    bool sha256OfFiles(const QList<QUrl>& urls, const QList<qint64>& sizes,
+                       const FileHashCalls& calls, std::stop_token stop) const override
     {
-        {
-            std::lock_guard lock(m_mutex);
-            m_hashed << QFileInfo(url.toLocalFile()).fileName();
-        }
-        if (failing.contains(QFileInfo(url.toLocalFile()).fileName()))
-            return std::nullopt;
-        return HashingService::sha256OfFile(url);
+        const auto name = [&](std::size_t i) {
+            return QFileInfo(urls[qsizetype(i)].toLocalFile()).fileName();
+        };
+        FileHashCalls counted;
+        counted.opening = [&](std::size_t i) {
+            {
+                std::lock_guard lock(m_mutex);
+                m_hashed << name(i);
+            }
+            calls.opening(i);
+        };
+        counted.hashed = [&](std::size_t i, std::optional<QString> hash) {
+            calls.hashed(i, failing.contains(name(i)) ? std::nullopt : std::move(hash));
+        };
+        return HashingService::sha256OfFiles(urls, sizes, counted, std::move(stop));
     }
 
     QStringList hashed() const
