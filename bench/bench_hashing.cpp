@@ -138,7 +138,7 @@ void BM_OpensslDgstOneFile(benchmark::State& state)
 }
 BENCHMARK(BM_OpensslDgstOneFile)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
-void BM_Sha256ManyFiles16Tasks(benchmark::State& state)
+void BM_Sha256ManyFiles(benchmark::State& state)
 {
     const FileSet& set = manyFiles();
     for (auto _ : state) {
