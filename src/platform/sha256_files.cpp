@@ -18,25 +18,6 @@ namespace orvanta {
 
 namespace {
 
-// A regular file opened for reading; -1 for anything else. Opening without blocking keeps a
-// FIFO from stalling the worker, and refusing devices keeps /dev/zero from hashing forever.
-int openRegularFile(const QByteArray& path)
-{
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return -1;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return -1;
-    }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags != -1)
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    return fd;
-}
-
 ssize_t readSome(int fd, void* buffer, std::size_t size)
 {
     for (;;) {
@@ -122,7 +103,7 @@ void work(Shared& shared, Sha256Lanes::Kernel kernel, int laneCount)
                 if (shared.calls.opening)
                     shared.calls.opening(*i);
                 l.index = *i;
-                l.fd = openRegularFile(shared.paths[*i]);
+                l.fd = Sha256Files::openRegularFile(shared.paths[*i]);
                 if (l.fd < 0)
                     shared.outbox.post(*i, std::nullopt);
                 else
@@ -153,6 +134,23 @@ void work(Shared& shared, Sha256Lanes::Kernel kernel, int laneCount)
 }
 
 } // namespace
+
+int Sha256Files::openRegularFile(const QByteArray& path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return -1;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags != -1)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    return fd;
+}
 
 std::optional<Sha256Lanes::Kernel> Sha256Files::worthwhileKernel()
 {

@@ -23,6 +23,11 @@ public:
     // message faster than eight AVX2 lanes. Nothing when neither holds.
     static std::optional<Sha256Lanes::Kernel> worthwhileKernel();
 
+    // `path` opened for reading to its end, only when it is a regular file; -1 for anything
+    // else. Opening without blocking keeps a FIFO from stalling the reader, and refusing devices
+    // keeps /dev/zero from being hashed forever.
+    static int openRegularFile(const QByteArray& path);
+
     // Bytes read from a file at a time, into one buffer per lane reused from file to file.
     static constexpr std::size_t kPieceSize = 64 * 1024;
 

@@ -35,26 +35,6 @@ void forEachPixel(const QByteArray& rgba, F&& f)
         f(p[0], p[1], p[2]);
 }
 
-// A regular file opened for reading; -1 for anything else. Opening without blocking keeps a
-// FIFO from stalling the caller, and refusing devices keeps /dev/zero from hashing forever.
-int openRegularFile(const QString& path)
-{
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return -1;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return -1;
-    }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags != -1)
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    return fd;
-}
-
 // The read buffer of the calling thread, kept for the thread's life. A fresh megabyte per file
 // went back to the system when it was freed at the top of a worker's heap and was faulted in
 // again for the next file: on a virtual machine that cost more than the hashing itself (a page
@@ -72,7 +52,7 @@ std::optional<QString> HashingService::sha256OfFile(const QUrl& url) const
 {
     if (!url.isLocalFile())
         return std::nullopt;
-    const int fd = openRegularFile(url.toLocalFile());
+    const int fd = Sha256Files::openRegularFile(QFile::encodeName(url.toLocalFile()));
     if (fd < 0)
         return std::nullopt;
     QFile file;
