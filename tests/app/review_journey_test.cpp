@@ -152,12 +152,10 @@ TEST_F(ReviewJourney, FaceToFaceKeysMoveTheShownPairAndAClickMarksWithAVisibleAn
     EXPECT_EQ(activeGroup(), groupID(1));
     journey.key(Qt::Key_Up);
     EXPECT_TRUE(journey.waitForShown("Group 1 of 2"));
-    // Two photos are shown: Return has none to mark, and marks nothing hidden.
-    journey.key(Qt::Key_Return);
-    EXPECT_EQ(journey.state().markedCount(), 0);
     ASSERT_TRUE(journey.menu("Groups", "Next Group"));
     EXPECT_TRUE(journey.waitForShown("Group 2 of 2"));
-    EXPECT_FALSE(journey.menuAction("Edit", "Mark")->isEnabled());
+    // Mark acts on the chosen picture (the keys' own journey walks it).
+    EXPECT_TRUE(journey.menuAction("Edit", "Mark")->isEnabled());
 
     // Each picture says that a click marks it, and then that it is marked.
     using Side = FaceToFaceView::Side;
