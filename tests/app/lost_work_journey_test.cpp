@@ -125,7 +125,7 @@ TEST(LostWorkJourney, QuittingDuringAComparisonAsksAndTheNextLaunchSaysItWasInte
     EXPECT_EQ(quits, 0);
 
     // Agreed, it quits; the next launch says the run did not finish, once.
-    journey.keys(QKeySequence(QStringLiteral("Ctrl+Q")));
+    ASSERT_TRUE(journey.menu("File", "Quit"));
     ASSERT_TRUE(journey.answer("Quit"));
     EXPECT_EQ(quits, 1);
     held.release();
@@ -164,10 +164,12 @@ TEST(LostWorkJourney, ARestoreOpensTheResultsItWasLeftOnWithAWorkingMatchingLeve
     auto* level = journey.findVisible<MatchingLevelSlider>();
     ASSERT_TRUE(level);
     ASSERT_TRUE(journey.waitFor([&] { return level->slider()->isEnabled(); }));
-    ASSERT_TRUE(journey.focus(level->slider()));
-    journey.key(Qt::Key_Home);
-    ASSERT_TRUE(
-        journey.waitFor([&] { return journey.state().comparisonSettings().matchingLevel == 50; }));
+    // Clicks at the slider's low end take it down to the lowest level.
+    QSlider* slider = level->slider();
+    for (int click = 0; click < 20 && slider->value() > slider->minimum(); ++click)
+        ASSERT_TRUE(journey.clickAt(slider, QPoint(4, slider->height() / 2)));
+    ASSERT_TRUE(journey.waitFor(
+        [&] { return journey.state().comparisonSettings().matchingLevel == slider->minimum(); }));
     ASSERT_TRUE(journey.waitUntilIdle());
     // Regrouped at the lowest level, the groups keep the marks the list holds.
     EXPECT_GE(journey.state().groups().size(), 1);

@@ -89,7 +89,7 @@ TEST(MarksStoreJourney, MarksTheQuestionSaysAreLostAreGoneAndCountsScreensAndTra
     EXPECT_EQ(state.markedCount(), 0);
     EXPECT_EQ(markedNames(state.photos()), QStringList());
     EXPECT_EQ(markedInGroups(state), QStringList());
-    EXPECT_EQ(markedLines(journey.window()), QStringList({"0 of 2 marked"}));
+    EXPECT_EQ(markedLines(journey.window()), QStringList({"None marked"}));
 
     ASSERT_TRUE(journey.menu("View", "Marked Photos"));
     auto* marked = journey.findVisible<MarkedPhotosView>();

@@ -92,6 +92,8 @@ TEST_F(ReviewKeysJourney, AllInOneMarksTheActiveGroupWithReturnAndWalksWithTheAr
     ASSERT_TRUE(journey.chooseSegment("View Mode", "All in One"));
     auto* view = journey.findVisible<AllInOneView>();
     ASSERT_TRUE(view);
+    // Down makes the first card active.
+    journey.key(Qt::Key_Down);
     ASSERT_TRUE(journey.waitFor([&] { return view->shownGroupID().has_value(); }));
     const QString first = *view->shownGroupID();
     journey.key(Qt::Key_Return);
