@@ -193,8 +193,9 @@ TEST_F(ReviewJourney, AllInOneKeysAndMenusMoveTheActiveCard)
     journey.key(Qt::Key_Down);
     EXPECT_TRUE(journey.waitFor([&] { return activeGroup() == shown.at(1); }));
     EXPECT_TRUE(journey.waitFor([&] { return highlighted(shown.at(1)); }));
+    // Return keeps the active group's best photo and marks the other.
     journey.key(Qt::Key_Return);
-    EXPECT_EQ(journey.state().markedCount(), 0);
+    EXPECT_EQ(journey.state().markedCount(), 1);
     ASSERT_TRUE(journey.menu("Groups", "Previous Group"));
     EXPECT_TRUE(journey.waitFor([&] { return activeGroup() == shown.at(0); }));
     EXPECT_TRUE(journey.waitFor([&] { return highlighted(shown.at(0)); }));
