@@ -112,25 +112,41 @@ QImage motionBlurred(const QImage& image, int length, double degrees)
     const Planes in = planesOf(image);
     const double dx = std::cos(degrees * std::numbers::pi / 180);
     const double dy = std::sin(degrees * std::numbers::pi / 180);
+    // The picture with its edge repeated `pad` pixels beyond every border, so that each sample
+    // is a whole shifted row.
+    const int pad = length / 2 + 2;
+    const int pw = in.width + 2 * pad;
+    std::vector<float> padded(std::size_t(pw) * std::size_t(in.height + 2 * pad) * 3);
+    for (int y = -pad; y < in.height + pad; ++y)
+        for (int x = -pad; x < in.width + pad; ++x)
+            for (int c = 0; c < 3; ++c)
+                padded[(std::size_t(y + pad) * std::size_t(pw) + std::size_t(x + pad)) * 3 +
+                       std::size_t(c)] = in.at(x, y, c);
     Planes out{in.width, in.height, std::vector<float>(in.values.size())};
     eachRow(in.height, [&](int y) {
         float* to = out.row(y);
-        for (int x = 0; x < in.width; ++x)
-            for (int c = 0; c < 3; ++c) {
-                float sum = 0;
-                for (int k = 0; k < length; ++k) {
-                    const double t = k - (length - 1) / 2.0;
-                    const double sx = x + t * dx;
-                    const double sy = y + t * dy;
-                    const int x0 = int(std::floor(sx));
-                    const int y0 = int(std::floor(sy));
-                    const auto fx = float(sx - x0);
-                    const auto fy = float(sy - y0);
-                    sum += (1 - fy) * ((1 - fx) * in.at(x0, y0, c) + fx * in.at(x0 + 1, y0, c)) +
-                           fy * ((1 - fx) * in.at(x0, y0 + 1, c) + fx * in.at(x0 + 1, y0 + 1, c));
-                }
-                to[x * 3 + c] = sum / float(length);
+        for (int k = 0; k < length; ++k) {
+            const double t = k - (length - 1) / 2.0;
+            const double sx = t * dx;
+            const double sy = y + t * dy;
+            const int x0 = int(std::floor(sx));
+            const int y0 = int(std::floor(sy));
+            const auto fx = float(sx - x0);
+            const auto fy = float(sy - y0);
+            const float weights[4] = {(1 - fx) * (1 - fy) / float(length),
+                                      fx * (1 - fy) / float(length), (1 - fx) * fy / float(length),
+                                      fx * fy / float(length)};
+            for (int corner = 0; corner < 4; ++corner) {
+                const float w = weights[corner];
+                if (w == 0)
+                    continue;
+                const float* from = &padded[(std::size_t(y0 + corner / 2 + pad) * std::size_t(pw) +
+                                             std::size_t(x0 + corner % 2 + pad)) *
+                                            3];
+                for (int x = 0; x < 3 * in.width; ++x)
+                    to[x] += w * from[x];
             }
+        }
     });
     return imageOf(out);
 }
