@@ -7,6 +7,7 @@
 #include "compression/photo_compression_service.h"
 #include "compression/video_compression_backend.h"
 #include "compression/video_compression_runs.h"
+#include "organizer/organize_wizard_state.h"
 #include "places/location_scan.h"
 #include "platform/image_io.h"
 #include "platform/library_logging.h"
@@ -15,6 +16,7 @@
 #include "state/app_commands.h"
 #include "state/app_state.h"
 #include "state/import_routine.h"
+#include "state/interrupted_work.h"
 #include "state/restore_routine.h"
 #include "state/session_manager.h"
 #include "state/update_manager.h"
@@ -25,6 +27,8 @@
 #include "ui/shell/settings_window.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QPointer>
 #include <QTimer>
 
 #include <utility>
@@ -48,6 +52,7 @@ OrvantaApp::OrvantaApp(QObject* parent)
     , m_updateManager(std::make_unique<UpdateManager>())
     , m_save([](const AppState& state) { SessionManager::saveSession(state); })
     , m_finalSave([](const AppState& state) { SessionManager::saveSessionAndWait(state); })
+    , m_quitAction([] { QCoreApplication::quit(); })
 {
     // The updater checks at once, telling the update wrapper what it found.
     m_updater = std::make_unique<Updater>(m_updateManager.get());
@@ -64,19 +69,22 @@ OrvantaApp::OrvantaApp(QObject* parent)
     m_photoCompression =
         new PhotoCompressionBatch(std::make_shared<PhotoCompressionService>(), this);
     m_videoCompression = new VideoCompressionRuns(VideoCompressionBackend::system(), this);
+    m_organizeWizard = new OrganizeWizardState(this);
 
     ScreenContext context{*m_appState, *m_imports, *m_restores, *m_updateManager, *m_dialogs};
     context.locationScan = m_locationScan;
     context.photoCompression = m_photoCompression;
     context.videoCompression = m_videoCompression;
+    context.organizeWizard = m_organizeWizard;
     m_window = std::make_unique<MainWindow>(context);
     m_dialogs->setWindow(m_window.get());
+    m_window->installEventFilter(this);
 
     // The menu bar carries every command, "Settings..." and "Quit" included.
     m_commands = new AppCommands(*m_appState, *m_imports, *m_restores, m_updater.get(), {}, this);
     AppMenuHooks hooks;
     hooks.openSettings = [this] { showSettings(); };
-    hooks.quit = [] { QCoreApplication::quit(); };
+    hooks.quit = [this] { requestQuit(); };
     hooks.about = [this] { showAbout(); };
     m_window->setMenuBar(new AppMenuBar(*m_commands, std::move(hooks), m_window.get()));
 
@@ -101,6 +109,7 @@ OrvantaApp::~OrvantaApp()
     delete std::exchange(m_locationScan, nullptr);
     delete std::exchange(m_photoCompression, nullptr);
     delete std::exchange(m_videoCompression, nullptr);
+    delete std::exchange(m_organizeWizard, nullptr);
     if (&DialogService::instance() == m_dialogs.get())
         DialogService::setInstance(nullptr);
 }
@@ -134,6 +143,56 @@ void OrvantaApp::showAbout()
     request.buttons = {QStringLiteral("OK")};
     request.cancelButton = 0;
     m_dialogs->ask(request, [](int) {});
+}
+
+QStringList OrvantaApp::runningWork() const
+{
+    QStringList running;
+    if (m_appState->isComparing())
+        running.append(QStringLiteral("a comparison"));
+    if (m_appState->isScanning())
+        running.append(QStringLiteral("an import"));
+    if (m_photoCompression->isCompressing())
+        running.append(QStringLiteral("a photo compression"));
+    if (m_videoCompression->isCompressing())
+        running.append(QStringLiteral("a video compression"));
+    if (m_organizeWizard->isScanRunning())
+        running.append(QStringLiteral("an organiser scan"));
+    if (m_organizeWizard->isExecuting())
+        running.append(QStringLiteral("an organisation"));
+    return running;
+}
+
+void OrvantaApp::requestQuit()
+{
+    const QStringList running = runningWork();
+    if (running.isEmpty()) {
+        m_quitAgreed = true;
+        m_quitAction();
+        return;
+    }
+    QPointer<OrvantaApp> self(this);
+    DialogService::instance().ask(interruptedWork::quitQuestion(running), [self](int answer) {
+        if (!self || answer != 0)
+            return;
+        // What runs now, which may have ended while the question was open.
+        const QStringList stopped = self->runningWork();
+        if (!stopped.isEmpty())
+            interruptedWork::record(stopped);
+        self->m_quitAgreed = true;
+        self->m_quitAction();
+    });
+}
+
+bool OrvantaApp::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_window.get() && event->type() == QEvent::Close && !m_quitAgreed &&
+        !m_quitting && !runningWork().isEmpty()) {
+        event->ignore();
+        requestQuit();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void OrvantaApp::applicationStateChanged(Qt::ApplicationState state)

@@ -1,5 +1,6 @@
 #include "comparison/exact_duplicates.h"
 
+#include "common/keeper_order.h"
 #include "common/reference_date.h"
 #include "common/sliding_window.h"
 
@@ -166,13 +167,24 @@ public:
         m_groups[it.value()].append(photo);
     }
 
+    // The hashing finishes in no fixed order, and the folder walk lists files in the file
+    // system's order: so that two runs over one folder show the same screen, each group lists
+    // its copies in the best-photo order (the copy to keep first), and groups of one size
+    // follow the natural order of their first paths.
     QList<PhotoGroup> groups() const
     {
         QList<PhotoGroup> result;
-        for (const QList<PhotoItem>& photos : m_groups)
-            if (photos.size() >= 2)
-                result.append(PhotoGroup(photos, 1.0, ComparisonMode::duplicateFiles));
-        PhotoGroup::sortBySize(result);
+        for (QList<PhotoItem> photos : m_groups) {
+            if (photos.size() < 2)
+                continue;
+            std::ranges::stable_sort(photos, &PhotoGroup::comesBefore);
+            result.append(PhotoGroup(std::move(photos), 1.0, ComparisonMode::duplicateFiles));
+        }
+        std::ranges::stable_sort(result, [](const PhotoGroup& a, const PhotoGroup& b) {
+            if (a.photos.size() != b.photos.size())
+                return a.photos.size() > b.photos.size();
+            return naturalLess(keeperKey(a.photos.first()).path, keeperKey(b.photos.first()).path);
+        });
         return result;
     }
 
