@@ -15,9 +15,9 @@
 #include "support/journey.h"
 #include "support/photo_collection.h"
 #include "support/raw_identifiers.h"
+#include "ui/browse/photo_tile_actions.h"
 #include "ui/browse/photo_tile_delegate.h"
 #include "ui/browse/photo_tile_grid_view.h"
-#include "ui/browse/photo_tile_painter.h"
 #include "ui/browse/thumbnail_requester.h" // before the delegate, which needs it whole
 #include "ui/organizer/segmented_control.h"
 #include "ui/review/segmented_picker.h"
@@ -49,6 +49,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <vector>
 
 namespace orvanta {
 namespace {
@@ -168,9 +169,7 @@ struct KnownFault {
 // Each entry keeps the crawler from pressing one control; remove it once the fault is mended.
 // A menu item is named "Menu › Item", an item of a photo's menu "a tile, with the right
 // button › Item".
-const KnownFault kKnownFaults[] = {
-    {Screen::photoCompression, "the preview button of a tile", "nothing opens"},
-};
+const std::vector<KnownFault> kKnownFaults = {};
 
 bool isKnownFault(Screen screen, const QStringList& labels)
 {
@@ -226,11 +225,13 @@ void addSegments(QList<Control>& controls, QWidget* widget, const QStringList& t
     }
 }
 
-// Views of photo tiles: the grids of the screens and the strips of the group cards.
+// Views of photo tiles: the grids of the screens, the strips of the group cards, and every
+// view whose items carry a preview button (the Live Photo rows).
 bool showsTiles(const QAbstractItemView* view)
 {
     return qobject_cast<const PhotoTileGridView*>(view) ||
-           qobject_cast<const PhotoTileDelegate*>(view->itemDelegate());
+           qobject_cast<const PhotoTileDelegate*>(view->itemDelegate()) ||
+           PhotoTileActions::of(*view);
 }
 
 // What a user does to the first tile of a view: a click, its preview button (the pointer over
@@ -246,7 +247,8 @@ void addTileProbes(QList<Control>& controls, QAbstractItemView* view, const QWid
         return;
     const QString base = pathOf(view, root) + u'@' + QString::number(sameViewsBefore) +
                          QStringLiteral("#first tile");
-    const QRect preview = PhotoTilePainter::previewButtonRect(tile).toAlignedRect();
+    const QRect preview =
+        PhotoTileActions::previewButtonRect(*view, model->index(0, 0)).toAlignedRect();
     using Press = Control::Press;
     const struct {
         const char* what;
