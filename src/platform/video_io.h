@@ -28,6 +28,9 @@ struct VideoInfo {
     std::optional<QDateTime> dateItem;
     std::optional<QString> make;
     std::optional<QString> model;
+    // The Live Photo content identifier a phone writes into the movie half of a Live Photo
+    // ("com.apple.quicktime.content.identifier"); the still's maker note holds the same text.
+    std::optional<QString> contentIdentifier;
 
     // The natural size turned by the display rotation, as the video shows.
     std::optional<QSizeF> displaySize() const;
@@ -40,9 +43,10 @@ public:
     // after a bounded time instead of hanging on a broken file.
     static std::optional<VideoInfo> probe(const QString& path);
     // What an import needs: the duration, the tracks, the first video track's natural size and
-    // rotation, and the creation date, as probe() gives them; the other fields stay absent. An
-    // MP4 or QuickTime movie is read from its own header without loading the video library,
-    // which takes longer than reading a folder of such movies; any other file as probe() reads it.
+    // rotation, the creation date and a Live Photo's content identifier, as probe() gives them; the
+    // other fields stay absent. An MP4 or QuickTime movie is read from its own header without
+    // loading the video library, which takes longer than reading a folder of such movies; any other
+    // file as probe() reads it.
     static std::optional<VideoInfo> probeBasics(const QString& path);
 };
 

@@ -23,9 +23,9 @@
 #include "support/photo_collection.h"
 #include "support/raw_identifiers.h"
 #include "ui/browse/photo_list_row_delegate.h"
+#include "ui/browse/photo_tile_actions.h"
 #include "ui/browse/photo_tile_delegate.h"
 #include "ui/browse/photo_tile_grid_view.h"
-#include "ui/browse/photo_tile_painter.h"
 #include "ui/browse/thumbnail_requester.h" // before the delegate, which needs it whole
 #include "ui/compression/video_row_delegate.h"
 #include "ui/organizer/history_row_delegate.h"
@@ -73,6 +73,7 @@
 #include <functional>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace orvanta {
 namespace {
@@ -192,9 +193,7 @@ struct KnownFault {
 // Each entry keeps the crawler from pressing one control; remove it once the fault is mended.
 // A menu item is named "Menu › Item", an item of a photo's menu "a tile, with the right
 // button › Item".
-const KnownFault kKnownFaults[] = {
-    {Screen::photoCompression, "the preview button of a tile", "nothing opens"},
-};
+const std::vector<KnownFault> kKnownFaults = {};
 
 bool isKnownFault(Screen screen, const QStringList& labels)
 {
@@ -423,11 +422,13 @@ void addTextEntries(QList<Control>& controls, QLineEdit* field, const QWidget* r
     }
 }
 
-// Views of photo tiles: the grids of the screens and the strips of the group cards.
+// Views of photo tiles: the grids of the screens, the strips of the group cards, and every
+// view whose items carry a preview button (the Live Photo rows).
 bool showsTiles(const QAbstractItemView* view)
 {
     return qobject_cast<const PhotoTileGridView*>(view) ||
-           qobject_cast<const PhotoTileDelegate*>(view->itemDelegate());
+           qobject_cast<const PhotoTileDelegate*>(view->itemDelegate()) ||
+           PhotoTileActions::of(*view);
 }
 
 // Where `row` of `view` is once scrolled into view; empty when the row is gone.
@@ -480,7 +481,9 @@ void addTileProbes(QList<Control>& controls, QAbstractItemView* view, const QStr
                 const QRect tile = rowInView(guard, row);
                 if (tile.isEmpty() || !preview)
                     return tile;
-                return PhotoTilePainter::previewButtonRect(tile).toAlignedRect();
+                return PhotoTileActions::previewButtonRect(
+                           *guard, guard->model()->index(row, 0, guard->rootIndex()))
+                    .toAlignedRect();
             };
             controls.append(control);
         }
