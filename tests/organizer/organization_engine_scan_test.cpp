@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSemaphore>
 
 #include <atomic>
 #include <mutex>
@@ -517,6 +518,15 @@ TEST_F(OrganizationScanTest, RunsOnAWorker)
     auto future = m_engine.scanInBackground(
         QUrl::fromLocalFile(m_tree.root()), OrganizationConfig{},
         [&](const ScanProgress&) { onWorker = onWorker && QThread::currentThread() != caller; });
+    // Waited for without offering this thread: a caller that blocks in result() or
+    // waitForFinished() lends its thread to a task that has not started, and the pool takes it
+    // whenever its own threads are busy.
+    QSemaphore finished;
+    (void)future.then(QtFuture::Launch::Sync, [&finished](OrganizationEngine::ScanOutcome outcome) {
+        finished.release();
+        return outcome;
+    });
+    finished.acquire();
     const auto result = future.result();
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(result->totalFileCount, 1);

@@ -127,7 +127,8 @@ Journey::~Journey()
     tearDown();
     for (const char* scheme : {"file", "http", "https"})
         QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
-    settle();
+    if (m_options.settleAtClose)
+        settle();
     if (m_options.failOnWarnings) {
         const QStringList warnings = m_warnings.warnings();
         EXPECT_TRUE(warnings.isEmpty()) << "Qt warnings were printed:\n"
@@ -161,7 +162,8 @@ void Journey::tearDown()
     m_app.reset();
     DialogService::setInstance(nullptr);
     m_dialogs.reset();
-    settle();
+    if (m_options.settleAtClose)
+        settle();
 }
 
 void Journey::quit()
