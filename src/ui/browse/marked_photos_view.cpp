@@ -1,12 +1,12 @@
 #include "ui/browse/marked_photos_view.h"
 
-#include "platform/file_reveal.h"
 #include "state/app_state.h"
 #include "ui/browse/photo_list_model.h"
 #include "ui/browse/photo_row_grid_view.h"
 #include "ui/browse/photo_tile_delegate.h"
 #include "ui/browse/trash_run.h"
 #include "ui/kit/action_button.h"
+#include "ui/kit/desktop_launch.h"
 #include "ui/kit/divider.h"
 #include "ui/kit/empty_state_view.h"
 #include "ui/kit/storage_bar.h"
@@ -190,7 +190,8 @@ QMenu* MarkedPhotosView::photoMenu(const QString& id, QWidget* parent)
     reveal->setEnabled(hasFile);
     if (hasFile) {
         const QString path = photo->fileURL->toLocalFile();
-        connect(reveal, &QAction::triggered, menu, [path] { FileReveal::reveal(path); });
+        connect(reveal, &QAction::triggered, menu,
+                [path] { DesktopLaunch::showInFileManager({path}); });
     }
     return menu;
 }
