@@ -66,6 +66,14 @@ public:
     void applicationStateChanged(Qt::ApplicationState state);
     // Quitting: a running restore or import stops, and the session is saved and written.
     void prepareToQuit();
+    // What "Quit" and closing the main window do: the session is saved and written first; when
+    // that fails the user is asked whether to try again, quit anyway or stay.
+    void requestQuit();
+    // What ends the application once the user's data is saved; tests see it asked for.
+    void setQuitter(std::function<void()> quit) { m_quit = std::move(quit); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     std::unique_ptr<UpdateManager> m_updateManager;
@@ -84,7 +92,9 @@ private:
     QPointer<SettingsWindow> m_settings;
     std::function<void(const AppState&)> m_save;
     std::function<void(const AppState&)> m_finalSave;
+    std::function<void()> m_quit;
     bool m_quitting = false;
+    bool m_askingToQuit = false;
 };
 
 } // namespace orvanta
