@@ -68,9 +68,12 @@ public:
     // comparison"), in a fixed order: comparison, import, compressions, organisation.
     QStringList runningWork() const;
     // Quit (the menu's Quit, or closing the main window): while work runs it asks first, Cancel
-    // the default, and remembers what it stopped for the next launch to tell.
+    // the default, and remembers what it stopped for the next launch to tell. Then the session
+    // is saved and written; when that fails the user is asked whether to try again, quit anyway
+    // or stay.
     void requestQuit();
-    // What quitting does once agreed; QCoreApplication::quit by default (tests record it).
+    // What ends the application once agreed and saved; QCoreApplication::quit by default (tests
+    // record it).
     void setQuitAction(std::function<void()> quit) { m_quitAction = std::move(quit); }
 
     // A change of the application's state: inactive, hidden and suspended save the session.
@@ -83,6 +86,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The second half of quitting: the session written, or the user asked about its failure.
+    void quitAfterSaving();
+
     std::unique_ptr<UpdateManager> m_updateManager;
     std::unique_ptr<Updater> m_updater;
     std::unique_ptr<AppState> m_appState;
@@ -102,8 +108,9 @@ private:
     std::function<void(const AppState&)> m_save;
     std::function<void(const AppState&)> m_finalSave;
     bool m_quitting = false;
-    // The user agreed to quit (or nothing ran): closing the window no longer asks.
+    // The user agreed to quit and the session is saved: closing the window no longer asks.
     bool m_quitAgreed = false;
+    bool m_askingToQuit = false;
     std::function<void()> m_quitAction;
 };
 

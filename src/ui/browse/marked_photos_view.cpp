@@ -1,6 +1,5 @@
 #include "ui/browse/marked_photos_view.h"
 
-#include "platform/file_reveal.h"
 #include "state/app_state.h"
 #include "state/mark_questions.h"
 #include "ui/browse/photo_list_model.h"
@@ -8,6 +7,7 @@
 #include "ui/browse/photo_tile_delegate.h"
 #include "ui/browse/trash_run.h"
 #include "ui/kit/action_button.h"
+#include "ui/kit/desktop_launch.h"
 #include "ui/kit/divider.h"
 #include "ui/kit/empty_state_view.h"
 #include "ui/kit/storage_bar.h"
@@ -199,7 +199,8 @@ QMenu* MarkedPhotosView::photoMenu(const QString& id, QWidget* parent)
     reveal->setEnabled(hasFile);
     if (hasFile) {
         const QString path = photo->fileURL->toLocalFile();
-        connect(reveal, &QAction::triggered, menu, [path] { FileReveal::reveal(path); });
+        connect(reveal, &QAction::triggered, menu,
+                [path] { DesktopLaunch::showInFileManager({path}); });
     }
     return menu;
 }

@@ -1,4 +1,3 @@
-#include "platform/file_reveal.h"
 #include "state/app_state.h"
 #include "state/state_fakes.h"
 #include "support/file_tree.h"
@@ -11,6 +10,7 @@
 #include "ui/browse/photo_row_grid_view.h"
 #include "ui/browse/thumbnail_requester.h"
 #include "ui/kit/action_button.h"
+#include "ui/kit/desktop_launch.h"
 #include "ui/kit/empty_state_view.h"
 #include "ui/kit/storage_bar.h"
 #include "ui/kit/text_label.h"
@@ -174,7 +174,10 @@ TEST(MarkedPhotosView, PhotoMenuUnmarksAndShowsFilesOnly)
     s.state.addPhotos({fileItem("a", path)});
     s.open();
     QStringList revealed;
-    FileReveal::setHandler([&](const QString& p) { revealed << p; });
+    DesktopLaunch::setRevealer([&](const QStringList& paths, auto done) {
+        revealed << paths;
+        done(true);
+    });
 
     QMenu* menu = s.view->photoMenu("a");
     ASSERT_EQ(menu->actions().size(), 2);
@@ -186,7 +189,7 @@ TEST(MarkedPhotosView, PhotoMenuUnmarksAndShowsFilesOnly)
     menu->actions()[0]->trigger();
     EXPECT_FALSE(s.state.photoWithID("a")->isMarked);
     delete menu;
-    FileReveal::setHandler({});
+    DesktopLaunch::setRevealer({});
 
     MarkedScreen library;
     library.state.addPhotos({libraryItem("L1/L0/001")});
