@@ -2,13 +2,13 @@
 
 #include "places/contact_cleanup_questions.h"
 #include "ui/kit/action_button.h"
+#include "ui/kit/arc_spinner.h"
 #include "ui/kit/divider.h"
 #include "ui/kit/empty_state_view.h"
 #include "ui/kit/symbol_view.h"
 #include "ui/kit/text_label.h"
 #include "ui/kit/text_styles.h"
 #include "ui/kit/theme.h"
-#include "ui/places/busy_indicator.h"
 #include "ui/places/contact_group_delegate.h"
 #include "ui/places/contact_group_list_model.h"
 
@@ -138,7 +138,7 @@ ContactCleanupView::ContactCleanupView(std::shared_ptr<ContactCleanupService> se
     auto* loading = new QVBoxLayout(m_loading);
     loading->setSpacing(12);
     loading->addStretch();
-    m_spinner = new BusyIndicator(28, m_loading);
+    m_spinner = new ArcSpinner(28, m_loading);
     loading->addWidget(m_spinner, 0, Qt::AlignHCenter);
     loading->addWidget(new TextLabel(QStringLiteral("Scanning contacts…"),
                                      TextStyles::font(TextStyle::body), Theme::textSecondary(),

@@ -16,7 +16,7 @@ class QStackedWidget;
 namespace orvanta {
 
 class ActionButton;
-class BusyIndicator;
+class ArcSpinner;
 class ContactGroupDelegate;
 class ContactGroupListModel;
 class EmptyStateView;
@@ -123,7 +123,7 @@ private:
     QStackedWidget* m_stack;
     EmptyStateView* m_access;
     QWidget* m_loading;
-    BusyIndicator* m_spinner;
+    ArcSpinner* m_spinner;
     QListView* m_list;
     ContactGroupDelegate* m_delegate;
     EmptyStateView* m_noDuplicates;
