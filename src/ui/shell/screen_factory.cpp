@@ -28,6 +28,7 @@
 #include "ui/shell/dashboard_view.h"
 #include "ui/shell/welcome_view.h"
 
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 #include <memory>
