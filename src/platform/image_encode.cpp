@@ -1,5 +1,7 @@
 #include "platform/image_encode.h"
 
+#include "platform/native_libraries.h"
+
 #include "platform/decode_limits.h"
 #include "platform/heif_image.h"
 #include "platform/icc_profile.h"
@@ -620,6 +622,8 @@ std::expected<EncodedCopy, CopyEncodeError>
 encodePhotoCopy(const QByteArray& original, const RegularFile* file, const CopyRequest& request)
 {
     initialise();
+    if (!NativeLibraries::available(NativeLibrary::imageLibrary))
+        return std::unexpected(CopyEncodeError::libraryUnavailable);
     ImageIo::start();
     std::expected<Pixels, CopyEncodeError> pixels = decodePixels(original, file, request);
     if (!pixels)
@@ -658,6 +662,8 @@ encodePhotoCopy(const QByteArray& original, const RegularFile* file, const CopyR
 std::optional<CopyHeader> readCopyHeader(const QByteArray& data)
 {
     initialise();
+    if (!NativeLibraries::available(NativeLibrary::imageLibrary))
+        return std::nullopt;
     ImageIo::start();
     switch (sniffImageKind(data.left(64), {})) {
     case ImageKind::jpeg: {

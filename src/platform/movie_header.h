@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/video_io.h"
+#include "platform/video_info.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,4 +1,3 @@
-#include "platform/file_reveal.h"
 #include "state/app_state.h"
 #include "support/fixtures.h"
 #include "support/widget_events.h"
@@ -13,6 +12,7 @@
 #include "ui/browse/photo_tile_geometry.h"
 #include "ui/browse/photo_tile_painter.h"
 #include "ui/kit/action_button.h"
+#include "ui/kit/desktop_launch.h"
 #include "ui/kit/empty_state_view.h"
 #include "ui/kit/text_label.h"
 
@@ -173,9 +173,12 @@ TEST_F(BrowserTest, ThePhotoMenuFollowsThePhotoAndActs)
               "Show in File Manager (off)");
 
     QString revealed;
-    FileReveal::setHandler([&](const QString& path) { revealed = path; });
+    DesktopLaunch::setRevealer([&](const QStringList& paths, auto done) {
+        revealed = paths.value(0);
+        done(true);
+    });
     browser->perform(Action::showInFileManager, "p0");
-    FileReveal::setHandler({});
+    DesktopLaunch::setRevealer({});
     EXPECT_EQ(revealed, "/photos/a.jpg");
 
     // A menu built for a photo performs on that photo.
