@@ -109,8 +109,8 @@ TEST_F(ToolsJourney, ThePlayButtonOfAVideoRowOpensTheVideo)
         journey.clickAt(list->viewport(), VideoRowGeometry::of(row, {}).thumbnail.center()));
     EXPECT_TRUE(journey.waitFor([&] { return !journey.openedUrls().isEmpty(); }, 5000));
     const QString opened = journey.openedUrls().value(0).toLocalFile();
-    EXPECT_TRUE(opened == collection.video || opened == collection.liveMovie)
-        << opened.toStdString();
+    // The only video: a Live Photo's movie is part of its still.
+    EXPECT_EQ(opened, collection.video);
 }
 
 TEST_F(ToolsJourney, AVideoThatCannotBeOpenedIsToldToTheUser)

@@ -235,8 +235,9 @@ PhotoCollection writePhotoCollection(const QString& root)
     }
 
     VideoFields clip;
+    // Above the import's smallest size (100 × 100), so that the import lists it.
     clip.width = 160;
-    clip.height = 90;
+    clip.height = 120;
     clip.seconds = 2;
     clip.creationTime = holiday.addDays(2);
     c.video = w.video(QStringLiteral("Videos/clip.mp4"), clip);
