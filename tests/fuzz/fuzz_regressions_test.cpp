@@ -59,6 +59,14 @@ const std::vector<Regression> kMended = {
     // ... and a text value holding NUL, which it refused only in keys.
     {"property_list",
      "YnBsaXN0MDBSYQAIAAAAAAAAAQEAAAAAAAAAAQAAAAAAAAAAAAAAAAAAAAs=", "a text value with NUL"},
+    // A JPEG whose first block names the orientation twice (the second as a fraction): the
+    // import's header reader took the first, the metadata library's reading kept the last, and
+    // the photo turned one way in the list and another in its information.
+    {"jpeg_header",
+     "/9j/4QCyRXhpZgAATU0AKgAAAAgABgEPAAIAAAAGAAAAVgESAAMAAAABAAMAAAESAAUAAAABAAAAXAEbAAUAAAABAAAA"
+     "ZAEoAAMAAAABAAIAAIdpAAQAAAABAAAAbAAAAABDYW5vbgAAAABIAAAAAQAAAEgAAAABAAOIJwADAAAAAgBkAMiQAAAH"
+     "AAAABDAyMzKQAwACAAAAFAAAAJYAAAAAMjAyMzowNzoxNCAxODozMDowNQD/wAALCAAQABABAREA/9oACAEBAAA/AP/Z",
+     "an orientation written twice"},
 };
 
 TEST(FuzzRegressions, InputsThatOnceBrokeAReaderStayMended)
