@@ -152,6 +152,7 @@ void printSummary()
                     qPrintable(peerText));
     }
     std::printf("Targets: a thumbnail within 2 s, properties within 0.2 s, for every file.\n");
+    std::fflush(stdout);
 }
 
 } // namespace
