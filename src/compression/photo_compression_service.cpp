@@ -28,6 +28,10 @@ PhotoCompressionFailure failureOf(CopyEncodeError error)
                            "first, so it is not compressed."));
     case CopyEncodeError::cannotDecode:
         return PhotoCompressionFailure::of(PhotoCompressionError::cannotCreateCGImage);
+    case CopyEncodeError::libraryUnavailable:
+        return PhotoCompressionFailure::system(
+            QStringLiteral("Photo compression is unavailable: the image library libvips could "
+                           "not be loaded (install the package libvips42)."));
     case CopyEncodeError::encodeFailed:
         break;
     }

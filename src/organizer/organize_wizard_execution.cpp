@@ -94,20 +94,13 @@ void OrganizeWizardState::executionFinished(const OrganizationConfig& planConfig
     setManifest(std::make_shared<const RollbackManifest>(std::move(report.manifest)));
     goToStep(OrganizeStep::done);
 
-    // What the settings ask to follow a run happens only after a run that went to its end. The
-    // removal of emptied source folders is offered only when every file left the source, and
-    // only ever done on the user's confirmation, after the verification has been seen.
+    // The verification the settings ask for follows a run that went to its end. The removal of
+    // emptied source folders is never offered by itself: only the completion's button asks it,
+    // so that no key meant for another alert leads to that question.
     if (report.cancelled)
         return;
-    const bool offerTidy = planConfig.deleteEmptyFoldersAfter &&
-                           planConfig.operationMode == OrganizationConfig::OperationMode::move &&
-                           report.failedFiles == 0;
-    if (planConfig.verifyIntegrityAfter) {
-        m_askDeleteAfterVerification = offerTidy;
+    if (planConfig.verifyIntegrityAfter)
         verifyIntegrity();
-    } else if (offerTidy) {
-        requestDeleteEmptySourceFolders();
-    }
 }
 
 void OrganizeWizardState::cancelExecution()
@@ -147,8 +140,6 @@ void OrganizeWizardState::dismissVerification()
         return;
     m_showVerifySuccess = false;
     Q_EMIT verificationChanged();
-    if (std::exchange(m_askDeleteAfterVerification, false))
-        requestDeleteEmptySourceFolders();
 }
 
 void OrganizeWizardState::setShowDeleteConfirmation(bool show)

@@ -153,7 +153,6 @@ void OrganizeWizardState::setSourceFolder(std::optional<QUrl> folder)
     // of its files are dropped, and only the first step stays reachable.
     stopScan();
     ++m_planRun;
-    m_askDeleteAfterVerification = false;
     setShowDeleteConfirmation(false);
     setGeneratingPreview(false);
     setScanResult(nullptr);
@@ -403,7 +402,6 @@ void OrganizeWizardState::resetWizard()
     setScanProgress(std::nullopt);
     setExecutionProgress(std::nullopt);
     // A question about the last run's folders has nothing left to ask about.
-    m_askDeleteAfterVerification = false;
     setShowDeleteConfirmation(false);
 }
 

@@ -286,8 +286,6 @@ private:
     bool m_showVerifySuccess = false;
     QString m_verifyMessage;
     bool m_showDeleteConfirmation = false;
-    // A clean run asks about its emptied folders once its verification has been seen.
-    bool m_askDeleteAfterVerification = false;
     // The running execution: its stop request, its reports and the engine's future.
     std::optional<std::stop_source> m_execution;
     std::shared_ptr<ProgressMailbox<ExecutionProgress>> m_executionMailbox;

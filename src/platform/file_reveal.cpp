@@ -12,18 +12,6 @@ namespace orvanta {
 
 namespace {
 
-FileReveal::Handler& handler()
-{
-    static FileReveal::Handler instance;
-    return instance;
-}
-
-FileReveal::ItemsHandler& itemsHandler()
-{
-    static FileReveal::ItemsHandler instance;
-    return instance;
-}
-
 bool openFolderOf(const QString& path)
 {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
@@ -35,7 +23,7 @@ void tell(const FileReveal::Done& done, bool shown)
         done(shown);
 }
 
-void showItems(const QStringList& paths, const FileReveal::Done& done)
+void show(const QStringList& paths, const FileReveal::Done& done)
 {
     const QString path = paths.first();
     QDBusConnection bus = QDBusConnection::sessionBus();
@@ -62,43 +50,13 @@ void showItems(const QStringList& paths, const FileReveal::Done& done)
 
 } // namespace
 
-void FileReveal::reveal(const QString& path, Done done)
+void FileReveal::showItems(const QStringList& paths, Done done)
 {
-    if (path.isEmpty())
-        return;
-    if (handler()) {
-        handler()(path);
-        tell(done, true);
+    if (paths.isEmpty()) {
+        tell(done, false);
         return;
     }
-    showItems({path}, done);
-}
-
-void FileReveal::revealAll(const QStringList& paths, Done done)
-{
-    if (paths.isEmpty())
-        return;
-    if (itemsHandler()) {
-        itemsHandler()(paths);
-        tell(done, true);
-        return;
-    }
-    if (paths.size() == 1 && handler()) {
-        handler()(paths.first());
-        tell(done, true);
-        return;
-    }
-    showItems(paths, done);
-}
-
-void FileReveal::setItemsHandler(ItemsHandler replacement)
-{
-    itemsHandler() = std::move(replacement);
-}
-
-void FileReveal::setHandler(Handler replacement)
-{
-    handler() = std::move(replacement);
+    show(paths, done);
 }
 
 } // namespace orvanta

@@ -29,10 +29,11 @@ struct CopyRequest {
 };
 
 enum class CopyEncodeError {
-    notAnImage,     // the bytes are no image this platform opens
-    multipleImages, // pages, frames or a sequence: a copy of the first would lose the rest
-    cannotDecode,   // the first image cannot be decoded or scaled
-    encodeFailed,   // the encoder or the metadata writer failed
+    notAnImage,         // the bytes are no image this platform opens
+    multipleImages,     // pages, frames or a sequence: a copy of the first would lose the rest
+    cannotDecode,       // the first image cannot be decoded or scaled
+    encodeFailed,       // the encoder or the metadata writer failed
+    libraryUnavailable, // the image library cannot be loaded on this computer
 };
 
 struct EncodedCopy {

@@ -1,5 +1,7 @@
 #include "platform/image_io.h"
 
+#include "platform/native_libraries.h"
+
 #include "platform/apple_maker_note.h"
 #include "platform/decode_budget.h"
 #include "platform/decode_limits.h"
@@ -64,13 +66,18 @@ std::mutex g_vipsMutex;
 std::atomic<bool> g_vipsStarted = false;
 int g_threadsPerDecode = 0; // 0: the library's own count
 
-void ensureVips()
+// False when the image library cannot be used (reported once by NativeLibraries): the picture
+// is then not read, and the caller answers as for a file it cannot decode.
+bool ensureVips()
 {
+    // Asked every time, so that a library missing is never called, however it was found out.
+    if (!NativeLibraries::available(NativeLibrary::imageLibrary))
+        return false;
     if (g_vipsStarted.load(std::memory_order_acquire))
-        return;
+        return true;
     std::lock_guard lock(g_vipsMutex);
     if (g_vipsStarted.load(std::memory_order_relaxed))
-        return;
+        return true;
     vips_init("orvanta");
     // Loaders that were never meant for outside files stay off.
     vips_block_untrusted_set(TRUE);
@@ -85,6 +92,7 @@ void ensureVips()
     if (g_threadsPerDecode > 0)
         vips_concurrency_set(g_threadsPerDecode);
     g_vipsStarted.store(true, std::memory_order_release);
+    return true;
 }
 
 // libvips sets VIPSHOME (its install prefix) in the process environment as it starts, unless it
@@ -109,15 +117,15 @@ using VipsSourcePtr = std::unique_ptr<VipsSource, GObjectDeleter>;
 // opened again. The source reads from the descriptor's position, so it starts at the beginning.
 VipsSourcePtr descriptorSource(const RegularFile& file)
 {
-    ensureVips();
+    if (!ensureVips())
+        return nullptr;
     file.rewind();
     return VipsSourcePtr(vips_source_new_from_descriptor(file.descriptor()));
 }
 
 VipsSourcePtr memorySource(const QByteArray& data)
 {
-    ensureVips();
-    if (data.isEmpty())
+    if (!ensureVips() || data.isEmpty())
         return nullptr;
     // The source refers to the bytes without copying; callers keep `data` alive meanwhile.
     return VipsSourcePtr(vips_source_new_from_memory(data.constData(), size_t(data.size())));
@@ -201,7 +209,8 @@ QImage previewThumbnail(const QByteArray& bytes, int maxPixelSize, QSize imageSi
                 return fitWithin(image, maxPixelSize);
         }
     }
-    ensureVips();
+    if (!ensureVips())
+        return {};
     VipsImage* header = vips_image_new_from_buffer(bytes.constData(), size_t(bytes.size()), "",
                                                    "access", VIPS_ACCESS_SEQUENTIAL, nullptr);
     if (!header) {
@@ -688,7 +697,8 @@ int ImageIo::threadsPerDecode()
         if (g_threadsPerDecode > 0)
             return g_threadsPerDecode;
     }
-    ensureVips();
+    if (!ensureVips())
+        return 1;
     return vips_concurrency_get();
 }
 

@@ -26,11 +26,14 @@ struct OrvantaLazyGroup {
     int loaded;            // 0 until the libraries are open (under the mutex)
     int ready;             // 0 until onLoad has run too
     void* handles[8];      // as many as sonames (cmake/LazyLibraries.cmake)
+    int failed;            // 1 once a library or a function of the group was found missing
 };
 
 // The lookup behind every entry: loads the group, stores and returns the function's address.
-// A library that cannot be loaded ends the program with a message naming it; an installation
-// that lacks it is broken.
+// A group that cannot be loaded, or lacks one of its functions, is reported once
+// (platform/native_libraries.h) and never ends the program: its entries then lead to a function
+// that returns 0 (a null pointer). Code reaches a group only after NativeLibraries::available,
+// so that fallback is a last guard, not a way of working.
 __attribute__((visibility("hidden"))) void* orvanta_lazy_resolve(OrvantaLazyGroup* group,
                                                                  std::uint32_t index);
 }

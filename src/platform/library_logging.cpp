@@ -16,9 +16,17 @@ namespace orvanta {
 
 namespace {
 
-void glibMessage(const gchar* domain, GLogLevelFlags, const gchar* message, gpointer)
+void glibMessage(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer)
 {
-    LibraryLogging::debug(domain ? domain : "GLib", QString::fromUtf8(message).trimmed());
+    const QString text = QString::fromUtf8(message).trimmed();
+    // A critical is a broken assertion (a reference count, an object of the wrong type): a
+    // fault of ours or of the library, never an odd photo. It reaches the log, and the tests,
+    // which fail on it.
+    if (level & (G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_ERROR)) {
+        qCCritical(libraryLog).noquote() << (domain ? domain : "GLib") << text;
+        return;
+    }
+    LibraryLogging::debug(domain ? domain : "GLib", text);
 }
 
 void exiv2Message(int, const char* message)

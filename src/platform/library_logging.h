@@ -7,7 +7,8 @@ namespace orvanta {
 
 // Where the native libraries' own messages go: the "orvanta.libraries" category at debug level,
 // off unless asked for (QT_LOGGING_RULES="orvanta.libraries.debug=true"). A photo with an odd
-// tag is not news for the user's terminal.
+// tag is not news for the user's terminal. GLib criticals (broken assertions) are faults and
+// go to the same category at critical level, always shown.
 Q_DECLARE_LOGGING_CATEGORY(libraryLog)
 
 class LibraryLogging {

@@ -1,5 +1,7 @@
 #include "platform/video_input.h"
 
+#include "platform/native_libraries.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -94,8 +96,11 @@ void VideoInput::IoFreer::operator()(AVIOContext* io) const
 
 VideoInput VideoInput::open(const QString& path, std::chrono::steady_clock::duration timeLimit)
 {
-    quietLibraries();
     VideoInput input;
+    // Without FFmpeg no video is read: the caller answers as for a file it cannot read.
+    if (!NativeLibraries::available(NativeLibrary::ffmpeg))
+        return input;
+    quietLibraries();
     std::optional<RegularFile> file = RegularFile::open(path);
     if (!file)
         return input;

@@ -2,6 +2,7 @@
 
 #include "platform/aac_encoder.h"
 #include "platform/av_handles.h"
+#include "platform/native_libraries.h"
 #include "platform/video_input.h"
 #include "platform/video_output.h"
 
@@ -483,6 +484,8 @@ std::expected<TranscodeSummary, TranscodeError> Transcode::run(const QString& pa
 
 bool VideoTranscoder::encodersAvailable(TranscodeTarget::Codec codec)
 {
+    if (!NativeLibraries::available(NativeLibrary::ffmpeg))
+        return false;
     const char* video = codec == TranscodeTarget::Codec::hevc ? "libx265" : "libx264";
     return avcodec_find_encoder_by_name(video) != nullptr &&
            avcodec_find_encoder(AV_CODEC_ID_AAC) != nullptr;
@@ -515,6 +518,10 @@ std::expected<TranscodeSummary, TranscodeError>
 VideoTranscoder::transcode(const QString& inputPath, int outputFd, const TranscodeTarget& target,
                            const TranscodeOptions& options)
 {
+    if (!NativeLibraries::available(NativeLibrary::ffmpeg))
+        return std::unexpected(TranscodeError{
+            TranscodeError::Kind::failed, 0,
+            QStringLiteral("Video compression is unavailable: FFmpeg could not be loaded.")});
     Transcode transcode(target, options, outputFd);
     return transcode.run(inputPath);
 }

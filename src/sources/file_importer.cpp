@@ -5,6 +5,7 @@
 #include "platform/bookmarks.h"
 #include "sources/folder_enumerator.h"
 #include "sources/folder_listings.h"
+#include "sources/live_photo_pair.h"
 #include "sources/photo_item_from_file.h"
 #include "sources/security_scoped_access_manager.h"
 
@@ -15,6 +16,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <climits>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -92,10 +94,25 @@ bool isListed(const QString& extension, bool skipVideos, const QSet<QString>& sk
     return !skippedFormats.contains(extension);
 }
 
-// The files of a folder's walk that import loads, each handed to `sink` in the walk's order.
-template <class Sink>
+// Why import does not list a file of this lower-case extension; nothing when it does. Sidecars
+// go with their photo and are never a reason to tell.
+std::optional<LeftOutFile::Reason> unlistedReason(const QString& extension, bool skipVideos,
+                                                  const QSet<QString>& skippedFormats)
+{
+    if (isListed(extension, skipVideos, skippedFormats))
+        return std::nullopt;
+    if (FileImporter::sidecarExtensions().contains(extension))
+        return std::nullopt;
+    const bool supported = FileImporter::videoExtensions().contains(extension) ||
+                           FileImporter::imageExtensions().contains(extension);
+    return supported ? LeftOutFile::Reason::skippedBySettings : LeftOutFile::Reason::notAPhotoType;
+}
+
+// The files of a folder's walk that import loads, each handed to `sink` in the walk's order;
+// the regular files it does not load go to `leftOut` with why.
+template <class Sink, class LeftOut>
 void listFiles(FolderEnumerator& enumerator, bool skipVideos, const QSet<QString>& skippedFormats,
-               const std::stop_token& stop, Sink&& sink)
+               const std::stop_token& stop, Sink&& sink, LeftOut&& leftOut)
 {
     QSet<FileInode> seen; // a second path to a file already listed adds nothing
     while (!stop.stop_requested()) {
@@ -104,10 +121,16 @@ void listFiles(FolderEnumerator& enumerator, bool skipVideos, const QSet<QString
             break;
         if (!entry->isRegularFile)
             continue;
-        if (!isListed(lowerExtension(entry->path), skipVideos, skippedFormats))
+        const QString extension = lowerExtension(entry->path);
+        if (!isListed(extension, skipVideos, skippedFormats)) {
+            if (const auto reason = unlistedReason(extension, skipVideos, skippedFormats))
+                leftOut(entry->path, *reason);
             continue;
-        if (seen.contains(entry->inode))
+        }
+        if (seen.contains(entry->inode)) {
+            leftOut(entry->path, LeftOutFile::Reason::alreadyListed);
             continue;
+        }
         seen.insert(entry->inode);
         sink(QUrl::fromLocalFile(entry->path));
     }
@@ -141,7 +164,14 @@ struct Gathered {
     QList<PhotoItem> items;
     QList<FileIdentity> identities;
     QStringList keys;
+    QList<LeftOutFile> leftOut;
 };
+
+// Whether the system refuses to open `path` by name for its length alone.
+bool pathTooLong(const QString& path)
+{
+    return QFile::encodeName(path).size() >= PATH_MAX;
+}
 
 // One import pass over chosen URLs. A lister thread walks the URLs in their order and lists each
 // folder; loader threads load the listed files, at most `loadersPerFolder` of one folder and
@@ -258,13 +288,24 @@ private:
             if (m_options.accessEachURL)
                 access.push_back(std::make_unique<ScopedAccess>(m_env.bookmarks, path));
             const QFileInfo info(path);
-            if (path.isEmpty() || (!m_options.foldersOnly && !info.exists()))
+            if (path.isEmpty())
                 continue;
-            if (m_options.foldersOnly || info.isDir())
+            if (!m_options.foldersOnly && !info.exists() && !info.isSymLink()) {
+                leaveOut(path, pathTooLong(path) ? LeftOutFile::Reason::pathTooLong
+                                                 : LeftOutFile::Reason::unreadable);
+                continue;
+            }
+            if (m_options.foldersOnly || info.isDir()) {
                 listFolder(path, std::move(access));
-            else if (isRegularFile(path) &&
-                     isListed(lowerExtension(path), m_filter.skipVideos, m_filter.skippedFormats))
+            } else if (!isRegularFile(path)) {
+                leaveOut(path, LeftOutFile::Reason::unreadable);
+            } else if (const auto reason = unlistedReason(lowerExtension(path), m_filter.skipVideos,
+                                                          m_filter.skippedFormats)) {
+                leaveOut(path, *reason);
+            } else if (isListed(lowerExtension(path), m_filter.skipVideos,
+                                m_filter.skippedFormats)) {
                 addUnit(false, {QUrl::fromLocalFile(path)}, true, std::move(access));
+            }
         }
         std::lock_guard lock(m_mutex);
         m_listingEnded = true;
@@ -291,12 +332,14 @@ private:
             if (readyToPublish())
                 m_published.notify_one();
         };
-        listFiles(enumerator, m_filter.skipVideos, m_filter.skippedFormats, m_stop,
-                  [&](QUrl&& file) {
-                      chunk.append(std::move(file));
-                      if (chunk.size() == kListingChunk)
-                          hand(false);
-                  });
+        listFiles(
+            enumerator, m_filter.skipVideos, m_filter.skippedFormats, m_stop,
+            [&](QUrl&& file) {
+                chunk.append(std::move(file));
+                if (chunk.size() == kListingChunk)
+                    hand(false);
+            },
+            [this](const QString& file, LeftOutFile::Reason reason) { leaveOut(file, reason); });
         hand(true);
     }
 
@@ -338,8 +381,15 @@ private:
                 return;
             lock.unlock();
             std::optional<Loaded> loaded;
+            std::optional<PhotoItem> read = m_env.load(file);
+            if (!read)
+                leaveOut(file.toLocalFile(), pathTooLong(file.toLocalFile())
+                                                 ? LeftOutFile::Reason::pathTooLong
+                                                 : LeftOutFile::Reason::unreadable);
+            else if (const auto reason = FileImporter::filteredOut(*read, m_filter))
+                leaveOut(file.toLocalFile(), *reason);
             if (auto item =
-                    FileImporter::applyFilter(m_env.load(file), file, m_filter, *m_env.listings)) {
+                    FileImporter::applyFilter(std::move(read), file, m_filter, *m_env.listings)) {
                 loaded.emplace(Loaded{.item = std::move(*item)});
                 if (m_options.withIdentities) {
                     loaded->keys.key = repeatKey(loaded->item);
@@ -479,6 +529,10 @@ private:
         for (const Unit& unit : m_units)
             total += unit.order ? qsizetype(unit.order->size()) : 0;
         Gathered result;
+        {
+            std::lock_guard lock(m_leftOutMutex);
+            result.leftOut = std::move(m_leftOut);
+        }
         result.items.reserve(total);
         if (m_options.withIdentities) {
             result.identities.reserve(total);
@@ -504,6 +558,13 @@ private:
         return result;
     }
 
+    // A file met and not loaded or not accepted, from any of the pass's threads.
+    void leaveOut(const QString& path, LeftOutFile::Reason reason)
+    {
+        std::lock_guard lock(m_leftOutMutex);
+        m_leftOut.append({path, reason});
+    }
+
     static constexpr qsizetype kListingChunk = 32;
 
     const FilterSettings& m_filter;
@@ -523,6 +584,8 @@ private:
     std::size_t m_current = 0; // the unit being published
     int m_idleLoaders = 0;
     qsizetype m_wanted = FileImporter::batchSize; // arrivals that fill the current batch
+    std::mutex m_leftOutMutex;
+    QList<LeftOutFile> m_leftOut;
 };
 
 // Keeps the first item of each file: the same URL, or another path to the same file (a link,
@@ -557,8 +620,11 @@ FileImporter::Imported withoutRepeats(Gathered gathered)
     // Closed up in place; most imports have no repeat and move nothing.
     qsizetype kept = 0;
     for (qsizetype i = 0; i < gathered.items.size(); ++i) {
-        if (isRepeat(i))
+        if (isRepeat(i)) {
+            if (const auto& url = gathered.items.at(i).fileURL)
+                gathered.leftOut.append({url->toLocalFile(), LeftOutFile::Reason::alreadyListed});
             continue;
+        }
         if (kept != i) {
             gathered.items[kept] = std::move(gathered.items[i]);
             gathered.identities[kept] = std::move(gathered.identities[i]);
@@ -567,7 +633,34 @@ FileImporter::Imported withoutRepeats(Gathered gathered)
     }
     gathered.items.resize(kept);
     gathered.identities.resize(kept);
-    return {std::move(gathered.items), std::move(gathered.identities)};
+    // Loaders finish in any order; the list the user may read is sorted by path.
+    std::sort(gathered.leftOut.begin(), gathered.leftOut.end(),
+              [](const LeftOutFile& a, const LeftOutFile& b) { return a.path < b.path; });
+    return {std::move(gathered.items), std::move(gathered.identities), std::move(gathered.leftOut)};
+}
+
+// The movie half of a Live Photo is part of its still's item, never a video of its own.
+FileImporter::Imported withoutJoinedMovies(FileImporter::Imported imported)
+{
+    const QSet<qsizetype> movies = LivePhotoPair::joinedMovies(imported.items);
+    if (movies.isEmpty())
+        return imported;
+    const bool withIdentities = imported.identities.size() == imported.items.size();
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < imported.items.size(); ++i) {
+        if (movies.contains(i))
+            continue;
+        if (kept != i) {
+            imported.items[kept] = std::move(imported.items[i]);
+            if (withIdentities)
+                imported.identities[kept] = std::move(imported.identities[i]);
+        }
+        ++kept;
+    }
+    imported.items.resize(kept);
+    if (withIdentities)
+        imported.identities.resize(kept);
+    return imported;
 }
 
 } // namespace
@@ -634,7 +727,7 @@ FileImporter::importWithIdentities(const QList<QUrl>& urls, const FilterSettings
         env.accessManager.registerBookmark(url);
     ImportPass pass(filter, onFilesFound, onBatch, std::move(stop), env,
                     {.foldersOnly = false, .withIdentities = true, .accessEachURL = true});
-    return withoutRepeats(pass.run(urls));
+    return withoutJoinedMovies(withoutRepeats(pass.run(urls)));
 }
 
 QFuture<FileImporter::Imported>
@@ -662,15 +755,17 @@ QList<PhotoItem> FileImporter::scanFolder(const QUrl& folder, const FilterSettin
     const Resolved env = resolve(environment);
     ImportPass pass(filter, onFilesFound, onBatch, std::move(stop), env,
                     {.foldersOnly = true, .withIdentities = false, .accessEachURL = false});
-    return std::move(pass.run({folder}).items);
+    Gathered gathered = pass.run({folder});
+    return withoutJoinedMovies({std::move(gathered.items), {}}).items;
 }
 
 QList<QUrl> FileImporter::collectFileURLs(FolderEnumerator& enumerator, bool skipVideos,
                                           const QSet<QString>& skippedFormats, std::stop_token stop)
 {
     QList<QUrl> urls;
-    listFiles(enumerator, skipVideos, skippedFormats, stop,
-              [&urls](QUrl&& url) { urls.append(std::move(url)); });
+    listFiles(
+        enumerator, skipVideos, skippedFormats, stop,
+        [&urls](QUrl&& url) { urls.append(std::move(url)); }, [](const QString&, auto) {});
     return urls;
 }
 
@@ -685,17 +780,23 @@ std::optional<PhotoItem> FileImporter::applyFilter(std::optional<PhotoItem> item
                                                    const FilterSettings& filter,
                                                    FolderListings& listings)
 {
-    if (!item)
-        return std::nullopt;
-    if (item->pixelWidth > 0 && item->pixelWidth < filter.minWidth)
-        return std::nullopt;
-    if (item->pixelHeight > 0 && item->pixelHeight < filter.minHeight)
-        return std::nullopt;
-    if (filter.skipScreenshots && item->mediaSubtype == PhotoItem::MediaSubtype::screenshot)
+    if (!item || filteredOut(*item, filter))
         return std::nullopt;
     if (filter.enableSidecarHandling)
         item->sidecarFileURLs = sidecarURLs(url, listings);
     return item;
+}
+
+std::optional<LeftOutFile::Reason> FileImporter::filteredOut(const PhotoItem& item,
+                                                             const FilterSettings& filter)
+{
+    if (item.pixelWidth > 0 && item.pixelWidth < filter.minWidth)
+        return LeftOutFile::Reason::belowMinimumSize;
+    if (item.pixelHeight > 0 && item.pixelHeight < filter.minHeight)
+        return LeftOutFile::Reason::belowMinimumSize;
+    if (filter.skipScreenshots && item.mediaSubtype == PhotoItem::MediaSubtype::screenshot)
+        return LeftOutFile::Reason::screenshot;
+    return std::nullopt;
 }
 
 QList<QUrl> FileImporter::sidecarURLs(const QUrl& url)

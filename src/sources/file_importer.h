@@ -3,6 +3,7 @@
 #include "common/file_identity.h"
 #include "model/filter_settings.h"
 #include "model/photo_item.h"
+#include "sources/left_out_file.h"
 
 #include <QFuture>
 #include <QList>
@@ -35,8 +36,9 @@ struct ImportEnvironment {
     int loaders = 0;
 };
 
-// Turns chosen folders and files into photo items. Reports nothing but the two progress
-// counts; every problem only makes the result shorter.
+// Turns chosen folders and files into photo items. Reports the two progress counts as it goes,
+// and at the end every file it came upon and did not add, with why (hidden files and the
+// sidecars that go with a photo aside).
 class FileImporter {
 public:
     // The number of files listed in one folder, before any is loaded.
@@ -57,6 +59,7 @@ public:
     struct Imported {
         QList<PhotoItem> items;
         QList<FileIdentity> identities;
+        QList<LeftOutFile> leftOut; // by path
     };
 
     static const QSet<QString>& imageExtensions();
@@ -73,6 +76,8 @@ public:
     // chosen; a file reached twice (the same path, a link, a hard link) is kept at its first
     // occurrence. Several chosen folders load side by side, but the counts and batches come
     // out as if each were handled after the one before: a folder's count, then its batches.
+    // The movie of a Live Photo whose still is imported too is part of the still's item and is
+    // left out of the list (see LivePhotoPair), though the counts and batches include it.
     static QList<PhotoItem> importItems(const QList<QUrl>& urls, const FilterSettings& filter,
                                         const FilesFound& onFilesFound = {},
                                         const BatchHandler& onBatch = {}, std::stop_token stop = {},
@@ -98,6 +103,9 @@ public:
                                        std::stop_token stop = {});
     static std::optional<PhotoItem> applyFilter(std::optional<PhotoItem> item, const QUrl& url,
                                                 const FilterSettings& filter);
+    // Why the filter drops `item`; nothing when it passes.
+    static std::optional<LeftOutFile::Reason> filteredOut(const PhotoItem& item,
+                                                          const FilterSettings& filter);
     // The same, looking for sidecars in `listings`, which the calls of one import share; the
     // forms without probe each name.
     static std::optional<PhotoItem> applyFilter(std::optional<PhotoItem> item, const QUrl& url,

@@ -2,6 +2,7 @@
 #include "state/app_state.h"
 
 #include "state/cleanup_history_store.h"
+#include "state/save_failures.h"
 
 #include <QDebug>
 #include <QtConcurrent/QtConcurrentRun>
@@ -22,6 +23,7 @@ void AppState::loadCleanupHistory()
         // The unreadable file stays as it is until a new history is written; then it is kept aside.
         m_historyWriter->setUnreadable(true);
         setCleanupHistory({});
+        SaveFailures::instance().report(SaveFailures::historyLoadText(loaded.error()));
         return;
     }
     m_historyWriter->setUnreadable(false);

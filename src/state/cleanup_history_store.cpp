@@ -2,6 +2,7 @@
 
 #include "common/app_paths.h"
 #include "common/atomic_file.h"
+#include "state/save_failures.h"
 
 #include <QDebug>
 #include <QFile>
@@ -83,6 +84,16 @@ std::expected<QString, QString> CleanupHistoryStore::setAside(const QString& pat
     return std::unexpected(QStringLiteral("No free name to keep the unreadable history file."));
 }
 
+void CleanupHistoryWriter::failed(const QString& reason)
+{
+    qInfo().noquote() << QStringLiteral("Failed to save cleanup history: ") + reason;
+    // Told once as writing starts failing, not at every later entry.
+    SaveFailures& failures = SaveFailures::instance();
+    if (failures.historyFailure() != reason)
+        failures.report(SaveFailures::historySaveText(reason));
+    failures.setHistoryFailure(reason);
+}
+
 void CleanupHistoryWriter::setUnreadable(bool unreadable)
 {
     std::lock_guard lock(m_mutex);
@@ -99,7 +110,7 @@ void CleanupHistoryWriter::write(std::uint64_t sequence, const QList<CleanupResu
         auto kept = CleanupHistoryStore::setAside(path);
         if (!kept) {
             // Writing now would destroy entries that may still be recoverable from that file.
-            qInfo().noquote() << QStringLiteral("Failed to save cleanup history: ") + kept.error();
+            failed(kept.error());
             return;
         }
         if (!kept->isEmpty())
@@ -109,7 +120,9 @@ void CleanupHistoryWriter::write(std::uint64_t sequence, const QList<CleanupResu
     m_written = sequence;
     auto saved = CleanupHistoryStore::save(entries, path);
     if (!saved)
-        qInfo().noquote() << QStringLiteral("Failed to save cleanup history: ") + saved.error();
+        failed(saved.error());
+    else
+        SaveFailures::instance().setHistoryFailure(std::nullopt);
 }
 
 } // namespace orvanta

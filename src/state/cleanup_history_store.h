@@ -44,7 +44,7 @@ public:
 // Writes the history file from any thread, one write at a time, each with the snapshot of the
 // history it was given: a snapshot older than the one written last is dropped, so the file
 // always ends with the newest. A file that could not be read is kept aside before the first
-// write. Failures are reported on the console.
+// write. Failures are reported on the console and, once as they start, to SaveFailures.
 class CleanupHistoryWriter {
 public:
     // The file at the history path could not be read: it is kept aside before the next write.
@@ -54,6 +54,8 @@ public:
     void write(std::uint64_t sequence, const QList<CleanupResult>& entries);
 
 private:
+    void failed(const QString& reason);
+
     std::mutex m_mutex;
     bool m_needsSetAside = false;
     std::uint64_t m_written = 0;

@@ -1,6 +1,7 @@
 #include "state/import_routine.h"
 
 #include "common/dialog_service.h"
+#include "common/plural.h"
 #include "common/post_to.h"
 #include "common/when_finished.h"
 #include "state/app_state.h"
@@ -62,8 +63,18 @@ struct ImportRoutine::Run {
     Stage stage = Stage::importing;
     bool cancelled = false;
     qsizetype added = 0;
+    // The files the import met and did not add, with why; told at its end.
+    QList<LeftOutFile> leftOut;
     // Written by the batch callback only, which the importer never calls twice at once.
     std::int64_t loaded = 0;
+};
+
+// What an import hands to the GUI thread: the prepared list, what the importer left out, and each
+// imported file's id and path (to name the files the list already held).
+struct ImportRoutine::Delivered {
+    AppState::PreparedPhotos prepared;
+    QList<LeftOutFile> leftOut;
+    QList<std::pair<QString, QString>> files; // id, path
 };
 
 ImportRoutine::ImportRoutine(AppState& state, QObject* parent)
@@ -184,24 +195,44 @@ void ImportRoutine::importToSide(const QList<QUrl>& urls, PhotoItem::SourceSide 
     whenFinished(FileImporter::importInBackground(urls, m_state.filterSettings(), onFound, onBatch,
                                                   run->stop.get_token(), m_importEnv)
                      .then([side](FileImporter::Imported result) {
-                         if (side != PhotoItem::SourceSide::none)
-                             for (PhotoItem& item : result.items)
+                         auto delivered = std::make_shared<Delivered>();
+                         for (PhotoItem& item : result.items) {
+                             if (side != PhotoItem::SourceSide::none)
                                  item.sourceSide = side;
-                         return AppState::preparePhotos(std::move(result.items), result.identities);
+                             if (item.fileURL)
+                                 delivered->files.append({item.id, item.fileURL->toLocalFile()});
+                         }
+                         delivered->leftOut = std::move(result.leftOut);
+                         delivered->prepared =
+                             AppState::preparePhotos(std::move(result.items), result.identities);
+                         return delivered;
                      }),
-                 this, [this, run](AppState::PreparedPhotos prepared) {
-                     imported(run, std::move(prepared));
+                 this, [this, run](std::shared_ptr<Delivered> delivered) {
+                     imported(run, std::move(*delivered));
                  });
 }
 
-void ImportRoutine::imported(const std::shared_ptr<Run>& run, AppState::PreparedPhotos prepared)
+void ImportRoutine::imported(const std::shared_ptr<Run>& run, Delivered delivered)
 {
     if (run->cancelled)
         return;
     m_state.setScanPhase(QStringLiteral("Loading images…"));
 
     const qsizetype before = m_state.photos().size();
-    run->added = m_state.addPhotos(std::move(prepared));
+    // Files of another source are refused with a message of their own.
+    const bool sameSource = m_state.currentSource() != PhotoSource::photosLibrary;
+    run->added = m_state.addPhotos(std::move(delivered.prepared));
+    run->leftOut = std::move(delivered.leftOut);
+    if (sameSource && run->added < delivered.files.size()) {
+        QSet<QString> appended;
+        for (qsizetype i = before; i < m_state.photos().size(); ++i)
+            appended.insert(m_state.photos().at(i).id);
+        for (const auto& [id, path] : delivered.files)
+            if (!appended.contains(id))
+                run->leftOut.append({path, LeftOutFile::Reason::alreadyListed});
+        std::sort(run->leftOut.begin(), run->leftOut.end(),
+                  [](const LeftOutFile& a, const LeftOutFile& b) { return a.path < b.path; });
+    }
     if (run->side != PhotoItem::SourceSide::none && run->added > 0) {
         // What was appended joins its side as well.
         const PhotoList appended = m_state.photos().mid(before);
@@ -232,6 +263,23 @@ void ImportRoutine::finishRun(const std::shared_ptr<Run>& run)
     if (run->done)
         run->done(run->added);
     Q_EMIT importFinished(run->added);
+    if (!run->cancelled)
+        tellLeftOut(run);
+}
+
+void ImportRoutine::tellLeftOut(const std::shared_ptr<Run>& run)
+{
+    if (run->leftOut.isEmpty())
+        return;
+    QuestionRequest request;
+    request.title = QStringLiteral("Some Files Were Not Added");
+    request.text =
+        QStringLiteral("%1 added. ").arg(counted(run->added, u"item was", u"items were", true)) +
+        leftOutSummary(run->leftOut);
+    request.details = leftOutDetails(run->leftOut);
+    request.buttons = {QStringLiteral("OK")};
+    request.cancelButton = 0;
+    DialogService::instance().ask(request, [](int) {});
 }
 
 void ImportRoutine::cancel()

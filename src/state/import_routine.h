@@ -90,7 +90,9 @@ Q_SIGNALS:
 
 private:
     struct Run;
-    void imported(const std::shared_ptr<Run>& run, AppState::PreparedPhotos prepared);
+    struct Delivered;
+    void imported(const std::shared_ptr<Run>& run, Delivered delivered);
+    void tellLeftOut(const std::shared_ptr<Run>& run);
     void finishRun(const std::shared_ptr<Run>& run);
     void openBrowser(const ImportFinish& finish);
     void leaveScanningIfIdle();

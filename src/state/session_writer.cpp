@@ -48,6 +48,19 @@ void SessionWriter::discardQueued()
     m_changed.wait(lock, [this] { return !m_busy; });
 }
 
+std::optional<QString> SessionWriter::lastFailure() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_lastFailure;
+}
+
+void SessionWriter::setFailureHandler(FailureHandler handler)
+{
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return !m_busy; });
+    m_failureHandler = std::move(handler);
+}
+
 std::expected<void, QString> SessionWriter::save(const SessionSnapshot& snapshot,
                                                  const QString& path, const WriteFunction& write)
 {
@@ -76,6 +89,13 @@ void SessionWriter::run(std::stop_token stop)
         job.reset();
         {
             std::lock_guard lock(m_mutex);
+            std::optional<QString> failure;
+            if (!saved)
+                failure = saved.error();
+            // The handler runs under the lock, so that it cannot be replaced while it runs.
+            if (failure != m_lastFailure && m_failureHandler)
+                m_failureHandler(failure);
+            m_lastFailure = std::move(failure);
             m_busy = false;
         }
         m_changed.notify_all();

@@ -22,6 +22,10 @@ class SessionWriter {
 public:
     using WriteFunction =
         std::function<std::expected<void, QString>(const QString& path, const QByteArray& data)>;
+    // Hears, on the writer's thread, when saving starts failing (the reason) and when a save
+    // succeeds again (nothing): once per change, so a save at every focus change of a window on
+    // a full disk is told once.
+    using FailureHandler = std::function<void(const std::optional<QString>& reason)>;
 
     // `write` defaults to the common atomic writer.
     explicit SessionWriter(WriteFunction write = {});
@@ -39,6 +43,11 @@ public:
     // Drops the save still waiting, if any, and blocks until the one being written is done.
     void discardQueued();
 
+    // Why the last save failed; nothing when it was written (or none was tried).
+    std::optional<QString> lastFailure() const;
+    // Replaces the handler; an empty one removes it. Blocks while a save is being written.
+    void setFailureHandler(FailureHandler handler);
+
     // Builds, encodes and writes one snapshot on the calling thread.
     static std::expected<void, QString> save(const SessionSnapshot& snapshot, const QString& path,
                                              const WriteFunction& write);
@@ -47,7 +56,9 @@ private:
     void run(std::stop_token stop);
 
     WriteFunction m_write;
-    std::mutex m_mutex;
+    FailureHandler m_failureHandler;      // under m_mutex
+    std::optional<QString> m_lastFailure; // under m_mutex
+    mutable std::mutex m_mutex;
     std::condition_variable_any m_changed;
     std::optional<std::pair<SessionSnapshot, QString>> m_pending;
     bool m_busy = false;

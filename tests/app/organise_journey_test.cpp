@@ -6,6 +6,8 @@
 #include "support/photo_collection.h"
 #include "ui/organizer/history_row_delegate.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -14,6 +16,7 @@
 #include <QListView>
 #include <QMap>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -105,13 +108,14 @@ TEST(OrganiseJourney, ByMoveWithASharedSidecarThenTidyThenUndoLeavesTheFolderAsI
     ASSERT_TRUE(journey.click("Execute"));
     ASSERT_TRUE(journey.answer("Execute")); // "Confirm Organization"
 
-    // The run ends without errors: the verification, then the question about the emptied
-    // folders, whose "Cancel" keeps them.
+    // The run ends without errors: the verification; the question about the emptied folders
+    // comes only from the completion's button, and its "Cancel" keeps them.
     ASSERT_TRUE(journey.waitForShown("Organization Complete"));
     ASSERT_TRUE(journey.waitForQuestion());
     EXPECT_TRUE(journey.questionText().contains("Verification Complete"))
         << journey.questionText().toStdString();
     ASSERT_TRUE(journey.answer("OK"));
+    ASSERT_TRUE(journey.click("Delete Empty Source Folders"));
     ASSERT_TRUE(journey.waitForQuestion());
     EXPECT_TRUE(journey.questionText().contains("Delete Empty Folders?"))
         << journey.questionText().toStdString();
@@ -198,17 +202,34 @@ TEST(OrganiseJourney, FromTheMenuIntoAnotherFolderByMoveThenUndo)
     ASSERT_TRUE(journey.click("Generate Preview"));
     ASSERT_TRUE(journey.waitForShown("Execute"));
     ASSERT_TRUE(journey.click("Execute"));
+    // "Confirm Organization" moves the whole folder: Cancel is what Return chooses.
+    auto* confirm = journey.waitForQuestion();
+    ASSERT_TRUE(confirm && confirm->defaultButton());
+    EXPECT_EQ(confirm->defaultButton()->text(), "Cancel");
     ASSERT_TRUE(journey.answer("Execute"));
     ASSERT_TRUE(journey.waitForShown("Organize Another Folder"));
     ASSERT_TRUE(journey.waitForQuestion());
     EXPECT_TRUE(journey.questionText().startsWith("Verification Complete"))
         << journey.questionText().toStdString();
-    ASSERT_TRUE(journey.answer("OK"));
-    // The emptied source folders are kept.
+    // Return closes the alert and nothing else: no question about the emptied folders opens
+    // unasked, and the keys rest on no destructive button; a second Return asks nothing.
+    journey.key(Qt::Key_Return);
+    ASSERT_TRUE(journey.waitFor([&] { return !journey.findVisible<QMessageBox>(); }));
+    journey.settle();
+    QWidget* focused = QApplication::focusWidget();
+    EXPECT_FALSE(focused && qobject_cast<QAbstractButton*>(focused) &&
+                 qobject_cast<QAbstractButton*>(focused)->text() == "Delete Empty Source Folders");
+    journey.key(Qt::Key_Return);
+    journey.settle();
+    EXPECT_FALSE(journey.findVisible<QMessageBox>()) << journey.questionText().toStdString();
+    // The question, asked from its button, closes with Escape as Cancel: the folders are kept.
+    ASSERT_TRUE(journey.click("Delete Empty Source Folders"));
     ASSERT_TRUE(journey.waitForQuestion());
     EXPECT_TRUE(journey.questionText().contains("Delete Empty Folders?"))
         << journey.questionText().toStdString();
-    ASSERT_TRUE(journey.answer("Cancel"));
+    journey.key(Qt::Key_Escape);
+    ASSERT_TRUE(journey.waitFor([&] { return !journey.findVisible<QMessageBox>(); }));
+    EXPECT_TRUE(QDir(collection.root + "/Camera").exists());
 
     // Every photo moved out of the folder into the dated tree.
     EXPECT_GE(filesOf(destination).size(), collection.all().size() - 2);

@@ -1,6 +1,7 @@
 #include "platform/image_io.h"
 #include "platform/lazy_library.h"
 #include "platform/library_logging.h"
+#include "platform/native_libraries.h"
 
 #include <gtest/gtest.h>
 
@@ -109,7 +110,78 @@ TEST(LazyLibrary, LoadsOnceAtTheFirstCallAndPassesEveryArgument)
     EXPECT_DOUBLE_EQ(orvanta_probe_sum(2, 4.0, -1.0), 2.0);
 }
 
+// A library that is not there, or lacks a function the program calls, is told once with its
+// package and never ends the program; its entries lead to a function that answers 0.
+TEST(LazyLibrary, AGroupThatCannotBeUsedIsReportedOnceAndTheProgramGoesOn)
+{
+    QList<NativeLibraryFailure> reports;
+    NativeLibraries::setFailureHandler(
+        [&](const NativeLibraryFailure& failure) { reports.append(failure); });
+
+    static const char* const absent[] = {"libnot-installed.so.7", nullptr};
+    static const char* const someFunction[] = {"orvanta_probe_name"};
+    static void* absentSlots[1] = {};
+    static OrvantaLazyGroup missing = {"the missing library",
+                                       absent,
+                                       someFunction,
+                                       absentSlots,
+                                       1,
+                                       nullptr,
+                                       PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP,
+                                       0,
+                                       0,
+                                       {},
+                                       0};
+    EXPECT_FALSE(NativeLibraries::available(missing));
+    EXPECT_FALSE(NativeLibraries::available(missing));
+    using Entry = long (*)();
+    auto entry = reinterpret_cast<Entry>(orvanta_lazy_resolve(&missing, 0));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry(), 0);
+
+    // The probe library is there, but not a function of another version.
+    static const char* const probe[] = {orvanta_lazy_probe_group.sonames[0], nullptr};
+    static const char* const lacking[] = {"orvanta_probe_name", "orvanta_probe_of_version_9"};
+    static void* lackingSlots[2] = {};
+    static OrvantaLazyGroup older = {"the older library",
+                                     probe,
+                                     lacking,
+                                     lackingSlots,
+                                     2,
+                                     nullptr,
+                                     PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP,
+                                     0,
+                                     0,
+                                     {},
+                                     0};
+    EXPECT_FALSE(NativeLibraries::available(older));
+    NativeLibraries::setFailureHandler({});
+
+    ASSERT_EQ(reports.size(), 2);
+    EXPECT_EQ(reports[0].name, "the missing library");
+    EXPECT_EQ(reports[0].packages, QStringList{"libnot-installed7"});
+    EXPECT_TRUE(reports[0].reason.contains("libnot-installed.so.7"))
+        << reports[0].reason.toStdString();
+    EXPECT_TRUE(reports[1].reason.contains("orvanta_probe_of_version_9"))
+        << reports[1].reason.toStdString();
+}
+
 #endif
+
+TEST(LazyLibrary, EachLibraryFileIsNamedByItsDebianPackage)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"libvips.so.42", "libvips42"},
+        {"/usr/lib/x86_64-linux-gnu/libavcodec.so.59", "libavcodec59"},
+        {"libswresample.so.4", "libswresample4"},
+        {"libnetcdf.so.19", "libnetcdf19"},
+        {"libhdf5_serial.so.103", "libhdf5-103-1"},
+        {"libx264.so.164", "libx264-164"},
+        {"liborvanta_lazy_probe.so", "liborvanta_lazy_probe.so"},
+    };
+    for (const auto& [soname, package] : cases)
+        EXPECT_EQ(NativeLibraries::packageOf(QString::fromUtf8(soname)), package) << soname;
+}
 
 // A process that has read no photo or video has not loaded libvips, FFmpeg or netCDF; the first
 // decode loads libvips and decodes as before. Run in a process of its own, as fresh as the

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QtGlobal>
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,20 @@ void useUserFolders(const QString& root)
     setPath("ORVANTA_CONTACTS_DIR", root + "/contacts");
     // QSettings keeps the folder it found first; tell it the new one.
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, root + "/config");
+}
+
+QtMessageHandler g_previousHandler = nullptr;
+
+// A native library's critical (a GObject reference-count or type assertion) is a fault: the
+// test it happens in fails, wherever the message came from.
+void failOnLibraryCriticals(QtMsgType type, const QMessageLogContext& context,
+                            const QString& message)
+{
+    if (type == QtCriticalMsg && context.category &&
+        std::string_view(context.category) == "orvanta.libraries")
+        ADD_FAILURE() << "A native library reported a critical: " << message.toStdString();
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
 }
 
 class FreshFoldersPerTest final : public ::testing::EmptyTestEventListener {
@@ -85,6 +100,7 @@ void prepareTestEnvironment()
 
 void installFreshFoldersPerTest()
 {
+    g_previousHandler = qInstallMessageHandler(&failOnLibraryCriticals);
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshFoldersPerTest);
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/map/outline_assembly.h"
 #include "platform/map/web_mercator.h"
+#include "platform/native_libraries.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,6 +36,9 @@ public:
     explicit NetcdfFile(const QString& path)
     {
         const QByteArray name = QFile::encodeName(path);
+        // Without netCDF the map has no outlines; it is reported once, and nothing is read.
+        if (!NativeLibraries::available(NativeLibrary::netcdf))
+            return;
         if (nc_open(name.constData(), NC_NOWRITE, &m_id) != NC_NOERR)
             m_id = -1;
     }

@@ -1,12 +1,13 @@
 #include "ui/browse/marked_photos_view.h"
 
-#include "platform/file_reveal.h"
 #include "state/app_state.h"
+#include "state/mark_questions.h"
 #include "ui/browse/photo_list_model.h"
 #include "ui/browse/photo_row_grid_view.h"
 #include "ui/browse/photo_tile_delegate.h"
 #include "ui/browse/trash_run.h"
 #include "ui/kit/action_button.h"
+#include "ui/kit/desktop_launch.h"
 #include "ui/kit/divider.h"
 #include "ui/kit/empty_state_view.h"
 #include "ui/kit/storage_bar.h"
@@ -152,8 +153,16 @@ void MarkedPhotosView::refresh()
 
 void MarkedPhotosView::unmarkAll()
 {
-    if (m_content.canUnmarkAll)
-        m_appState.unmarkAll();
+    if (!m_content.canUnmarkAll)
+        return;
+    // Asked first, as the menu's Unmark All asks: the marks are work the user did.
+    QPointer<AppState> state(&m_appState);
+    const qsizetype marked = m_appState.markedCount();
+    markQuestions::askThen(
+        marked, markQuestions::clearAllMarks(marked, QStringLiteral("Unmark All")), [state] {
+            if (state)
+                state->unmarkAll();
+        });
 }
 
 QSet<QString> MarkedPhotosView::shownIDs() const
@@ -190,7 +199,8 @@ QMenu* MarkedPhotosView::photoMenu(const QString& id, QWidget* parent)
     reveal->setEnabled(hasFile);
     if (hasFile) {
         const QString path = photo->fileURL->toLocalFile();
-        connect(reveal, &QAction::triggered, menu, [path] { FileReveal::reveal(path); });
+        connect(reveal, &QAction::triggered, menu,
+                [path] { DesktopLaunch::showInFileManager({path}); });
     }
     return menu;
 }

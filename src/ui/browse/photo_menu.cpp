@@ -1,8 +1,8 @@
 #include "ui/browse/photo_menu.h"
 
 #include "model/photo_item.h"
-#include "platform/file_reveal.h"
 #include "state/app_state.h"
+#include "ui/kit/desktop_launch.h"
 
 #include <QAction>
 #include <QMenu>
@@ -68,7 +68,7 @@ void PhotoMenu::perform(AppState& appState, Action action, const QString& id)
     case Action::showInFileManager:
         if (const PhotoItem* item = appState.photoWithID(id);
             item && item->fileURL && item->fileURL->isLocalFile())
-            FileReveal::reveal(item->fileURL->toLocalFile());
+            DesktopLaunch::showInFileManager({item->fileURL->toLocalFile()});
         break;
     case Action::showInfo:
         appState.setSelectedPhotoIDs({id});

@@ -246,6 +246,11 @@ ResultsSheet::ResultsSheet(ResultsSheetContent content, std::function<void()> on
     actions->addWidget(m_revealButton, 1);
     actions->addWidget(m_doneButton, 0);
     column->addLayout(actions);
+    // The keys start on Done: a Space or Return meant to close the sheet never trashes the
+    // originals, which Tab reaches last.
+    setTabOrder(m_doneButton, m_revealButton);
+    setTabOrder(m_revealButton, m_trashButton);
+    m_doneButton->setFocus(Qt::OtherFocusReason);
 }
 
 ResultsSheet::~ResultsSheet() = default;

@@ -47,6 +47,11 @@ QString DesktopLaunch::openFailureText()
                           "kind of file, or open it from your file manager.");
 }
 
+QString DesktopLaunch::missingText(const QString& path)
+{
+    return QStringLiteral("It is no longer at %1.").arg(path);
+}
+
 QString DesktopLaunch::revealFailureTitle()
 {
     return QStringLiteral("Can’t Show in File Manager");
@@ -63,6 +68,10 @@ void DesktopLaunch::open(const QUrl& url)
 {
     if (url.isEmpty())
         return;
+    if (url.isLocalFile() && !QFileInfo::exists(url.toLocalFile())) {
+        tellUser(openFailureTitle(url), missingText(url.toLocalFile()));
+        return;
+    }
     const bool opened = opener() ? opener()(url) : QDesktopServices::openUrl(url);
     if (!opened)
         tellUser(openFailureTitle(url), openFailureText());
@@ -79,7 +88,7 @@ void DesktopLaunch::showInFileManager(const QStringList& paths)
     if (revealer())
         revealer()(paths, done);
     else
-        FileReveal::revealAll(paths, done);
+        FileReveal::showItems(paths, done);
 }
 
 void DesktopLaunch::setOpener(Opener replacement)

@@ -19,6 +19,7 @@ public:
     // The message told when the desktop could not; also what tests look for.
     static QString openFailureTitle(const QUrl& url);
     static QString openFailureText();
+    static QString missingText(const QString& path);
     static QString revealFailureTitle();
     static QString revealFailureText(const QStringList& paths);
 

@@ -10,6 +10,8 @@
 #include "ui/kit/theme.h"
 #include "ui/organizer/rounded_panel.h"
 
+#include "ui/kit/desktop_launch.h"
+
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -54,7 +56,6 @@ OrganizeCompleteView::OrganizeCompleteView(OrganizeWizardState& state,
     , m_state(state)
     , m_callbacks(std::move(callbacks))
     , m_themeColor(themeColor)
-    , m_open([](const QUrl& url) { QDesktopServices::openUrl(url); })
 {
     setObjectName(QStringLiteral("organizeComplete"));
     auto* outer = new QVBoxLayout(this);
@@ -153,7 +154,8 @@ OrganizeCompleteView::OrganizeCompleteView(OrganizeWizardState& state,
             m_callbacks.onNext();
     });
     connect(m_showLog, &QAbstractButton::clicked, this, [this] {
-        m_open(QUrl::fromLocalFile(OrganizationEngine::logFilePath(QDate::currentDate())));
+        DesktopLaunch::open(
+            QUrl::fromLocalFile(OrganizationEngine::logFilePath(QDate::currentDate())));
     });
     auto* actions = new QVBoxLayout;
     actions->setSpacing(10);
@@ -218,9 +220,8 @@ void OrganizeCompleteView::refresh()
 
 void OrganizeCompleteView::openDestination()
 {
-    const QUrl folder = m_state.effectiveDestination();
-    if (QFileInfo(folder.toLocalFile()).isDir())
-        m_open(folder);
+    // A folder that went away meanwhile is told as any other failure to open.
+    DesktopLaunch::open(m_state.effectiveDestination());
 }
 
 void OrganizeCompleteView::confirmDeleteEmpty()

@@ -34,7 +34,6 @@ public:
 
     QAbstractButton* primaryButton() const override;
     // How "Open in File Manager" and "Show Log" open a folder or file; the desktop's by default.
-    void setUrlOpener(std::function<void(const QUrl&)> opener) { m_open = std::move(opener); }
 
     TextLabel* titleLabel() const { return m_title; }
     QList<Line> shownLines() const;
@@ -53,7 +52,6 @@ private:
     OrganizeWizardState& m_state;
     WizardStepCallbacks m_callbacks;
     QColor m_themeColor;
-    std::function<void(const QUrl&)> m_open;
     QWidget* m_card;
     SymbolView* m_badge;
     TextLabel* m_title;

@@ -294,8 +294,10 @@ void OrganizePreviewView::confirmExecution()
     request.title = QStringLiteral("Confirm Organization");
     request.text = confirmationMessage(*plan, *index);
     request.buttons = {QStringLiteral("Cancel"), QStringLiteral("Execute")};
+    // It moves or copies the whole folder: Return cancels, Execute takes a click.
     request.cancelButton = 0;
-    request.defaultButton = 1;
+    request.defaultButton = 0;
+    request.destructive = true;
     const QPointer<OrganizePreviewView> self(this);
     DialogService::instance().ask(request, [self](int answer) {
         if (self && answer == 1 && self->m_callbacks.onExecute)

@@ -131,10 +131,18 @@ bool OrganizeView::pressPrimaryButton()
 void OrganizeView::refresh()
 {
     const OrganizeStep step = m_state.currentStep();
-    if (step == OrganizeStep::configure && m_state.isGeneratingPreview())
-        m_stack->setCurrentWidget(m_generating);
-    else
-        m_stack->setCurrentWidget(screen(step));
+    QWidget* shown = step == OrganizeStep::configure && m_state.isGeneratingPreview()
+                         ? m_generating
+                         : screen(step);
+    if (m_stack->currentWidget() == shown)
+        return;
+    m_stack->setCurrentWidget(shown);
+    // The keys start on the step's own way forward (never a destructive button), not on
+    // whatever the last step left focused.
+    auto* stepScreen = dynamic_cast<WizardStepScreen*>(shown);
+    if (QAbstractButton* primary = stepScreen ? stepScreen->primaryButton() : nullptr;
+        primary && isVisible())
+        primary->setFocus(Qt::OtherFocusReason);
 }
 
 void OrganizeView::showEvent(QShowEvent* event)
@@ -174,6 +182,9 @@ void OrganizeView::presentNext()
         request.text = QStringLiteral("This will remove all empty folders from the source "
                                       "directory. Non-empty folders will be kept.");
         request.buttons = {QStringLiteral("Cancel"), QStringLiteral("Delete")};
+        // Escape and the title bar's close answer Cancel, as Return does.
+        request.defaultButton = 0;
+        request.cancelButton = 0;
         request.destructive = true;
         present(request, [state](int answer) {
             if (state)

@@ -1,9 +1,9 @@
 #include "ui/places/memories_view.h"
 
 #include "common/when_finished.h"
-#include "platform/file_reveal.h"
 #include "state/app_state.h"
 #include "ui/kit/activity_spinner.h"
+#include "ui/kit/desktop_launch.h"
 #include "ui/kit/divider.h"
 #include "ui/kit/empty_state_view.h"
 #include "ui/kit/symbol_view.h"
@@ -245,7 +245,7 @@ QMenu* MemoriesView::photoMenu(const QString& id)
             [this, id] {
                 const PhotoItem* photo = m_appState.photoWithID(id);
                 if (photo && photo->fileURL)
-                    FileReveal::reveal(photo->fileURL->toLocalFile());
+                    DesktopLaunch::showInFileManager({photo->fileURL->toLocalFile()});
             });
     return menu;
 }

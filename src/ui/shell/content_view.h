@@ -92,6 +92,7 @@ private:
     void connectAlerts();
     void raiseSourceMismatch();
     void raiseSessionRestoreError();
+    void raiseSaveFailure();
     void showSessionRestorePrompt();
     void updateInfoSheet();
 
@@ -114,6 +115,7 @@ private:
     bool m_savedSessionNeedsFileSourceAccess = false;
     bool m_sourceMismatchShown = false;
     bool m_restoreErrorShown = false;
+    bool m_saveFailureShown = false;
     QPointer<SheetDialog> m_welcomeSheet;
     QPointer<SheetDialog> m_compareSheet;
     QPointer<QDialog> m_infoSheet;

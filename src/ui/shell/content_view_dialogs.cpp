@@ -4,6 +4,7 @@
 #include "common/user_defaults.h"
 #include "state/app_state.h"
 #include "state/restore_routine.h"
+#include "state/save_failures.h"
 #include "state/session_manager.h"
 #include "ui/browse/trash_run.h"
 #include "ui/kit/empty_state_view.h"
@@ -41,9 +42,12 @@ void ContentView::connectAlerts()
             &ContentView::raiseSourceMismatch);
     connect(&m_appState, &AppState::sessionRestoreErrorChanged, this,
             &ContentView::raiseSessionRestoreError);
+    connect(&SaveFailures::instance(), &SaveFailures::messageChanged, this,
+            &ContentView::raiseSaveFailure);
     connect(&m_appState, &AppState::showInfoPanelChanged, this, &ContentView::updateInfoSheet);
     raiseSourceMismatch();
     raiseSessionRestoreError();
+    raiseSaveFailure();
 }
 
 // ---- Alerts ----
@@ -78,6 +82,22 @@ void ContentView::raiseSessionRestoreError()
                               self->m_restoreErrorShown = false;
                               self->m_appState.setSessionRestoreError(std::nullopt);
                           });
+}
+
+void ContentView::raiseSaveFailure()
+{
+    if (m_saveFailureShown || !SaveFailures::instance().message())
+        return;
+    m_saveFailureShown = true;
+    QPointer<ContentView> self(this);
+    m_context.dialogs.ask(
+        okAlert(QStringLiteral("Not Everything Was Saved"), SaveFailures::instance().message()),
+        [self](int) {
+            if (!self)
+                return;
+            self->m_saveFailureShown = false;
+            SaveFailures::instance().clear();
+        });
 }
 
 // ---- Move to the Trash ----

@@ -1,4 +1,3 @@
-#include "platform/file_reveal.h"
 #include "state/app_state.h"
 #include "state/state_fakes.h"
 #include "support/file_tree.h"
@@ -11,6 +10,7 @@
 #include "ui/browse/photo_row_grid_view.h"
 #include "ui/browse/thumbnail_requester.h"
 #include "ui/kit/action_button.h"
+#include "ui/kit/desktop_launch.h"
 #include "ui/kit/empty_state_view.h"
 #include "ui/kit/storage_bar.h"
 #include "ui/kit/text_label.h"
@@ -132,9 +132,10 @@ TEST(MarkedPhotosView, ListsTheMarkedPhotosAndTheirShareOfTheList)
     EXPECT_EQ(segments[1].size, 1000);
     EXPECT_EQ(s.view->storageBar()->legendLabels(), QStringList({"Marked", "Remaining"}));
 
-    // As soon as a group holds a marked photo, marks outside the groups no longer count.
+    // Marks outside the groups still count once a group holds a marked photo: the list holds
+    // them all.
     s.state.setGroups({groupOf("g", {b, c})});
-    EXPECT_EQ(s.count(), "1 Marked Photo");
+    EXPECT_EQ(s.count(), "2 Marked Photos");
 
     // With everything marked nothing remains, and "Remaining" has no legend row.
     s.state.setGroups({});
@@ -155,6 +156,12 @@ TEST(MarkedPhotosView, AClickUnmarksAPhotoAndUnmarkAllEmptiesTheList)
     EXPECT_EQ(s.view->grid()->model()->rowCount(), 2) << "the photo left the grid";
     EXPECT_EQ(s.count(), "2 Marked Photos");
 
+    // Asked first: Cancel keeps the marks, Unmark All clears them.
+    s.view->unmarkAllButton()->click();
+    ASSERT_EQ(s.dialogs.questions.size(), 1);
+    EXPECT_EQ(s.dialogs.questions[0].buttons, QStringList({"Unmark All", "Cancel"}));
+    EXPECT_EQ(s.count(), "2 Marked Photos");
+    s.dialogs.answer = 0;
     s.view->unmarkAllButton()->click();
     EXPECT_TRUE(s.showsEmptyState());
     EXPECT_EQ(s.count(), "0 Marked Photos");
@@ -167,7 +174,10 @@ TEST(MarkedPhotosView, PhotoMenuUnmarksAndShowsFilesOnly)
     s.state.addPhotos({fileItem("a", path)});
     s.open();
     QStringList revealed;
-    FileReveal::setHandler([&](const QString& p) { revealed << p; });
+    DesktopLaunch::setRevealer([&](const QStringList& paths, auto done) {
+        revealed << paths;
+        done(true);
+    });
 
     QMenu* menu = s.view->photoMenu("a");
     ASSERT_EQ(menu->actions().size(), 2);
@@ -179,7 +189,7 @@ TEST(MarkedPhotosView, PhotoMenuUnmarksAndShowsFilesOnly)
     menu->actions()[0]->trigger();
     EXPECT_FALSE(s.state.photoWithID("a")->isMarked);
     delete menu;
-    FileReveal::setHandler({});
+    DesktopLaunch::setRevealer({});
 
     MarkedScreen library;
     library.state.addPhotos({libraryItem("L1/L0/001")});

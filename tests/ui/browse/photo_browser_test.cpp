@@ -1,4 +1,3 @@
-#include "platform/file_reveal.h"
 #include "state/app_state.h"
 #include "support/fixtures.h"
 #include "support/widget_events.h"
@@ -13,6 +12,7 @@
 #include "ui/browse/photo_tile_geometry.h"
 #include "ui/browse/photo_tile_painter.h"
 #include "ui/kit/action_button.h"
+#include "ui/kit/desktop_launch.h"
 #include "ui/kit/empty_state_view.h"
 #include "ui/kit/text_label.h"
 
@@ -173,9 +173,12 @@ TEST_F(BrowserTest, ThePhotoMenuFollowsThePhotoAndActs)
               "Show in File Manager (off)");
 
     QString revealed;
-    FileReveal::setHandler([&](const QString& path) { revealed = path; });
+    DesktopLaunch::setRevealer([&](const QStringList& paths, auto done) {
+        revealed = paths.value(0);
+        done(true);
+    });
     browser->perform(Action::showInFileManager, "p0");
-    FileReveal::setHandler({});
+    DesktopLaunch::setRevealer({});
     EXPECT_EQ(revealed, "/photos/a.jpg");
 
     // A menu built for a photo performs on that photo.
@@ -318,6 +321,40 @@ TEST_F(BrowserTest, OnlyTilesInViewAndItsMarginAskForThumbnails)
     const int newBucket = PhotoTileGeometry::requestPixels(grid->masonry().columnInfo().width);
     EXPECT_NE(newBucket, bucket);
     ASSERT_TRUE(test::waitUntil([&] { return grid->requestPixels() == newBucket; }));
+}
+
+// A tile-size change keeps the photos in view where they were, with the thumbnails they have
+// drawn scaled until the new size arrives: no tile in view turns grey meanwhile.
+TEST_F(BrowserTest, ATileSizeChangeKeepsThePhotosInViewWithTheirThumbnails)
+{
+    QList<PhotoItem> photos;
+    for (int i = 0; i < 2'000; ++i)
+        photos.append(test::tilePhoto({.id = QStringLiteral("p%1").arg(i),
+                                       .width = 3000 + (i % 7) * 300,
+                                       .height = 2000 + (i % 5) * 500}));
+    open(photos);
+    MasonryPhotoView* grid = browser->grid();
+    ThumbnailRequester* requester = browser->tileRequester();
+    const auto inViewWithout = [&] {
+        QStringList grey;
+        for (int row : grid->visibleRows())
+            if (requester->image(grid->idOfRow(row)).isNull())
+                grey.append(grid->idOfRow(row));
+        return grey;
+    };
+    grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum() / 2);
+    ASSERT_TRUE(test::waitUntil([&] { return inViewWithout().isEmpty(); }));
+    const QString top = grid->idOfRow(grid->visibleRows().front());
+
+    // The decoder is slow now: no new thumbnail arrives while the tiles grow.
+    thumbnails.source->gated = true;
+    for (const double size : {160.0, 200.0}) {
+        browser->setGridSize(size);
+        QTest::qWait(int(MasonryPhotoView::resizeRest.count()) + 50);
+        EXPECT_EQ(inViewWithout(), QStringList()) << "at " << size << " points";
+        EXPECT_TRUE(requester->wantedIDs().contains(top));
+    }
+    thumbnails.source->openGate();
 }
 
 TEST_F(BrowserTest, TheTableSelectionIsBoundToTheSelectedIDs)

@@ -1,7 +1,6 @@
 #include "compression/photo_compression_selection.h"
 #include "compression/photo_compression_service.h"
 #include "compression/results_summary.h"
-#include "platform/file_reveal.h"
 #include "platform/trash/trash_service.h"
 #include "state/app_state.h"
 #include "support/fixtures.h"
@@ -14,6 +13,7 @@
 #include "ui/compression/photo_compression_view.h"
 #include "ui/compression/results_sheet.h"
 #include "ui/kit/action_button.h"
+#include "ui/kit/desktop_launch.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <mutex>
 
@@ -199,7 +200,10 @@ TEST_F(PhotoCompressionViewTest, ABatchWithAMiddleSkipTrashesOnlyTheGoodOriginal
     v.selectAll();
     test::ScriptedDialogs dialogs(0);
     QList<QStringList> revealed;
-    FileReveal::setItemsHandler([&](const QStringList& paths) { revealed.append(paths); });
+    DesktopLaunch::setRevealer([&](const QStringList& paths, auto done) {
+        revealed.append(paths);
+        done(true);
+    });
 
     v.compressSelection();
     EXPECT_TRUE(v.isCompressing());
@@ -216,7 +220,7 @@ TEST_F(PhotoCompressionViewTest, ABatchWithAMiddleSkipTrashesOnlyTheGoodOriginal
     ASSERT_EQ(revealed.size(), 1);
     EXPECT_EQ(revealed[0],
               QStringList({dir.filePath("A_compressed.jpg"), dir.filePath("C_compressed.jpg")}));
-    FileReveal::setItemsHandler({});
+    DesktopLaunch::setRevealer({});
 
     sheet->trashButton()->click();
     ASSERT_EQ(dialogs.questions.size(), 1);
@@ -357,6 +361,28 @@ TEST(ResultsSheetTest, CancelCallsNothingAndTheDialogCanBeAskedAgain)
     sheet.doneButton()->click();
     EXPECT_EQ(dones, 1);
     EXPECT_EQ(sheet.summaryText(), "2 compressed · 3 MB saved");
+}
+
+// The keys start on Done: a Space meant to close the sheet never moves the originals.
+TEST(ResultsSheetTest, TheFocusIsOnDoneNotOnMovingTheOriginals)
+{
+    PhotoCompressionResult r;
+    r.item = test::photo({.id = "a", .path = "/p/a.jpg"});
+    r.outputURL = QUrl::fromLocalFile("/p/a_compressed.jpg");
+    r.originalSize = 2'000'000;
+    r.compressedSize = 500'000;
+    int moves = 0, dones = 0;
+    ResultsSheet sheet(
+        ResultsSheetContent::of(QList{r}), [&] { ++moves; }, [&] { ++dones; });
+    test::ScriptedDialogs dialogs(0);
+    sheet.show();
+    QApplication::setActiveWindow(&sheet);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    EXPECT_EQ(sheet.focusWidget(), sheet.doneButton());
+    QTest::keyClick(&sheet, Qt::Key_Space);
+    EXPECT_TRUE(dialogs.questions.isEmpty());
+    EXPECT_EQ(moves, 0);
+    EXPECT_EQ(dones, 1);
 }
 
 } // namespace

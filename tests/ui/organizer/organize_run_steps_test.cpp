@@ -2,6 +2,7 @@
 #include "support/widget_events.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/date_text.h"
+#include "ui/kit/desktop_launch.h"
 #include "ui/kit/elided_label.h"
 #include "ui/kit/progress_ring.h"
 #include "ui/kit/text_label.h"
@@ -441,7 +442,10 @@ TEST(OrganizeCompleteTest, ActionsAndHonestEnding)
          .onVerify = [&] { wizard.state.verifyIntegrity(); },
          .onDeleteEmpty = [&] { wizard.state.requestDeleteEmptySourceFolders(); }},
         kTheme);
-    view.setUrlOpener([&](const QUrl& url) { opened.append(url); });
+    DesktopLaunch::setOpener([&](const QUrl& url) {
+        opened.append(url);
+        return true;
+    });
     wizard.previewed(samplePlan());
     wizard.state.setOrganizeInPlace(false);
     wizard.state.setDestinationFolder(QUrl::fromLocalFile(dir.path()));
@@ -458,8 +462,9 @@ TEST(OrganizeCompleteTest, ActionsAndHonestEnding)
     view.openButton()->click();
     EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(dir.path())});
     wizard.state.setDestinationFolder(QUrl::fromLocalFile(dir.path() + "/gone"));
-    view.openButton()->click(); // a missing folder opens nothing
+    view.openButton()->click(); // a missing folder opens nothing (the user is told)
     EXPECT_EQ(opened.size(), 1);
+    DesktopLaunch::setOpener({});
 
     // The button only asks (the wizard's view shows the question); nothing goes before "Delete".
     view.deleteEmptyButton()->click();

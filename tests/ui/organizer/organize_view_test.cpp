@@ -147,9 +147,14 @@ TEST_F(OrganizeViewTest, EmptyFoldersGoOnlyAfterTheConfirmationWhichDefaultsToCa
     ExecutionReport report;
     report.saved = true;
     wizard.ran(report);
-    ASSERT_TRUE(test::waitUntil([&] { return wizard.dialogs.questions.size() == 2; }, 5000));
-    // The verification first, then the question about the emptied folders.
+    ASSERT_TRUE(test::waitUntil([&] { return wizard.dialogs.questions.size() == 1; }, 5000));
+    // The verification, and no question about the emptied folders until the user asks.
     EXPECT_EQ(wizard.dialogs.questions[0].title, "Verification Complete");
+    QApplication::processEvents();
+    ASSERT_EQ(wizard.dialogs.questions.size(), 1);
+    auto* complete = static_cast<OrganizeCompleteView*>(view->screen(Step::done));
+    test::click(complete->deleteEmptyButton());
+    ASSERT_EQ(wizard.dialogs.questions.size(), 2);
     const QuestionRequest& asked = wizard.dialogs.questions[1];
     EXPECT_EQ(asked.title, "Delete Empty Folders?");
     EXPECT_EQ(asked.text, "This will remove all empty folders from the source directory. "
@@ -161,9 +166,8 @@ TEST_F(OrganizeViewTest, EmptyFoldersGoOnlyAfterTheConfirmationWhichDefaultsToCa
     QApplication::processEvents();
     EXPECT_TRUE(wizard.engine->emptyFolderRemovals.isEmpty());
 
-    // The completion's button asks again; "Delete" removes them.
+    // Asked again, "Delete" removes them.
     wizard.dialogs.answer = 1;
-    auto* complete = static_cast<OrganizeCompleteView*>(view->screen(Step::done));
     test::click(complete->deleteEmptyButton());
     ASSERT_EQ(wizard.dialogs.questions.size(), 3);
     EXPECT_EQ(wizard.dialogs.questions[2].title, "Delete Empty Folders?");

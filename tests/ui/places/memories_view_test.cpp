@@ -1,9 +1,9 @@
 #include "ui/places/memories_view.h"
 
 #include "places_view_fixture.h"
-#include "platform/file_reveal.h"
 #include "support/photo_builder.h"
 #include "support/widget_events.h"
+#include "ui/kit/desktop_launch.h"
 #include "ui/kit/text_label.h"
 #include "ui/places/photo_strip_view.h"
 
@@ -140,9 +140,13 @@ TEST_F(MemoriesViewTest, TheMenuKeepsMarksRevealsFiles)
     EXPECT_FALSE(state.photoWithID("locked")->isMarked);
 
     QStringList revealed;
-    FileReveal::setHandler([&](const QString& path) { revealed.append(path); });
+    DesktopLaunch::setRevealer([&](const QStringList& paths, auto done) {
+        for (const QString& path : paths)
+            revealed.append(path);
+        done(true);
+    });
     trigger("file", "Show in File Manager");
-    FileReveal::setHandler({});
+    DesktopLaunch::setRevealer({});
     EXPECT_EQ(revealed, QStringList{"/pictures/file.jpg"});
 }
 
@@ -151,11 +155,15 @@ TEST_F(MemoriesViewTest, ALibraryItemIsNotRevealed)
     state.addPhotos({takenOn("asset", 2024, false)});
     auto view = makeView();
     QStringList revealed;
-    FileReveal::setHandler([&](const QString& path) { revealed.append(path); });
+    DesktopLaunch::setRevealer([&](const QStringList& paths, auto done) {
+        for (const QString& path : paths)
+            revealed.append(path);
+        done(true);
+    });
     QMenu* menu = view->photoMenu("asset");
     menu->actions().last()->trigger();
     delete menu;
-    FileReveal::setHandler({});
+    DesktopLaunch::setRevealer({});
     EXPECT_TRUE(revealed.isEmpty());
 }
 
