@@ -358,7 +358,15 @@ QImage pictureOf(heif_context* context, const HeifPictureRequest& request, const
     if (!thumbnail && !alpha && layout.primaryType == "hvc1" &&
         (shownSize == stored || shownSize == stored.transposed()))
         shrunk = shrunkSize(stored, request.maxPixelSize);
-    const std::int64_t pixels = std::int64_t(stored.width()) * stored.height();
+    // A grid is decoded into the canvas its own description states, whatever its size property
+    // says: a few bytes can claim a canvas of gigabytes behind a small size property.
+    if (!thumbnail && layout.primaryType == "grid" &&
+        (layout.primaryGridSize.isEmpty() || tooLarge(layout.primaryGridSize)))
+        return {};
+    const QSize canvas =
+        !thumbnail && layout.primaryType == "grid" ? layout.primaryGridSize : stored;
+    const std::int64_t pixels = std::max(std::int64_t(stored.width()) * stored.height(),
+                                         std::int64_t(canvas.width()) * canvas.height());
     // A thumbnail that takes a whole decode (a grid's tiles are each decoded whole) is made only
     // of a picture of a camera's size and tiles.
     if (!thumbnail && shrunk.isEmpty() && request.maxPixelSize > 0 &&

@@ -3,6 +3,7 @@
 #include "platform/iso_boxes.h"
 
 #include <QByteArray>
+#include <QSize>
 #include <QString>
 
 #include <cstdint>
@@ -30,6 +31,10 @@ struct HeifLayout {
     std::int64_t referenceCount = 0;
     // The images the primary item is made of (a grid's tiles); 0 for a coded picture.
     std::int64_t primaryTiles = 0;
+    // The size a grid states in its own description, which is the canvas the library decodes it
+    // into (its size property may say another); empty when the primary item is no grid or its
+    // description cannot be read.
+    QSize primaryGridSize;
 };
 
 // The layout of a container of `size` bytes; absent when its item boxes cannot be found or read.

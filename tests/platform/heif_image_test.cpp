@@ -239,6 +239,7 @@ TEST(HeifItems, TheLayoutOfAContainerCountsItsItemsReferencesAndTiles)
         EXPECT_EQ(layout->itemCount, 1 + c.columns * c.rows);
         EXPECT_EQ(layout->referenceCount, c.columns * c.rows);
         EXPECT_EQ(layout->primaryTiles, c.columns * c.rows);
+        EXPECT_EQ(layout->primaryGridSize, QSize(8 * c.columns, 8 * c.rows));
         const QString refusal = heifLayoutRefusal(*layout);
         if (*c.refusal)
             EXPECT_TRUE(refusal.contains(QLocale().toString(c.count) + QLatin1String(c.refusal)))
