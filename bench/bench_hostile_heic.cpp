@@ -62,8 +62,8 @@ const Files& files()
         add("phone photo 12 MP",
             ImageIo::encodeHeic(patternImage(4032, 3024, 5), 60, exifBlock(exif), 320));
         add("grid 10,000 tiles of 64 px", gridHeic(patternImage(64, 64, 1), 100, 100));
-        add("grid 1,023 tiles of 64 px", gridHeic(patternImage(64, 64, 2), 31, 33));
-        add("grid 256 tiles of 64 px", gridHeic(patternImage(64, 64, 3), 16, 16));
+        add("grid 380 tiles of 64 px", gridHeic(patternImage(64, 64, 2), 19, 20));
+        add("grid 64 tiles of 392 px", gridHeic(patternImage(392, 392, 3), 8, 8));
         add("grid 192 tiles of 504 px", gridHeic(patternImage(504, 504, 4), 16, 12));
         return made;
     }();
@@ -152,6 +152,7 @@ void printSummary()
                     qPrintable(peerText));
     }
     std::printf("Targets: a thumbnail within 2 s, properties within 0.2 s, for every file.\n");
+    std::fflush(stdout);
 }
 
 } // namespace

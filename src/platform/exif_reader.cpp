@@ -4,6 +4,7 @@
 #include "platform/regular_file.h"
 
 #include <QFile>
+#include <QSet>
 #include <QVariantList>
 
 #include <exiv2/exiv2.hpp>
@@ -206,9 +207,16 @@ std::optional<EmbeddedPreview> pickPreview(const Exiv2::Image& image, int previe
 
 void convert(const Exiv2::ExifData& data, ExifReading& result)
 {
+    // A tag written twice in one block counts once, as it first stands (whatever its value): as
+    // the import's own header reader and other readers that stop at the first find it.
+    QSet<QString> seen;
     for (const Exiv2::Exifdatum& d : data) {
         const std::string group = d.groupName();
         const QString name = QString::fromStdString(d.tagName());
+        const QString key = QString::fromStdString(group) + u'.' + name;
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
         if (group == "Image") {
             const QVariant v = toVariant(d);
             if (v.isValid())

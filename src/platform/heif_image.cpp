@@ -242,12 +242,14 @@ constexpr std::int64_t kWholeBytesPerPixel = 8;
 // and the codec's post-filters can go.
 constexpr int kMinShrink = 4;
 // Sizes up to this are thumbnails (a grid's cells, a list's rows, the features of a comparison):
-// each must come within a second or two on one core, however the file is made. A whole decode
-// is made for one only of a picture of a phone's size (48 megapixels in 192 tiles): the library
-// spends a few milliseconds on each tile whatever its size.
+// each must come within two seconds on one core, however the file is made. The library decodes
+// a grid whole, tile by tile, at some 6 megapixels a second on one core, so a picture without a
+// thumbnail of its own is decoded whole for one only up to 10 megapixels. (Phones and cameras
+// write a thumbnail beside their larger pictures; a single coded picture is shrunk as it is
+// decoded, at any size.)
 constexpr int kLargestThumbnail = 1024;
-constexpr std::int64_t kMaxThumbnailDecodePixels = 50'000'000;
-constexpr std::int64_t kMaxThumbnailDecodeTiles = 256;
+constexpr std::int64_t kMaxThumbnailDecodePixels = 10'000'000;
+constexpr std::int64_t kMaxThumbnailDecodeTiles = 64;
 
 // The size a picture stored at `stored` is shrunk to, as a smooth scaling to fit maxPixelSize
 // would make it; empty when it is not worth shrinking while decoding.
@@ -356,9 +358,17 @@ QImage pictureOf(heif_context* context, const HeifPictureRequest& request, const
     if (!thumbnail && !alpha && layout.primaryType == "hvc1" &&
         (shownSize == stored || shownSize == stored.transposed()))
         shrunk = shrunkSize(stored, request.maxPixelSize);
-    const std::int64_t pixels = std::int64_t(stored.width()) * stored.height();
+    // A grid is decoded into the canvas its own description states, whatever its size property
+    // says: a few bytes can claim a canvas of gigabytes behind a small size property.
+    if (!thumbnail && layout.primaryType == "grid" &&
+        (layout.primaryGridSize.isEmpty() || tooLarge(layout.primaryGridSize)))
+        return {};
+    const QSize canvas =
+        !thumbnail && layout.primaryType == "grid" ? layout.primaryGridSize : stored;
+    const std::int64_t pixels = std::max(std::int64_t(stored.width()) * stored.height(),
+                                         std::int64_t(canvas.width()) * canvas.height());
     // A thumbnail that takes a whole decode (a grid's tiles are each decoded whole) is made only
-    // of a picture of a camera's size.
+    // of a picture of a camera's size and tiles.
     if (!thumbnail && shrunk.isEmpty() && request.maxPixelSize > 0 &&
         request.maxPixelSize <= kLargestThumbnail) {
         if (pixels > kMaxThumbnailDecodePixels) {

@@ -4,6 +4,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <climits>
 
 namespace orvanta {
 
@@ -106,7 +107,97 @@ std::int64_t associatedItems(QByteArrayView iprp)
     return items;
 }
 
-HeifLayout layoutOfMeta(QByteArrayView meta)
+// Where the data of `item` begins: in the file (construction method 0) or in the item data box
+// (method 1), from the item locations; nothing for other methods or what does not fit.
+struct ItemPlace {
+    int method = 0;
+    std::uint64_t offset = 0;
+};
+
+std::optional<ItemPlace> placeOf(QByteArrayView iloc, quint32 item)
+{
+    const auto content = fullBox(iloc);
+    if (!content || content->second.size() < 4)
+        return std::nullopt;
+    const int version = content->first;
+    const QByteArrayView b = content->second;
+    const int offsetSize = uchar(b[0]) >> 4, lengthSize = uchar(b[0]) & 15;
+    const int baseSize = uchar(b[1]) >> 4;
+    const int indexSize = version == 1 || version == 2 ? uchar(b[1]) & 15 : 0;
+    qsizetype at = 2;
+    std::uint64_t count = 0;
+    if (version < 2) {
+        count = be16(b, at);
+        at += 2;
+    } else {
+        if (b.size() < 6)
+            return std::nullopt;
+        count = be32(b, at);
+        at += 4;
+    }
+    const auto number = [&](int size, std::uint64_t& out) {
+        if (size != 0 && size != 4 && size != 8)
+            return false;
+        if (at + size > b.size())
+            return false;
+        out = size == 0 ? 0 : size == 4 ? be32(b, at) : iso::be64(b, at);
+        at += size;
+        return true;
+    };
+    for (std::uint64_t i = 0; i < count; ++i) {
+        std::uint64_t id = 0, method = 0, unused = 0, base = 0, extents = 0;
+        if (!number(version < 2 ? 0 : 4, id))
+            return std::nullopt;
+        if (version < 2) {
+            if (at + 2 > b.size())
+                return std::nullopt;
+            id = be16(b, at);
+            at += 2;
+        }
+        if (version == 1 || version == 2) {
+            if (at + 2 > b.size())
+                return std::nullopt;
+            method = be16(b, at) & 15;
+            at += 2;
+        }
+        if (at + 2 > b.size())
+            return std::nullopt;
+        at += 2; // data reference
+        if (!number(baseSize, base) || at + 2 > b.size())
+            return std::nullopt;
+        extents = be16(b, at);
+        at += 2;
+        std::optional<std::uint64_t> first;
+        for (std::uint64_t e = 0; e < extents; ++e) {
+            std::uint64_t offset = 0;
+            if (!number(indexSize, unused) || !number(offsetSize, offset) ||
+                !number(lengthSize, unused))
+                return std::nullopt;
+            if (!first)
+                first = offset;
+        }
+        if (id == item && first)
+            return ItemPlace{int(method), base + *first};
+    }
+    return std::nullopt;
+}
+
+// The output size a grid's description states (version 0; 16- or 32-bit sizes).
+QSize gridSizeIn(QByteArrayView data)
+{
+    if (data.size() < 8 || data[0] != 0)
+        return {};
+    const bool wide = (uchar(data[1]) & 1) != 0;
+    if (wide && data.size() < 12)
+        return {};
+    const quint32 width = wide ? be32(data, 4) : be16(data, 4);
+    const quint32 height = wide ? be32(data, 8) : be16(data, 6);
+    if (width == 0 || height == 0 || width > quint32(INT32_MAX) || height > quint32(INT32_MAX))
+        return {};
+    return QSize(int(width), int(height));
+}
+
+HeifLayout layoutOfMeta(QByteArrayView meta, const HeifByteReader& read)
 {
     HeifLayout layout;
     layout.metaBytes = meta.size();
@@ -114,7 +205,7 @@ HeifLayout layoutOfMeta(QByteArrayView meta)
     if (!content)
         return layout;
     std::optional<quint32> primary;
-    QByteArrayView info, references;
+    QByteArrayView info, references, locations, itemData;
     forEachBox(content->second, [&](const Box& box) {
         if (box.type == "pitm") {
             if (const auto pitm = fullBox(box.body)) {
@@ -129,7 +220,10 @@ HeifLayout layoutOfMeta(QByteArrayView meta)
         } else if (box.type == "iref") {
             references = box.body;
         } else if (box.type == "iloc") {
+            locations = box.body;
             layout.itemCount = std::max(layout.itemCount, locatedItems(box.body));
+        } else if (box.type == "idat") {
+            itemData = box.body;
         } else if (box.type == "iprp") {
             layout.itemCount = std::max(layout.itemCount, associatedItems(box.body));
         }
@@ -137,6 +231,14 @@ HeifLayout layoutOfMeta(QByteArrayView meta)
     });
     readItemInfo(info, primary, layout);
     readReferences(references, primary, layout);
+    if (layout.primaryType == "grid" && primary) {
+        if (const std::optional<ItemPlace> place = placeOf(locations, *primary)) {
+            if (place->method == 0 && place->offset < std::uint64_t(INT64_MAX))
+                layout.primaryGridSize = gridSizeIn(read(std::int64_t(place->offset), 12));
+            else if (place->method == 1 && place->offset < std::uint64_t(itemData.size()))
+                layout.primaryGridSize = gridSizeIn(itemData.sliced(qsizetype(place->offset)));
+        }
+    }
     return layout;
 }
 
@@ -160,7 +262,7 @@ std::optional<HeifLayout> readHeifLayout(const HeifByteReader& read, std::int64_
         }
         const QByteArray meta = read(box.bodyOffset, qsizetype(box.bodySize));
         if (meta.size() == box.bodySize)
-            layout = layoutOfMeta(meta);
+            layout = layoutOfMeta(meta, read);
         return false;
     });
     return layout;

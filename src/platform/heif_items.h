@@ -3,6 +3,7 @@
 #include "platform/iso_boxes.h"
 
 #include <QByteArray>
+#include <QSize>
 #include <QString>
 
 #include <cstdint>
@@ -30,19 +31,23 @@ struct HeifLayout {
     std::int64_t referenceCount = 0;
     // The images the primary item is made of (a grid's tiles); 0 for a coded picture.
     std::int64_t primaryTiles = 0;
+    // The size a grid states in its own description, which is the canvas the library decodes it
+    // into (its size property may say another); empty when the primary item is no grid or its
+    // description cannot be read.
+    QSize primaryGridSize;
 };
 
 // The layout of a container of `size` bytes; absent when its item boxes cannot be found or read.
 std::optional<HeifLayout> readHeifLayout(const HeifByteReader& read, std::int64_t size);
 
 // A photo's container holds a few items (the picture, its thumbnail, metadata, a depth or gain
-// map, each perhaps a grid); a phone's 48-megapixel picture is a grid of 192 tiles, the largest
-// camera pictures of several hundred. The library's parse of a thousand items takes about a
-// fifth of a second on one core.
+// map, each perhaps a grid); a phone's 48-megapixel picture is a grid of 192 tiles, some 260
+// items in all. The HEIF library's parse grows faster than the items: on one core about 80 ms
+// for 260 of them, a third of a second for 500, most of a second for a thousand.
 inline constexpr std::int64_t kMaxHeifMetaBytes = std::int64_t(4) << 20;
-inline constexpr std::int64_t kMaxHeifItems = 1024;
-inline constexpr std::int64_t kMaxHeifReferences = 2048;
-inline constexpr std::int64_t kMaxHeifGridTiles = 1024;
+inline constexpr std::int64_t kMaxHeifItems = 384;
+inline constexpr std::int64_t kMaxHeifReferences = 768;
+inline constexpr std::int64_t kMaxHeifGridTiles = 384;
 
 // Why a container of this layout is not given to the HEIF library, for the user to read after
 // the file's name; empty when it may be.

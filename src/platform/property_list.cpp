@@ -170,6 +170,9 @@ bool fromNode(plist_t node, int depth, PropertyListValue& out)
         const char* text = plist_get_string_ptr(node, &length);
         if ((!text && length > 0) || length > kMaxPayload)
             return false;
+        // A text with NUL (raw in the XML) could never be written again.
+        if (length > 0 && std::memchr(text, 0, size_t(length)))
+            return false;
         out = PropertyListValue(QString::fromUtf8(text, qsizetype(length)));
         return true;
     }

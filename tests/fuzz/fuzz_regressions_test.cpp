@@ -59,6 +59,43 @@ const std::vector<Regression> kMended = {
     // ... and a text value holding NUL, which it refused only in keys.
     {"property_list",
      "YnBsaXN0MDBSYQAIAAAAAAAAAQEAAAAAAAAAAQAAAAAAAAAAAAAAAAAAAAs=", "a text value with NUL"},
+    // The same through the XML form, whose reader took the NUL bytes of a text as they stood.
+    {"property_list",
+     "PD94bWwgdmVyc2lvbj0iMS4wIiBlbmNvZGluZz0iVVRGLTgiPz4KPHBsaXN0IHZlcnNpb249IjEuMCI+PHN0cmluZz5h"
+     "AGI8L3N0cmluZz48L3BsaXN0Pgo=",
+     "an XML text with NUL"},
+    // A HEIC grid whose own description claims a canvas of 825 megapixels behind a size property
+    // of 192 x 128: the library filled 2.4 GB for a thumbnail before it found the tiles wanting.
+    {"heif",
+     "AAAAGGZ0eXBoZWljAAAAAG1pZjFoZWljAAACVG1ldGEAAAAAAAAAIWhkbHIAAAAAAAAAAHBpY3QAAAAAAAAAAAAAAAAA"
+     "AAAADnBpdG0AAAAAAAEAAAChaWluZgAAAAAABwAAABVpbmZlAgAAAAABAABncmlkAAAAABVpbmZlAgAAAQACAABodmMx"
+     "AAAAABVpbmZlAgAAAQADAABodmMxAAAAABVpbmZlAgAAAQAEAABodmMxAAAAABVpbmZlAgAAAQAFAABodmMxAAAAABVp"
+     "bmZlAgAAAQAGAABodmMxAAAAABVpbmZlAgAAAQAHAABodmMxAAAAAHJpbG9jAAAAAEQAAAcAAQAAAAEAAAJ0AAAACAAC"
+     "AAAAAQAAAnwAAAHOAAMAAAABAAACfAAAAc4ABAAAAAEAAAJ8AAABzgAFAAAAAQAAAnwAAAHOAAYAAAABAAACfAAAAc4A"
+     "BwAAAAEAAAJ8AAABzgAAACRpcmVmAAAAAAAAABhkaW1nAAEABgACAAMABAAFAAYABwAAAOJpcHJwAAAAqGlwY28AAAB4"
+     "aHZjQwEDcAAAAAAAAAAAAB7wAPz9+PgAAA8DIAABABhAAQwB//8DcAAAAwCQAAADAAADAB66AkAhAAEAK0IBAQNwAAAD"
+     "AJAAAAMAAAMAHqAggQWW6kkprm4EBAwIAAADAAgAAAMACEAiAAEAB0QBwXKwIkAAAAAUaXNwZQAAAAAAAABAAAAAQAAA"
+     "ABRpc3BlAAAAAAAAAMAAAACAAAAAMmlwbWEAAAAAAAAABwABAQMAAgKBAgADAoECAAQCgQIABQKBAgAGAoECAAcCgQIA"
+     "AAHebWRhdAAAAQJwcnAAAACoaXBjbwAAAHhodmNDAQNwAAAAAAAAAAAAHvAA/P34+AAADwMgAAEAGEABDAH//wNwAAAD"
+     "AJAAAAMAAAMAHroCQCEAAQArQgEBA3AAAAMAkAAAAwAAAwAeoCCBBZbqSSmubgQEDAgAAAMACAAAAwAIQCIAAQAHRAHB"
+     "crAiQAAAABRpc3BlAAAAAAAAAEAAAABAAAAAFGlzcGUAAAAAAAAAwAAAAIAAAAAyaXBtYQAAAAAAAAAHAAEBAwACAoEC"
+     "AAMCgQIABAKBAgAFAoECAAYCgQIABwKBAgAAAd5tZGF0AAABAgDAAIAAAAHKKAGvE4DcIOAqPTcTlMLxZ3JpZOfXsJVs"
+     "NBEJRcoSrWgxKVIpuufNrocv0LIfBEHYfTY2mCvPsUlBszha04mLJUbL8UvWxnSmLbThfFFLPNRUVGOma6OjarO/Kszu"
+     "HwSgUCItrOnPh2UMUU/kGdZS+GLr4Ew3i3xmTbPm1Ia8T1OV+lMiUoIybbNQWC2NLoASjEsSQvkr+s3Y/k6E29LHpR8c"
+     "jaaQ+pA24y97KCDeb0N4jnSuTdh03+fi5PInFdZOux9KZRBKzVSNZynwbYVNuc0zGBRhthbFtxJxl7DRjuWanK6yuNr4"
+     "tpVEFtAW99yvCIFcxJz+iYlJKGJ1y7CGq6wHbv9qr8QYU2VEvUzhkSl3J73Rpp8CJcFjpqrz4S4hZcJ5dxFfATc2EcgI"
+     "30Y4oM7PHCD+s2YfzqPx32+ukFueXxunjmDPZ8+ksFKVzV+iVaDCMWRSXO+pVCBKUmFk1pzTtxbjShvb1KyCUDrz72TU"
+     "ouW/e8ZhzO3I7QIPbSWH8+AiVKUkZjEQriDqRf/4azoY7ZM0NRhTVyGdCKcUpeT9SVjerGIIqz4AOI/od14bB+oLCypP"
+     "uppF5F4v4rnLqTuifiIr3kUppnB4mHDo",
+     "a grid larger than its size property"},
+    // A JPEG whose first block names the orientation twice (the second as a fraction): the
+    // import's header reader took the first, the metadata library's reading kept the last, and
+    // the photo turned one way in the list and another in its information.
+    {"jpeg_header",
+     "/9j/4QCyRXhpZgAATU0AKgAAAAgABgEPAAIAAAAGAAAAVgESAAMAAAABAAMAAAESAAUAAAABAAAAXAEbAAUAAAABAAAA"
+     "ZAEoAAMAAAABAAIAAIdpAAQAAAABAAAAbAAAAABDYW5vbgAAAABIAAAAAQAAAEgAAAABAAOIJwADAAAAAgBkAMiQAAAH"
+     "AAAABDAyMzKQAwACAAAAFAAAAJYAAAAAMjAyMzowNzoxNCAxODozMDowNQD/wAALCAAQABABAREA/9oACAEBAAA/AP/Z",
+     "an orientation written twice"},
 };
 
 TEST(FuzzRegressions, InputsThatOnceBrokeAReaderStayMended)

@@ -183,10 +183,10 @@ TEST_F(HeifImageTest, AGridOfMoreTilesThanAPhotoHasIsRefusedBeforeTheLibraryRead
     EXPECT_TRUE(ImageIo::decodedThumbnail(hostile, 256).isNull());
 
     // Within the item limits, but without a thumbnail of its own and more to decode for one than
-    // a phone's photo: more pixels (67 megapixels), or more tiles (272).
+    // a camera's photo: more pixels (17 megapixels), or more tiles (72).
     for (const auto& [name, bytes, width] :
-         {std::tuple{"pixels.heic", gridHeic(picture({512, 512}), 16, 16), 8192},
-          std::tuple{"tiles.heic", gridHeic(tile, 17, 16), 17 * 64}}) {
+         {std::tuple{"pixels.heic", gridHeic(picture({512, 512}), 8, 8), 4096},
+          std::tuple{"tiles.heic", gridHeic(tile, 9, 8), 9 * 64}}) {
         SCOPED_TRACE(name);
         const QString large = write(name, bytes);
         const auto largeProperties = ImageIo::properties(large);
@@ -225,8 +225,8 @@ TEST(HeifItems, TheLayoutOfAContainerCountsItsItemsReferencesAndTiles)
         const char* refusal; // in part, after the count; empty when admitted
     } cases[] = {
         {1, 1, 0, ""},
-        {31, 33, 0, ""},
-        {32, 32, 1025, " items"},
+        {19, 20, 0, ""},
+        {20, 20, 401, " items"},
         {46, 45, 2071, " items"},
     };
     for (const auto& c : cases) {
@@ -239,6 +239,7 @@ TEST(HeifItems, TheLayoutOfAContainerCountsItsItemsReferencesAndTiles)
         EXPECT_EQ(layout->itemCount, 1 + c.columns * c.rows);
         EXPECT_EQ(layout->referenceCount, c.columns * c.rows);
         EXPECT_EQ(layout->primaryTiles, c.columns * c.rows);
+        EXPECT_EQ(layout->primaryGridSize, QSize(8 * c.columns, 8 * c.rows));
         const QString refusal = heifLayoutRefusal(*layout);
         if (*c.refusal)
             EXPECT_TRUE(refusal.contains(QLocale().toString(c.count) + QLatin1String(c.refusal)))

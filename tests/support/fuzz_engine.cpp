@@ -245,8 +245,10 @@ int fuzzMain(int argc, char** argv, const std::function<FuzzTarget()>& makeTarge
                 since = std::chrono::steady_clock::now();
             } else if (std::chrono::steady_clock::now() - since >
                        std::chrono::seconds(kHangSeconds)) {
-                std::fprintf(stderr, "%s: no progress for %d s after %lld inputs\n", name.c_str(),
-                             kHangSeconds, static_cast<long long>(now));
+                std::fprintf(stderr, "%s: no progress for %d s after %lld inputs (input in %s)\n",
+                             name.c_str(), kHangSeconds, static_cast<long long>(now), g_crashFile);
+                // The input the check is stuck on stays in place while it is stuck.
+                keepCurrentInput();
                 std::_Exit(2);
             }
         }

@@ -55,7 +55,7 @@ FuzzOutcome runFuzzTarget(const FuzzTarget& target, std::int64_t count, std::uin
 // code 1) when an input breaks a property or when resident memory passes the cap, and (exit code
 // 2) when one input takes longer than the hang limit; a crash ends it as any crash does. The
 // failing input and the slowest one are written to the working folder as base64, an input the
-// program died on as it is ("fuzz_<name>-crash.bin").
+// program died or hung on as it is ("fuzz_<name>-crash.bin").
 // `makeTarget` runs once the application object and a private set of user folders exist.
 int fuzzMain(int argc, char** argv, const std::function<FuzzTarget()>& makeTarget);
 

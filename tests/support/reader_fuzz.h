@@ -23,7 +23,8 @@ FuzzTarget heifFuzzTarget();
 // import's own header reader and by the metadata library: where both answer, the orientation
 // and capture text the import takes from the header are the library's.
 FuzzTarget jpegHeaderFuzzTarget();
-// Property lists in binary and XML form: what reads is written again and reads back the same.
+// Property lists in binary and XML form: what reads is written again in the binary form, in which
+// the application saves, and reads back the same.
 FuzzTarget propertyListFuzzTarget();
 
 // The targets' names as their programs are named (fuzz_<name>), and a target by its name.
