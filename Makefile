@@ -1,7 +1,7 @@
 # The whole set-up: `make run` starts the application, `make test` runs every test.
 JOBS ?= $(shell nproc)
 
-.PHONY: deps deps-bench run test bench fuzz clean
+.PHONY: deps deps-bench run test test-whole bench fuzz clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -20,6 +20,13 @@ test: deps
 	cmake --build --preset dev -j $(JOBS)
 	@rc=0; (cd build/dev && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)) || rc=$$?; \
 	    bash scripts/ccache-report.sh since build/dev/ccache-before.txt; exit $$rc
+
+# Every test program whole, each as one process on one core, as a loaded machine runs it: a
+# program must pass and exit (scripts/test-whole.sh; a log per program in build/dev/tests).
+test-whole: deps
+	cmake --preset dev
+	cmake --build --preset dev -j $(JOBS)
+	bash scripts/test-whole.sh build/dev
 
 bench: deps-bench
 	cmake --preset release

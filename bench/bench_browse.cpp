@@ -404,6 +404,11 @@ void printSummary()
         std::printf("import of %d photos listed in batches of %d over %.0f ms, grid at 120 pt in "
                     "1280 x 900 (last of 3 runs):\n",
                     kImported, kImportBatch, g.importListedMs);
+        // The first page is the figure a busy machine moves most: say how busy it was.
+        double load[3] = {0, 0, 0};
+        if (getloadavg(load, 3) == 3)
+            std::printf("  machine load meanwhile: %.1f over the last minute on %d cores\n",
+                        load[0], QThread::idealThreadCount());
         std::printf("  first screen of %d thumbnails filled %.0f ms after the last batch "
                     "(target < %.0f ms), after %ld decodes\n",
                     g.firstPageTiles, g.firstPageMs, kFirstPageTargetMs, g.firstPageDecodes);

@@ -264,7 +264,7 @@ void BM_HashSameBytes16Tasks(benchmark::State& state)
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        if (bench::hashWithHashingTasks(t.paths) != t.paths.size())
+        if (bench::hashAsADuplicateRun(t.paths) != t.paths.size())
             state.SkipWithError("a file was not hashed");
         const double s = seconds(timer);
         state.SetIterationTime(s);
@@ -345,9 +345,9 @@ void printSummary()
             std::printf("   jdupes -r %.3f s (ours/jdupes %.2f, target <= 2.00)", g_jdupesSeconds,
                         g_oursSeconds / g_jdupesSeconds);
         if (g_hashOnlySeconds > 0)
-            std::printf("   hashing the same bytes with %zu tasks %.3f s (ours/hashing %.2f, "
+            std::printf("   hashing the same bytes as a run does %.3f s (ours/hashing %.2f, "
                         "target <= 1.10)",
-                        kHashingTasks, g_hashOnlySeconds, g_oursSeconds / g_hashOnlySeconds);
+                        g_hashOnlySeconds, g_oursSeconds / g_hashOnlySeconds);
         std::printf("\n");
         if (g_sha256RateAllCores > 0)
             std::printf("  every byte through SHA-256 on %d cores, without reading (openssl speed "

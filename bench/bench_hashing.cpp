@@ -1,6 +1,8 @@
 // Content hashing, image fingerprints and the analysis cache, with the peer figures measured in
-// the same run: `openssl dgst -sha256` on the same file and `cat` to /dev/null on the same files.
+// the same run: `openssl dgst -sha256` on the same file and `cat` to /dev/null on the same files,
+// and the SIMD lanes beside OpenSSL on one core without any reading.
 #include "comparison/comparison_analysis_cache.h"
+#include "platform/sha256_lanes.h"
 #include "sources/hashing_service.h"
 
 #include "support/noise_files.h"
@@ -83,6 +85,8 @@ double g_manyFilesRate = 0;
 double g_catRate = 0;
 double g_parallelCatRate = 0;
 double g_opensslSpeedMulti = 0;
+double g_oneByOneRate = 0;
+double g_rawRate[3] = {}; // OpenSSL, AVX2 lanes, AVX-512 lanes, one core
 
 void recordBest(double& best, double rate)
 {
@@ -134,13 +138,13 @@ void BM_OpensslDgstOneFile(benchmark::State& state)
 }
 BENCHMARK(BM_OpensslDgstOneFile)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
-void BM_Sha256ManyFiles16Tasks(benchmark::State& state)
+void BM_Sha256ManyFiles(benchmark::State& state)
 {
     const FileSet& set = manyFiles();
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        const qsizetype hashed = bench::hashWithHashingTasks(set.paths);
+        const qsizetype hashed = bench::hashAsADuplicateRun(set.paths);
         const double s = seconds(timer);
         if (hashed != set.paths.size())
             state.SkipWithError("a file was not hashed");
@@ -150,7 +154,73 @@ void BM_Sha256ManyFiles16Tasks(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * set.totalBytes);
     state.counters["files"] = double(set.paths.size());
 }
-BENCHMARK(BM_Sha256ManyFiles16Tasks)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_Sha256ManyFiles)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// The same files through sha256OfFile, 16 at a time: the road before the lanes.
+void BM_Sha256ManyFilesOneByOne(benchmark::State& state)
+{
+    const FileSet& set = manyFiles();
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        const qsizetype hashed = bench::hashOneByOne(set.paths);
+        const double s = seconds(timer);
+        if (hashed != set.paths.size())
+            state.SkipWithError("a file was not hashed");
+        state.SetIterationTime(s);
+        recordBest(g_oneByOneRate, double(set.totalBytes) / s);
+    }
+    state.SetBytesProcessed(state.iterations() * set.totalBytes);
+}
+BENCHMARK(BM_Sha256ManyFilesOneByOne)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+
+// SHA-256 on one core with nothing read: OpenSSL (0), AVX2 lanes (1), AVX-512 lanes (2), each
+// message fed in the 64 KiB pieces files are read in, a piece per lane.
+void BM_Sha256Raw(benchmark::State& state)
+{
+    const int which = int(state.range(0));
+    constexpr std::size_t kPiece = 64 * 1024;
+    const auto kernel = which == 2 ? Sha256Lanes::Kernel::avx512 : Sha256Lanes::Kernel::avx2;
+    if (which > 0 && !Sha256Lanes::runs(kernel)) {
+        state.SkipWithError("this processor does not run the kernel");
+        return;
+    }
+    const int lanes = which == 0 ? 1 : Sha256Lanes::laneCount(kernel);
+    std::vector<QByteArray> pieces;
+    for (int l = 0; l < lanes; ++l)
+        pieces.push_back(QByteArray(qsizetype(kPiece), char('a' + l)));
+    std::optional<Sha256Lanes> laneHasher;
+    if (which > 0)
+        laneHasher.emplace(kernel);
+    Sha256 one;
+    std::int64_t bytes = 0;
+    QElapsedTimer timer;
+    timer.start();
+    for (auto _ : state) {
+        if (!laneHasher) {
+            one.update(pieces[0]);
+            bytes += std::int64_t(kPiece);
+            continue;
+        }
+        for (int l = 0; l < lanes; ++l)
+            laneHasher->feed(l, pieces[std::size_t(l)].constData(), kPiece);
+        while (true) {
+            laneHasher->hash();
+            bool hungry = true;
+            for (int l = 0; l < lanes; ++l)
+                hungry = hungry && laneHasher->hungry(l);
+            if (hungry)
+                break;
+        }
+        bytes += std::int64_t(kPiece) * lanes;
+    }
+    recordBest(g_rawRate[which], double(bytes) / seconds(timer));
+    state.SetBytesProcessed(bytes);
+}
+BENCHMARK(BM_Sha256Raw)->Arg(0)->Arg(1)->Arg(2)->MinTime(1.0);
 
 // `cat` of the same files to /dev/null: one process, then 16 processes on a sixteenth each.
 void BM_CatManyFiles(benchmark::State& state)
@@ -325,11 +395,19 @@ void printSummary()
     }
     if (g_manyFilesRate > 0 && g_oneFileRate > 0) {
         const double ideal = 0.7 * cores * g_oneFileRate;
-        std::printf(
-            "%d files, %d tasks: ours %.3f   0.7 x %d cores x one-file rate %.3f   ratio %.2f\n",
-            kFileCount, kHashingTasks, gbps(g_manyFilesRate), cores, gbps(ideal),
-            g_manyFilesRate / ideal);
+        std::printf("%d files: ours %.3f   0.7 x %d cores x one-file rate %.3f   ratio %.2f\n",
+                    kFileCount, gbps(g_manyFilesRate), cores, gbps(ideal), g_manyFilesRate / ideal);
     }
+    if (g_oneByOneRate > 0 && g_manyFilesRate > 0)
+        std::printf("%d files as a duplicate run hashes them %.3f   one by one through OpenSSL, "
+                    "%zu at a time, %.3f   ratio %.2f\n",
+                    kFileCount, gbps(g_manyFilesRate), HashingService::kFilesHashedAtOnce,
+                    gbps(g_oneByOneRate), g_manyFilesRate / g_oneByOneRate);
+    if (g_rawRate[0] > 0)
+        std::printf("one core, nothing read: OpenSSL %.3f   AVX2 8 lanes %.3f (%.2f x)   AVX-512 "
+                    "16 lanes %.3f (%.2f x)\n",
+                    gbps(g_rawRate[0]), gbps(g_rawRate[1]), g_rawRate[1] / g_rawRate[0],
+                    gbps(g_rawRate[2]), g_rawRate[2] / g_rawRate[0]);
     if (g_opensslSpeedMulti > 0 && g_manyFilesRate > 0) {
         std::printf(
             "SHA-256 ceiling, openssl speed on %d cores (no reading): %.3f   ours / ceiling %.2f\n",

@@ -1,10 +1,10 @@
 #include "harness/sha256_reference.h"
 
 #include "common/sliding_window.h"
-#include "comparison/exact_duplicates.h"
 #include "sources/hashing_service.h"
 
 #include <QByteArray>
+#include <QFileInfo>
 #include <QList>
 #include <QProcess>
 #include <QString>
@@ -14,12 +14,28 @@
 
 namespace orvanta::bench {
 
-qsizetype hashWithHashingTasks(const QStringList& paths)
+qsizetype hashAsADuplicateRun(const QStringList& paths)
+{
+    const HashingService service;
+    QList<QUrl> urls;
+    QList<qint64> sizes;
+    for (const QString& path : paths) {
+        urls.append(QUrl::fromLocalFile(path));
+        sizes.append(QFileInfo(path).size());
+    }
+    qsizetype hashed = 0;
+    HashingService::FileHashCalls calls;
+    calls.hashed = [&](std::size_t, std::optional<QString> hash) { hashed += hash ? 1 : 0; };
+    service.sha256OfFiles(urls, sizes, calls);
+    return hashed;
+}
+
+qsizetype hashOneByOne(const QStringList& paths)
 {
     const HashingService service;
     qsizetype hashed = 0;
     slidingWindow<std::optional<QString>>(
-        static_cast<std::size_t>(paths.size()), kHashingTasks,
+        static_cast<std::size_t>(paths.size()), HashingService::kFilesHashedAtOnce,
         [&](std::size_t i) {
             return service.sha256OfFile(QUrl::fromLocalFile(paths[static_cast<qsizetype>(i)]));
         },

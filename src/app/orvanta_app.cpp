@@ -7,6 +7,7 @@
 #include "compression/photo_compression_service.h"
 #include "compression/video_compression_backend.h"
 #include "compression/video_compression_runs.h"
+#include "organizer/organize_wizard_state.h"
 #include "places/location_scan.h"
 #include "platform/image_io.h"
 #include "platform/library_logging.h"
@@ -16,6 +17,7 @@
 #include "state/app_commands.h"
 #include "state/app_state.h"
 #include "state/import_routine.h"
+#include "state/interrupted_work.h"
 #include "state/restore_routine.h"
 #include "state/save_failures.h"
 #include "state/session_manager.h"
@@ -29,6 +31,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QPointer>
 #include <QTimer>
 
 #include <utility>
@@ -84,7 +87,7 @@ OrvantaApp::OrvantaApp(QObject* parent)
     , m_updateManager(std::make_unique<UpdateManager>())
     , m_save([](const AppState& state) { SessionManager::saveSession(state); })
     , m_finalSave([](const AppState& state) { SessionManager::saveSessionAndWait(state); })
-    , m_quit([] { QCoreApplication::quit(); })
+    , m_quitAction([] { QCoreApplication::quit(); })
 {
     // The updater checks at once, telling the update wrapper what it found.
     m_updater = std::make_unique<Updater>(m_updateManager.get());
@@ -101,13 +104,16 @@ OrvantaApp::OrvantaApp(QObject* parent)
     m_photoCompression =
         new PhotoCompressionBatch(std::make_shared<PhotoCompressionService>(), this);
     m_videoCompression = new VideoCompressionRuns(VideoCompressionBackend::system(), this);
+    m_organizeWizard = new OrganizeWizardState(this);
 
     ScreenContext context{*m_appState, *m_imports, *m_restores, *m_updateManager, *m_dialogs};
     context.locationScan = m_locationScan;
     context.photoCompression = m_photoCompression;
     context.videoCompression = m_videoCompression;
+    context.organizeWizard = m_organizeWizard;
     m_window = std::make_unique<MainWindow>(context);
     m_dialogs->setWindow(m_window.get());
+    m_window->installEventFilter(this);
 
     // The menu bar carries every command, "Settings..." and "Quit" included.
     m_commands = new AppCommands(*m_appState, *m_imports, *m_restores, m_updater.get(), {}, this);
@@ -164,6 +170,7 @@ OrvantaApp::~OrvantaApp()
     delete std::exchange(m_locationScan, nullptr);
     delete std::exchange(m_photoCompression, nullptr);
     delete std::exchange(m_videoCompression, nullptr);
+    delete std::exchange(m_organizeWizard, nullptr);
     if (&DialogService::instance() == m_dialogs.get())
         DialogService::setInstance(nullptr);
 }
@@ -199,6 +206,43 @@ void OrvantaApp::showAbout()
     m_dialogs->ask(request, [](int) {});
 }
 
+QStringList OrvantaApp::runningWork() const
+{
+    QStringList running;
+    if (m_appState->isComparing())
+        running.append(QStringLiteral("a comparison"));
+    if (m_appState->isScanning())
+        running.append(QStringLiteral("an import"));
+    if (m_photoCompression->isCompressing())
+        running.append(QStringLiteral("a photo compression"));
+    if (m_videoCompression->isCompressing())
+        running.append(QStringLiteral("a video compression"));
+    if (m_organizeWizard->isScanRunning())
+        running.append(QStringLiteral("an organiser scan"));
+    if (m_organizeWizard->isExecuting())
+        running.append(QStringLiteral("an organisation"));
+    return running;
+}
+
+void OrvantaApp::requestQuit()
+{
+    const QStringList running = runningWork();
+    if (running.isEmpty()) {
+        quitAfterSaving();
+        return;
+    }
+    QPointer<OrvantaApp> self(this);
+    DialogService::instance().ask(interruptedWork::quitQuestion(running), [self](int answer) {
+        if (!self || answer != 0)
+            return;
+        // What runs now, which may have ended while the question was open.
+        const QStringList stopped = self->runningWork();
+        if (!stopped.isEmpty())
+            interruptedWork::record(stopped);
+        self->quitAfterSaving();
+    });
+}
+
 void OrvantaApp::applicationStateChanged(Qt::ApplicationState state)
 {
     if (m_quitting)
@@ -220,7 +264,7 @@ void OrvantaApp::prepareToQuit()
     m_finalSave(*m_appState);
 }
 
-void OrvantaApp::requestQuit()
+void OrvantaApp::quitAfterSaving()
 {
     if (m_quitting || m_askingToQuit)
         return;
@@ -231,7 +275,8 @@ void OrvantaApp::requestQuit()
         m_appState->saveCleanupHistory();
     const std::optional<QString> historyFailure = SaveFailures::instance().historyFailure();
     if (!sessionFailure && !historyFailure) {
-        m_quit();
+        m_quitAgreed = true;
+        m_quitAction();
         return;
     }
     QStringList lost;
@@ -256,16 +301,20 @@ void OrvantaApp::requestQuit()
         // The question itself was the alert: nothing more to show about these failures.
         SaveFailures::instance().clear();
         if (chosen == 0)
-            self->requestQuit();
-        else if (chosen == 1)
-            self->m_quit();
+            self->quitAfterSaving();
+        else if (chosen == 1) {
+            self->m_quitAgreed = true;
+            self->m_quitAction();
+        }
     });
 }
 
 bool OrvantaApp::eventFilter(QObject* watched, QEvent* event)
 {
-    // Closing the main window is quitting: it waits for the session like "Quit" does.
-    if (watched == m_window.get() && event->type() == QEvent::Close && !m_quitting) {
+    // Closing the main window is quitting: it asks and waits for the session like "Quit" does,
+    // once; the close that quitting itself sends passes.
+    if (watched == m_window.get() && event->type() == QEvent::Close && !m_quitting &&
+        !m_quitAgreed) {
         event->ignore();
         requestQuit();
         return true;

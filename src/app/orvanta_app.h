@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 
 #include "ui/shell/settings_window.h" // the accessor converts a QPointer
 
@@ -17,6 +18,7 @@ class AppState;
 class ImportRoutine;
 class LocationScan;
 class MainWindow;
+class OrganizeWizardState;
 class PhotoCompressionBatch;
 class RestoreRoutine;
 class UpdateManager;
@@ -62,20 +64,31 @@ public:
         m_finalSave = std::move(save);
     }
 
+    // The long work under way that quitting would stop, as words of a sentence ("a
+    // comparison"), in a fixed order: comparison, import, compressions, organisation.
+    QStringList runningWork() const;
+    // Quit (the menu's Quit, or closing the main window): while work runs it asks first, Cancel
+    // the default, and remembers what it stopped for the next launch to tell. Then the session
+    // is saved and written; when that fails the user is asked whether to try again, quit anyway
+    // or stay.
+    void requestQuit();
+    // What ends the application once agreed and saved; QCoreApplication::quit by default (tests
+    // record it).
+    void setQuitAction(std::function<void()> quit) { m_quitAction = std::move(quit); }
+
     // A change of the application's state: inactive, hidden and suspended save the session.
     void applicationStateChanged(Qt::ApplicationState state);
     // Quitting: a running restore or import stops, and the session is saved and written.
     void prepareToQuit();
-    // What "Quit" and closing the main window do: the session is saved and written first; when
-    // that fails the user is asked whether to try again, quit anyway or stay.
-    void requestQuit();
-    // What ends the application once the user's data is saved; tests see it asked for.
-    void setQuitter(std::function<void()> quit) { m_quit = std::move(quit); }
 
 protected:
+    // Closing the main window quits, asked as requestQuit asks.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The second half of quitting: the session written, or the user asked about its failure.
+    void quitAfterSaving();
+
     std::unique_ptr<UpdateManager> m_updateManager;
     std::unique_ptr<Updater> m_updater;
     std::unique_ptr<AppState> m_appState;
@@ -87,14 +100,18 @@ private:
     // Beside the state too, so that a compression outlives its screen.
     PhotoCompressionBatch* m_photoCompression = nullptr;
     VideoCompressionRuns* m_videoCompression = nullptr;
+    // Beside the state too, so that quitting knows whether an organisation runs.
+    OrganizeWizardState* m_organizeWizard = nullptr;
     AppCommands* m_commands = nullptr;
     std::unique_ptr<MainWindow> m_window;
     QPointer<SettingsWindow> m_settings;
     std::function<void(const AppState&)> m_save;
     std::function<void(const AppState&)> m_finalSave;
-    std::function<void()> m_quit;
     bool m_quitting = false;
+    // The user agreed to quit and the session is saved: closing the window no longer asks.
+    bool m_quitAgreed = false;
     bool m_askingToQuit = false;
+    std::function<void()> m_quitAction;
 };
 
 } // namespace orvanta

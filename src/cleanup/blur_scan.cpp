@@ -59,7 +59,7 @@ void startBlurScan(AppState* state, QObject* view, std::function<void(qint64, qi
                      if (!s.isEmpty())
                          qInfo().noquote() << blurScanSummary(s);
                      state->setBlurScores(std::move(s));
-                     state->setBlurScoreVersion(4);
+                     state->setBlurScoreVersion(BlurDetectionService::kScoreVersion);
                      if (viewGuard && onFinished)
                          onFinished();
                  });

@@ -21,10 +21,11 @@ class PhotoLibraryService;
 QString blurScanSummary(const QHash<QString, double>& scores);
 
 // Measures the sharpness of the state's photos (videos left out) on a worker, 8 at a time, then
-// replaces the state's blur scores with the result, sets their version to 4 and logs the
-// summary line when there are scores. Like the other cleanup scans it outlives its screen:
-// `view` hears of progress (measured, total) and the end only while it lives; the state is
-// written while it lives. The services default to the application's.
+// replaces the state's blur scores with the result, sets their version
+// (BlurDetectionService::kScoreVersion) and logs the summary line when there are scores. Like the
+// other cleanup scans it outlives its screen: `view` hears of progress (measured, total) and the
+// end only while it lives; the state is written while it lives. The services default to the
+// application's.
 void startBlurScan(AppState* state, QObject* view,
                    std::function<void(qint64 measured, qint64 total)> onProgress,
                    std::function<void()> onFinished,

@@ -3,6 +3,7 @@
 #include "cleanup/smart_cleanup_marking.h"
 #include "cleanup/smart_cleanup_orchestrator.h"
 #include "common/when_finished.h"
+#include "comparison/blur_detection_service.h"
 #include "comparison/comparison_engine.h"
 #include "sources/photo_library_service.h"
 #include "sources/thumbnail_cache.h"
@@ -158,7 +159,7 @@ void SmartCleanupController::applySummary(AppState& appState, const CleanupSumma
     appState.setCleanupSummary(summary);
     if (!summary.blurScores.isEmpty()) {
         appState.setBlurScores(summary.blurScores);
-        appState.setBlurScoreVersion(4);
+        appState.setBlurScoreVersion(BlurDetectionService::kScoreVersion);
     }
     if (!joined.isEmpty())
         appState.finishComparison(smart_cleanup::listedGroups(appState, std::move(joined)),

@@ -75,7 +75,12 @@ std::optional<QString> AutoMarkEngine::selectBestPhoto(const PhotoGroup& group,
     double bestScore = 0;
     auto consider = [&](const PhotoItem& photo) {
         const double s = score(photo);
-        if (!best || s > bestScore) {
+        // Copies that every rule rates alike (exact duplicates) are told apart by keepsBefore,
+        // not by the order the file system listed them in; an unlocked photo still wins every
+        // tie against a locked one.
+        const bool tieGoesToPhoto =
+            best && s == bestScore && photo.isLocked == best->isLocked && keepsBefore(photo, *best);
+        if (!best || s > bestScore || tieGoesToPhoto) {
             best = &photo;
             bestScore = s;
         }

@@ -3,6 +3,7 @@
 #include "common/reference_date.h"
 #include "common/sliding_window.h"
 #include "comparison/comparison_analysis_cache.h"
+#include "comparison/edge_sharpness.h"
 #include "sources/metadata_service.h"
 #include "sources/photo_library_service.h"
 
@@ -195,47 +196,6 @@ std::vector<float> reduced(const GreyPlane& plane, int width, int height)
     return result;
 }
 
-// Variance of the response of the 3 × 3 Laplacian (0 1 0, 1 −4 1, 0 1 0) over grey levels.
-// Pixels beyond the border repeat the edge, so the frame itself is no edge. The kernel and the
-// border are the same turned by any quarter or mirrored, so the measure does not depend on the
-// picture's orientation, and pictures are measured as stored.
-std::optional<double> varianceOfLaplacian(const float* grey, int w, int h)
-{
-    double sum = 0;
-    double sumOfSquares = 0;
-    for (int y = 0; y < h; ++y) {
-        const float* row = grey + std::size_t(y) * std::size_t(w);
-        const float* up = grey + std::size_t(std::max(y - 1, 0)) * std::size_t(w);
-        const float* down = grey + std::size_t(std::min(y + 1, h - 1)) * std::size_t(w);
-        const auto at = [&](int x) {
-            const double g = double(up[x]) + double(row[std::max(x - 1, 0)]) - 4 * double(row[x]) +
-                             double(row[std::min(x + 1, w - 1)]) + double(down[x]);
-            sum += g;
-            sumOfSquares += g * g;
-        };
-        at(0);
-        // The inner columns without the border's clamps, so that the loop vectorises.
-        double rowSum = 0;
-        double rowSquares = 0;
-        for (int x = 1; x < w - 1; ++x) {
-            const double g = double(up[x]) + double(row[x - 1]) - 4 * double(row[x]) +
-                             double(row[x + 1]) + double(down[x]);
-            rowSum += g;
-            rowSquares += g * g;
-        }
-        sum += rowSum;
-        sumOfSquares += rowSquares;
-        if (w > 1)
-            at(w - 1);
-    }
-    const double n = double(w) * double(h);
-    const double mean = sum / n;
-    const double variance = sumOfSquares / n - mean * mean;
-    if (std::isnan(variance) || std::isinf(variance))
-        return std::nullopt;
-    return std::max(variance, 0.0);
-}
-
 } // namespace
 
 BlurDetectionService::BlurDetectionService(ComparisonAnalysisCache* cache, ImageSources sources)
@@ -260,11 +220,11 @@ QString BlurDetectionService::blurCacheKey(const PhotoItem& photo)
     const QString bytes = QString::number(photo.fileSize);
     const QChar bar = u'|';
     if (photo.fileURL)
-        return QStringLiteral("blur-v2|file|") + standardizedPath(*photo.fileURL) + bar + bytes +
+        return QStringLiteral("blur-v3|file|") + standardizedPath(*photo.fileURL) + bar + bytes +
                bar + modified;
     if (photo.assetIdentifier)
-        return QStringLiteral("blur-v2|asset|") + *photo.assetIdentifier + bar + modified;
-    return QStringLiteral("blur-v2|photo|") + photo.id + bar + bytes + bar + modified;
+        return QStringLiteral("blur-v3|asset|") + *photo.assetIdentifier + bar + modified;
+    return QStringLiteral("blur-v3|photo|") + photo.id + bar + bytes + bar + modified;
 }
 
 QHash<QString, double> BlurDetectionService::scanBlurScores(const QList<PhotoItem>& photos,
@@ -381,12 +341,12 @@ BlurDetectionService::blurScore(const PhotoItem& photo, PhotoLibraryService* lib
     if (photo.fileURL) {
         const QString path =
             photo.fileURL->isLocalFile() ? photo.fileURL->toLocalFile() : photo.fileURL->path();
-        // At least twice the measured size, as the general decoder shrinks while loading: the
-        // Lanczos reduction then has the same to work with, so that JPEGs measure as other
-        // files do and as the variances stored before.
+        // The decoder's smallest scale that still reaches the measured size, then the Lanczos
+        // reduction: a camera photo is decoded at a quarter or half of its size, which is most
+        // of a scan's time saved.
         if (!rawImageExtensions().contains(QFileInfo(path).suffix().toLower()))
             if (const std::optional<GreyPlane> plane =
-                    m_sources.reducedGrey(path, 2 * kMeasuredPixelSize))
+                    m_sources.reducedGrey(path, kMeasuredPixelSize))
                 return laplacianVariance(*plane);
     }
     const std::optional<QImage> image = loadImage(photo, library, prefetched);
@@ -407,9 +367,8 @@ std::optional<double> BlurDetectionService::laplacianVariance(const QImage& imag
     const int h = bitmap.height();
     if (bitmap.isNull() || w < 1 || h < 1)
         return std::nullopt;
-    // Measured on the stored sRGB values, the same way for every photo, since stored variances
-    // are compared with new ones. The filter is linear, so filtering the grey level equals
-    // averaging the filtered components.
+    // Measured on the stored sRGB values, the same way for every photo, since stored measures
+    // are compared with new ones.
     std::vector<float> grey(std::size_t(w) * std::size_t(h));
     for (int y = 0; y < h; ++y) {
         const uchar* line = bitmap.constScanLine(y);
@@ -419,7 +378,7 @@ std::optional<double> BlurDetectionService::laplacianVariance(const QImage& imag
             out[x] = float(int(p[0]) + int(p[1]) + int(p[2])) / (3.0f * 255.0f);
         }
     }
-    return varianceOfLaplacian(grey.data(), w, h);
+    return edgeSharpness(grey.data(), w, h);
 }
 
 std::optional<double> BlurDetectionService::laplacianVariance(const GreyPlane& plane)
@@ -435,9 +394,9 @@ std::optional<double> BlurDetectionService::laplacianVariance(const GreyPlane& p
     QSize size = measuredSize(stored.width(), stored.height());
     size = size.boundedTo(QSize(plane.width, plane.height));
     if (size == QSize(plane.width, plane.height))
-        return varianceOfLaplacian(plane.values.data(), plane.width, plane.height);
+        return edgeSharpness(plane.values.data(), plane.width, plane.height);
     const std::vector<float> small = reduced(plane, size.width(), size.height());
-    return varianceOfLaplacian(small.data(), size.width(), size.height());
+    return edgeSharpness(small.data(), size.width(), size.height());
 }
 
 QHash<QString, double>
@@ -447,31 +406,25 @@ BlurDetectionService::normalizeScores(const QHash<QString, double>& variances)
     for (double v : variances)
         if (std::isfinite(v) && v > 0)
             logs.push_back(std::log10(v));
-
     QHash<QString, double> scores;
-    const auto flat = [&] {
+    if (logs.empty()) {
         for (auto it = variances.cbegin(); it != variances.cend(); ++it)
             if (std::isfinite(*it))
-                scores.insert(it.key(), *it > 0 ? 50.0 : 0.0);
+                scores.insert(it.key(), 0.0);
         return scores;
-    };
-    if (logs.size() < 2)
-        return flat();
-    const auto [lo, hi] = std::minmax_element(logs.begin(), logs.end());
-    const double low = *lo;
-    const double range = *hi - low;
-    if (!(range > 0.001))
-        return flat();
+    }
+    // The sharp end of the scan, between the two nearest ranks.
+    std::sort(logs.begin(), logs.end());
+    const double at = kSharpEndQuantile * double(logs.size() - 1);
+    const auto below = std::size_t(at);
+    const std::size_t above = std::min(below + 1, logs.size() - 1);
+    const double sharpEnd = logs[below] + (at - double(below)) * (logs[above] - logs[below]);
     for (auto it = variances.cbegin(); it != variances.cend(); ++it) {
         const double v = *it;
         if (!std::isfinite(v))
             continue;
-        if (v <= 0) {
-            scores.insert(it.key(), 0.0);
-            continue;
-        }
-        const double t = (std::log10(v) - low) / range * 100.0;
-        scores.insert(it.key(), t <= 0 ? 0.0 : (t > 100 ? 100.0 : t));
+        const double t = v > 0 ? 100.0 * (1.0 - (sharpEnd - std::log10(v)) / kScoreWidth) : 0.0;
+        scores.insert(it.key(), std::clamp(t, 0.0, 100.0));
     }
     return scores;
 }

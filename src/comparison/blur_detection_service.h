@@ -20,12 +20,14 @@ namespace orvanta {
 class ComparisonAnalysisCache;
 class PhotoLibraryService;
 
-// Sharpness scores of the photos of a list, from 0 (the blurriest of the scan) to 100 (the
-// sharpest). The measure is the variance of a 3 × 3 Laplacian over a copy of the photo at most
-// 256 pixels on its longer side, turned into grey (the mean of red, green and blue). JPEG files
-// are decoded straight into grey at a reduced scale, which is most of a scan's time saved. Raw
-// variances are kept in the analysis cache under keys that change with the photo, so a rescan
-// measures only new or changed photos; the scores are relative to each scan and never stored.
+// Sharpness scores of the photos of a list, from 0 (blurred) to 100 (as sharp as the sharp end
+// of the scan). Each photo is measured on a copy at most 1,024 pixels on its longer side, turned
+// into grey (the mean of red, green and blue): smaller copies lose the blur of a large photo.
+// The measure (edgeSharpness) follows neither exposure nor contrast and takes the photo's
+// sharpest region. JPEG files are decoded straight into grey at a reduced scale, which is most
+// of a scan's time saved. Raw measures are kept in the analysis cache under keys that change
+// with the photo, so a rescan measures only new or changed photos; the scores depend on the
+// scan's sharp end and are never stored.
 //
 // Holds no state between scans. A scan blocks while it loads and measures: run it off the GUI
 // thread.
@@ -44,7 +46,14 @@ public:
         std::function<std::optional<GreyPlane>(const QString& path, int minLongerSide)> reducedGrey;
     };
 
-    static constexpr int kMeasuredPixelSize = 256;
+    static constexpr int kMeasuredPixelSize = 1024;
+    // The version of the scores' meaning that the application state records beside them.
+    static constexpr int kScoreVersion = 5;
+    // A photo scores 100 at the scan's sharp end (this quantile of the log measures) and 0 one
+    // width below it in log10 of the measure: a fixed scale, so that the share of blurred photos
+    // in a scan does not move the threshold.
+    static constexpr double kSharpEndQuantile = 0.9;
+    static constexpr double kScoreWidth = 0.22;
     static constexpr qsizetype kAssetFetchSlice = 500;
     static constexpr std::chrono::milliseconds kLibraryThumbnailTimeout{20'000};
 
@@ -69,20 +78,21 @@ public:
     std::optional<double> blurScore(const PhotoItem& photo, PhotoLibraryService* library,
                                     const QHash<QString, PhotoAsset>* prefetched = nullptr) const;
 
-    // Variance of the grey level of the Laplacian response; nothing for an image that cannot
-    // be measured (null, or a result that is not a number), so that it never passes for the
-    // blurriest photo.
+    // The raw measure of a picture (edgeSharpness of its grey levels at the measured size; 0
+    // for a picture without edges); nothing for an image that cannot be measured (null), so
+    // that it never passes for the blurriest photo.
     static std::optional<double> laplacianVariance(const QImage& image);
     // The same of grey levels: a plane larger than the measured size is first brought down to
     // it with a Lanczos-3 filter, as the decoders' thumbnails are.
     static std::optional<double> laplacianVariance(const GreyPlane& plane);
 
-    // "blur-v2|file|<path>|<bytes>|<modified>", "blur-v2|asset|<identifier>|<modified>" or
-    // "blur-v2|photo|<id>|<bytes>|<modified>".
+    // "blur-v3|file|<path>|<bytes>|<modified>", "blur-v3|asset|<identifier>|<modified>" or
+    // "blur-v3|photo|<id>|<bytes>|<modified>".
     static QString blurCacheKey(const PhotoItem& photo);
 
-    // Scores on a log scale between the smallest and the largest positive variance of the map.
-    // Variances that are not finite numbers get no score.
+    // Scores on a log scale anchored at the map's sharp end, with a fixed width: 0 for a
+    // measure of 0 or less, 100 at and above the sharp end. Measures that are not finite
+    // numbers get no score.
     static QHash<QString, double> normalizeScores(const QHash<QString, double>& variances);
 
 private:

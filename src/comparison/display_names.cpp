@@ -2,19 +2,6 @@
 
 namespace orvanta {
 
-QString displayName(ComparisonMode mode)
-{
-    switch (mode) {
-    case ComparisonMode::duplicateFiles:
-        return QStringLiteral("Duplicate Files");
-    case ComparisonMode::similarPhotos:
-        break;
-    case ComparisonMode::seriesOfShots:
-        return QStringLiteral("Series of Shots");
-    }
-    return QStringLiteral("Similar Photos");
-}
-
 QString displayName(ComparisonMethod method)
 {
     switch (method) {

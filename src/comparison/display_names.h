@@ -8,8 +8,8 @@
 
 namespace orvanta {
 
-// The names a person reads for the cases that are stored by their identifiers.
-QString displayName(ComparisonMode mode);         // "Duplicate Files", as the Compare menu has it
+// The names a person reads for the cases that are stored by their identifiers (the modes
+// have theirs beside their type).
 QString displayName(ComparisonMethod method);     // "Bitmaps", "Histograms", "Subjects"
 QString displayName(AutoMarkRule::RuleType type); // "Face Quality"
 

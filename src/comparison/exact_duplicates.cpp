@@ -1,7 +1,7 @@
 #include "comparison/exact_duplicates.h"
 
+#include "common/keeper_order.h"
 #include "common/reference_date.h"
-#include "common/sliding_window.h"
 
 #include <QDir>
 #include <QFile>
@@ -166,13 +166,24 @@ public:
         m_groups[it.value()].append(photo);
     }
 
+    // The hashing finishes in no fixed order, and the folder walk lists files in the file
+    // system's order: so that two runs over one folder show the same screen, each group lists
+    // its copies in the best-photo order (the copy to keep first), and groups of one size
+    // follow the natural order of their first paths.
     QList<PhotoGroup> groups() const
     {
         QList<PhotoGroup> result;
-        for (const QList<PhotoItem>& photos : m_groups)
-            if (photos.size() >= 2)
-                result.append(PhotoGroup(photos, 1.0, ComparisonMode::duplicateFiles));
-        PhotoGroup::sortBySize(result);
+        for (QList<PhotoItem> photos : m_groups) {
+            if (photos.size() < 2)
+                continue;
+            std::ranges::stable_sort(photos, &PhotoGroup::comesBefore);
+            result.append(PhotoGroup(std::move(photos), 1.0, ComparisonMode::duplicateFiles));
+        }
+        std::ranges::stable_sort(result, [](const PhotoGroup& a, const PhotoGroup& b) {
+            if (a.photos.size() != b.photos.size())
+                return a.photos.size() > b.photos.size();
+            return naturalLess(keeperKey(a.photos.first()).path, keeperKey(b.photos.first()).path);
+        });
         return result;
     }
 
@@ -242,31 +253,31 @@ QList<HashResult> hashFiles(const QList<PhotoItem>& photos, std::int64_t start, 
 {
     QList<HashResult> results;
     const auto count = static_cast<std::int64_t>(photos.size());
-    const HashingService& hashing = *run.hashingService;
+    QList<QUrl> urls;
+    QList<qint64> sizes;
+    for (const PhotoItem& photo : photos) {
+        urls.append(*photo.fileURL);
+        sizes.append(photo.fileSize);
+    }
+    // The file as it was before the first read and after the last: a hash read from a file that
+    // changed meanwhile, or was swapped for another, stands for no content.
+    std::vector<std::optional<FileStatus>> before(static_cast<std::size_t>(photos.size()));
     std::int64_t completed = 0;
-    using Outcome = std::pair<std::optional<QString>, std::optional<FileStatus>>;
-    slidingWindow<Outcome>(
-        static_cast<std::size_t>(photos.size()), kHashingTasks,
-        [&](std::size_t k) {
-            // The file as it was before the first read and after the last: a hash read from a
-            // file that changed meanwhile, or was swapped for another, stands for no content.
-            const QUrl& url = *photos[static_cast<qsizetype>(k)].fileURL;
-            const std::optional<FileStatus> before = readFileStatus(url);
-            std::optional<QString> hash = hashing.sha256OfFile(url);
-            const std::optional<FileStatus> after = readFileStatus(url);
-            if (!hash || !before || !after || !before->sameState(*after))
-                return Outcome{};
-            return Outcome{std::move(hash), after};
-        },
-        [&](std::size_t k, Outcome&& outcome) {
-            const auto index = static_cast<qsizetype>(k);
-            results.append(
-                {index, photos[index].id, std::move(outcome.first), std::move(outcome.second)});
-            ++completed;
-            if (completed % kHashProgressInterval == 0 || completed == count)
-                publish(run.progress, start + completed, total);
-        },
-        run.stop);
+    HashingService::FileHashCalls calls;
+    calls.opening = [&](std::size_t k) { before[k] = readFileStatus(urls[qsizetype(k)]); };
+    calls.hashed = [&](std::size_t k, std::optional<QString> hash) {
+        const auto index = static_cast<qsizetype>(k);
+        std::optional<FileStatus> after = readFileStatus(urls[index]);
+        if (!hash || !before[k] || !after || !before[k]->sameState(*after)) {
+            hash.reset();
+            after.reset();
+        }
+        results.append({index, photos[index].id, std::move(hash), std::move(after)});
+        ++completed;
+        if (completed % kHashProgressInterval == 0 || completed == count)
+            publish(run.progress, start + completed, total);
+    };
+    run.hashingService->sha256OfFiles(urls, sizes, calls, run.stop);
     return results;
 }
 

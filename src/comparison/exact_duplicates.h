@@ -13,8 +13,6 @@
 
 namespace orvanta {
 
-// Files hashed at the same time.
-inline constexpr std::size_t kHashingTasks = 16;
 // Hashing progress is published after every this many files, and after the last.
 inline constexpr std::int64_t kHashProgressInterval = 10;
 
@@ -52,7 +50,7 @@ QString fileHashCacheKey(const PhotoItem& photo);
 
 // The exact-duplicates run: library photos by metadata key, files by SHA-256 of their
 // contents (reusing the photo's stored hash or a cached one while the file is unchanged,
-// hashing the rest with kHashingTasks at a time). A file whose size is no longer the one it
+// hashing the rest several at once on every core). A file whose size is no longer the one it
 // was imported with takes no part: its photo would be shown with facts of another content. Library
 // photos and files never mix, and a photo that is the same file or asset as an earlier one takes no
 // part. Groups score 1.0, largest first. Leaves the hashes known or computed in the run's computed
@@ -74,7 +72,7 @@ struct HashResult {
     std::optional<FileStatus> status;
 };
 
-// Hashes the files of `photos` with kHashingTasks at a time; results in the order they finish.
+// Hashes the files of `photos`, several at once on every core; results in the order they finish.
 // Publishes photosProcessed = start + completed and progress over `total`. When the run is
 // stopped no further file starts and the results so far are returned.
 QList<HashResult> hashFiles(const QList<PhotoItem>& photos, std::int64_t start, std::int64_t total,

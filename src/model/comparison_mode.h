@@ -22,6 +22,7 @@ constexpr std::span<const EnumText<ComparisonMode>> enumTexts(ComparisonMode)
     return kComparisonModeTexts;
 }
 
+QString displayName(ComparisonMode mode); // "Duplicate Files", as the Compare menu has it
 QString symbolName(ComparisonMode mode);  // the symbol of the mode picker row
 QString description(ComparisonMode mode); // the explanation under the mode picker
 

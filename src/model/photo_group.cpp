@@ -1,5 +1,6 @@
 #include "model/photo_group.h"
 
+#include "common/keeper_order.h"
 #include "common/uuid_text.h"
 
 #include <QJsonArray>
@@ -11,11 +12,37 @@ using namespace Qt::StringLiterals;
 
 namespace orvanta {
 
+KeeperKey keeperKey(const PhotoItem& photo)
+{
+    KeeperKey key;
+    if (photo.modificationDate && photo.modificationDate->isValid())
+        key.modifiedMSecs = photo.modificationDate->toMSecsSinceEpoch();
+    key.name = photo.fileName;
+    if (photo.fileURL)
+        key.path =
+            photo.fileURL->isLocalFile() ? photo.fileURL->toLocalFile() : photo.fileURL->toString();
+    else
+        key.path = photo.assetIdentifier.value_or(photo.id);
+    return key;
+}
+
+bool keepsBefore(const PhotoItem& a, const PhotoItem& b)
+{
+    return keepsBefore(keeperKey(a), keeperKey(b));
+}
+
 namespace {
 
-// Whether `a` comes before `b` in the best-photo order. The pixel count is taken in 128 bits so
-// that no stored size can overflow it.
-bool comesBefore(const PhotoItem& a, const PhotoItem& b)
+PhotoItem* firstWithID(QList<PhotoItem>& photos, const QString& photoID)
+{
+    const auto it = std::ranges::find(photos, photoID, &PhotoItem::id);
+    return it == photos.end() ? nullptr : &*it;
+}
+
+} // namespace
+
+// The pixel count is taken in 128 bits so that no stored size can overflow it.
+bool PhotoGroup::comesBefore(const PhotoItem& a, const PhotoItem& b)
 {
     if (a.compositeScore != b.compositeScore)
         return a.compositeScore > b.compositeScore;
@@ -25,16 +52,10 @@ bool comesBefore(const PhotoItem& a, const PhotoItem& b)
         return pixelsA > pixelsB;
     if (a.fileSize != b.fileSize)
         return a.fileSize > b.fileSize;
-    return a.isFavorite && !b.isFavorite;
+    if (a.isFavorite != b.isFavorite)
+        return a.isFavorite;
+    return keepsBefore(a, b);
 }
-
-PhotoItem* firstWithID(QList<PhotoItem>& photos, const QString& photoID)
-{
-    const auto it = std::ranges::find(photos, photoID, &PhotoItem::id);
-    return it == photos.end() ? nullptr : &*it;
-}
-
-} // namespace
 
 PhotoGroup::PhotoGroup(QList<PhotoItem> photos_, double similarityScore_,
                        ComparisonMode comparisonMode_)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/json_codec.h"
+#include "common/keeper_order.h"
 #include "model/comparison_mode.h"
 #include "model/photo_item.h"
 
@@ -26,8 +27,12 @@ struct PhotoGroup {
     // A fresh id; the best photo chosen now; every photo's groupID set to the new id.
     PhotoGroup(QList<PhotoItem> photos, double similarityScore, ComparisonMode comparisonMode);
 
-    // Id of the first photo in the best-photo order (higher composite score, more pixels,
-    // larger file, favourite, earlier in the list); empty for a group without photos.
+    // Whether `a` comes before `b` in the best-photo order: higher composite score, more
+    // pixels, larger file, favourite; then, for copies that tie on all of these, keepsBefore.
+    static bool comesBefore(const PhotoItem& a, const PhotoItem& b);
+
+    // Id of the first photo in the best-photo order (photos that tie on every point keep
+    // their list order); empty for a group without photos.
     QString bestPhotoCandidate() const;
 
     // Marks every unlocked photo except the best one, which ends unmarked; fixes bestPhotoID.
@@ -49,6 +54,12 @@ struct PhotoGroup {
     // Photo lists compare by PhotoItem::listsEqual; a NaN score never compares equal.
     friend bool operator==(const PhotoGroup& a, const PhotoGroup& b);
 };
+
+// Whether `a` is the copy to keep before `b` where every rule ties (common/keeper_order.h):
+// earlier modification time, shorter file name, then the path (the asset identifier of a
+// library item) in natural order.
+bool keepsBefore(const PhotoItem& a, const PhotoItem& b);
+KeeperKey keeperKey(const PhotoItem& photo);
 
 QJsonObject toJson(const PhotoGroup& group);
 template <>

@@ -1,5 +1,6 @@
 #include "organizer/organization_engine.h"
 
+#include "common/keeper_order.h"
 #include "common/sliding_window.h"
 #include "organizer/scoped_folder_access.h"
 #include "organizer/sidecar_finder.h"
@@ -103,8 +104,20 @@ bool inOrderedBatches(qsizetype count, qsizetype batch, qsizetype width, Job&& j
         stop);
 }
 
-// Stores each record's hash and groups the records of one hash: the first of each set (the
-// lowest position) is the copy that stays, the others are marked as its duplicates. Returns the
+KeeperKey keeperKeyOf(const FileAnalysis& record)
+{
+    KeeperKey key;
+    if (record.fileSystemModificationDate && record.fileSystemModificationDate->isValid())
+        key.modifiedMSecs = record.fileSystemModificationDate->toMSecsSinceEpoch();
+    key.name = record.filename;
+    key.path = record.sourceURL.toLocalFile();
+    return key;
+}
+
+// Stores each record's hash and groups the records of one hash. The copy that stays is the
+// first by keepsBefore (earliest modified, shorter name, natural path order), not whichever the
+// folder walk met first; the others are marked as its duplicates. Each set lists the copy that
+// stays first, and the sets follow the natural order of those copies' paths. Returns the
 // number of copies that would go.
 qsizetype markDuplicates(QList<FileAnalysis>& records,
                          const std::vector<std::optional<QString>>& hashes,
@@ -122,11 +135,32 @@ qsizetype markDuplicates(QList<FileAnalysis>& records,
             firstSeen.push_back(*hash);
         list.push_back(i);
     }
-    qsizetype removable = 0;
+    struct Ordered {
+        QString keptPath;
+        std::vector<qsizetype> list;
+    };
+    std::vector<Ordered> lists;
     for (const QString& hash : firstSeen) {
-        const std::vector<qsizetype>& list = positions[hash];
-        if (list.size() < 2)
+        const std::vector<qsizetype>& found = positions[hash];
+        if (found.size() < 2)
             continue;
+        std::vector<std::pair<KeeperKey, qsizetype>> keyed;
+        keyed.reserve(found.size());
+        for (qsizetype i : found)
+            keyed.emplace_back(keeperKeyOf(records[i]), i);
+        std::ranges::sort(
+            keyed, [](const auto& a, const auto& b) { return keepsBefore(a.first, b.first); });
+        Ordered ordered{keyed.front().first.path, {}};
+        for (const auto& entry : keyed)
+            ordered.list.push_back(entry.second);
+        lists.push_back(std::move(ordered));
+    }
+    std::ranges::sort(lists, [](const Ordered& a, const Ordered& b) {
+        return naturalLess(a.keptPath, b.keptPath);
+    });
+
+    qsizetype removable = 0;
+    for (const auto& [keptPath, list] : lists) {
         QList<FileAnalysis> set;
         set.reserve(qsizetype(list.size()));
         for (qsizetype i : list)

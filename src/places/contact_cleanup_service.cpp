@@ -392,22 +392,29 @@ ContactSaveRequest ContactCleanupService::mergeRequest(const QList<Contact>& con
         return {};
     Contact kept = contacts.front();
     const QList<Contact> others = contacts.sliced(1);
+    // One number written two ways ("+1 555 123 4567", "555.123.4567") is one line, and so is
+    // one address in two letter cases: the merged card gets each once.
+    const auto phoneKey = [](const QString& text) {
+        const QString key = contactPhoneKey(text);
+        return key.isEmpty() ? QStringLiteral("text:") + text : key;
+    };
+    const auto emailKey = [](const QString& text) { return text.trimmed().toCaseFolded(); };
     QSet<QString> phones;
     QSet<QString> emails;
     for (const ContactLabeledValue& value : kept.phoneNumbers)
-        phones.insert(value.value);
+        phones.insert(phoneKey(value.value));
     for (const ContactLabeledValue& value : kept.emailAddresses)
-        emails.insert(value.value);
+        emails.insert(emailKey(value.value));
     for (const Contact& other : others) {
         for (const ContactLabeledValue& value : other.phoneNumbers)
-            if (!phones.contains(value.value)) {
+            if (!phones.contains(phoneKey(value.value))) {
                 kept.phoneNumbers.append(value);
-                phones.insert(value.value);
+                phones.insert(phoneKey(value.value));
             }
         for (const ContactLabeledValue& value : other.emailAddresses)
-            if (!emails.contains(value.value)) {
+            if (!emails.contains(emailKey(value.value))) {
                 kept.emailAddresses.append(value);
-                emails.insert(value.value);
+                emails.insert(emailKey(value.value));
             }
     }
     for (const Contact& other : others) {
@@ -437,6 +444,18 @@ ContactCleanupService::deleteContacts(const QList<Contact>& contacts) const
     if (!m_store)
         return std::unexpected(ContactStoreError{QStringLiteral("No address book.")});
     return m_store->execute({std::nullopt, contacts});
+}
+
+bool ContactCleanupService::canUndo() const
+{
+    return m_store && m_store->canUndoLastSave();
+}
+
+std::expected<void, ContactStoreError> ContactCleanupService::undoLast() const
+{
+    if (!m_store)
+        return std::unexpected(ContactStoreError{QStringLiteral("No address book.")});
+    return m_store->undoLastSave();
 }
 
 QString ContactCleanupService::normalizedName(const Contact& contact)

@@ -49,6 +49,10 @@ public:
     // fewer than two contacts.
     std::expected<void, ContactStoreError> merge(const QList<Contact>& contacts) const;
     std::expected<void, ContactStoreError> deleteContacts(const QList<Contact>& contacts) const;
+    // Whether the last merge or deletion can be taken back, and taking it back: the cards it
+    // removed come back from the Trash and the kept card reads as before.
+    bool canUndo() const;
+    std::expected<void, ContactStoreError> undoLast() const;
 
     static QString normalizedName(const Contact& contact);
     static QString normalizedPhone(QStringView phone);

@@ -108,6 +108,12 @@ void writeContactPhoneKey(QStringView phone, QString& key)
         }
         ++count;
     }
+    // Fewer digits than the shortest subscriber number name no one line: a vanity number
+    // ("1 800 ELEPHANT" keeps only "1800") or an extension would group strangers.
+    if (count < kShortestPhoneKey) {
+        key.resize(0);
+        return;
+    }
     // A North American number with its country code: the ten digits alone.
     if (count == 11 && key.startsWith(u'1'))
         key.remove(0, 1);

@@ -27,7 +27,9 @@ QString contactNameKey(const Contact& contact);
 QStringView contactNameKeyOfLowerName(QStringView comparableName);
 
 // The key of the same-phone rule: every numeric code point of the text (digits of any script,
-// fractions, numerals), without the leading "1" of an 11-digit result.
+// fractions, numerals), without the leading "1" of an 11-digit result. Empty (the number takes
+// no part) when fewer than kShortestPhoneKey numerals are found.
+inline constexpr qsizetype kShortestPhoneKey = 7;
 QString contactPhoneKey(QStringView phone);
 // The same written into `key`, reusing its memory.
 void writeContactPhoneKey(QStringView phone, QString& key);

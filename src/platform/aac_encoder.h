@@ -3,7 +3,7 @@
 // Platform-internal: included only by the transcoder's .cpp files, which alone see FFmpeg.
 
 #include "platform/av_handles.h"
-#include "platform/video_transcoder.h"
+#include "platform/transcode_error.h"
 
 extern "C" {
 #include <libavformat/avformat.h>

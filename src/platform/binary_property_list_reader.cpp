@@ -2,14 +2,16 @@
 // anything may have been put, so it reads them in time and memory linear in their size: every
 // object may be referenced once at most (the writer never shares objects; with shared
 // references a few hundred bytes stand for an exponentially large tree), nesting ends at 256
-// levels, the object count is bounded by the bytes that hold the objects, and keys are texts
-// without NUL. Anything else is not a property list this program reads.
+// levels, the object count is bounded by the bytes that hold the objects, texts (keys and
+// values) hold no NUL, and dates are whole seconds in 32 bits, as the writer keeps them.
+// Anything else is not a property list this program reads.
 #include "platform/property_list.h"
 
 #include "common/reference_date.h"
 
 #include <bit>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace orvanta {
@@ -189,7 +191,13 @@ private:
         case 0x30: {
             if (marker != 0x33 || !fits(at, 8))
                 return false;
-            QDateTime date = dateFromReferenceSeconds(std::bit_cast<double>(bigEndian(at, 8)));
+            // Whole seconds in 32 bits, as the XML form is read and as a list is written: a date
+            // beyond them would read here and never be written again.
+            const double seconds = std::bit_cast<double>(bigEndian(at, 8));
+            if (!(seconds >= double(std::numeric_limits<std::int32_t>::min()) &&
+                  seconds < double(std::numeric_limits<std::int32_t>::max())))
+                return false;
+            QDateTime date = dateFromReferenceSeconds(seconds);
             if (!date.isValid())
                 return false;
             out = PropertyListValue(std::move(date));
@@ -205,8 +213,9 @@ private:
         }
         case 0x50:
         case 0x60: {
+            // A text with NUL cannot be written again (nor read from the XML form).
             QString text;
-            if (!readText(marker, at, text))
+            if (!readText(marker, at, text) || text.contains(QChar(0)))
                 return false;
             out = PropertyListValue(std::move(text));
             return true;

@@ -5,6 +5,10 @@
 #include "platform/heif_shrinking_decoder.h"
 #include "platform/regular_file.h"
 
+#include <QDebug>
+#include <QLocale>
+#include <QSet>
+
 #include <libheif/heif.h>
 
 #include <algorithm>
@@ -61,6 +65,52 @@ void ensureHeif()
         heif_init(nullptr);
         registerHeifShrinkingDecoder();
     });
+}
+
+// Each refused file is told once, by name and why, however often it is asked for.
+void reportRefusal(const QString& name, const QString& reason)
+{
+    static std::mutex mutex;
+    static QSet<QString> told;
+    {
+        std::lock_guard lock(mutex);
+        if (told.size() > 1000)
+            told.clear();
+        if (!name.isEmpty() && !told.contains(name))
+            told.insert(name);
+        else if (!name.isEmpty())
+            return;
+    }
+    qInfo().noquote() << QStringLiteral("[HEIF] %1 is not read: %2")
+                             .arg(name.isEmpty() ? QStringLiteral("A picture") : name, reason);
+}
+
+// The container's layout when the library may be given it: its item boxes are read first, and a
+// container that holds more than a photo does is refused before the library parses it.
+std::optional<HeifLayout> admittedLayout(const HeifByteReader& read, std::int64_t size,
+                                         const QString& name)
+{
+    std::optional<HeifLayout> layout = readHeifLayout(read, size);
+    if (!layout)
+        return std::nullopt; // no item boxes: nothing the library could read either
+    if (const QString refusal = heifLayoutRefusal(*layout); !refusal.isEmpty()) {
+        reportRefusal(name, refusal);
+        return std::nullopt;
+    }
+    return layout;
+}
+
+HeifByteReader fileBytes(const RegularFile& file)
+{
+    return [&file](std::int64_t offset, qsizetype length) { return file.readAt(offset, length); };
+}
+
+HeifByteReader memoryBytes(const QByteArray& data)
+{
+    return [&data](std::int64_t offset, qsizetype length) {
+        return offset < 0 || offset >= data.size() ? QByteArray()
+                                                   : data.mid(qsizetype(offset), length);
+    };
 }
 
 std::optional<HeifFacts> factsOf(heif_context* context)
@@ -191,6 +241,13 @@ constexpr std::int64_t kWholeBytesPerPixel = 8;
 // size or less each way, so that colour planes at half the rate are still larger than the result
 // and the codec's post-filters can go.
 constexpr int kMinShrink = 4;
+// Sizes up to this are thumbnails (a grid's cells, a list's rows, the features of a comparison):
+// each must come within a second or two on one core, however the file is made. A whole decode
+// is made for one only of a picture of a phone's size (48 megapixels in 192 tiles): the library
+// spends a few milliseconds on each tile whatever its size.
+constexpr int kLargestThumbnail = 1024;
+constexpr std::int64_t kMaxThumbnailDecodePixels = 50'000'000;
+constexpr std::int64_t kMaxThumbnailDecodeTiles = 256;
 
 // The size a picture stored at `stored` is shrunk to, as a smooth scaling to fit maxPixelSize
 // would make it; empty when it is not worth shrinking while decoding.
@@ -256,8 +313,8 @@ heif_image* decodeHandle(const heif_image_handle* handle, bool alpha, QSize stor
     return decoded;
 }
 
-QImage pictureOf(heif_context* context, const HeifPictureRequest& request,
-                 const QByteArray& primaryType, std::int64_t containerBytes)
+QImage pictureOf(heif_context* context, const HeifPictureRequest& request, const HeifLayout& layout,
+                 std::int64_t containerBytes, const QString& name)
 {
     heif_image_handle* rawPrimary = nullptr;
     if (heif_context_get_primary_image_handle(context, &rawPrimary).code != heif_error_Ok)
@@ -296,12 +353,29 @@ QImage pictureOf(heif_context* context, const HeifPictureRequest& request,
     // Shrinking as it decodes takes a single coded picture, without an alpha plane to match, that
     // shows at its stored size (turned or not): a grid's tiles, or a crop, are not the picture.
     QSize shrunk;
-    if (!thumbnail && !alpha && primaryType == "hvc1" &&
+    if (!thumbnail && !alpha && layout.primaryType == "hvc1" &&
         (shownSize == stored || shownSize == stored.transposed()))
         shrunk = shrunkSize(stored, request.maxPixelSize);
+    const std::int64_t pixels = std::int64_t(stored.width()) * stored.height();
+    // A thumbnail that takes a whole decode (a grid's tiles are each decoded whole) is made only
+    // of a picture of a camera's size.
+    if (!thumbnail && shrunk.isEmpty() && request.maxPixelSize > 0 &&
+        request.maxPixelSize <= kLargestThumbnail) {
+        if (pixels > kMaxThumbnailDecodePixels) {
+            reportRefusal(name, QStringLiteral("Its picture of %1 megapixels has no thumbnail and "
+                                               "would be decoded whole for one.")
+                                    .arg(pixels / 1'000'000));
+            return {};
+        }
+        if (layout.primaryTiles > kMaxThumbnailDecodeTiles) {
+            reportRefusal(name, QStringLiteral("Its picture of %1 tiles has no thumbnail and "
+                                               "would be decoded whole for one.")
+                                    .arg(QLocale().toString(qlonglong(layout.primaryTiles))));
+            return {};
+        }
+    }
     // The coded picture is read into memory too; it rarely takes a byte a pixel, and the rest of
     // a large container (other pictures, a movie) is not read.
-    const std::int64_t pixels = std::int64_t(stored.width()) * stored.height();
     const MemoryBudget::Hold hold(
         decodeMemoryBudget(),
         pixels * (shrunk.isEmpty() ? kWholeBytesPerPixel : kShrunkBytesPerPixel) +
@@ -312,6 +386,12 @@ QImage pictureOf(heif_context* context, const HeifPictureRequest& request,
     // Should the shrinking decoder fail where the usual one would not, the usual one decides.
     if (!decoded && !shrunk.isEmpty())
         decoded = decodeHandle(handle, alpha, stored, {});
+    if (!decoded && thumbnail) {
+        // A thumbnail that cannot be decoded leaves it to the picture, in the context at hand.
+        HeifPictureRequest whole = request;
+        whole.thumbnailAgrees = nullptr;
+        return pictureOf(context, whole, layout, containerBytes, name);
+    }
     if (!decoded)
         return {};
     return fitted(imageOf(decoded, alpha), request.maxPixelSize);
@@ -321,36 +401,35 @@ QImage pictureOf(heif_context* context, const HeifPictureRequest& request,
 
 QImage heifPicture(const RegularFile& file, const HeifPictureRequest& request)
 {
-    ensureHeif();
     const std::int64_t size = file.size();
-    const QByteArray primaryType = heifPrimaryItemType(
-        [&](std::int64_t offset, qsizetype length) { return file.readAt(offset, length); }, size);
+    const std::optional<HeifLayout> layout = admittedLayout(fileBytes(file), size, file.path());
+    if (!layout)
+        return {};
+    ensureHeif();
+    // The context reads lazily, so the reader outlives it.
     DescriptorReader reader(file);
     Context context(heif_context_alloc());
     if (!context ||
         heif_context_read_from_reader(context.get(), &kDescriptorReader, &reader, nullptr).code !=
             heif_error_Ok)
         return {};
-    return pictureOf(context.get(), request, primaryType, size);
+    return pictureOf(context.get(), request, *layout, size, file.path());
 }
 
 QImage heifPicture(const QByteArray& data, const HeifPictureRequest& request)
 {
-    ensureHeif();
     if (data.isEmpty())
         return {};
-    const QByteArray primaryType = heifPrimaryItemType(
-        [&](std::int64_t offset, qsizetype length) {
-            return offset < 0 || offset >= data.size() ? QByteArray()
-                                                       : data.mid(qsizetype(offset), length);
-        },
-        data.size());
+    const std::optional<HeifLayout> layout = admittedLayout(memoryBytes(data), data.size(), {});
+    if (!layout)
+        return {};
+    ensureHeif();
     Context context(heif_context_alloc());
     if (!context || heif_context_read_from_memory_without_copy(context.get(), data.constData(),
                                                                size_t(data.size()), nullptr)
                             .code != heif_error_Ok)
         return {};
-    return pictureOf(context.get(), request, primaryType, data.size());
+    return pictureOf(context.get(), request, *layout, data.size(), {});
 }
 
 std::optional<HeifFacts> heifFacts(const QString& path)
@@ -363,8 +442,9 @@ std::optional<HeifFacts> heifFacts(const QString& path)
 
 std::optional<HeifFacts> heifFacts(const RegularFile& file)
 {
+    if (!admittedLayout(fileBytes(file), file.size(), file.path()))
+        return std::nullopt;
     ensureHeif();
-    // The context reads lazily, so the reader outlives it.
     DescriptorReader reader(file);
     Context context(heif_context_alloc());
     if (!context)
@@ -377,9 +457,11 @@ std::optional<HeifFacts> heifFacts(const RegularFile& file)
 
 std::optional<HeifFacts> heifFacts(const QByteArray& data)
 {
+    if (data.isEmpty() || !admittedLayout(memoryBytes(data), data.size(), {}))
+        return std::nullopt;
     ensureHeif();
     Context context(heif_context_alloc());
-    if (!context || data.isEmpty())
+    if (!context)
         return std::nullopt;
     if (heif_context_read_from_memory_without_copy(context.get(), data.constData(),
                                                    size_t(data.size()), nullptr)

@@ -76,4 +76,19 @@ std::optional<QString> iccProfileDescription(const QByteArray& profile)
     return std::nullopt;
 }
 
+std::optional<IccColourSpace> iccProfileColourSpace(const QByteArray& profile)
+{
+    // The data colour space signature sits at byte 16 of the header.
+    const auto signature = TiffBytes(profile, TiffBytes::Order::big).u32(16);
+    if (!signature || profile.size() < kHeaderSize)
+        return std::nullopt;
+    if (*signature == fourCC("RGB "))
+        return IccColourSpace::rgb;
+    if (*signature == fourCC("GRAY"))
+        return IccColourSpace::grey;
+    if (*signature == fourCC("CMYK"))
+        return IccColourSpace::cmyk;
+    return IccColourSpace::other;
+}
+
 } // namespace orvanta

@@ -12,4 +12,9 @@ namespace orvanta {
 // Absent for a malformed profile or one without a description.
 std::optional<QString> iccProfileDescription(const QByteArray& profile);
 
+// The colour space of the pixels a profile describes, from its header.
+enum class IccColourSpace { rgb, grey, cmyk, other };
+// Absent for bytes too short to be a profile.
+std::optional<IccColourSpace> iccProfileColourSpace(const QByteArray& profile);
+
 } // namespace orvanta

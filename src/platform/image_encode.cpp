@@ -4,6 +4,7 @@
 
 #include "platform/decode_limits.h"
 #include "platform/heif_image.h"
+#include "platform/icc_profile.h"
 #include "platform/image_io.h"
 #include "platform/image_orientation.h"
 #include "platform/image_type.h"
@@ -268,6 +269,36 @@ QByteArray iccOf(VipsImage* image)
         vips_image_get_blob(image, VIPS_META_ICC_NAME, &data, &size) != 0 || !data)
         return {};
     return QByteArray(static_cast<const char*>(data), qsizetype(size));
+}
+
+// The copy's pixels in a colour space both encoders write, and the profile that goes with
+// them. CMYK becomes sRGB through the photo's own profile, or the image library's CMYK one when
+// it has none; the sRGB result carries no profile, as untagged pixels read as sRGB. A profile
+// that describes other pixels than the copy's (a CMYK profile left on pixels a shrink already
+// turned into RGB) is never written: a colour-managed viewer would apply it to the wrong data.
+std::expected<QByteArray, CopyEncodeError> toWritableColour(VipsImagePtr& image)
+{
+    QByteArray icc = iccOf(image.get());
+    if (vips_image_get_interpretation(image.get()) == VIPS_INTERPRETATION_CMYK) {
+        VipsImage* srgb = nullptr;
+        if (vips_icc_transform(image.get(), &srgb, "srgb", "input_profile", "cmyk", "embedded",
+                               TRUE, nullptr) != 0) {
+            vips_error_clear();
+            return std::unexpected(CopyEncodeError::cannotDecode);
+        }
+        image.reset(srgb);
+        return QByteArray();
+    }
+    if (icc.isEmpty())
+        return icc;
+    const int colourBands =
+        vips_image_get_bands(image.get()) - (vips_image_hasalpha(image.get()) ? 1 : 0);
+    const IccColourSpace pixels = colourBands == 1   ? IccColourSpace::grey
+                                  : colourBands == 3 ? IccColourSpace::rgb
+                                                     : IccColourSpace::other;
+    if (iccProfileColourSpace(icc) != pixels)
+        icc.clear();
+    return icc;
 }
 
 // The original's metadata, as the metadata library reads it.
@@ -610,17 +641,19 @@ encodePhotoCopy(const QByteArray& original, const RegularFile* file, const CopyR
         pixels->image.reset(upright);
         pixels->orientation = 1;
     }
+    const std::expected<QByteArray, CopyEncodeError> icc = toWritableColour(pixels->image);
+    if (!icc)
+        return std::unexpected(icc.error());
     VipsImage* image = pixels->image.get();
     const QSize stored(vips_image_get_width(image), vips_image_get_height(image));
-    const QByteArray icc = iccOf(image);
 
     Metadata metadata = metadataOf(original);
     adaptMetadata(metadata, request, stored, pixels->orientation,
                   request.maxDimension.has_value() || heic);
 
     std::expected<QByteArray, CopyEncodeError> data =
-        heic ? encodeHeic(image, request, metadata, icc)
-             : encodeJpeg(image, request, metadata, icc);
+        heic ? encodeHeic(image, request, metadata, *icc)
+             : encodeJpeg(image, request, metadata, *icc);
     if (!data)
         return std::unexpected(data.error());
     return EncodedCopy{std::move(*data), stored};

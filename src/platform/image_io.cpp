@@ -502,6 +502,10 @@ std::optional<ImageProperties> propertiesOf(const Source& s, Facts facts = Facts
     const std::optional<HeifFacts> heif = s.kind != ImageKind::heif ? std::nullopt
                                           : s.file                  ? heifFacts(*s.file)
                                                                     : heifFacts(s.data);
+    // A container the HEIF reader refuses or cannot read is not handed to the metadata library
+    // either, which would walk all its items as well.
+    if (s.kind == ImageKind::heif && !heif)
+        return std::nullopt;
     // HEIF metadata comes from the container reader, which knows every item layout.
     const std::optional<ExifReading> exif = heif && !heif->exif.isEmpty()
                                                 ? readExifBlock(heif->exif)
@@ -664,9 +668,9 @@ QImage ImageIo::thumbnail(const QString& path, int maxPixelSize)
         break;
     case ImageKind::heif:
         // Thumbnail and picture compared as they show, the container's turns applied to both.
-        if (QImage image = heifImage(s, maxPixelSize, true); !image.isNull())
-            return image;
-        break;
+        // The picture is decoded in the same reading when the thumbnail does not stand for it:
+        // a container is parsed once per call.
+        return heifImage(s, maxPixelSize, true);
     default:
         if (const auto exif = readExif(*s.file, maxPixelSize); exif && exif->preview) {
             QImage image = previewThumbnail(exif->preview->data, maxPixelSize, exif->pixelSize);

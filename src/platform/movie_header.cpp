@@ -43,6 +43,7 @@ constexpr char kAppleCreationDateKey[] = "com.apple.quicktime.creationdate";
 // Where the video library itself keeps a movie's date; a key of that name in the movie's key
 // table takes the place of the header's.
 constexpr char kCreationTimeKey[] = "creation_time";
+constexpr char kContentIdentifierKey[] = "com.apple.quicktime.content.identifier";
 
 // 16.16, 16.16 and 2.30 fixed-point columns, as the boxes store them.
 using Matrix = std::array<std::array<std::int32_t, 3>, 3>;
@@ -115,6 +116,7 @@ struct Movie {
     QList<Track> tracks;
     std::optional<QString> appleCreationDate; // the last such item, as written
     std::optional<QString> creationTime;      // likewise
+    std::optional<QString> contentIdentifier; // of a Live Photo's movie
 };
 
 void readMovieHeaderBox(QByteArrayView body, Movie& movie)
@@ -305,6 +307,11 @@ void readMetadata(QByteArrayView body, Movie& movie)
         if (index < 1 || index > quint32(keys.size()))
             return true;
         const QByteArray& key = keys[index - 1];
+        if (key == kContentIdentifierKey) {
+            if (const std::optional<QString> text = itemText(item.body); text && !text->isEmpty())
+                movie.contentIdentifier = *text;
+            return true;
+        }
         const bool apple = key == kAppleCreationDateKey;
         if (!apple && key != kCreationTimeKey)
             return true;
@@ -431,6 +438,8 @@ std::expected<VideoInfo, QString> infoOf(const Movie& movie)
         info.naturalSize = QSizeF(picture->shownWidth(), picture->height);
         info.rotationDegrees = rotationDegrees(track.matrix, movie.matrix);
     }
+
+    info.contentIdentifier = movie.contentIdentifier;
 
     // The first of the dates that is written at all decides, as with the library.
     const auto written = [](const std::optional<QString>& text) {

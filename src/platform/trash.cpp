@@ -7,7 +7,9 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <ctime>
 #include <mutex>
@@ -188,6 +190,43 @@ bool writeAll(int fd, const QByteArray& data)
     return true;
 }
 
+// The longest entry name the Trash can hold: the entry's record adds ".trashinfo" to its name,
+// and both must fit the file system's limit on a name.
+qsizetype longestEntryName(const TrashFolder& trash)
+{
+    constexpr qsizetype kRecordSuffix = sizeof(".trashinfo") - 1;
+    qsizetype limit = NAME_MAX;
+    for (const QByteArray& folder : {trash.path + "/files", trash.path + "/info"}) {
+        const long max = ::pathconf(folder.constData(), _PC_NAME_MAX);
+        if (max > 0)
+            limit = std::min(limit, qsizetype(max));
+    }
+    return limit - kRecordSuffix;
+}
+
+// The name of an entry: the file's own name, with "-0001" and up after it when that is taken,
+// shortened to what the Trash can hold. A name too long loses the end of its stem (never in the
+// middle of a character), keeping its extension; its record keeps the whole original place.
+QByteArray entryName(const QByteArray& name, int attempt, qsizetype longest)
+{
+    const QByteArray suffix =
+        attempt == 0 ? QByteArray() : '-' + QByteArray::number(attempt).rightJustified(4, '0');
+    const qsizetype room = longest - suffix.size();
+    if (name.size() <= room)
+        return name + suffix;
+    constexpr qsizetype kLongestKeptExtension = 16;
+    const qsizetype dot = name.lastIndexOf('.');
+    const QByteArray extension =
+        dot > 0 && name.size() - dot <= kLongestKeptExtension && name.size() - dot < room
+            ? name.mid(dot)
+            : QByteArray();
+    qsizetype stem = std::max<qsizetype>(room - extension.size(), 0);
+    // Back to the start of a character when the cut falls inside one.
+    while (stem > 0 && (uchar(name[stem]) & 0xC0) == 0x80)
+        --stem;
+    return name.left(stem) + extension + suffix;
+}
+
 enum class Attempt { moved, nameTaken, trashGone };
 
 // The record of an entry could not be made: a fault of the Trash, whatever the file allows.
@@ -311,10 +350,9 @@ std::expected<QString, TrashFailure> moveToTrash(const QString& path)
             if (trash->top != "/" && place.startsWith(trash->top + '/'))
                 place = place.mid(trash->top.size() + 1);
         }
+        const qsizetype longest = longestEntryName(*trash);
         for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
-            const QByteArray trashedName =
-                attempt == 0 ? name
-                             : name + '-' + QByteArray::number(attempt).rightJustified(4, '0');
+            const QByteArray trashedName = entryName(name, attempt, longest);
             const auto outcome = tryMove(original, *trash, trashedName, place);
             if (!outcome)
                 return std::unexpected(outcome.error());

@@ -37,7 +37,8 @@ struct TrashFailure {
 // that cannot be moved stays where it is (never deleted, never copied across volumes).
 //
 // The entry's record is made exclusively before the move, so that moves running side by side
-// never take one name ("name", then "name-0001", …), and the file is renamed in without
+// never take one name ("name", then "name-0001", …, each shortened to what the file system
+// allows a record's name, the whole place kept in the record), and the file is renamed in without
 // replacing anything. The record's original place is percent-encoded as the Trash format asks,
 // so that names with a newline, a percent sign or bytes that are not UTF-8 still restore to
 // where they came from. Safe to call from several threads at once.

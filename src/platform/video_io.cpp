@@ -101,6 +101,7 @@ std::optional<VideoInfo> VideoIo::probe(const QString& path)
         info.dateItem = movieDateFromText(*text);
     info.make = tag(raw->metadata, {"com.apple.quicktime.make", "make"});
     info.model = tag(raw->metadata, {"com.apple.quicktime.model", "model"});
+    info.contentIdentifier = tag(raw->metadata, {"com.apple.quicktime.content.identifier"});
     return info;
 }
 

@@ -1,37 +1,12 @@
 #pragma once
 
-#include <QDateTime>
-#include <QList>
-#include <QSize>
-#include <QSizeF>
+#include "platform/video_info.h"
+
 #include <QString>
 
 #include <optional>
-#include <utility>
 
 namespace orvanta {
-
-// What a video file's container says about it. Every value is absent when it cannot be read.
-struct VideoInfo {
-    std::optional<double> duration; // seconds, finite and above 0
-    bool hasVideoTrack = false;
-    bool hasAudioTrack = false;
-    // First video track as stored, no rotation applied; a part the container leaves unset is 0.
-    std::optional<QSizeF> naturalSize;
-    int rotationDegrees = 0; // clockwise display rotation of that track: 0, 90, 180, 270
-    std::optional<QDateTime> creationDate; // UTC
-    std::optional<QString> location;       // ISO 6709 text, e.g. "+48.8584+002.2945/"
-    // Every metadata item of the container whose key contains "location", as (key, text), in
-    // the order the file holds them. Phones write the position and then its accuracy.
-    QList<std::pair<QString, QString>> locationItems;
-    // The movie's "date" item (the user data's ©day), when its text reads as a date; UTC.
-    std::optional<QDateTime> dateItem;
-    std::optional<QString> make;
-    std::optional<QString> model;
-
-    // The natural size turned by the display rotation, as the video shows.
-    std::optional<QSizeF> displaySize() const;
-};
 
 class VideoIo final {
 public:
@@ -40,9 +15,10 @@ public:
     // after a bounded time instead of hanging on a broken file.
     static std::optional<VideoInfo> probe(const QString& path);
     // What an import needs: the duration, the tracks, the first video track's natural size and
-    // rotation, and the creation date, as probe() gives them; the other fields stay absent. An
-    // MP4 or QuickTime movie is read from its own header without loading the video library,
-    // which takes longer than reading a folder of such movies; any other file as probe() reads it.
+    // rotation, the creation date and a Live Photo's content identifier, as probe() gives them; the
+    // other fields stay absent. An MP4 or QuickTime movie is read from its own header without
+    // loading the video library, which takes longer than reading a folder of such movies; any other
+    // file as probe() reads it.
     static std::optional<VideoInfo> probeBasics(const QString& path);
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/transcode_error.h"
+
 #include <QSize>
 #include <QString>
 
@@ -17,18 +19,6 @@ struct TranscodeTarget {
     // The box the picture as shown must fit in (turned with the video, aspect kept, never
     // enlarged, even sides); empty keeps the source size.
     QSize box;
-};
-
-struct TranscodeError {
-    enum class Kind {
-        unreadable, // the input is no video the transcoder can read
-        cancelled,
-        failed, // decoding, encoding or muxing broke
-        io      // writing the copy failed; `code` is the errno
-    };
-    Kind kind = Kind::failed;
-    int code = 0;
-    QString message; // the system's text for io, else a short description
 };
 
 struct TranscodeOptions {

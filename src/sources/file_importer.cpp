@@ -5,6 +5,7 @@
 #include "platform/bookmarks.h"
 #include "sources/folder_enumerator.h"
 #include "sources/folder_listings.h"
+#include "sources/live_photo_pair.h"
 #include "sources/photo_item_from_file.h"
 #include "sources/security_scoped_access_manager.h"
 
@@ -638,6 +639,30 @@ FileImporter::Imported withoutRepeats(Gathered gathered)
     return {std::move(gathered.items), std::move(gathered.identities), std::move(gathered.leftOut)};
 }
 
+// The movie half of a Live Photo is part of its still's item, never a video of its own.
+FileImporter::Imported withoutJoinedMovies(FileImporter::Imported imported)
+{
+    const QSet<qsizetype> movies = LivePhotoPair::joinedMovies(imported.items);
+    if (movies.isEmpty())
+        return imported;
+    const bool withIdentities = imported.identities.size() == imported.items.size();
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < imported.items.size(); ++i) {
+        if (movies.contains(i))
+            continue;
+        if (kept != i) {
+            imported.items[kept] = std::move(imported.items[i]);
+            if (withIdentities)
+                imported.identities[kept] = std::move(imported.identities[i]);
+        }
+        ++kept;
+    }
+    imported.items.resize(kept);
+    if (withIdentities)
+        imported.identities.resize(kept);
+    return imported;
+}
+
 } // namespace
 
 const QSet<QString>& FileImporter::imageExtensions()
@@ -702,7 +727,7 @@ FileImporter::importWithIdentities(const QList<QUrl>& urls, const FilterSettings
         env.accessManager.registerBookmark(url);
     ImportPass pass(filter, onFilesFound, onBatch, std::move(stop), env,
                     {.foldersOnly = false, .withIdentities = true, .accessEachURL = true});
-    return withoutRepeats(pass.run(urls));
+    return withoutJoinedMovies(withoutRepeats(pass.run(urls)));
 }
 
 QFuture<FileImporter::Imported>
@@ -730,7 +755,8 @@ QList<PhotoItem> FileImporter::scanFolder(const QUrl& folder, const FilterSettin
     const Resolved env = resolve(environment);
     ImportPass pass(filter, onFilesFound, onBatch, std::move(stop), env,
                     {.foldersOnly = true, .withIdentities = false, .accessEachURL = false});
-    return std::move(pass.run({folder}).items);
+    Gathered gathered = pass.run({folder});
+    return withoutJoinedMovies({std::move(gathered.items), {}}).items;
 }
 
 QList<QUrl> FileImporter::collectFileURLs(FolderEnumerator& enumerator, bool skipVideos,

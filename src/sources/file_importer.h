@@ -76,6 +76,8 @@ public:
     // chosen; a file reached twice (the same path, a link, a hard link) is kept at its first
     // occurrence. Several chosen folders load side by side, but the counts and batches come
     // out as if each were handled after the one before: a folder's count, then its batches.
+    // The movie of a Live Photo whose still is imported too is part of the still's item and is
+    // left out of the list (see LivePhotoPair), though the counts and batches include it.
     static QList<PhotoItem> importItems(const QList<QUrl>& urls, const FilterSettings& filter,
                                         const FilesFound& onFilesFound = {},
                                         const BatchHandler& onBatch = {}, std::stop_token stop = {},

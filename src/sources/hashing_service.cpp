@@ -1,10 +1,13 @@
 #include "sources/hashing_service.h"
 
+#include "common/sliding_window.h"
+#include "platform/sha256_files.h"
 #include "sources/metadata_service.h"
 #include "sources/photo_library_service.h"
 
 #include <QFile>
 #include <QIODevice>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -32,26 +35,6 @@ void forEachPixel(const QByteArray& rgba, F&& f)
         f(p[0], p[1], p[2]);
 }
 
-// A regular file opened for reading; -1 for anything else. Opening without blocking keeps a
-// FIFO from stalling the caller, and refusing devices keeps /dev/zero from hashing forever.
-int openRegularFile(const QString& path)
-{
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return -1;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return -1;
-    }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags != -1)
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    return fd;
-}
-
 // The read buffer of the calling thread, kept for the thread's life. A fresh megabyte per file
 // went back to the system when it was freed at the top of a worker's heap and was faulted in
 // again for the next file: on a virtual machine that cost more than the hashing itself (a page
@@ -69,7 +52,7 @@ std::optional<QString> HashingService::sha256OfFile(const QUrl& url) const
 {
     if (!url.isLocalFile())
         return std::nullopt;
-    const int fd = openRegularFile(url.toLocalFile());
+    const int fd = Sha256Files::openRegularFile(QFile::encodeName(url.toLocalFile()));
     if (fd < 0)
         return std::nullopt;
     QFile file;
@@ -78,6 +61,66 @@ std::optional<QString> HashingService::sha256OfFile(const QUrl& url) const
         return std::nullopt;
     }
     return sha256OfDevice(file);
+}
+
+bool HashingService::sha256OfFiles(const QList<QUrl>& urls, const QList<qint64>& sizes,
+                                   const FileHashCalls& calls, std::stop_token stop) const
+{
+    // ORVANTA_SHA256_ONE_BY_ONE=1 takes the road without lanes, to set the two side by side.
+    static const bool oneByOne = qEnvironmentVariableIntValue("ORVANTA_SHA256_ONE_BY_ONE") == 1;
+    const std::optional<Sha256Lanes::Kernel> kernel = Sha256Files::worthwhileKernel();
+    if (!kernel || oneByOne)
+        return sha256OfFilesOneByOne(urls, calls, stop);
+    // What is no local file gets no hash, as from sha256OfFile.
+    std::vector<std::size_t> local;
+    std::vector<QByteArray> paths;
+    std::vector<std::int64_t> localSizes;
+    for (qsizetype i = 0; i < urls.size(); ++i) {
+        if (!urls[i].isLocalFile())
+            continue;
+        local.push_back(std::size_t(i));
+        paths.push_back(QFile::encodeName(urls[i].toLocalFile()));
+        if (sizes.size() == urls.size())
+            localSizes.push_back(sizes[i]);
+    }
+    std::size_t handed = 0;
+    for (qsizetype i = 0; i < urls.size() && !stop.stop_requested(); ++i)
+        if (!urls[i].isLocalFile()) {
+            if (calls.opening)
+                calls.opening(std::size_t(i));
+            if (calls.hashed)
+                calls.hashed(std::size_t(i), std::nullopt);
+            ++handed;
+        }
+    if (stop.stop_requested())
+        return false;
+    Sha256Files::Calls laneCalls;
+    if (calls.opening)
+        laneCalls.opening = [&](std::size_t k) { calls.opening(local[k]); };
+    laneCalls.hashed = [&](std::size_t k, std::optional<Sha256::Digest> digest) {
+        if (calls.hashed)
+            calls.hashed(local[k], digest ? std::optional(sha256Text(*digest)) : std::nullopt);
+    };
+    return Sha256Files::hash(paths, localSizes, *kernel, QThread::idealThreadCount(), laneCalls,
+                             stop) &&
+           handed + local.size() == std::size_t(urls.size());
+}
+
+bool HashingService::sha256OfFilesOneByOne(const QList<QUrl>& urls, const FileHashCalls& calls,
+                                           std::stop_token stop) const
+{
+    return slidingWindow<std::optional<QString>>(
+        std::size_t(urls.size()), kFilesHashedAtOnce,
+        [&](std::size_t i) {
+            if (calls.opening)
+                calls.opening(i);
+            return sha256OfFile(urls[qsizetype(i)]);
+        },
+        [&](std::size_t i, std::optional<QString>&& hash) {
+            if (calls.hashed)
+                calls.hashed(i, std::move(hash));
+        },
+        std::move(stop));
 }
 
 std::optional<QString> HashingService::sha256OfAsset(const PhotoAsset& asset,

@@ -10,7 +10,10 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <cstddef>
+#include <functional>
 #include <optional>
+#include <stop_token>
 
 class QIODevice;
 
@@ -38,6 +41,25 @@ public:
     // Blocks while reading; never call it on the GUI thread.
     virtual std::optional<QString> sha256OfFile(const QUrl& url) const;
 
+    struct FileHashCalls {
+        // On a worker, just before file i is opened.
+        std::function<void(std::size_t i)> opening;
+        // On the calling thread, one call at a time, in the order the files end: what
+        // sha256OfFile gives for file i.
+        std::function<void(std::size_t i, std::optional<QString> sha256)> hashed;
+    };
+
+    // The SHA-256 texts of many files, several at once on every core: in the SIMD lanes of each
+    // core where that beats one file at a time, else kFilesHashedAtOnce files at a time
+    // through sha256OfFile. `sizes` (bytes per file, or empty) lets longer files start first.
+    // Once `stop` is requested no file starts and no further result is handed over; returns
+    // whether every file's result was. Blocks; never call it on the GUI thread.
+    virtual bool sha256OfFiles(const QList<QUrl>& urls, const QList<qint64>& sizes,
+                               const FileHashCalls& calls, std::stop_token stop = {}) const;
+
+    // Files hashed at the same time when they go one at a time to sha256OfFile.
+    static constexpr std::size_t kFilesHashedAtOnce = 16;
+
     // SHA-256 text of a library asset's image data as the gateway delivers it (the same bytes
     // as its file, so the same text). Nothing when the library gives no data. Blocks while the
     // gateway answers; never call it on the GUI thread.
@@ -48,6 +70,12 @@ public:
     // when a read reports an error.
     static std::optional<QString> sha256OfDevice(QIODevice& device);
 
+protected:
+    // sha256OfFiles through sha256OfFile, kFilesHashedAtOnce files at a time.
+    bool sha256OfFilesOneByOne(const QList<QUrl>& urls, const FileHashCalls& calls,
+                               std::stop_token stop) const;
+
+public:
     // SHA-256 text of bytes held in memory (an asset's image data, hashed in one piece).
     static std::optional<QString> sha256OfData(QByteArrayView data);
 

@@ -81,12 +81,6 @@ PhotoLibraryService::deleteAssetsAsFetched(const QList<PhotoAsset>& fetchedAsset
 }
 
 std::expected<PhotoLibraryDeletionResult, PhotoLibraryError>
-PhotoLibraryService::deleteAssets(const QStringList& withLocalIdentifiers)
-{
-    return deleteIdentified(withLocalIdentifiers, nullptr);
-}
-
-std::expected<PhotoLibraryDeletionResult, PhotoLibraryError>
 PhotoLibraryService::deleteIdentified(const QStringList& withLocalIdentifiers,
                                       const SeenAssets* seen)
 {

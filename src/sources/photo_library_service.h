@@ -109,10 +109,6 @@ public:
     deleteReviewedAssets(const QList<PhotoItem>& reviewedPhotos);
     std::expected<PhotoLibraryDeletionResult, PhotoLibraryError>
     deleteAssetsAsFetched(const QList<PhotoAsset>& fetchedAssets);
-    // By identifier alone the assets are taken as the library has them at the time of the
-    // call; only for callers that showed the user nothing of them.
-    std::expected<PhotoLibraryDeletionResult, PhotoLibraryError>
-    deleteAssets(const QStringList& withLocalIdentifiers);
     PhotoLibraryDeletionResult deleteBatch(const QStringList& identifiers);
     // (assets found, identifiers not found); does not use the asset cache.
     std::pair<QList<PhotoAsset>, QStringList> partitionForDeletion(const QStringList& identifiers);

@@ -397,7 +397,7 @@ bool AppCommands::perform(AppCommand id)
         m_state.setCurrentScreen(Screen::organizeHistory);
         break;
     case autoMark: {
-        // Only the groups change; the list keeps its marks.
+        // The rules mark inside the groups; the list takes those marks, as every group edit.
         const AutoMarkRuleList rules = m_state.autoMarkRules();
         m_state.modifyGroups(
             [&rules](GroupList& groups) { AutoMarkEngine::applyRules(groups, rules); });
@@ -500,24 +500,12 @@ void AppCommands::markAllInGroup()
     });
     if (current == groups.cend())
         return;
-    // (id, marked in the list already) of each photo to mark, once each.
-    QList<std::pair<QString, bool>> toMark;
-    for (const PhotoItem& copy : current->photos) {
-        const PhotoItem* listed = m_state.photoWithID(copy.id);
-        if (!listed || listed->isLocked || (listed->isMarked && copy.isMarked))
-            continue;
-        if (std::none_of(toMark.cbegin(), toMark.cend(),
-                         [&](const auto& entry) { return entry.first == copy.id; }))
-            toMark.append({copy.id, listed->isMarked});
-    }
-    // Marked the way a single mark does, in the list and in the groups' copies, so the trash
-    // confirmation counts and removes exactly these. Nothing is unmarked: a photo marked in the
-    // list only is flipped twice, which leaves it marked in both.
-    for (const auto& [photoID, markedInList] : toMark) {
-        if (markedInList)
-            m_state.toggleMark(photoID);
-        m_state.toggleMark(photoID);
-    }
+    // Marked as a single mark does, in the list that holds the marks; nothing is unmarked and
+    // locked photos stay as they are.
+    QList<QString> toMark;
+    for (const PhotoItem& copy : current->photos)
+        toMark.append(copy.id);
+    m_state.markPhotos(toMark);
 }
 
 void AppCommands::selectAdjacentGroup(bool forward)

@@ -170,6 +170,7 @@ void AppState::setPhotos(PhotoList photos)
     if (idsKept) {
         m_markIndex.marksChanged();
     } else {
+        ++m_resultsGeneration;
         m_markIndex.photosReplaced();
         m_markIndex.prepare(m_photos, m_groups);
         m_dedupIndexesStale = true;
@@ -179,10 +180,13 @@ void AppState::setPhotos(PhotoList photos)
     // A replaced list makes the last comparison's pairs meaningless for regrouping.
     if (!idsKept)
         setLastComparisonEngine(nullptr);
-    if (idsKept)
+    if (idsKept) {
         announceFlags(flagged, true, false);
-    else
+        mirrorListIntoGroups(&flagged);
+    } else {
         announcePhotos();
+        mirrorListIntoGroups(nullptr);
+    }
 }
 
 void AppState::setLeftPhotos(PhotoList photos)
@@ -199,7 +203,7 @@ void AppState::setRightPhotos(PhotoList photos)
 
 void AppState::setGroups(GroupList groups)
 {
-    protectGroups(groups);
+    keepGroupsTrueToList(groups);
     storeGroups(std::move(groups));
 }
 
@@ -211,6 +215,8 @@ void AppState::adoptGroups(GroupList groups, MarkIndex::GroupIndex index)
 void AppState::storeGroups(GroupList groups, std::optional<MarkIndex::GroupIndex> index)
 {
     const bool shapeKept = sameShape(m_groups, groups);
+    if (!shapeKept)
+        ++m_resultsGeneration;
     const auto flagged = shapeKept ? flagChanges(m_groups, groups) : std::nullopt;
     const bool changed = !(std::as_const(m_groups) == std::as_const(groups));
     GroupList previous = std::exchange(m_groups, std::move(groups));
@@ -233,8 +239,9 @@ void AppState::storeGroups(GroupList groups, std::optional<MarkIndex::GroupIndex
         announceGroups();
 }
 
-bool AppState::protectGroups(GroupList& groups)
+bool AppState::keepGroupsTrueToList(GroupList& groups)
 {
+    const QHash<QString, qsizetype>& positions = m_markIndex.photoPositions(m_photos);
     bool changed = false;
     for (qsizetype g = 0; g < groups.size(); ++g) {
         const std::optional<QString> best = groups.at(g).bestPhotoID;
@@ -243,11 +250,15 @@ bool AppState::protectGroups(GroupList& groups)
             const PhotoItem& copy = groups.at(g).photos.at(p);
             if (best && copy.id == *best)
                 bestPresent = true;
-            if ((copy.isMarked || !copy.isLocked) &&
-                m_markIndex.isLockedInList(m_photos, copy.id)) {
+            const auto found = positions.constFind(copy.id);
+            if (found == positions.cend())
+                continue;
+            const PhotoItem& listed = m_photos.at(*found);
+            const bool marked = listed.isMarked && !listed.isLocked;
+            if (copy.isMarked != marked || copy.isLocked != listed.isLocked) {
                 PhotoItem& writable = groups[g].photos[p];
-                writable.isLocked = true;
-                writable.isMarked = false;
+                writable.isMarked = marked;
+                writable.isLocked = listed.isLocked;
                 changed = true;
             }
         }
@@ -500,6 +511,7 @@ void AppState::modifyPhotos(const std::function<void(PhotoList&)>& change)
         m_dedupIndexesStale = true;
     }
     announcePhotos();
+    mirrorListIntoGroups(nullptr);
 }
 
 void AppState::modifyPhotoAt(qsizetype index, const std::function<void(PhotoItem&)>& change)
@@ -513,17 +525,53 @@ void AppState::modifyPhotoAt(qsizetype index, const std::function<void(PhotoItem
         m_markIndex.endToggle(m_photos, m_groups, id);
         // One photo changed in place: its row is all a view needs to read again.
         announceFlags({id}, true, false);
+        const QList<QString> ids{id};
+        mirrorListIntoGroups(&ids);
         return;
     }
     m_markIndex.photosReplaced();
     m_dedupIndexesStale = true;
     announcePhotos();
+    mirrorListIntoGroups(nullptr);
 }
+
+namespace {
+
+// The copies whose flags an edit changed, position by position; copies of a group whose
+// photos changed are compared with what the list holds instead.
+void collectEdits(const PhotoGroup& before, const PhotoGroup& after,
+                  const std::function<const PhotoItem*(const QString&)>& listed,
+                  QList<AppState::GroupEdit>& edits)
+{
+    if (before.photos.constData() == after.photos.constData() &&
+        before.photos.size() == after.photos.size())
+        return; // untouched: still the same copies
+    const bool idsKept = sameIds(before.photos, after.photos);
+    for (qsizetype p = 0; p < after.photos.size(); ++p) {
+        const PhotoItem& copy = after.photos.at(p);
+        const PhotoItem* was = idsKept ? &before.photos.at(p) : listed(copy.id);
+        if (!was || (was->isMarked == copy.isMarked && was->isLocked == copy.isLocked))
+            continue;
+        edits.append({copy.id, was->isMarked, was->isLocked, copy.isMarked, copy.isLocked});
+    }
+}
+
+} // namespace
 
 void AppState::modifyGroups(const std::function<void(GroupList&)>& change)
 {
+    const GroupList before = m_groups;
     change(m_groups);
     m_markIndex.groupsReplaced();
+    QList<GroupEdit> edits;
+    const auto listed = [this](const QString& id) { return photoWithID(id); };
+    for (qsizetype g = 0; g < m_groups.size(); ++g) {
+        const bool kept = g < before.size() && before.at(g).id == m_groups.at(g).id;
+        collectEdits(kept ? before.at(g) : PhotoGroup(), m_groups.at(g), listed, edits);
+    }
+    const QList<QString> changed = takeGroupEdits(edits);
+    if (!changed.isEmpty())
+        announceFlags(changed, true, false);
     announceGroups();
 }
 
@@ -534,17 +582,24 @@ void AppState::modifyGroupAt(qsizetype index, const std::function<void(PhotoGrou
     const PhotoGroup before = m_groups[index];
     change(m_groups[index]);
     const PhotoGroup& after = m_groups.at(index);
-    if (sameIds(before.photos, after.photos)) {
+    const bool idsKept = sameIds(before.photos, after.photos);
+    if (idsKept)
         m_markIndex.marksChanged();
-        // The group kept its photos and its own fields: its photos' rows are all a view needs
-        // to read again.
-        if (sameGroupFields(before, after)) {
-            announceFlags(idsOf(after.photos), false, true);
-            return;
-        }
-    } else {
+    else
         m_markIndex.groupsReplaced();
+    QList<GroupEdit> edits;
+    collectEdits(
+        before, after, [this](const QString& id) { return photoWithID(id); }, edits);
+    const QList<QString> changed = takeGroupEdits(edits);
+    // The group kept its photos and its own fields: its photos' rows are all a view needs to
+    // read again (the other copies of those photos are among them).
+    if (idsKept && sameGroupFields(before, m_groups.at(index))) {
+        QList<QString> ids = idsOf(m_groups.at(index).photos);
+        announceFlags(ids, !changed.isEmpty(), true);
+        return;
     }
+    if (!changed.isEmpty())
+        announceFlags(changed, true, false);
     announceGroups();
 }
 

@@ -179,8 +179,8 @@ public:
     const PhotoList& rightPhotos() const { return m_rightPhotos; }
     void setRightPhotos(PhotoList photos);
     const GroupList& groups() const { return m_groups; }
-    // A copy in a group of a photo that is locked in the list is stored locked and unmarked,
-    // and a best photo that is not in its group is dropped.
+    // The copies in the groups are stored with the list's marks and locks (the list is the one
+    // store of both), and a best photo that is not in its group is dropped.
     void setGroups(GroupList groups);
     // setGroups for groups made on a worker thread against the list as it is now: already
     // true to it (copies carry the list's marks and locks, a best photo not in its group is
@@ -280,7 +280,9 @@ public:
     const OptionalText& lastTrashError() const { return m_lastTrashError; }
     void setLastTrashError(const OptionalText& message);
 
-    // Change the list or the groups in place, as the review screens do; always notifies.
+    // Change the list or the groups in place, as the review screens do; always notifies. A mark
+    // or lock an edit gives a group copy goes into the list, and every other copy of that photo
+    // follows the list: the list holds the one truth of both.
     void modifyPhotos(const std::function<void(PhotoList&)>& change);
     void modifyPhotoAt(qsizetype index, const std::function<void(PhotoItem&)>& change);
     // Changes, in place, the first listed copy of each of `photoIDs` that is still listed (ids
@@ -289,6 +291,12 @@ public:
     QList<QString> modifyPhotosWithIDs(const QList<QString>& photoIDs,
                                        const std::function<void(PhotoItem&)>& change);
     void modifyGroups(const std::function<void(GroupList&)>& change);
+    // What an edit of group copies did to one photo's flags.
+    struct GroupEdit {
+        QString id;
+        bool markedBefore = false, lockedBefore = false;
+        bool marked = false, locked = false;
+    };
     void modifyGroupAt(qsizetype index, const std::function<void(PhotoGroup&)>& change);
     // Change the auto-mark rules, the comparison settings or the import filters in place, as
     // the settings window and the comparison settings sheet do; always notifies.
@@ -363,8 +371,8 @@ public:
     // position of the active group picks the one that takes its place.
     void pruneSmallGroups(std::optional<qsizetype> previousActivePosition);
     void removeSmallGroups();
-    // Marked photos, each counted once however many groups hold it: those of the groups, or
-    // those of the list when no group photo is marked. Locked photos never count.
+    // The marked photos of the list, each once, in list order (the groups' copies mirror them;
+    // a copy counts only for a photo that is not listed). Locked photos never count.
     qsizetype markedCount() const;
     const PhotoList& markedPhotos() const;
     std::int64_t markedPhotosTotalSize() const;
@@ -375,13 +383,14 @@ public:
     // writes nothing. The progress fields follow the engine at most every 100 ms, and only
     // values that changed are written. At the end the computed hashes go into the listed
     // photos and the groups are stored, without the photos that left the list meanwhile.
+    // Every mark is cleared first (the callers asked): the new groups start with none.
     void startComparison(ComparisonMode mode);
     // Cancels the running comparison (it writes nothing) and zeroes the progress fields.
     void stopComparison();
     // The comparison the comparison settings sheet starts: left against right in the two-list
     // way of working, else the photo list, with the settings as they are; no progress is
     // copied and no hash stored. It replaces a running comparison like startComparison does,
-    // and stopComparison stops it.
+    // clears the marks as it does, and stopComparison stops it.
     void compareFromSheet();
     // The last steps of a run, on the GUI thread: `hashes` (photo id → SHA-256 text) go into
     // the listed photos in one change, and `groups` are stored without photos no longer
@@ -392,6 +401,11 @@ public:
     void finishComparison(GroupList groups, const QHash<QString, QString>& hashes,
                           const QList<const PhotoList*>& alsoListed = {},
                           bool groupsListed = false);
+    // After groups of similar photos came back without the comparison that found them (a
+    // restored session), compares the list again quietly, without touching the groups, so that
+    // the matching level can regroup them; the engine becomes lastComparisonEngine unless a
+    // comparison started or the groups were replaced meanwhile. Does nothing otherwise.
+    void prepareRegrouping();
     // Makes the engine of each run; tests give engines with scripted phases.
     using ComparisonEngineFactory = std::function<ComparisonEnginePtr()>;
     void setComparisonEngineFactory(ComparisonEngineFactory factory);
@@ -493,9 +507,8 @@ public:
     // Views that show totals (counts, badges) keep listening to photosChanged/groupsChanged
     // alone; those signals keep their meaning and still come with every change.
     //
-    // Flags-only: toggleMark, toggleLock, markAllExceptSelected, unmarkAll, the two mark syncs
-    // (but for syncMarksFromGroups locking group copies again, which is structural), and
-    // setPhotos/setGroups when only flags differ. modifyPhotoAt (id kept) and modifyGroupAt
+    // Flags-only: toggleMark, toggleLock, markAllExceptSelected, unmarkAll, the two mark syncs,
+    // and setPhotos/setGroups when only flags differ. modifyPhotoAt (id kept) and modifyGroupAt
     // (same photos, same group fields) are flags-only too and name every photo they were given,
     // whatever field changed: a view reads those rows again in full. Everything else (adding,
     // removing, clearing, reordering, modifyPhotos, modifyGroups) is structural.
@@ -591,10 +604,20 @@ private:
     // The identity a listed file item is known by (its canonical path and inode).
     static FileIdentity identityOf(const PhotoItem& item);
     void rebuildDedupIndexes();
-    // Copies in the groups of photos locked in the list become locked and unmarked, and best
-    // photos that left their group are dropped. Returns true when something changed.
-    bool protectGroups(GroupList& groups);
-    // setGroups for groups that are protected already; with `index`, indexed already too.
+    // The list is the one store of marks and locks; the groups' copies only mirror it. Copies
+    // of listed photos take the list's mark and lock, and best photos that left their group
+    // are dropped. Returns true when something changed.
+    bool keepGroupsTrueToList(GroupList& groups);
+    // The copies of `ids` in the groups take the list's flags; returns the ids whose copies
+    // changed. The caller announces them.
+    QList<QString> mirrorIntoGroups(const QList<QString>& ids);
+    // After the list's flags changed: every group copy follows, announced as a change of the
+    // groups' flags.
+    void mirrorListIntoGroups(const QList<QString>* ids);
+    // The edits of group copies become the list's (a mark is never set on a photo locked in
+    // the list), and every copy of those photos follows. Returns the ids changed in the list.
+    QList<QString> takeGroupEdits(const QList<GroupEdit>& edits);
+    // setGroups for groups that are true to the list already; with `index`, indexed already too.
     void storeGroups(GroupList groups, std::optional<MarkIndex::GroupIndex> index = {});
     void thumbnailsNoLongerNeeded(const PhotoIDSet& ids);
     // Every photosChanged and groupsChanged goes out through these: a change of any kind, or
@@ -699,6 +722,9 @@ private:
     std::shared_ptr<CleanupHistoryWriter> m_historyWriter =
         std::make_shared<CleanupHistoryWriter>();
     std::uint64_t m_historySequence = 0;
+    // Counts replacements of the groups or of the list, so that work started for the groups
+    // shown can tell whether they are still the ones shown.
+    quint64 m_resultsGeneration = 0;
     // Set while the field signals of a flags-only change are emitted.
     bool m_flagsOnlyChange = false;
     // Counts every announced change of the list or the groups, so that a caller can tell

@@ -25,20 +25,14 @@ QList<QString> AppState::markPhotos(const QList<QString>& photoIDs)
         if (!std::exchange(detached, true))
             detachInStretches(m_photos, kBulkStretch, kBulkHelpers);
         m_photos[at.position].isMarked = true;
-        int groupCopies = 0;
-        std::int64_t groupSize = 0;
+        // The groups' copies mirror the list.
         m_markIndex.forEachFirstGroupCopy(at.slot, [&](qsizetype g, qsizetype p) {
-            const PhotoItem& copy = std::as_const(m_groups).at(g).photos.at(p);
             groupsTouched = true;
-            if (copy.isMarked)
+            if (std::as_const(m_groups).at(g).photos.at(p).isMarked)
                 return; // left as it is: a group still shared with another copy stays shared
-            if (!copy.isLocked) {
-                ++groupCopies;
-                groupSize = copy.fileSize;
-            }
             m_groups[g].photos[p].isMarked = true;
         });
-        m_markIndex.photoMarked(id, listSize, groupCopies, groupSize);
+        m_markIndex.photoMarked(id, listSize);
         marked.append(id);
     }
     if (marked.isEmpty())

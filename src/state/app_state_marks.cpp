@@ -82,65 +82,112 @@ void AppState::unmarkAll()
 
 void AppState::syncMarksFromGroups()
 {
-    QHash<QString, std::pair<bool, bool>> flags;
-    for (const PhotoGroup& group : std::as_const(m_groups))
-        for (const PhotoItem& copy : group.photos)
-            flags.insert(copy.id, {copy.isMarked, copy.isLocked});
-    if (flags.isEmpty())
-        return;
-
-    // Written in place, and only where a flag differs: copying the list to compare it would
-    // copy every photo of a long list.
-    bool keptLocked = false;
-    QList<QString> changed;
-    for (qsizetype p = 0; p < m_photos.size(); ++p) {
-        const PhotoItem& item = std::as_const(m_photos)[p];
-        const auto found = flags.constFind(item.id);
-        if (found == flags.cend())
-            continue;
-        // A lock set in the list outranks a group copy made before it.
-        if (item.isLocked) {
-            keptLocked = true;
-            continue;
-        }
-        if (item.isMarked == found->first && item.isLocked == found->second)
-            continue;
-        PhotoItem& writable = m_photos[p];
-        writable.isMarked = found->first;
-        writable.isLocked = found->second;
-        changed.append(writable.id);
-    }
-    if (!changed.isEmpty()) {
-        m_markIndex.marksChanged();
-        announceFlags(changed, true, false);
-    }
-
-    if (keptLocked && protectGroups(m_groups)) {
-        m_markIndex.marksChanged();
-        announceGroups();
-    }
+    // The groups' copies follow the list through every edit (takeGroupEdits), so this only
+    // repairs copies that disagree: the list wins, as it holds the one truth.
+    mirrorListIntoGroups(nullptr);
 }
 
 void AppState::syncMarksToGroups()
 {
-    PhotoIDSet marked;
-    PhotoIDSet locked;
-    for (const PhotoItem& item : std::as_const(m_photos)) {
-        if (item.isMarked)
-            marked.insert(item.id);
-        if (item.isLocked)
-            locked.insert(item.id);
-    }
-    if (marked.isEmpty() && locked.isEmpty())
-        return;
+    mirrorListIntoGroups(nullptr);
+}
 
-    GroupList updated = m_groups;
-    for (PhotoGroup& group : updated)
-        for (PhotoItem& copy : group.photos) {
-            copy.isMarked = marked.contains(copy.id);
-            copy.isLocked = locked.contains(copy.id);
+QList<QString> AppState::mirrorIntoGroups(const QList<QString>& ids)
+{
+    QList<QString> changed;
+    for (const QString& id : ids) {
+        const auto position = m_markIndex.photoPosition(m_photos, id);
+        if (!position)
+            continue;
+        const PhotoItem& listed = std::as_const(m_photos).at(*position);
+        const bool marked = listed.isMarked && !listed.isLocked;
+        const bool locked = listed.isLocked;
+        bool touched = false;
+        for (const auto& [g, p] : m_markIndex.firstGroupCopies(m_groups, id)) {
+            const PhotoItem& copy = std::as_const(m_groups).at(g).photos.at(p);
+            if (copy.isMarked == marked && copy.isLocked == locked)
+                continue;
+            PhotoItem& writable = m_groups[g].photos[p];
+            writable.isMarked = marked;
+            writable.isLocked = locked;
+            touched = true;
         }
-    setGroups(std::move(updated));
+        if (touched)
+            changed.append(id);
+    }
+    return changed;
+}
+
+void AppState::mirrorListIntoGroups(const QList<QString>* ids)
+{
+    if (m_groups.isEmpty())
+        return;
+    if (ids) {
+        const QList<QString> changed = mirrorIntoGroups(*ids);
+        if (changed.isEmpty())
+            return;
+        m_markIndex.marksChanged();
+        announceFlags(changed, false, true);
+        return;
+    }
+    // Only flags change here, so views read the rows named rather than everything.
+    const QHash<QString, qsizetype>& positions = m_markIndex.photoPositions(m_photos);
+    QList<QString> changed;
+    QSet<QString> named;
+    for (qsizetype g = 0; g < m_groups.size(); ++g)
+        for (qsizetype p = 0; p < m_groups.at(g).photos.size(); ++p) {
+            const PhotoItem& copy = std::as_const(m_groups).at(g).photos.at(p);
+            const auto found = positions.constFind(copy.id);
+            if (found == positions.cend())
+                continue;
+            const PhotoItem& listed = std::as_const(m_photos).at(*found);
+            const bool marked = listed.isMarked && !listed.isLocked;
+            if (copy.isMarked == marked && copy.isLocked == listed.isLocked)
+                continue;
+            PhotoItem& writable = m_groups[g].photos[p];
+            writable.isMarked = marked;
+            writable.isLocked = listed.isLocked;
+            if (!named.contains(writable.id)) {
+                named.insert(writable.id);
+                changed.append(writable.id);
+            }
+        }
+    if (changed.isEmpty())
+        return;
+    m_markIndex.marksChanged();
+    announceFlags(changed, false, true);
+}
+
+QList<QString> AppState::takeGroupEdits(const QList<GroupEdit>& edits)
+{
+    QList<QString> changed;
+    QList<QString> mirrored;
+    for (const GroupEdit& edit : edits) {
+        const auto position = m_markIndex.photoPosition(m_photos, edit.id);
+        if (!position)
+            continue; // a photo that is not listed keeps its flags in its group copies alone
+        const PhotoItem& listed = std::as_const(m_photos).at(*position);
+        bool locked = listed.isLocked;
+        bool marked = listed.isMarked;
+        if (edit.locked != edit.lockedBefore)
+            locked = edit.locked;
+        if (edit.marked != edit.markedBefore)
+            marked = edit.marked;
+        marked = marked && !locked;
+        if (marked != listed.isMarked || locked != listed.isLocked) {
+            PhotoItem& writable = m_photos[*position];
+            writable.isMarked = marked;
+            writable.isLocked = locked;
+            changed.append(edit.id);
+        }
+        mirrored.append(edit.id);
+    }
+    if (!changed.isEmpty() || !mirrored.isEmpty())
+        m_markIndex.marksChanged();
+    // Every copy of an edited photo follows the list, the edited copy included when the list
+    // refused the edit (a mark on a photo locked in the list).
+    mirrorIntoGroups(mirrored);
+    return changed;
 }
 
 void AppState::selectInSameFolder()

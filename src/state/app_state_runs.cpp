@@ -59,10 +59,15 @@ void keepListedMembers(PhotoGroup& group, const PhotoList& listed, const ListedA
         }
         if (group.bestPhotoID && copy.id == *group.bestPhotoID)
             bestPresent = true;
-        if (*position >= 0 && listed.at(*position).isLocked && (copy.isMarked || !copy.isLocked)) {
-            PhotoItem& locked = group.photos[p];
-            locked.isLocked = true;
-            locked.isMarked = false;
+        // The copies carry the list's marks and locks as they are now, not as the run took them.
+        if (*position >= 0) {
+            const PhotoItem& now = listed.at(*position);
+            const bool marked = now.isMarked && !now.isLocked;
+            if (copy.isMarked != marked || copy.isLocked != now.isLocked) {
+                PhotoItem& writable = group.photos[p];
+                writable.isMarked = marked;
+                writable.isLocked = now.isLocked;
+            }
         }
     }
     if (someGone)
@@ -129,6 +134,9 @@ void AppState::startComparison(ComparisonMode mode)
     if (m_currentComparisonTask)
         m_currentComparisonTask->cancel();
 
+    // The new groups replace the ones the marks were made in, and the question before a run
+    // said so: the marks go, so that no group of the new run starts out marked.
+    unmarkAll();
     ComparisonSettings settings = m_comparisonSettings;
     settings.mode = mode;
     setComparisonSettings(settings);
@@ -159,6 +167,7 @@ void AppState::startComparison(ComparisonMode mode)
 void AppState::compareFromSheet()
 {
     cancelComparisonTasks();
+    unmarkAll();
     setCurrentScreen(Screen::results);
     setIsComparing(true);
 
@@ -269,6 +278,34 @@ void AppState::finishRun(const std::shared_ptr<ComparisonRun>& run, const GroupL
     setIsComparing(false);
 }
 
+void AppState::prepareRegrouping()
+{
+    const bool similar = std::any_of(m_groups.cbegin(), m_groups.cend(), [](const PhotoGroup& g) {
+        return g.comparisonMode == ComparisonMode::similarPhotos;
+    });
+    if (m_lastComparisonEngine || m_isComparing || !similar)
+        return;
+    ComparisonSettings settings = m_comparisonSettings;
+    settings.mode = ComparisonMode::similarPhotos;
+    auto engine = m_comparisonEngineFactory ? m_comparisonEngineFactory()
+                                            : std::make_shared<ComparisonEngine>();
+    const QFuture<GroupList> result =
+        engine->compare(ownCopy(m_photos, true), settings, makePhotoLibraryService(),
+                        std::make_shared<ThumbnailCache>());
+    // Only the groups that were there when it started may take the engine: a new comparison
+    // or regrouping stores groups of its own.
+    const quint64 started = m_resultsGeneration;
+    auto* watcher = new QFutureWatcher<GroupList>(this);
+    connect(watcher, &QFutureWatcher<GroupList>::finished, this, [this, watcher, engine, started] {
+        watcher->deleteLater();
+        if (watcher->future().isCanceled() || m_resultsGeneration != started ||
+            m_lastComparisonEngine || m_isComparing)
+            return;
+        setLastComparisonEngine(engine);
+    });
+    watcher->setFuture(result);
+}
+
 void AppState::copyProgress(const ComparisonEngine& engine)
 {
     setComparisonProgress(engine.progress());
@@ -315,15 +352,12 @@ void AppState::finishComparison(GroupList groups, const QHash<QString, QString>&
     if (!hashes.isEmpty())
         detachInStretches(m_photos, kHashStretch, kHelpers);
     PhotoItem* items = hashes.isEmpty() ? nullptr : m_photos.data();
-    const PhotoItem* current = m_photos.constData();
     const QHash<QString, qsizetype>& positions = m_markIndex.photoPositions(m_photos);
     MarkIndex::GroupIndex index;
     {
         std::jthread indexer([&] {
-            index = MarkIndex::indexGroups(groups, [&](const QString& id) {
-                const auto found = positions.constFind(id);
-                return found != positions.cend() && current[*found].isLocked;
-            });
+            index = MarkIndex::indexGroups(
+                groups, [&](const QString& id) { return positions.contains(id); });
         });
         if (items)
             forEachStretch(m_photos.size(), kHashStretch, kHelpers,

@@ -6,6 +6,7 @@
 #include "common/uuid_text.h"
 #include "platform/trash/trash_service.h"
 #include "sources/hashing_service.h"
+#include "sources/live_photo_pair.h"
 #include "sources/photo_library_service.h"
 #include "state/trash_file_check.h"
 
@@ -40,6 +41,15 @@ struct AppState::TrashRun {
     QSet<QString> movedFileIDs;
     // The files left where they were, by their position in fileItems.
     QHash<qsizetype, TrashFailure> refusedFiles;
+    // The movie of a Live Photo goes with its still, once the still has gone.
+    struct Movie {
+        qsizetype still = 0; // position in fileItems
+        QString path;
+        TrashFileFacts facts;
+    };
+    QList<Movie> movies;
+    std::int64_t movedMovieBytes = 0;
+    QList<std::pair<qsizetype, TrashFailure>> refusedMovies; // position in movies → why
 
     void work();
     void moveFiles();
@@ -87,6 +97,7 @@ void AppState::TrashRun::moveFiles()
     std::vector<std::optional<TrashFileFacts>> checked(static_cast<std::size_t>(paths.size()));
     std::vector<std::optional<FileIdentity>> found(checked.size());
     std::vector<std::optional<TrashFailure>> refused(checked.size());
+    std::vector<std::optional<Movie>> movieOf(checked.size());
     const HashingService hashing;
     runSlidingWindow(
         found.size(), width,
@@ -103,6 +114,13 @@ void AppState::TrashRun::moveFiles()
                 return;
             }
             checked[i] = *facts;
+            if (item.mediaType == PhotoItem::MediaType::livePhoto) {
+                const QString movie = LivePhotoPair::joinedMovie(path);
+                if (const auto movieFacts =
+                        movie.isEmpty() ? std::nullopt : std::optional(trashFileFacts(movie));
+                    movieFacts && *movieFacts)
+                    movieOf[i] = Movie{static_cast<qsizetype>(i), movie, **movieFacts};
+            }
             // The canonical path known from the listing serves while the file is the one
             // listed; resolving each path again costs a lookup per folder of it.
             const auto known = identities.constFind(item.id);
@@ -127,9 +145,11 @@ void AppState::TrashRun::moveFiles()
         going.insert(marked[index].id);
     QSet<QString> sharedPaths;
     QSet<FileInode> sharedInodes;
+    QSet<QString> stayingPaths;
     for (const PhotoItem& item : std::as_const(listed)) {
         if (!item.fileURL || going.contains(item.id))
             continue;
+        stayingPaths.insert(item.fileURL->toLocalFile());
         const auto known = identities.constFind(item.id);
         const FileIdentity identity =
             known != identities.cend() ? known->identity : FileIdentity::of(*item.fileURL);
@@ -140,6 +160,10 @@ void AppState::TrashRun::moveFiles()
     }
     listed = {};
     identities = {};
+    // A movie listed as a photo of its own that stays is the user's to keep.
+    for (auto& movie : movieOf)
+        if (movie && stayingPaths.contains(movie->path))
+            movie.reset();
 
     // Right before each move the file is looked at once more.
     const RecycleOutcome outcome =
@@ -152,12 +176,31 @@ void AppState::TrashRun::moveFiles()
                 return TrashFailure(QStringLiteral("also the file of a photo that stays"));
             return stillAsChecked(paths[i], *checked[k]);
         });
+    QStringList moviePaths;
     for (qsizetype i = 0; i < paths.size(); ++i) {
-        if (outcome.moved.contains(paths[i]))
+        if (outcome.moved.contains(paths[i])) {
             movedFileIDs.insert(marked[fileItems[i]].id);
-        else if (const auto failure = outcome.refused.constFind(paths[i]);
-                 failure != outcome.refused.cend())
+            if (auto& movie = movieOf[static_cast<std::size_t>(i)]) {
+                moviePaths.append(movie->path);
+                movies.append(std::move(*movie));
+            }
+        } else if (const auto failure = outcome.refused.constFind(paths[i]);
+                   failure != outcome.refused.cend()) {
             refusedFiles.insert(i, *failure);
+        }
+    }
+    if (moviePaths.isEmpty())
+        return;
+    // A still that stays keeps its movie; a movie that cannot follow its still is reported.
+    const RecycleOutcome movieOutcome = trash->recycleNow(
+        moviePaths, [&](qsizetype i) { return stillAsChecked(moviePaths[i], movies[i].facts); });
+    for (qsizetype i = 0; i < movies.size(); ++i) {
+        if (movieOutcome.moved.contains(moviePaths[i]))
+            movedMovieBytes += movies[i].facts.stamp.size;
+        else
+            refusedMovies.append(
+                {i, movieOutcome.refused.value(
+                        moviePaths[i], TrashFailure(QStringLiteral("could not be moved")))});
     }
 }
 
@@ -287,6 +330,12 @@ int AppState::applyTrashOutcome(const TrashRun& run)
             vanished.insert(item.id);
         m_lastTrashRefusals.append(std::move(refusal));
     }
+    for (const auto& [movie, failure] : run.refusedMovies) {
+        ++fileFailures;
+        m_lastTrashRefusals.append(
+            TrashRefusal{run.marked[run.fileItems[run.movies[movie].still]].id,
+                         run.movies[movie].path, failure});
+    }
     if (!vanished.isEmpty())
         noteMissingPhotos(vanished);
 
@@ -306,7 +355,7 @@ int AppState::applyTrashOutcome(const TrashRun& run)
     const PhotoIDSet removed = run.removedLibraryIDs + run.movedFileIDs;
     if (removed.isEmpty())
         return 0;
-    std::int64_t spaceFreed = 0;
+    std::int64_t spaceFreed = run.movedMovieBytes;
     for (const PhotoItem& item : run.marked)
         if (removed.contains(item.id))
             spaceFreed += item.fileSize;

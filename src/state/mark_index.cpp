@@ -104,9 +104,8 @@ void MarkIndex::ensureSlots(const QList<PhotoGroup>& groups)
     m_slotsValid = true;
 }
 
-MarkIndex::GroupIndex
-MarkIndex::indexGroups(const QList<PhotoGroup>& groups,
-                       const std::function<bool(const QString&)>& lockedInList)
+MarkIndex::GroupIndex MarkIndex::indexGroups(const QList<PhotoGroup>& groups,
+                                             const std::function<bool(const QString&)>& listed)
 {
     GroupIndex index;
     qsizetype total = 0;
@@ -126,7 +125,7 @@ MarkIndex::indexGroups(const QList<PhotoGroup>& groups,
                 previous < 0 || index.slots[static_cast<size_t>(previous)].group != g;
             index.slots.push_back(GroupSlot{g, p, previous, first});
             head = static_cast<qsizetype>(index.slots.size() - 1);
-            if (lockedInList && copy.isMarked && !copy.isLocked && !lockedInList(copy.id))
+            if (listed && counts(copy) && !listed(copy.id))
                 index.marks.adjust(copy.id, 1, copy.fileSize);
         }
     }
@@ -168,28 +167,17 @@ std::vector<MarkIndex::Location> MarkIndex::locate(const QList<PhotoItem>& photo
     return found;
 }
 
-void MarkIndex::photoMarked(const QString& id, std::int64_t listSize, int groupCopies,
-                            std::int64_t groupSize)
+void MarkIndex::photoMarked(const QString& id, std::int64_t listSize)
 {
     m_markedPhotos.reset();
     if (m_listMarksValid)
         m_listMarks.adjust(id, 1, listSize);
-    if (m_groupMarksValid)
-        m_groupMarks.adjust(id, groupCopies, groupSize);
 }
 
 void MarkIndex::reserveMarks(qsizetype count)
 {
     if (m_listMarksValid)
         m_listMarks.reserve(m_listMarks.count() + count);
-    if (m_groupMarksValid)
-        m_groupMarks.reserve(m_groupMarks.count() + count);
-}
-
-bool MarkIndex::isLockedInList(const QList<PhotoItem>& photos, const QString& id)
-{
-    const auto position = photoPosition(photos, id);
-    return position && photos[*position].isLocked;
 }
 
 std::vector<std::pair<qsizetype, qsizetype>>
@@ -213,14 +201,14 @@ MarkIndex::Contribution MarkIndex::contribution(const QList<PhotoItem>& photos,
 {
     Contribution result;
     result.tracked = true;
-    bool lockedInList = false;
     if (const auto position = photoPosition(photos, id)) {
         const PhotoItem& item = photos[*position];
-        lockedInList = item.isLocked;
-        if (counts(item, false)) {
+        if (counts(item)) {
             result.listCopy = 1;
             result.listSize = item.fileSize;
         }
+        // A listed photo's group copies only mirror it.
+        return result;
     }
     ensureSlots(groups);
     const auto head = m_slotHeads.constFind(id);
@@ -229,7 +217,7 @@ MarkIndex::Contribution MarkIndex::contribution(const QList<PhotoItem>& photos,
     for (qsizetype s = *head; s >= 0; s = m_slots[static_cast<size_t>(s)].next) {
         const GroupSlot& slot = m_slots[static_cast<size_t>(s)];
         const PhotoItem& copy = groups[slot.group].photos[slot.photo];
-        if (counts(copy, lockedInList)) {
+        if (counts(copy)) {
             ++result.groupCopies;
             result.groupSize = copy.fileSize;
         }
@@ -264,7 +252,7 @@ void MarkIndex::ensureTallies(const QList<PhotoItem>& photos, const QList<PhotoG
     if (!m_listMarksValid) {
         m_listMarks.clear();
         for (const PhotoItem& item : photos)
-            if (counts(item, false))
+            if (counts(item))
                 m_listMarks.adjust(item.id, 1, item.fileSize);
         m_listMarksValid = true;
     }
@@ -272,7 +260,7 @@ void MarkIndex::ensureTallies(const QList<PhotoItem>& photos, const QList<PhotoG
         m_groupMarks.clear();
         for (const PhotoGroup& group : groups)
             for (const PhotoItem& copy : group.photos)
-                if (copy.isMarked && counts(copy, isLockedInList(photos, copy.id)))
+                if (counts(copy) && !photoPosition(photos, copy.id))
                     m_groupMarks.adjust(copy.id, 1, copy.fileSize);
         m_groupMarksValid = true;
     }
@@ -281,14 +269,14 @@ void MarkIndex::ensureTallies(const QList<PhotoItem>& photos, const QList<PhotoG
 qsizetype MarkIndex::markedCount(const QList<PhotoItem>& photos, const QList<PhotoGroup>& groups)
 {
     ensureTallies(photos, groups);
-    return m_groupMarks.count() > 0 ? m_groupMarks.count() : m_listMarks.count();
+    return m_listMarks.count() + m_groupMarks.count();
 }
 
 std::int64_t MarkIndex::markedTotalSize(const QList<PhotoItem>& photos,
                                         const QList<PhotoGroup>& groups)
 {
     ensureTallies(photos, groups);
-    return m_groupMarks.count() > 0 ? m_groupMarks.totalSize() : m_listMarks.totalSize();
+    return m_listMarks.totalSize() + m_groupMarks.totalSize();
 }
 
 const QList<PhotoItem>& MarkIndex::markedPhotos(const QList<PhotoItem>& photos,
@@ -298,18 +286,16 @@ const QList<PhotoItem>& MarkIndex::markedPhotos(const QList<PhotoItem>& photos,
         return *m_markedPhotos;
     QList<PhotoItem> marked;
     QSet<QString> seen;
+    for (const PhotoItem& item : photos)
+        if (counts(item) && !seen.contains(item.id)) {
+            seen.insert(item.id);
+            marked.append(item);
+        }
     for (const PhotoGroup& group : groups)
         for (const PhotoItem& copy : group.photos)
-            if (copy.isMarked && counts(copy, isLockedInList(photos, copy.id)) &&
-                !seen.contains(copy.id)) {
+            if (counts(copy) && !seen.contains(copy.id) && !photoPosition(photos, copy.id)) {
                 seen.insert(copy.id);
                 marked.append(copy);
-            }
-    if (marked.isEmpty())
-        for (const PhotoItem& item : photos)
-            if (counts(item, false) && !seen.contains(item.id)) {
-                seen.insert(item.id);
-                marked.append(item);
             }
     m_markedPhotos = std::move(marked);
     return *m_markedPhotos;

@@ -21,8 +21,9 @@ namespace orvanta {
 // with their byte total. Everything is rebuilt lazily after a bulk change; a single toggle
 // is bracketed by beginToggle/endToggle and adjusts the counts in O(copies of that photo).
 //
-// What counts as marked: a copy that is marked and not locked, and whose photo is not locked
-// in the list. The groups come first; the list counts only when no group copy is marked.
+// What counts as marked: a listed photo that is marked and not locked. The list is the one store
+// of marks; the groups' copies only mirror it. A group copy counts only for a photo that is not
+// listed at all (a left-against-right run over lists restored apart), where it is the only store.
 class MarkIndex {
 public:
     struct GroupSlot {
@@ -39,10 +40,10 @@ public:
         std::vector<GroupSlot> slots;
         MarkTally marks;
     };
-    // Indexes `groups`; `lockedInList` tells whether the list's copy of an id is locked.
-    // Touches nothing shared, so it may run on any thread.
+    // Indexes `groups`; `listed` tells whether an id is in the list (its copies then never
+    // count). Touches nothing shared, so it may run on any thread.
     static GroupIndex indexGroups(const QList<PhotoGroup>& groups,
-                                  const std::function<bool(const QString&)>& lockedInList);
+                                  const std::function<bool(const QString&)>& listed);
 
     // Membership or order of the list changed.
     void photosReplaced();
@@ -88,16 +89,11 @@ public:
             if (m_slots[static_cast<size_t>(s)].firstInGroup)
                 visit(m_slots[static_cast<size_t>(s)].group, m_slots[static_cast<size_t>(s)].photo);
     }
-    // One photo was marked in bulk: its first list copy now counts (of `listSize` bytes), and
-    // `groupCopies` group copies (of `groupSize` bytes) more than before. Counts stay valid, so
-    // the next reader does not recount the whole list.
-    void photoMarked(const QString& id, std::int64_t listSize, int groupCopies,
-                     std::int64_t groupSize);
+    // One listed photo was marked in bulk: it now counts (of `listSize` bytes). Counts stay
+    // valid, so the next reader does not recount the whole list.
+    void photoMarked(const QString& id, std::int64_t listSize);
     // Before up to `count` calls of photoMarked: the counts make room at once.
     void reserveMarks(qsizetype count);
-
-    // True when the first list copy of `id` is locked.
-    bool isLockedInList(const QList<PhotoItem>& photos, const QString& id);
 
     // (group index, photo index) of the first copy of `id` in every group that holds it.
     std::vector<std::pair<qsizetype, qsizetype>> firstGroupCopies(const QList<PhotoGroup>& groups,
@@ -128,10 +124,7 @@ private:
     void ensureTallies(const QList<PhotoItem>& photos, const QList<PhotoGroup>& groups);
     Contribution contribution(const QList<PhotoItem>& photos, const QList<PhotoGroup>& groups,
                               const QString& id);
-    bool counts(const PhotoItem& copy, bool lockedInList) const
-    {
-        return copy.isMarked && !copy.isLocked && !lockedInList;
-    }
+    static bool counts(const PhotoItem& copy) { return copy.isMarked && !copy.isLocked; }
 
     // An empty list and no groups: everything starts out valid.
     QHash<QString, qsizetype> m_positions;
@@ -144,6 +137,7 @@ private:
     // The list's count does not depend on the groups, so it outlives a change of the groups.
     MarkTally m_listMarks;
     bool m_listMarksValid = true;
+    // Marked group copies of photos that are not listed.
     MarkTally m_groupMarks;
     bool m_groupMarksValid = true;
 

@@ -138,8 +138,8 @@ RegroupOutput runRegroup(std::shared_ptr<RegroupInput> input)
             output.groups.append(std::move(*group));
     made = {};
     // Indexed here, so that storing the groups costs the GUI thread no pass over them. Every
-    // copy now holds the list's lock, so none is locked in the list but not in its copy.
-    output.index = MarkIndex::indexGroups(output.groups, [](const QString&) { return false; });
+    // copy is of a listed photo, whose marks the list holds.
+    output.index = MarkIndex::indexGroups(output.groups, [](const QString&) { return true; });
     return output;
 }
 

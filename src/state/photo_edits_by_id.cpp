@@ -37,6 +37,8 @@ QList<QString> AppState::modifyPhotosWithIDs(const QList<QString>& photoIDs,
     else
         m_markIndex.marksChanged();
     announceFlags(changed, true, false);
+    if (!countsKept)
+        mirrorListIntoGroups(&changed);
     return changed;
 }
 

@@ -78,6 +78,8 @@ public:
         ResultViewMode resultViewMode = ResultViewMode::allInOne;
         QList<AutoMarkRule> autoMarkRules;
         bool requiresFileSourceAccess = false;
+        // The screen the session was saved on; restoring opens it when it shows the list.
+        Screen currentScreen = Screen::dashboard;
     };
 
     static constexpr qint64 maximumFileSize = qint64(512) << 20;

@@ -370,6 +370,7 @@ bool RestoreRun::run(bool force, const std::function<void()>& done)
     restored.comparisonSettings = withinRange(data.comparisonSettings);
     restored.filterSettings = data.filterSettings;
     restored.operatingMode = data.operatingMode;
+    restored.currentScreen = data.currentScreen;
     restored.resultViewMode = data.resultViewMode;
     restored.autoMarkRules = data.autoMarkRules;
     onState(m_target,
@@ -395,7 +396,10 @@ bool SessionManager::applyRestoredSession(AppState& state, RestoredSession&& res
     state.setPhotos(std::move(restored.photos));
     state.setLeftPhotos(std::move(restored.leftPhotos));
     state.setRightPhotos(std::move(restored.rightPhotos));
-    state.setGroups(std::move(restored.groups));
+    // Groups saved with marks of their own (by an earlier version, which kept them apart) give
+    // those marks to the list, as the review showed them; the list holds them from now on.
+    state.setGroups({});
+    state.modifyGroups([&](GroupList& groups) { groups = std::move(restored.groups); });
     state.setComparisonSettings(restored.comparisonSettings);
     state.setFilterSettings(restored.filterSettings);
     state.setOperatingMode(restored.operatingMode);
@@ -403,6 +407,14 @@ bool SessionManager::applyRestoredSession(AppState& state, RestoredSession&& res
     state.setAutoMarkRules(restored.autoMarkRules);
     state.setRequiresFileSourceAccess(restored.requiresFileSourceAccess);
     state.setFileAccessGeneration(state.fileAccessGeneration() + 1);
+    // The user comes back where the session was left: the results with their groups (whose
+    // matching level can be changed again once the comparison's pairs are back), the browser
+    // or the marked photos.
+    const Screen screen = restored.currentScreen;
+    if (screen == Screen::browser || screen == Screen::markedPhotos ||
+        (screen == Screen::results && !state.groups().isEmpty()))
+        state.setCurrentScreen(screen);
+    state.prepareRegrouping();
     return true;
 }
 

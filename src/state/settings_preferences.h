@@ -1,6 +1,11 @@
 #pragma once
 
+#include "common/user_defaults.h"
+
 #include <QString>
+
+#include <algorithm>
+#include <cmath>
 
 namespace orvanta {
 
@@ -21,6 +26,15 @@ inline const QString restoreSessionOnLaunchKey = QStringLiteral("restoreSessionO
 inline constexpr bool restoreSessionOnLaunchDefault = true;
 inline const QString defaultMatchingLevelKey = QStringLiteral("defaultMatchingLevel");
 inline constexpr double defaultMatchingLevelDefault = 85.0;
+// The level a new comparison set up in the comparison settings sheet starts from, 0 … 100.
+inline double defaultMatchingLevel()
+{
+    const double level =
+        UserDefaults::doubleValue(defaultMatchingLevelKey, defaultMatchingLevelDefault);
+    if (std::isnan(level))
+        return defaultMatchingLevelDefault;
+    return std::clamp(level, 0.0, 100.0);
+}
 inline const QString skipLockedOnlyGroupsKey = QStringLiteral("skipLockedOnlyGroups");
 inline constexpr bool skipLockedOnlyGroupsDefault = false;
 

@@ -6,7 +6,7 @@
 
 #include "support/journey.h"
 #include "ui/browse/photo_detail_view.h"
-#include "ui/browse/photo_tile_painter.h"
+#include "ui/browse/photo_tile_actions.h"
 #include "ui/browse/zoom_pan_image_widget.h"
 
 #include <QAbstractItemView>
@@ -46,8 +46,8 @@ inline PhotoDetailView* previewFromTile(Journey& journey, QAbstractItemView* gri
         ADD_FAILURE() << "no tile " << row << " to preview";
         return nullptr;
     }
-    const QRect tile = grid->visualRect(grid->model()->index(row, 0));
-    const QPoint button = PhotoTilePainter::previewButtonRect(tile).center().toPoint();
+    const QPoint button =
+        PhotoTileActions::previewButtonRect(*grid, grid->model()->index(row, 0)).center().toPoint();
     if (!journey.clickAt(grid->viewport(), button))
         return nullptr;
     if (!journey.waitFor([] { return openViewer() != nullptr; }, 10000)) {

@@ -51,17 +51,53 @@ protected:
 TEST_F(CleanupJourney, SmartCleanupOpensTheReviewOfEveryCategoryItFound)
 {
     ASSERT_TRUE(analyse());
+    // No analysis lists Live Photos, and the collection's videos are far from large; the results
+    // screen still shows those categories through their own screens, so the summary is given
+    // them.
+    ASSERT_FALSE(collection.liveMovie.isEmpty()) << "ffmpeg is needed for the video";
+    CleanupSummary summary = *journey.state().cleanupSummary();
+    for (const auto& [category, path] :
+         {std::pair{CleanupCategory::livePhotos, collection.liveStill},
+          std::pair{CleanupCategory::largeVideos, collection.liveMovie}}) {
+        const PhotoItem* item = journey.state().photoWithID(journey.photoID(path));
+        ASSERT_NE(item, nullptr) << path.toStdString() << " is not listed";
+        summary.categories.append({category, 1, item->fileSize, {*item}});
+    }
+    summary.livePhotoCount = summary.largeVideoCount = 1;
+    journey.state().setCleanupSummary(summary);
+    journey.settle();
+
     QStringList categories;
     for (auto* card : journey.findAll("categoryCard"))
         categories.append(qobject_cast<CleanupCategoryCard*>(card)->text());
-    // What the collection holds: copies, similar shots, a blurred photo and a screenshot.
-    for (const char* expected : {"Duplicates", "Similar Photos", "Blurry Photos", "Screenshots"})
+    // What the collection holds: copies, similar shots, a blurred photo and a screenshot; and
+    // the two categories given.
+    for (const char* expected : {"Duplicates", "Similar Photos", "Blurry Photos", "Screenshots",
+                                 "Live Photos", "Large Videos"})
         EXPECT_TRUE(categories.contains(expected)) << categories.join(", ").toStdString();
 
+    // The screen each category is reviewed on, inside the results; groups for the rest.
+    const auto shownPage = [&]() -> QString {
+        QWidget* results = journey.screenWidget();
+        for (const char* page :
+             {"BlurryPhotosView", "ScreenshotCleanupView", "LivePhotoView", "VideoCompressionView",
+              "AllInOneView", "OneByOneView", "FaceToFaceView", "SwipeModeView"})
+            for (QWidget* widget : results->findChildren<QWidget*>())
+                if (widget->isVisible() && widget->inherits(QByteArray("orvanta::") + page))
+                    return QString::fromLatin1(page);
+        return {};
+    };
+    const QHash<QString, QString> expectedPage = {
+        {"Blurry Photos", "BlurryPhotosView"}, {"Screenshots", "ScreenshotCleanupView"},
+        {"Live Photos", "LivePhotoView"},      {"Large Videos", "VideoCompressionView"},
+        {"Duplicates", "AllInOneView"},        {"Similar Photos", "AllInOneView"}};
     for (const QString& category : categories) {
         SCOPED_TRACE(category.toStdString());
         ASSERT_TRUE(journey.click(category));
         ASSERT_TRUE(journey.waitForScreen(Screen::results));
+        EXPECT_TRUE(
+            journey.waitFor([&] { return shownPage() == expectedPage.value(category); }, 5000))
+            << "shows " << shownPage().toStdString();
         for (const QString& text : journey.visibleTexts())
             EXPECT_FALSE(text.contains("not available")) << text.toStdString();
         EXPECT_TRUE(journey.openWindows().isEmpty());

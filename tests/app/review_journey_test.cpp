@@ -152,12 +152,10 @@ TEST_F(ReviewJourney, FaceToFaceKeysMoveTheShownPairAndAClickMarksWithAVisibleAn
     EXPECT_EQ(activeGroup(), groupID(1));
     journey.key(Qt::Key_Up);
     EXPECT_TRUE(journey.waitForShown("Group 1 of 2"));
-    // Two photos are shown: Return has none to mark, and marks nothing hidden.
-    journey.key(Qt::Key_Return);
-    EXPECT_EQ(journey.state().markedCount(), 0);
     ASSERT_TRUE(journey.menu("Groups", "Next Group"));
     EXPECT_TRUE(journey.waitForShown("Group 2 of 2"));
-    EXPECT_FALSE(journey.menuAction("Edit", "Mark")->isEnabled());
+    // Mark acts on the chosen picture (the keys' own journey walks it).
+    EXPECT_TRUE(journey.menuAction("Edit", "Mark")->isEnabled());
 
     // Each picture says that a click marks it, and then that it is marked.
     using Side = FaceToFaceView::Side;
@@ -195,8 +193,9 @@ TEST_F(ReviewJourney, AllInOneKeysAndMenusMoveTheActiveCard)
     journey.key(Qt::Key_Down);
     EXPECT_TRUE(journey.waitFor([&] { return activeGroup() == shown.at(1); }));
     EXPECT_TRUE(journey.waitFor([&] { return highlighted(shown.at(1)); }));
+    // Return keeps the active group's best photo and marks the other.
     journey.key(Qt::Key_Return);
-    EXPECT_EQ(journey.state().markedCount(), 0);
+    EXPECT_EQ(journey.state().markedCount(), 1);
     ASSERT_TRUE(journey.menu("Groups", "Previous Group"));
     EXPECT_TRUE(journey.waitFor([&] { return activeGroup() == shown.at(0); }));
     EXPECT_TRUE(journey.waitFor([&] { return highlighted(shown.at(0)); }));

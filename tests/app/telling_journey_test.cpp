@@ -59,7 +59,7 @@ TEST(TellingJourney, ASessionThatCannotBeSavedIsToldAndQuittingOffersToTryAgain)
     QFile::remove(session);
     Journey journey;
     int quits = 0;
-    journey.app().setQuitter([&] { ++quits; });
+    journey.app().setQuitAction([&] { ++quits; });
     auto disk = std::make_unique<FullDiskFor>(QStringLiteral("/session.json"));
 
     // The import saves the session: it fails, and the window says what and why, once.
@@ -112,7 +112,7 @@ TEST(TellingJourney, ACleanupHistoryThatCannotBeReadOrSavedIsTold)
     const test::DuplicatePairs pairs = test::writeDuplicatePairs(folder.path() + "/Photos");
     Journey journey;
     int quits = 0;
-    journey.app().setQuitter([&] { ++quits; });
+    journey.app().setQuitAction([&] { ++quits; });
     FullDiskFor disk(QStringLiteral("/cleanup_history.json"));
     ASSERT_TRUE(journey.importFolders({pairs.root}));
     ASSERT_TRUE(journey.compare("Duplicate Files"));

@@ -1,10 +1,12 @@
 // The tools beside the review: compression and the check for updates.
 
 #include "common/user_defaults.h"
+#include "compression/photo_compression_batch.h"
 #include "platform/updater.h"
 #include "state/app_state.h"
 #include "support/journey.h"
 #include "support/photo_collection.h"
+#include "ui/compression/results_sheet.h"
 #include "ui/compression/video_row_delegate.h"
 #include "ui/compression/video_row_list.h"
 #include "ui/shell/main_window.h"
@@ -141,6 +143,26 @@ TEST_F(ToolsJourney, LeavingPhotoCompressionWhileItRunsKeepsTheJobGoing)
     // The copies keep coming after the screen is gone.
     EXPECT_TRUE(
         journey.waitFor([&] { return compressedCopies(collection.root).size() >= atLeaving + 2; }));
+    ASSERT_TRUE(journey.waitFor([&] { return !journey.app().photoCompression().isCompressing(); }));
+
+    // Back on the screen, the batch that ended while it was away shows its results: every copy
+    // written is counted there.
+    ASSERT_TRUE(journey.openScreen(Screen::photoCompression));
+    ASSERT_TRUE(journey.waitForShown("Compression Complete"));
+    auto* sheet = journey.findVisible<ResultsSheet>();
+    ASSERT_NE(sheet, nullptr);
+    const qsizetype copies = compressedCopies(collection.root).size();
+    EXPECT_GT(copies, atLeaving);
+    EXPECT_EQ(sheet->content().successCount, copies);
+    EXPECT_TRUE(sheet->summaryText().startsWith(QString::number(copies) + " compressed"))
+        << sheet->summaryText().toStdString();
+    ASSERT_TRUE(journey.click("Done"));
+    EXPECT_TRUE(journey.waitFor([&] { return journey.openWindows().isEmpty(); }));
+    // Seen once, the results do not come back on the next visit.
+    ASSERT_TRUE(journey.openScreen(Screen::dashboard));
+    ASSERT_TRUE(journey.openScreen(Screen::photoCompression));
+    journey.settle();
+    EXPECT_TRUE(journey.openWindows().isEmpty());
 }
 
 TEST(UpdatesJourney, CheckForUpdatesTellsWhatTheFeedAnnounces)

@@ -2,6 +2,7 @@
 #include "cleanup/smart_cleanup_marking.h"
 #include "cleanup/smart_cleanup_orchestrator.h"
 #include "cleanup/smart_cleanup_rules.h"
+#include "comparison/blur_detection_service.h"
 #include "comparison/comparison_engine.h"
 #include "state/app_state.h"
 #include "state/state_fakes.h"
@@ -98,7 +99,7 @@ TEST(SmartCleanupScreen, AnalysesTheUnvaultedPhotosAndStoresTheResult)
     EXPECT_EQ(o.currentPhase(), QString());
     EXPECT_EQ(s.state.photoWithID("a")->sha256, "ha");
     EXPECT_EQ(s.state.blurScores().value("b"), 5);
-    EXPECT_EQ(s.state.blurScoreVersion(), 4);
+    EXPECT_EQ(s.state.blurScoreVersion(), BlurDetectionService::kScoreVersion);
     ASSERT_EQ(s.state.groups().size(), 1);
     EXPECT_EQ(s.state.lastComparisonEngine(), s.script.compares.at(1).engine);
 }

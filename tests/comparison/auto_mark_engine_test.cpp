@@ -34,6 +34,19 @@ PhotoItem photo(const char* id)
                         .created = kNow.addYears(-1)});
 }
 
+// An exact copy of one file: everything the rules rate is the same; it is modified `minutes`
+// after the first copy.
+PhotoItem copyOf(const char* id, const char* path, int minutes)
+{
+    return test::photo({.id = QString::fromLatin1(id),
+                        .path = QString::fromLatin1(path),
+                        .size = 1'000'000,
+                        .width = 1000,
+                        .height = 1000,
+                        .created = kNow.addYears(-1),
+                        .modified = kNow.addDays(-2).addSecs(60 * minutes)});
+}
+
 PhotoGroup group(QList<PhotoItem> photos)
 {
     return PhotoGroup(std::move(photos), 1.0, ComparisonMode::similarPhotos);
@@ -148,7 +161,7 @@ TEST(AutoMarkEngine, ChoosesAndMarks)
          u"a"_s,
          "-M"},
         {"a marked photo that becomes best is unmarked",
-         {marked, photo("a")},
+         {marked, photo("unmarked")},
          {rule(RuleType::source)},
          u"marked"_s,
          "-M"},
@@ -172,11 +185,11 @@ TEST(AutoMarkEngine, ChoosesAndMarks)
          {rule(RuleType::dateCreated, 1, true, false)},
          u"old"_s,
          "M-"},
-        {"prefer lower date: undated ties with ten years old",
+        {"prefer lower date: undated ties with ten years old, the shorter name is kept",
          {undated, old},
          {rule(RuleType::dateCreated, 1, true, false)},
-         u"undated"_s,
-         "-M"},
+         u"old"_s,
+         "M-"},
         {"prefer lower date: ten years old first",
          {old, undated},
          {rule(RuleType::dateCreated, 1, true, false)},
@@ -207,6 +220,26 @@ TEST(AutoMarkEngine, ChoosesAndMarks)
          {rule(RuleType::source, 1), rule(RuleType::fileSize, 1)},
          u"library"_s,
          "-M"},
+        {"tied copies: the plain name, not the first listed",
+         {copyOf("copy", "/p/IMG_1021 (1).JPG", 0), copyOf("orig", "/p/IMG_1021.JPG", 0)},
+         AutoMarkRule::defaultRules(),
+         u"orig"_s,
+         "M-"},
+        {"tied copies: the earliest modified, whatever its name",
+         {copyOf("orig", "/p/IMG_1021.JPG", 60), copyOf("first", "/p/copy_of_IMG_1021.JPG", 0)},
+         AutoMarkRule::defaultRules(),
+         u"first"_s,
+         "M-"},
+        {"tied copies: a locked copy still gives way to an unlocked one",
+         {[] {
+              PhotoItem p = copyOf("orig", "/p/IMG_1021.JPG", 0);
+              p.isLocked = true;
+              return p;
+          }(),
+          copyOf("copy", "/p/IMG_1021 (1).JPG", 0)},
+         AutoMarkRule::defaultRules(),
+         u"copy"_s,
+         "--"},
         {"empty group", {}, AutoMarkRule::defaultRules(), std::nullopt, ""},
     };
     for (const Case& c : cases) {

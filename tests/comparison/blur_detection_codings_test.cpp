@@ -13,9 +13,9 @@
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include <algorithm>
+#include <cmath>
+#include <thread>
 
 using namespace orvanta;
 using namespace orvanta::test;
@@ -126,7 +126,9 @@ TEST_F(BlurDetectionCodingsTest, EveryOrientationSizeAndCodingScansAndTurnedCopi
         for (int turn = 1; turn < 8; ++turn) {
             const PhotoItem& turned = photos[i + turn];
             EXPECT_NEAR(varianceOf(turned) / reference, 1.0, 0.03) << qPrintable(turned.id);
-            EXPECT_NEAR(scores.value(turned.id), scores.value(upright.id), 1.0)
+            // As far apart as 3 % of the measure moves a score.
+            EXPECT_NEAR(scores.value(turned.id), scores.value(upright.id),
+                        100 * std::log10(1.03) / BlurDetectionService::kScoreWidth)
                 << qPrintable(turned.id);
         }
     }

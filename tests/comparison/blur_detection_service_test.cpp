@@ -4,6 +4,7 @@
 #include "comparison/comparison_analysis_cache.h"
 #include "fake_library.h"
 #include "sources/metadata_service.h"
+#include "support/blurred_pictures.h"
 #include "support/comparison_run_fixture.h"
 #include "support/fixtures.h"
 #include "support/photo_builder.h"
@@ -117,46 +118,85 @@ protected:
 
 } // namespace
 
-TEST(BlurScores, NormaliseOnALogScaleBetweenTheExtremes)
+TEST(BlurScores, ScoresAreAnchoredAtTheSharpEndWithAFixedWidth)
 {
+    // Nine sharp photos measure 1: the sharp end. A photo half the width below it (in log10 of
+    // the measure) scores 50, one a whole width below or further scores 0.
+    const double width = BlurDetectionService::kScoreWidth;
+    const double half = std::pow(10.0, -width / 2);
+    QHash<QString, double> nineSharp;
+    for (int i = 0; i < 9; ++i)
+        nineSharp.insert(QStringLiteral("s%1").arg(i), 1.0);
+    const auto with = [&](QHash<QString, double> more) {
+        for (auto it = nineSharp.cbegin(); it != nineSharp.cend(); ++it)
+            more.insert(it.key(), *it);
+        return more;
+    };
+    QHash<QString, double> manyBlurred, manyBlurredScores;
+    for (int i = 0; i < 9; ++i) {
+        manyBlurred.insert(QStringLiteral("b%1").arg(i), half);
+        manyBlurredScores.insert(QStringLiteral("b%1").arg(i), 50);
+    }
     const struct {
         const char* what;
-        QHash<QString, double> variances;
-        QHash<QString, double> scores;
+        QHash<QString, double> measures;
+        QHash<QString, double> scores; // of the photos named; the sharp ones score 100
     } cases[] = {
-        {"three decades", {{"a", 10}, {"b", 100}, {"c", 1000}}, {{"a", 0}, {"b", 50}, {"c", 100}}},
-        {"with a zero",
-         {{"a", 10}, {"b", 100}, {"c", 1000}, {"z", 0}},
-         {{"a", 0}, {"b", 50}, {"c", 100}, {"z", 0}}},
-        {"one positive", {{"a", 7}}, {{"a", 50}}},
+        {"half a width, a width, further, nothing, above the sharp end",
+         with({{"half", half},
+               {"width", std::pow(10.0, -width)},
+               {"far", 0.01},
+               {"zero", 0},
+               {"above", 3}}),
+         {{"half", 50}, {"width", 0}, {"far", 0}, {"zero", 0}, {"above", 100}}},
+        // However many blurred photos the scan holds, the sharp end stays where it was.
+        {"one blurred", with({{"b0", half}}), {{"b0", 50}}},
+        {"as many blurred as sharp", with(manyBlurred), manyBlurredScores},
+        {"one positive", {{"a", 7}}, {{"a", 100}}},
         {"one zero", {{"a", 0}}, {{"a", 0}}},
-        {"one positive and a zero", {{"a", 7}, {"z", 0}}, {{"a", 50}, {"z", 0}}},
-        {"within a factor of 1.0023",
-         {{"a", 100}, {"b", 100.2}, {"z", 0}},
-         {{"a", 50}, {"b", 50}, {"z", 0}}},
+        {"one positive and a zero", {{"a", 7}, {"z", 0}}, {{"a", 100}, {"z", 0}}},
         {"not numbers get no score",
-         {{"a", 10}, {"b", 1000}, {"n", kNaN}, {"i", std::numeric_limits<double>::infinity()}},
-         {{"a", 0}, {"b", 100}}},
+         {{"a", 0.5}, {"b", 0.5}, {"n", kNaN}, {"i", std::numeric_limits<double>::infinity()}},
+         {{"a", 100}, {"b", 100}}},
         {"nothing", {}, {}},
     };
     for (const auto& c : cases) {
-        const QHash<QString, double> scores = BlurDetectionService::normalizeScores(c.variances);
-        EXPECT_EQ(scores.keys().size(), c.scores.size()) << c.what;
-        for (auto it = c.scores.cbegin(); it != c.scores.cend(); ++it) {
-            ASSERT_TRUE(scores.contains(it.key())) << c.what << ' ' << qPrintable(it.key());
-            EXPECT_NEAR(scores.value(it.key()), *it, 1e-9) << c.what << ' ' << qPrintable(it.key());
-        }
+        const QHash<QString, double> scores = BlurDetectionService::normalizeScores(c.measures);
+        qsizetype expected = 0;
+        for (auto it = c.measures.cbegin(); it != c.measures.cend(); ++it)
+            expected += std::isfinite(*it) ? 1 : 0;
+        EXPECT_EQ(scores.size(), expected) << c.what;
+        for (auto it = scores.cbegin(); it != scores.cend(); ++it)
+            EXPECT_NEAR(*it, c.scores.value(it.key(), 100), 1e-9)
+                << c.what << ' ' << qPrintable(it.key());
     }
 }
 
-TEST(BlurScores, LaplacianVarianceOfSharpAndBlurredPictures)
+TEST(BlurScores, MeasureOfSharpBlurredDarkAndFlatPictures)
 {
     const QImage sharp = noisy(300, 200, 7);
-    const auto sharpVariance = BlurDetectionService::laplacianVariance(sharp);
-    const auto softVariance = BlurDetectionService::laplacianVariance(blurred(sharp, 4));
-    ASSERT_TRUE(sharpVariance && softVariance);
-    EXPECT_GT(*sharpVariance, 10 * *softVariance);
-    EXPECT_GT(*softVariance, 0);
+    const auto sharpMeasure = BlurDetectionService::laplacianVariance(sharp);
+    const auto softMeasure = BlurDetectionService::laplacianVariance(blurred(sharp, 4));
+    ASSERT_TRUE(sharpMeasure && softMeasure);
+    EXPECT_GT(*softMeasure, 0);
+    EXPECT_LT(std::log10(*softMeasure),
+              std::log10(*sharpMeasure) - BlurDetectionService::kScoreWidth);
+
+    // Neither the light nor the contrast moves it: the same picture at a fifth of its levels,
+    // and turned by a quarter, measures as it does.
+    QImage dim = sharp.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < dim.height(); ++y)
+        for (int x = 0; x < dim.width(); ++x) {
+            const QRgb p = dim.pixel(x, y);
+            dim.setPixel(x, y, qRgb(qRed(p) / 5, qGreen(p) / 5, qBlue(p) / 5));
+        }
+    const auto dimMeasure = BlurDetectionService::laplacianVariance(dim);
+    ASSERT_TRUE(dimMeasure);
+    EXPECT_NEAR(std::log10(*dimMeasure), std::log10(*sharpMeasure), 0.02);
+    const auto turned =
+        BlurDetectionService::laplacianVariance(sharp.transformed(QTransform().rotate(90)));
+    ASSERT_TRUE(turned);
+    EXPECT_NEAR(std::log10(*turned), std::log10(*sharpMeasure), 0.01);
 
     // A flat picture is measured (as the blurriest possible), an image that is no image is not.
     QImage flat(40, 30, QImage::Format_ARGB32);
@@ -166,17 +206,8 @@ TEST(BlurScores, LaplacianVarianceOfSharpAndBlurredPictures)
               0.0);
     EXPECT_FALSE(BlurDetectionService::laplacianVariance(QImage()));
 
-    // The frame is no edge: a vertical split gives the same variance however wide the picture.
-    QImage split(20, 10, QImage::Format_RGB32);
-    split.fill(Qt::black);
-    for (int y = 0; y < 10; ++y)
-        for (int x = 10; x < 20; ++x)
-            split.setPixel(x, y, qRgb(255, 255, 255));
-    // Columns 9 and 10 respond with +1 and −1: mean 0, mean of squares 2 / 20.
-    EXPECT_NEAR(*BlurDetectionService::laplacianVariance(split), 0.1, 1e-12);
-
-    // A large picture is measured at 256 pixels on its longer side: not enlarged, not skipped.
-    const auto large = BlurDetectionService::laplacianVariance(noisy(1024, 512, 3));
+    // A large picture is measured at 1,024 pixels on its longer side: not enlarged, not skipped.
+    const auto large = BlurDetectionService::laplacianVariance(noisy(2048, 1024, 3));
     ASSERT_TRUE(large);
     EXPECT_GT(*large, 0);
 }
@@ -217,19 +248,19 @@ TEST(BlurScores, CacheKeysFollowWhatThePhotoHas)
     file.assetIdentifier = QStringLiteral("ignored/L0/001");
     file.modificationDate = dateFromReferenceSeconds(1.5);
     EXPECT_EQ(BlurDetectionService::blurCacheKey(file),
-              QStringLiteral("blur-v2|file|/Volumes/Archive/IMG 1.JPG|4096|1.5"));
+              QStringLiteral("blur-v3|file|/Volumes/Archive/IMG 1.JPG|4096|1.5"));
 
     PhotoItem asset = photo({.id = "a", .asset = QStringLiteral("AB-CD/L0/001")});
     asset.fileSize = 77;
     EXPECT_EQ(BlurDetectionService::blurCacheKey(asset),
-              QStringLiteral("blur-v2|asset|AB-CD/L0/001|0.0"));
+              QStringLiteral("blur-v3|asset|AB-CD/L0/001|0.0"));
 
     PhotoItem neither;
     neither.id = QStringLiteral("id-9");
     neither.fileSize = 5;
     neither.modificationDate = dateFromReferenceSeconds(-3.5);
     EXPECT_EQ(BlurDetectionService::blurCacheKey(neither),
-              QStringLiteral("blur-v2|photo|id-9|5|-3.5"));
+              QStringLiteral("blur-v3|photo|id-9|5|-3.5"));
 }
 
 TEST_F(BlurDetectionTest, ScansFilesMeasuresEachOnceAndAnswersTheNextScanFromTheCache)
@@ -267,11 +298,11 @@ TEST_F(BlurDetectionTest, ScansFilesMeasuresEachOnceAndAnswersTheNextScanFromThe
     EXPECT_EQ(first.calls.first(), (QPair<std::int64_t, std::int64_t>{0, 4}));
     for (int i = 1; i < 5; ++i)
         EXPECT_EQ(first.calls[i], (QPair<std::int64_t, std::int64_t>{i, 4}));
-    EXPECT_EQ(table.calls().size(), 4); // every file decoded, at 256 pixels
+    EXPECT_EQ(table.calls().size(), 4); // every file decoded, at 1,024 pixels
     for (const QString& call : table.calls())
-        EXPECT_TRUE(call.startsWith("decoded ") && call.endsWith(" 256")) << qPrintable(call);
+        EXPECT_TRUE(call.startsWith("decoded ") && call.endsWith(" 1024")) << qPrintable(call);
 
-    // Raw variances are stored, the photo that could not be loaded is not.
+    // Raw measures are stored, the photo that could not be loaded is not.
     const QHash<QString, double> stored =
         cache.blurVariances({BlurDetectionService::blurCacheKey(photos[0]),
                              BlurDetectionService::blurCacheKey(photos[5])});
@@ -320,8 +351,8 @@ TEST_F(BlurDetectionTest, CameraRawFilesAreMeasuredFromTheirEmbeddedPreview)
     service.scanBlurScores({imageFile("a", "/p/a.NEF"), imageFile("b", "/p/b.dng"),
                             imageFile("c", "/p/c.jpg"), imageFile("d", "/p/d.heic")},
                            nullptr, 1);
-    EXPECT_EQ(table.calls(), (QStringList{"preview /p/a.NEF 256", "preview /p/b.dng 256",
-                                          "decoded /p/c.jpg 256", "decoded /p/d.heic 256"}));
+    EXPECT_EQ(table.calls(), (QStringList{"preview /p/a.NEF 1024", "preview /p/b.dng 1024",
+                                          "decoded /p/c.jpg 1024", "decoded /p/d.heic 1024"}));
 }
 
 TEST_F(BlurDetectionTest, NothingEligibleTouchesNeitherCacheNorProgress)
@@ -354,7 +385,7 @@ TEST_F(BlurDetectionTest, MeasuresAtMostTheWidthAtOnceAndNothingWithoutWidth)
     cache.storeBlurVariances({{BlurDetectionService::blurCacheKey(photos[0]), 5.0}});
     ProgressLog none;
     EXPECT_EQ(service.scanBlurScores(photos, nullptr, 0, none.callback()),
-              (QHash<QString, double>{{"0", 50.0}}));
+              (QHash<QString, double>{{"0", 100.0}}));
     EXPECT_EQ(none.calls, (QList<QPair<std::int64_t, std::int64_t>>{{1, 24}}));
     EXPECT_TRUE(table.calls().isEmpty());
 
@@ -391,7 +422,7 @@ TEST_F(BlurDetectionTest, LibraryPhotosAreFetchedInSlicesAndAskedForFinalThumbna
     const auto requests = library.images->requests();
     ASSERT_EQ(requests.size(), 1200);
     for (const auto& request : requests) {
-        EXPECT_EQ(request.targetSize, QSizeF(256, 256));
+        EXPECT_EQ(request.targetSize, QSizeF(1024, 1024));
         EXPECT_EQ(request.options.deliveryMode, ImageDeliveryMode::highQualityFormat);
         EXPECT_TRUE(request.options.networkAccessAllowed);
     }
@@ -414,7 +445,7 @@ TEST_F(BlurDetectionTest, RealFilesScoreBySharpness)
 
 TEST_F(BlurDetectionTest, JpegsMeasureAsTheGeneralDecoderMeasuresThem)
 {
-    // JPEGs are decoded straight into grey at a reduced scale; other files, and the variances
+    // JPEGs are decoded straight into grey at a reduced scale; other files, and the measures
     // stored before, come from the general decoder's thumbnail. A scan mixes both, so they must
     // agree: the same order, and values within a few per cent.
     const QStringList photographs = realPhotographs();
@@ -459,4 +490,57 @@ TEST_F(BlurDetectionTest, JpegsMeasureAsTheGeneralDecoderMeasuresThem)
         previous = scanned;
     }
     EXPECT_EQ(asked, items.size());
+}
+
+TEST_F(BlurDetectionTest, CameraSizedPhotosScoreBySharpnessNotByTheirLightOrTheShareOfBlurred)
+{
+    // Photographs at their full size, as a camera writes them. A blur that shows only at full
+    // size must still show in the measured copy; a dark but sharp photo is sharp; and how many
+    // blurred photos a scan holds must not decide which ones it lists.
+    QHash<QString, QImage> bases;
+    for (const QString& path : realPhotographs())
+        for (const char* name : {"picosdeeuropa", "aitzgorri", "life_by"})
+            if (path.contains(QLatin1String(name)))
+                bases.insert(QLatin1String(name), loadRealPicture(path, 1 << 16));
+    if (bases.size() < 3)
+        GTEST_SKIP() << qPrintable(missingRealPicturesNote());
+    const QImage& picos = bases.value("picosdeeuropa");
+    const QImage& aitzgorri = bases.value("aitzgorri");
+    const QImage& life = bases.value("life_by");
+    ASSERT_GE(picos.width(), 3000);
+
+    const QList<std::pair<QString, QImage>> files = {
+        {"sharp-picos", picos},
+        {"sharp-aitzgorri", aitzgorri},
+        {"sharp-life", life},
+        {"dark-picos", darkened(picos, 1.0 / 16)},
+        {"night-life", darkened(life, 1.0 / 30, 3)},
+        {"blurred-aitzgorri", gaussianBlurred(aitzgorri, 3.5)},
+        {"moved-life", motionBlurred(life, 12, 0)},
+        {"blurred-picos", gaussianBlurred(picos, 5)},
+    };
+    QList<PhotoItem> items;
+    for (const auto& [name, image] : files) {
+        const QString path = dir.filePath(name + ".jpg");
+        ASSERT_TRUE(writeJpeg(path, image, {}, 90)) << qPrintable(name);
+        items.append(imageFile(name, path));
+    }
+    const BlurDetectionService service(&cache);
+
+    // The dark copy measures as its bright twin.
+    const auto bright = service.blurScore(items[0], nullptr);
+    const auto dark = service.blurScore(items[3], nullptr);
+    ASSERT_TRUE(bright && dark);
+    EXPECT_NEAR(std::log10(*dark), std::log10(*bright), 0.05);
+
+    // One blurred photo among six, then three among eight: the default threshold lists exactly
+    // the blurred ones either way.
+    for (const qsizetype count : {6, 8}) {
+        const QHash<QString, double> scores =
+            service.scanBlurScores(items.mid(0, count), nullptr, 8);
+        ASSERT_EQ(scores.size(), count);
+        for (auto it = scores.cbegin(); it != scores.cend(); ++it)
+            EXPECT_EQ(*it < 15, it.key().startsWith("blurred") || it.key().startsWith("moved"))
+                << count << " photos: " << qPrintable(it.key()) << " scores " << *it;
+    }
 }

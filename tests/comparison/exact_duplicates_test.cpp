@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -26,17 +27,27 @@ namespace {
 
 using PathGroups = std::set<std::vector<QString>>;
 
+// Records every file it opens; files named in `failing` give no hash.
 class CountingHashing : public HashingService {
 public:
-    std::optional<QString> sha256OfFile(const QUrl& url) const override
+    bool sha256OfFiles(const QList<QUrl>& urls, const QList<qint64>& sizes,
+                       const FileHashCalls& calls, std::stop_token stop) const override
     {
-        {
-            std::lock_guard lock(m_mutex);
-            m_hashed << QFileInfo(url.toLocalFile()).fileName();
-        }
-        if (failing.contains(QFileInfo(url.toLocalFile()).fileName()))
-            return std::nullopt;
-        return HashingService::sha256OfFile(url);
+        const auto name = [&](std::size_t i) {
+            return QFileInfo(urls[qsizetype(i)].toLocalFile()).fileName();
+        };
+        FileHashCalls counted;
+        counted.opening = [&](std::size_t i) {
+            {
+                std::lock_guard lock(m_mutex);
+                m_hashed << name(i);
+            }
+            calls.opening(i);
+        };
+        counted.hashed = [&](std::size_t i, std::optional<QString> hash) {
+            calls.hashed(i, failing.contains(name(i)) ? std::nullopt : std::move(hash));
+        };
+        return HashingService::sha256OfFiles(urls, sizes, counted, std::move(stop));
     }
 
     QStringList hashed() const
@@ -168,6 +179,65 @@ TEST_F(ExactDuplicates, GroupsAGeneratedTreeAsSha256sumDoes)
     EXPECT_EQ(progress.phases, QStringList{"Hashing 36 files…"});
     EXPECT_EQ(progress.processedValues.back(), 36);
     EXPECT_EQ(progress.progressValues.back(), 1.0);
+}
+
+// The groups, and the copies in each, as the screen lists them: relative paths.
+QList<QStringList> listedPaths(const QList<PhotoGroup>& groups, const QString& root)
+{
+    QList<QStringList> listed;
+    for (const PhotoGroup& group : groups) {
+        QStringList paths;
+        for (const PhotoItem& photo : group.photos)
+            paths << QDir(root).relativeFilePath(photo.fileURL->toLocalFile());
+        listed << paths;
+    }
+    return listed;
+}
+
+// One folder compared twice, its files written in the opposite order the second time and
+// handed over in the opposite order: the same groups in the same order, each copy to keep
+// first (earliest modified, then shorter name, then natural path order), groups of one size
+// by their first paths.
+TEST_F(ExactDuplicates, TwoRunsOverOneFolderListTheSameGroupsInTheSameOrder)
+{
+    struct File {
+        const char* path;
+        const char* content;
+        int minutes; // modified this long after the first
+    };
+    const File files[] = {
+        {"b/IMG_10.JPG", "ten", 0},       {"IMG_10 (1).JPG", "ten", 0}, {"a/IMG_10.JPG", "ten", 0},
+        {"copy_of_IMG_9.JPG", "nine", 0}, {"b/IMG_9.JPG", "nine", 0},   {"x/sunset.jpg", "sun", 5},
+        {"y/sunset_edit.jpg", "sun", 0},  {"e/three.jpg", "three", 0},  {"c/three.jpg", "three", 0},
+        {"d/three.jpg", "three", 0},      {"single.jpg", "one", 0},
+    };
+    const qint64 first = 1'700'000'000;
+    const auto runOver = [&](bool reversed) {
+        QDir(tree.root()).removeRecursively();
+        QList<PhotoItem> photos;
+        for (qsizetype k = 0; k < qsizetype(std::size(files)); ++k) {
+            const File& f = files[reversed ? std::size(files) - 1 - k : k];
+            const QString path = tree.file(QString::fromLatin1(f.path), f.content);
+            QFile file(path);
+            EXPECT_TRUE(file.open(QIODevice::ReadWrite) &&
+                        file.setFileTime(QDateTime::fromSecsSinceEpoch(first + 60 * f.minutes),
+                                         QFileDevice::FileModificationTime));
+            file.close();
+            photos << fileAt(path, QString::fromLatin1(f.path));
+        }
+        return listedPaths(find(photos), tree.root());
+    };
+
+    const QList<QStringList> once = runOver(false);
+    const QList<QStringList> twice = runOver(true);
+    const QList<QStringList> expected{
+        {"a/IMG_10.JPG", "b/IMG_10.JPG", "IMG_10 (1).JPG"},
+        {"c/three.jpg", "d/three.jpg", "e/three.jpg"},
+        {"b/IMG_9.JPG", "copy_of_IMG_9.JPG"},
+        {"y/sunset_edit.jpg", "x/sunset.jpg"},
+    };
+    EXPECT_EQ(once, expected);
+    EXPECT_EQ(twice, expected);
 }
 
 TEST_F(ExactDuplicates, MatchesLibraryPhotosByMetadataAndNeverWithFiles)

@@ -256,6 +256,98 @@ TEST_F(PhotoCompressionServiceTest, CarriesTheColourProfile)
     }
 }
 
+// Four blocks, red, green, blue and grey, with grain so that the originals are of a real size.
+QImage colourBlocks(int width, int height)
+{
+    const QRgb colours[] = {qRgb(220, 30, 30), qRgb(30, 200, 40), qRgb(30, 40, 220),
+                            qRgb(128, 128, 128)};
+    QImage image = test::grainyImage(width, height);
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const QRgb c = colours[(y * 2 / height) * 2 + x * 2 / width];
+            const int grain = qRed(line[x]) % 16 - 8;
+            line[x] =
+                qRgb(std::clamp(qRed(c) + grain, 0, 255), std::clamp(qGreen(c) + grain, 0, 255),
+                     std::clamp(qBlue(c) + grain, 0, 255));
+        }
+    }
+    return image;
+}
+
+TEST_F(PhotoCompressionServiceTest, EveryCodingGivesASmallerCopyInTheOriginalsColours)
+{
+    // A small CMYK JPEG without a profile once got the image library's 961 KB fallback CMYK
+    // profile in each RGB copy, which made every copy "larger than the original".
+    const QImage blocks = colourBlocks(400, 300);
+    QImage adobe = blocks;
+    adobe.setColorSpace(QColorSpace(QColorSpace::AdobeRgb));
+    QImage alpha = blocks.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 150; y < 300; ++y)
+        for (int x = 200; x < 400; ++x)
+            alpha.setPixel(x, y, qRgba(0, 0, 0, 0));
+    using Colour = test::JpegCoding::Colour;
+    ASSERT_TRUE(
+        test::writeCodedJpeg(path("cmyk.jpg"), blocks, {.colour = Colour::cmyk, .quality = 95}));
+    ASSERT_TRUE(
+        test::writeCodedJpeg(path("grey.jpg"), blocks, {.colour = Colour::grey, .quality = 95}));
+    ASSERT_TRUE(test::writeJpeg(path("adobe.jpg"), adobe, {}, 95));
+    ASSERT_TRUE(test::writePng(path("deep.png"), blocks.convertToFormat(QImage::Format_RGBX64)));
+    ASSERT_TRUE(test::writePng(path("alpha.png"), alpha));
+    ASSERT_EQ(ImageIo::properties(path("cmyk.jpg"))->values.value("ColorModel"), "CMYK");
+    ASSERT_EQ(ImageIo::properties(path("deep.png"))->values.value("Depth"), 16);
+
+    const auto dominant = [](QRgb p) {
+        const int c[] = {qRed(p), qGreen(p), qBlue(p)};
+        if (std::max({c[0], c[1], c[2]}) - std::min({c[0], c[1], c[2]}) < 40)
+            return QStringLiteral("grey");
+        return QStringList{"red", "green", "blue"}.at(int(std::max_element(c, c + 3) - c));
+    };
+    struct Case {
+        const char* name;
+        QStringList blocks; // top left, top right, bottom left, bottom right
+    };
+    const QStringList colours{"red", "green", "blue", "grey"};
+    const QStringList grey{"grey", "grey", "grey", "grey"};
+    const Case cases[] = {{"cmyk.jpg", colours},
+                          {"grey.jpg", grey},
+                          {"adobe.jpg", colours},
+                          {"deep.png", colours},
+                          {"alpha.png", {"red", "green", "blue", "white"}}};
+    for (const Case& c : cases) {
+        const auto source = ImageIo::properties(path(c.name));
+        ASSERT_TRUE(source);
+        for (const CompressionMethod method :
+             {qualityReduction, heifConversion, resolutionDownscale}) {
+            SCOPED_TRACE(std::string(c.name) + " " + pickerLabel(method).toStdString());
+            const auto result =
+                m_service.compress(test::filePhoto("c", path(c.name)), method, 0.6, 200);
+            ASSERT_TRUE(result) << result.error().description().toStdString();
+            EXPECT_LT(result->compressedSize, result->originalSize);
+            const QString copy = result->outputURL->toLocalFile();
+            const auto written = ImageIo::properties(copy);
+            ASSERT_TRUE(written);
+            EXPECT_NE(written->values.value("ColorModel"), "CMYK");
+            // A profile only where the original's describes the copy's pixels as they are.
+            EXPECT_EQ(written->values.value("ProfileName"), source->values.value("ProfileName"));
+            const QImage shown =
+                ImageIo::decode(copy).scaled(2, 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            QStringList seen;
+            for (const QPoint at : {QPoint(0, 0), QPoint(1, 0), QPoint(0, 1), QPoint(1, 1)}) {
+                // As a viewer shows it over white: a HEIC copy keeps the transparency.
+                const QRgb p = shown.pixel(at);
+                const auto over = [&](int v) {
+                    return (v * qAlpha(p) + 255 * (255 - qAlpha(p))) / 255;
+                };
+                const QRgb flat = qRgb(over(qRed(p)), over(qGreen(p)), over(qBlue(p)));
+                seen.append(qGray(flat) > 235 ? QStringLiteral("white") : dominant(flat));
+            }
+            EXPECT_EQ(seen, c.blocks);
+            QFile::remove(copy);
+        }
+    }
+}
+
 TEST_F(PhotoCompressionServiceTest, OrientationAppliesExactlyOnce)
 {
     // A sideways JPEG becomes an upright HEIC, and that HEIC an upright JPEG: all three show

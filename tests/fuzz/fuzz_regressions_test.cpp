@@ -1,4 +1,5 @@
 #include "support/app_fuzz_targets.h"
+#include "support/reader_fuzz.h"
 
 #include <gtest/gtest.h>
 
@@ -17,11 +18,19 @@ struct Regression {
     const char* broke;
 };
 
+// The application's own files and the readers of photos' bytes, by the name of their program.
+std::optional<FuzzTarget> fuzzTarget(const QString& name)
+{
+    if (auto target = appFuzzTarget(name))
+        return target;
+    return readerFuzzTarget(name);
+}
+
 void expectEachPasses(const std::vector<Regression>& table)
 {
     for (const Regression& r : table) {
         SCOPED_TRACE(std::string(r.target) + ": " + r.broke);
-        const auto target = appFuzzTarget(QString::fromLatin1(r.target));
+        const auto target = fuzzTarget(QString::fromLatin1(r.target));
         ASSERT_TRUE(target);
         EXPECT_EQ(target->check(QByteArray::fromBase64(r.base64)).toStdString(), "");
     }
@@ -42,6 +51,14 @@ const std::vector<Regression> kMended = {
      "MjQyRkREM0FFIiwibW92ZXMiOltdLCJzb3VyY2VGb2xkZXIiOiJmaWxlOi8vL3MiLCJzeXN0ZW0iOiJjaHJvbm9sb2"
      "dpY2FsIiwidGltZXN0YW1wIjoiMjAyNi0xMi0xN1QxMjozMTozM1oifX0KeyJrIjoidHJhc2gifQo=",
      "a Trash line without its path"},
+    // The binary property-list reader took a date beyond the 32-bit seconds that the XML form
+    // is read with and every list is written with: such a list read, and could never be saved
+    // again.
+    {"property_list", "YnBsaXN0MDAzQgKgXyAAAAAIAAAAAAAAAQEAAAAAAAAAAQAAAAAAAAAAAAAAAAAAABE=",
+     "a date beyond 32-bit seconds"},
+    // ... and a text value holding NUL, which it refused only in keys.
+    {"property_list",
+     "YnBsaXN0MDBSYQAIAAAAAAAAAQEAAAAAAAAAAQAAAAAAAAAAAAAAAAAAAAs=", "a text value with NUL"},
 };
 
 TEST(FuzzRegressions, InputsThatOnceBrokeAReaderStayMended)
@@ -49,13 +66,13 @@ TEST(FuzzRegressions, InputsThatOnceBrokeAReaderStayMended)
     expectEachPasses(kMended);
 }
 
-// The files the application writes read back through every check: the seeds of the fuzz
-// programs are themselves the first test of each reader.
+// The files the application writes, and photos as devices write them, read back through every
+// check: the seeds of the fuzz programs are themselves the first test of each reader.
 TEST(FuzzRegressions, TheFilesTheApplicationWritesPassEveryCheck)
 {
-    for (const QString& name : appFuzzTargetNames()) {
+    for (const QString& name : appFuzzTargetNames() + readerFuzzTargetNames()) {
         SCOPED_TRACE(name.toStdString());
-        const auto target = appFuzzTarget(name);
+        const auto target = fuzzTarget(name);
         ASSERT_TRUE(target);
         EXPECT_FALSE(target->seeds.isEmpty());
         for (const QByteArray& seed : target->seeds)

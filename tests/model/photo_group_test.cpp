@@ -86,6 +86,53 @@ TEST(PhotoGroup, BestPhotoOrder)
     }
 }
 
+// Copies that tie on every point of the order: the listing order of the folder must not decide.
+TEST(PhotoGroup, TiedCopiesKeepTheEarliestModifiedThenShorterNameThenNaturalPath)
+{
+    const QDateTime early = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
+    const QDateTime late = early.addSecs(60);
+    const auto copy = [](const char* id, const char* path, std::optional<QDateTime> modified,
+                         bool favorite = false) {
+        return test::photo({.id = QString::fromLatin1(id),
+                            .path = QString::fromLatin1(path),
+                            .size = 5000,
+                            .width = 40,
+                            .height = 30,
+                            .modified = modified,
+                            .favorite = favorite});
+    };
+    struct Case {
+        const char* what;
+        QList<PhotoItem> photos;
+        const char* best;
+    };
+    const Case cases[] = {
+        {"a copy listed first gives way to the original by name",
+         {copy("copy", "/p/copy_of_sunset.jpg", early), copy("orig", "/p/sunset.jpg", early)},
+         "orig"},
+        {"a numbered copy gives way to the plain name",
+         {copy("copy", "/p/IMG_1021 (1).JPG", early), copy("orig", "/p/IMG_1021.JPG", early)},
+         "orig"},
+        {"the earliest modified is kept whatever its name",
+         {copy("new", "/p/a.jpg", late), copy("old", "/p/older_name.jpg", early)},
+         "old"},
+        {"same time and name length: natural path order",
+         {copy("ten", "/p/10/IMG_1.JPG", early), copy("two", "/p/2/IMG_1.JPG", early)},
+         "two"},
+        {"the rules still decide first: a favourite copy wins",
+         {copy("orig", "/p/sunset.jpg", early), copy("fav", "/p/copy_of_sunset.jpg", late, true)},
+         "fav"},
+    };
+    for (const Case& c : cases) {
+        const PhotoGroup group(c.photos, 1.0, ComparisonMode::duplicateFiles);
+        EXPECT_EQ(group.bestPhotoID, QString::fromLatin1(c.best)) << c.what;
+        QList<PhotoItem> reversed(c.photos.crbegin(), c.photos.crend());
+        EXPECT_EQ(PhotoGroup(reversed, 1.0, ComparisonMode::duplicateFiles).bestPhotoID,
+                  QString::fromLatin1(c.best))
+            << "listed the other way: " << c.what;
+    }
+}
+
 TEST(PhotoGroup, InitialiserGivesFreshIdAndStampsItsPhotos)
 {
     const QList<PhotoItem> given = photos({{"a"}, {"b"}});

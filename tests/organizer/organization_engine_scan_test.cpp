@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+#include <QSemaphore>
 
 #include <atomic>
 #include <mutex>
@@ -211,7 +213,56 @@ TEST_F(OrganizationScanTest, AFolderThatCannotBeWalked)
     EXPECT_FALSE(isCancellation(missing.error()));
 }
 
-TEST_F(OrganizationScanTest, ThreeIdenticalFilesKeepTheFirst)
+// The copy that stays is the earliest modified, then the one with the shorter name, then the
+// first in natural path order; never whichever the folder walk happened to meet first.
+TEST_F(OrganizationScanTest, IdenticalFilesKeepTheEarliestModifiedThenTheShorterName)
+{
+    const QDateTime when = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
+    const auto copy = [&](const char* name, const QByteArray& bytes, int minutes) {
+        QFile file(m_tree.file(name, bytes));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(
+            file.setFileTime(when.addSecs(60 * minutes), QFileDevice::FileModificationTime));
+    };
+    copy("a/copy_of_beach.jpg", "same bytes", 0);
+    copy("b/beach.jpg", "same bytes", 0);
+    copy("c/beach (1).jpg", "same bytes", 0);
+    copy("x/late.jpg", "other bytes", 1);
+    copy("y/early_long_name.jpg", "other bytes", 0);
+    m_tree.file("single.jpg", "different");
+    auto result = scan();
+    ASSERT_TRUE(result.has_value());
+    const auto names = [&](const QList<FileAnalysis>& set) {
+        QStringList relative;
+        for (const FileAnalysis& f : set)
+            relative << QDir(m_tree.root()).relativeFilePath(f.sourceURL.toLocalFile());
+        return relative;
+    };
+    ASSERT_EQ(result->duplicateSets.size(), 2);
+    EXPECT_EQ(names(result->duplicateSets[0]),
+              (QStringList{"b/beach.jpg", "c/beach (1).jpg", "a/copy_of_beach.jpg"}));
+    EXPECT_EQ(names(result->duplicateSets[1]),
+              (QStringList{"y/early_long_name.jpg", "x/late.jpg"}));
+    const QList<FileAnalysis>& set = result->duplicateSets[0];
+    for (const FileAnalysis& f : result->files) {
+        if (f.fileHash != set[0].fileHash)
+            continue;
+        EXPECT_EQ(f.isDuplicate, f.id != set[0].id) << f.filename.toStdString();
+        EXPECT_EQ(f.duplicateOf, f.isDuplicate ? std::optional(set[0].id) : std::nullopt);
+    }
+    for (const FileAnalysis& f : set)
+        EXPECT_FALSE(f.isDuplicate); // as they were before marking
+    EXPECT_EQ(result->duplicateCount, 3);
+
+    // The plan keeps that copy and sends the others to the Trash.
+    const OrganizationPlan plan = m_engine.createPlan(*result, OrganizationConfig{});
+    ASSERT_EQ(plan.duplicatesToRemove.size(), 2);
+    EXPECT_EQ(plan.duplicatesToRemove[0].keeping, QUrl::fromLocalFile(m_tree.path("b/beach.jpg")));
+    EXPECT_EQ(plan.duplicatesToRemove[1].removing,
+              QList{QUrl::fromLocalFile(m_tree.path("x/late.jpg"))});
+}
+
+TEST_F(OrganizationScanTest, ThreeIdenticalFilesMakeOneSetAndTheirCounts)
 {
     for (const char* name : {"a/one.jpg", "b/two.jpg", "c/three.jpg"})
         m_tree.file(name, "same bytes");
@@ -219,21 +270,7 @@ TEST_F(OrganizationScanTest, ThreeIdenticalFilesKeepTheFirst)
     auto result = scan();
     ASSERT_TRUE(result.has_value());
     ASSERT_EQ(result->duplicateSets.size(), 1);
-    const QList<FileAnalysis>& set = result->duplicateSets[0];
-    ASSERT_EQ(set.size(), 3);
-    // The copy that stays is the first of the three in scan order, and it is not marked.
-    QList<FileAnalysis> copies;
-    for (const auto& f : result->files)
-        if (f.fileHash == set[0].fileHash)
-            copies << f;
-    ASSERT_EQ(copies.size(), 3);
-    EXPECT_EQ(copies[0].id, set[0].id);
-    EXPECT_FALSE(copies[0].isDuplicate);
-    for (int i = 1; i < 3; ++i) {
-        EXPECT_TRUE(copies[i].isDuplicate);
-        EXPECT_EQ(copies[i].duplicateOf, copies[0].id);
-        EXPECT_FALSE(set[i].isDuplicate); // as they were before marking
-    }
+    ASSERT_EQ(result->duplicateSets[0].size(), 3);
     EXPECT_EQ(result->duplicateCount, 2);
     auto closing = std::find_if(m_reports.cbegin(), m_reports.cend(), [](const ScanProgress& p) {
         return p.phase == Phase::detectingDuplicates && p.currentFile.isEmpty();
@@ -481,6 +518,15 @@ TEST_F(OrganizationScanTest, RunsOnAWorker)
     auto future = m_engine.scanInBackground(
         QUrl::fromLocalFile(m_tree.root()), OrganizationConfig{},
         [&](const ScanProgress&) { onWorker = onWorker && QThread::currentThread() != caller; });
+    // Waited for without offering this thread: a caller that blocks in result() or
+    // waitForFinished() lends its thread to a task that has not started, and the pool takes it
+    // whenever its own threads are busy.
+    QSemaphore finished;
+    (void)future.then(QtFuture::Launch::Sync, [&finished](OrganizationEngine::ScanOutcome outcome) {
+        finished.release();
+        return outcome;
+    });
+    finished.acquire();
     const auto result = future.result();
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(result->totalFileCount, 1);

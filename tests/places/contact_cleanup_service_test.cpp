@@ -191,6 +191,12 @@ TEST(ContactCleanupService, FindsSameNamesSamePhonesAndSimilarNamesInTheirOrder)
          {{"Same name: groß eva", {"c", "d"}},
           {"Same name: josé garcía", {"e", "f"}},
           {"Same name: νίκος γεώργιος παπαδόπουλος", {"a", "b"}}}},
+        {"a shared vanity or short number names no one line: no group",
+         C{makeContact("a", "Ann", "One", {"1 800 ELEPHANT"}),
+           makeContact("b", "Bea", "Two", {"1-800-ELEPHANT"}),
+           makeContact("c", "Cid", "Three", {"ext. 1234"}),
+           makeContact("d", "Dot", "Four", {"1234"})},
+         {}},
         {"a candidate already grouped is dropped",
          C{makeContact("a", "Eve", "Adams", {"555 0002"}),
            makeContact("b", "Eva", "Adams", {"555 0002"})},
@@ -244,15 +250,18 @@ TEST(ContactCleanupService, SortsByGivenThenFamilyNameThenIdentifierAndKeepsTheF
                                    {"Same phone: 5551000", {"k", "z"}}}));
 }
 
-TEST(ContactCleanupService, MergeKeepsTheFirstFillsItsEmptyNamesAndAddsMissingValuesExactly)
+// A number or an address that is the same by its key (the digits; the address in any letter
+// case) is written once; a number too short for a key is compared as written.
+TEST(ContactCleanupService, MergeKeepsTheFirstFillsItsEmptyNamesAndAddsValuesItLacksByKey)
 {
     auto store = std::make_shared<FakeContactStore>();
     const ContactCleanupService service(store);
     Contact kept = makeContact("a", "Ann", "", {"555-0100"}, {"ann@example.com"});
-    Contact second = makeContact("b", "Annie", "Lee", {"5550100", "555-0100"},
-                                 {"ANN@example.com", "ann@example.com"});
+    Contact second = makeContact("b", "Annie", "Lee", {"5550100", "+1 555 010 0199"},
+                                 {"ANN@example.com", " ann@example.com"});
     second.organizationName = QStringLiteral("Acme");
-    const Contact third = makeContact("c", "", "Leigh", {}, {"lee@example.org"});
+    const Contact third =
+        makeContact("c", "", "Leigh", {"(555) 010-0199", "12 34", "12 34"}, {"lee@example.org"});
     store->contacts = {kept, second, third};
 
     ASSERT_TRUE(service.merge({kept, second, third}));
@@ -269,8 +278,8 @@ TEST(ContactCleanupService, MergeKeepsTheFirstFillsItsEmptyNamesAndAddsMissingVa
         phones.append(v.value + "@" + v.origin.contactIdentifier);
     for (const auto& v : merged.emailAddresses)
         emails.append(v.value);
-    EXPECT_EQ(phones, QStringList({"555-0100@a", "5550100@b"}));
-    EXPECT_EQ(emails, QStringList({"ann@example.com", "ANN@example.com", "lee@example.org"}));
+    EXPECT_EQ(phones, QStringList({"555-0100@a", "+1 555 010 0199@b", "12 34@c"}));
+    EXPECT_EQ(emails, QStringList({"ann@example.com", "lee@example.org"}));
     EXPECT_EQ(request.update->mergedFrom.size(), 2);
     ASSERT_EQ(request.deletions.size(), 2);
     EXPECT_EQ(request.deletions[0].identifier, "b");

@@ -33,7 +33,7 @@ TEST(ContactKeys, NameKeyIsLowerCaseTrimmedOfSpacesAndTabsOnly)
             << c.given << " " << c.family;
 }
 
-TEST(ContactKeys, PhoneKeyKeepsNumericCodePointsAndDropsTheNorthAmericanOne)
+TEST(ContactKeys, PhoneKeyKeepsNumericCodePointsDropsTheNorthAmericanOneAndShortNumbers)
 {
     const struct {
         const char* number;
@@ -45,10 +45,15 @@ TEST(ContactKeys, PhoneKeyKeepsNumericCodePointsAndDropsTheNorthAmericanOne)
         {"+44 20 7946 0958", "442079460958"},
         {"4 555 123 4567", "45551234567"}, // 11 digits that do not begin with 1
         {"CALL-ME (now)", ""},
-        {"٠١٢٣٤٥٦٧٨٩", "٠١٢٣٤٥٦٧٨٩"},   // Arabic-Indic digits count
-        {"١٥٥٥١٢٣٤٥٦٧", "١٥٥٥١٢٣٤٥٦٧"}, // … but are not the "1" that is dropped
-        {"ext ½ ² 三 Ⅻ", "½²三Ⅻ"},      // fractions, superscripts, numerals
-        {"𝟙𝟚𝟛", "𝟙𝟚𝟛"},                 // outside the basic plane
+        {"٠١٢٣٤٥٦٧٨٩", "٠١٢٣٤٥٦٧٨٩"},     // Arabic-Indic digits count
+        {"١٥٥٥١٢٣٤٥٦٧", "١٥٥٥١٢٣٤٥٦٧"},   // … but are not the "1" that is dropped
+        {"ext ½ ² 三 Ⅻ 555", "½²三Ⅻ555"}, // fractions, superscripts, numerals
+        {"𝟙𝟚𝟛𝟜𝟝𝟞𝟟", "𝟙𝟚𝟛𝟜𝟝𝟞𝟟"},           // outside the basic plane: counted once each
+        // Too few numerals to name one line: such a number groups no one.
+        {"1 800 ELEPHANT", ""},
+        {"12-34-56", ""},
+        {"𝟙𝟚𝟛𝟜", ""},
+        {"555-1234", "5551234"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ContactCleanupService::normalizedPhone(QString::fromUtf8(c.number)),

@@ -2,13 +2,16 @@
 #include "platform/heif_items.h"
 #include "platform/image_io.h"
 #include "support/fixtures.h"
+#include "support/heif_grid.h"
 #include "support/real_photos.h"
 
 #include <QFile>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <tuple>
 
 using namespace orvanta;
 using namespace orvanta::test;
@@ -56,13 +59,16 @@ QByteArray turnedAQuarter(QByteArray heic)
     return heic;
 }
 
+HeifByteReader bytesOf(const QByteArray& bytes)
+{
+    return [&bytes](std::int64_t offset, qsizetype length) {
+        return offset >= bytes.size() ? QByteArray() : bytes.mid(qsizetype(offset), length);
+    };
+}
+
 QByteArray primaryTypeOf(const QByteArray& bytes)
 {
-    return heifPrimaryItemType(
-        [&](std::int64_t offset, qsizetype length) {
-            return offset >= bytes.size() ? QByteArray() : bytes.mid(qsizetype(offset), length);
-        },
-        bytes.size());
+    return heifPrimaryItemType(bytesOf(bytes), bytes.size());
 }
 
 class HeifImageTest : public ::testing::Test {
@@ -158,4 +164,87 @@ TEST(HeifItems, ThePrimaryItemTypeIsEmptyWhenTheBoxesCannotBeRead)
     };
     for (const QByteArray& bytes : cases)
         EXPECT_EQ(primaryTypeOf(bytes), QByteArray());
+}
+
+// A few hundred kilobytes can claim ten thousand tiles (41 megapixels), which the HEIF library
+// takes a minute to parse and decode: such a container is refused from its own item boxes,
+// before the library is given it, and a grid of a photo's size still reads.
+TEST_F(HeifImageTest, AGridOfMoreTilesThanAPhotoHasIsRefusedBeforeTheLibraryReadsIt)
+{
+    const QImage tile = picture({64, 64});
+    const QByteArray hostile = gridHeic(tile, 100, 100);
+    ASSERT_FALSE(hostile.isEmpty());
+    EXPECT_LT(hostile.size(), 512 * 1024);
+    const QString path = write("hostile.heic", hostile);
+    EXPECT_FALSE(ImageIo::properties(path));
+    EXPECT_FALSE(ImageIo::itemProperties(path));
+    EXPECT_TRUE(ImageIo::thumbnail(path, 256).isNull());
+    EXPECT_TRUE(ImageIo::decodedThumbnail(path, 256).isNull());
+    EXPECT_TRUE(ImageIo::decodedThumbnail(hostile, 256).isNull());
+
+    // Within the item limits, but without a thumbnail of its own and more to decode for one than
+    // a phone's photo: more pixels (67 megapixels), or more tiles (272).
+    for (const auto& [name, bytes, width] :
+         {std::tuple{"pixels.heic", gridHeic(picture({512, 512}), 16, 16), 8192},
+          std::tuple{"tiles.heic", gridHeic(tile, 17, 16), 17 * 64}}) {
+        SCOPED_TRACE(name);
+        const QString large = write(name, bytes);
+        const auto largeProperties = ImageIo::properties(large);
+        ASSERT_TRUE(largeProperties);
+        EXPECT_EQ(largeProperties->values.value(ImagePropertyKey::pixelWidth), qint64(width));
+        EXPECT_TRUE(ImageIo::thumbnail(large, 256).isNull());
+        EXPECT_TRUE(ImageIo::decodedThumbnail(large, 256).isNull());
+    }
+
+    const QByteArray grid = gridHeic(tile, 3, 2);
+    const QString gridPath = write("grid.heic", grid);
+    const auto properties = ImageIo::properties(gridPath);
+    ASSERT_TRUE(properties);
+    EXPECT_EQ(properties->values.value(ImagePropertyKey::pixelWidth), qint64(192));
+    EXPECT_EQ(properties->values.value(ImagePropertyKey::pixelHeight), qint64(128));
+    QImage tiled(192, 128, QImage::Format_RGB32);
+    for (int y = 0; y < 128; y += 64)
+        for (int x = 0; x < 192; x += 64)
+            for (int row = 0; row < 64; ++row)
+                for (int column = 0; column < 64; ++column)
+                    tiled.setPixel(x + column, y + row, tile.pixel(column, row));
+    const QImage small = ImageIo::thumbnail(gridPath, 48);
+    ASSERT_EQ(small.size(), QSize(48, 32));
+    EXPECT_LT(meanDifference(small,
+                             tiled.scaled(48, 32, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)),
+              6.0);
+}
+
+// Each limit of the item boxes, at its edge.
+TEST(HeifItems, TheLayoutOfAContainerCountsItsItemsReferencesAndTiles)
+{
+    const QImage tile = patternImage(8, 8, 1);
+    const struct {
+        int columns, rows;
+        qlonglong count;     // of what is over its limit
+        const char* refusal; // in part, after the count; empty when admitted
+    } cases[] = {
+        {1, 1, 0, ""},
+        {31, 33, 0, ""},
+        {32, 32, 1025, " items"},
+        {46, 45, 2071, " items"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 x %2").arg(c.columns).arg(c.rows).toStdString());
+        const QByteArray grid = gridHeic(tile, c.columns, c.rows);
+        ASSERT_FALSE(grid.isEmpty());
+        const std::optional<HeifLayout> layout = readHeifLayout(bytesOf(grid), grid.size());
+        ASSERT_TRUE(layout);
+        EXPECT_EQ(layout->primaryType, "grid");
+        EXPECT_EQ(layout->itemCount, 1 + c.columns * c.rows);
+        EXPECT_EQ(layout->referenceCount, c.columns * c.rows);
+        EXPECT_EQ(layout->primaryTiles, c.columns * c.rows);
+        const QString refusal = heifLayoutRefusal(*layout);
+        if (*c.refusal)
+            EXPECT_TRUE(refusal.contains(QLocale().toString(c.count) + QLatin1String(c.refusal)))
+                << refusal.toStdString();
+        else
+            EXPECT_EQ(refusal.toStdString(), "");
+    }
+    EXPECT_FALSE(readHeifLayout(bytesOf(QByteArray(4096, '\xff')), 4096));
 }

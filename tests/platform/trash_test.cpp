@@ -86,6 +86,37 @@ TEST(Trash, EqualNamesTakeFreeNamesAndNeverReplaceAnEntry)
         << info.toStdString();
 }
 
+// Names up to the file system's 255 bytes go, though a record adds ".trashinfo" and a second
+// entry of one name "-0001": the entry's name is shortened at a character's start, keeping its
+// extension, and the record keeps the whole original place.
+TEST(Trash, AFileWithTheLongestNameGoesWithAShortenedEntryName)
+{
+    test::FileTree tree;
+    const QString trash =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash";
+    // 83 three-byte characters and ".jpg": 253 bytes, with a cut that falls inside a character.
+    const QString name = QString(83, QChar(0x3042)) + QStringLiteral(".jpg");
+    ASSERT_EQ(QFile::encodeName(name).size(), 253);
+    for (const char* folder : {"one", "two"}) {
+        SCOPED_TRACE(folder);
+        const QString original = tree.file(QLatin1String(folder) + '/' + name, folder);
+        const auto trashed = moveToTrash(original);
+        ASSERT_TRUE(trashed) << trashed.error().message.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(original));
+        EXPECT_EQ(readRegularFile(*trashed, 64).value_or(""), folder);
+        EXPECT_EQ(recordedPlace(*trashed), QFile::encodeName(original));
+        const QByteArray entry = QFile::encodeName(QFileInfo(*trashed).fileName());
+        EXPECT_LE(entry.size() + qsizetype(sizeof(".trashinfo") - 1), 255);
+        EXPECT_TRUE(QString::fromUtf8(entry).toUtf8() == entry) << "cut inside a character";
+        EXPECT_TRUE(
+            QFileInfo::exists(trash + "/info/" + QFileInfo(*trashed).fileName() + ".trashinfo"));
+    }
+    const QString shortened = QString(80, QChar(0x3042)) + QStringLiteral(".jpg");
+    EXPECT_TRUE(QFileInfo::exists(trash + "/files/" + shortened));
+    EXPECT_TRUE(QFileInfo::exists(trash + "/files/" + QString(78, QChar(0x3042)) +
+                                  QStringLiteral(".jpg-0001")));
+}
+
 TEST(Trash, AFileThatIsGoneIsReportedAndLeavesNoRecord)
 {
     test::FileTree tree;

@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QHash>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -15,6 +16,7 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cmath>
 #include <numeric>
 
@@ -140,6 +142,42 @@ TEST(HashingService, NothingThatWasNotReadToItsEndGetsAHash)
     };
     for (const QUrl& url : unreadable)
         EXPECT_FALSE(service.sha256OfFile(url)) << url.toString().toStdString();
+}
+
+// Many files at once give, file by file, what one file at a time gives: unreadable ones and what
+// is no local file among them included, each handed over once.
+TEST(HashingService, ManyFilesAtOnceGiveWhatEachGivesAlone)
+{
+    QTemporaryDir dir;
+    HashingService service;
+    const QString fifo = dir.filePath("pipe.jpg");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zero = dir.filePath("zero.jpg");
+    ASSERT_TRUE(QFile::link("/dev/zero", zero));
+    QList<QUrl> urls = {QUrl("https://example.com/a.jpg"), QUrl::fromLocalFile(fifo),
+                        QUrl::fromLocalFile(zero), QUrl::fromLocalFile(dir.filePath("gone.jpg"))};
+    QList<qint64> sizes(urls.size(), 0);
+    for (int i = 0; i < 60; ++i) {
+        const qsizetype size = (i * 7919) % 300'000 + (i % 5 == 0 ? 1'048'576 : 0);
+        urls.append(QUrl::fromLocalFile(
+            writeFile(dir, QString("f%1.jpg").arg(i), patternBytes(size).mid(i))));
+        sizes.append(size);
+    }
+    QHash<std::size_t, std::optional<QString>> hashed;
+    std::atomic<int> opened = 0;
+    HashingService::FileHashCalls calls;
+    calls.opening = [&](std::size_t) { ++opened; };
+    calls.hashed = [&](std::size_t i, std::optional<QString> hash) {
+        EXPECT_FALSE(hashed.contains(i)) << i;
+        hashed.insert(i, hash);
+    };
+    EXPECT_TRUE(service.sha256OfFiles(urls, sizes, calls));
+    EXPECT_EQ(opened, urls.size());
+    ASSERT_EQ(hashed.size(), urls.size());
+    for (qsizetype i = 0; i < urls.size(); ++i)
+        EXPECT_EQ(hashed.value(std::size_t(i)), service.sha256OfFile(urls[i]))
+            << urls[i].toString().toStdString();
+    EXPECT_FALSE(hashed.value(2)); // /dev/zero
 }
 
 TEST(HashingService, AnAssetHashesLikeItsFileAndAMissingOneHasNone)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -22,6 +23,7 @@ struct DeletionSetup {
     std::shared_ptr<RecordingPhotoLibrary> library;
     std::unique_ptr<PhotoLibraryService> service;
     QStringList ids;
+    QList<PhotoAsset> fetched;
 
     explicit DeletionSetup(
         int count, FolderPhotoLibrary::TrashFunction trash = FolderPhotoLibrary::moveFileToTrash)
@@ -34,10 +36,27 @@ struct DeletionSetup {
             std::make_shared<RecordingPhotoLibrary>(folder.open(probePhotoFile, std::move(trash)));
         service = std::make_unique<PhotoLibraryService>(library,
                                                         std::make_shared<ScriptedImageManager>());
-        const QList<PhotoAsset> assets = service->fetchAllAssets();
+        fetched = service->fetchAllAssets();
         for (int i = 0; i < count; ++i) // ids[i] is the asset of file i
             ids.append(test::identifierOf(
-                assets, folder.root(), QStringLiteral("p%1.jpg").arg(i, 3, 10, QLatin1Char('0'))));
+                fetched, folder.root(), QStringLiteral("p%1.jpg").arg(i, 3, 10, QLatin1Char('0'))));
+    }
+
+    // Deletes the assets of `identifiers` as they were fetched at set-up; an identifier the
+    // library never had goes as a bare record.
+    std::expected<PhotoLibraryDeletionResult, PhotoLibraryError>
+    deleteAsFetched(const QStringList& identifiers)
+    {
+        QList<PhotoAsset> assets;
+        for (const QString& id : identifiers) {
+            const auto it =
+                std::find_if(fetched.cbegin(), fetched.cend(),
+                             [&](const PhotoAsset& a) { return a.localIdentifier == id; });
+            PhotoAsset asset;
+            asset.localIdentifier = id;
+            assets.append(it != fetched.cend() ? *it : asset);
+        }
+        return service->deleteAssetsAsFetched(assets);
     }
 };
 
@@ -50,7 +69,7 @@ TEST(PhotoLibraryDeletion, AnEmptyListAsksNothing)
 {
     DeletionSetup s(1);
     s.library->statusOverride = PhotoAuthorizationStatus::denied;
-    const auto result = s.service->deleteAssets({});
+    const auto result = s.deleteAsFetched({});
     ASSERT_TRUE(result);
     EXPECT_EQ(*result, PhotoLibraryDeletionResult{});
     EXPECT_EQ(s.library->statusQueries, 0);
@@ -64,7 +83,7 @@ TEST(PhotoLibraryDeletion, WithoutAccessTheWholeCallFails)
           PhotoAuthorizationStatus::restricted}) {
         DeletionSetup s(1);
         s.library->statusOverride = status;
-        const auto result = s.service->deleteAssets(s.ids);
+        const auto result = s.deleteAsFetched(s.ids);
         ASSERT_FALSE(result);
         EXPECT_EQ(result.error().domain, "Orvanta.PhotoLibraryDeletion");
         EXPECT_EQ(result.error().code, 2);
@@ -75,7 +94,7 @@ TEST(PhotoLibraryDeletion, WithoutAccessTheWholeCallFails)
     }
     DeletionSetup limited(1);
     limited.library->statusOverride = PhotoAuthorizationStatus::limited;
-    const auto result = limited.service->deleteAssets(limited.ids);
+    const auto result = limited.deleteAsFetched(limited.ids);
     ASSERT_TRUE(result);
     EXPECT_EQ(result->deletedIDs, setOf(limited.ids));
 }
@@ -84,7 +103,7 @@ TEST(PhotoLibraryDeletion, IdentifiersGoInBatchesOfFiftyAndDuplicatesCountOnce)
 {
     DeletionSetup s(120);
     const QString unknown = QStringLiteral("00000000-0000-0000-0000-000000000000/L0/001");
-    const auto result = s.service->deleteAssets(s.ids + QStringList{s.ids[0], s.ids[0]});
+    const auto result = s.deleteAsFetched(s.ids + QStringList{s.ids[0], s.ids[0]});
     ASSERT_TRUE(result);
     EXPECT_EQ(s.library->deletionSizes, (QList<int>{50, 50, 20}));
     EXPECT_EQ(result->deletedIDs, setOf(s.ids));
@@ -92,7 +111,7 @@ TEST(PhotoLibraryDeletion, IdentifiersGoInBatchesOfFiftyAndDuplicatesCountOnce)
     EXPECT_TRUE(s.service->fetchAllAssets().isEmpty());
 
     // Identifiers the library does not have are missing and cost no change request.
-    const auto again = s.service->deleteAssets({unknown, s.ids[3]});
+    const auto again = s.deleteAsFetched({unknown, s.ids[3]});
     ASSERT_TRUE(again);
     EXPECT_EQ(again->missingIDs, (QSet<QString>{unknown, s.ids[3]}));
     EXPECT_EQ(s.library->deletionSizes.size(), 3);
@@ -103,7 +122,7 @@ TEST(PhotoLibraryDeletion, ARefusingAssetIsIsolatedByHalving)
     DeletionSetup s(50);
     s.library->refusals.insert(s.ids[17], QStringLiteral("The asset is locked."));
     testing::internal::CaptureStdout();
-    const auto result = s.service->deleteAssets(s.ids);
+    const auto result = s.deleteAsFetched(s.ids);
     const std::string output = testing::internal::GetCapturedStdout();
     ASSERT_TRUE(result);
     EXPECT_EQ(result->deletedIDs.size(), 49);
@@ -139,7 +158,7 @@ TEST(PhotoLibraryDeletion, AVanishedFileIsMissingAndAnUntrashableOneFails)
     });
     ASSERT_TRUE(QFile::remove(s.folder.path("p001.jpg")));
     testing::internal::CaptureStdout();
-    const auto result = s.service->deleteAssets(s.ids);
+    const auto result = s.deleteAsFetched(s.ids);
     testing::internal::GetCapturedStdout();
     ASSERT_TRUE(result);
     EXPECT_TRUE(result->missingIDs.contains(s.ids[1]));

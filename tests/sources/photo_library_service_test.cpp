@@ -341,7 +341,7 @@ TEST(PhotoLibraryService, TheLibraryRoadOnARealFolder)
         EXPECT_EQ(data->size(), a.resources.first().fileSize);
     }
 
-    const auto deleted = service.deleteAssets(idsOf(all));
+    const auto deleted = service.deleteAssetsAsFetched(all);
     ASSERT_TRUE(deleted);
     EXPECT_EQ(deleted->deletedIDs.size(), 2);
     EXPECT_FALSE(QFileInfo::exists(folder.path("2024/IMG_2.mov")));

@@ -319,6 +319,12 @@ TEST(AppCommands, ComparingOverMarksAndUnmarkingAllAskFirstWithTheCount)
         EXPECT_EQ(f.state.isComparing(), answer == 0) << answer;
 
         f.state.stopComparison();
+        // Agreed, the marks the question named are gone; marked again, Unmark All asks too.
+        EXPECT_EQ(f.state.markedCount(), answer == 0 ? 0 : 2) << answer;
+        if (answer == 0) {
+            f.state.toggleMark("a");
+            f.state.toggleMark("b");
+        }
         EXPECT_TRUE(f.commands.perform(unmarkAll));
         ASSERT_EQ(f.dialogs.questions.size(), 2);
         EXPECT_EQ(f.dialogs.questions[1].buttons, (QStringList{"Unmark All", "Cancel"}));

@@ -38,10 +38,11 @@ TEST(BulkMarks, AddsMarksOnlyToListedUnlockedPhotosAndAnnouncesThemOnce)
 
     for (const PhotoItem& item : state.photos())
         EXPECT_EQ(item.isMarked, item.id != "b" && item.id != "e") << item.id.toStdString();
+    // The groups' copies show the list's marks: c was marked before, a now.
     for (const PhotoGroup& g : state.groups())
         for (const PhotoItem& copy : g.photos)
-            EXPECT_EQ(copy.isMarked, copy.id == "a") << copy.id.toStdString();
-    EXPECT_EQ(state.markedCount(), 1) << "the groups' marks count, and only a is marked there";
+            EXPECT_EQ(copy.isMarked, copy.id == "a" || copy.id == "c") << copy.id.toStdString();
+    EXPECT_EQ(state.markedCount(), 3) << "a, c and d: the list's marks, in groups or not";
 
     // Nothing left to add: no notice at all.
     EXPECT_TRUE(state.markPhotos({"a", "b", "c", "d"}).isEmpty());

@@ -102,15 +102,16 @@ TEST(Marks, MarkAllExceptSelectedSkipsLockedPhotosAndSyncsTheGroups)
     EXPECT_EQ(groupFlags(state, "a"), QList<Flags>({{true, false}, {true, false}}));
     EXPECT_EQ(groupFlags(state, "b"), QList<Flags>({{false, true}}));
 
-    // Everything selected, nothing locked: the list is unmarked and the groups keep their marks.
+    // Everything selected, nothing locked: the list is unmarked, and so are the groups, which
+    // hold no marks of their own.
     AppState all;
     fill(all);
     all.toggleMark("a");
-    all.modifyPhotos([](PhotoList& list) { list[0].isMarked = false; });
     all.setSelectedPhotoIDs({"a", "b", "c", "d"});
     all.markAllExceptSelected();
     EXPECT_EQ(listFlags(all, "a"), (Flags{false, false}));
-    EXPECT_EQ(groupFlags(all, "a"), QList<Flags>({{true, false}, {true, false}}));
+    EXPECT_EQ(groupFlags(all, "a"), QList<Flags>({{false, false}, {false, false}}));
+    EXPECT_EQ(all.markedCount(), 0);
 }
 
 TEST(Marks, UnmarkAllClearsLockedPhotosToo)
@@ -128,7 +129,7 @@ TEST(Marks, UnmarkAllClearsLockedPhotosToo)
     }
 }
 
-TEST(Marks, MarkedPhotosComeFromTheGroupsFirstAndCountEachPhotoOnce)
+TEST(Marks, TheListHoldsTheMarksAndEveryCountShowsThemOnce)
 {
     AppState state;
     state.addPhotos({photo({.id = "a", .marked = true, .size = 10}),
@@ -140,53 +141,92 @@ TEST(Marks, MarkedPhotosComeFromTheGroupsFirstAndCountEachPhotoOnce)
     EXPECT_EQ(state.markedCount(), 5);
     EXPECT_EQ(state.markedPhotosTotalSize(), 310);
 
-    // The same photo marked in two groups is one photo to move and one size to free.
+    // Groups bring no marks of their own: their copies show the list's, so a photo held by two
+    // groups is one photo to move, and a photo marked outside any group still counts.
     state.setGroups({groupOf("g1", {photo({.id = "f", .marked = true, .size = 320}),
                                     photo({.id = "a", .size = 10})}),
                      groupOf("g2", {photo({.id = "b", .marked = true, .size = 20}),
                                     photo({.id = "f", .marked = true, .size = 320})}),
                      groupOf("g3", {photo({.id = "c", .marked = true, .size = 40}), photo("d")})});
-    EXPECT_EQ(state.markedCount(), 3);
-    EXPECT_EQ(idsOf(state.markedPhotos()), QStringList({"f", "b", "c"}));
-    EXPECT_EQ(state.markedPhotosTotalSize(), 380);
+    EXPECT_EQ(groupFlags(state, "f"), QList<Flags>({{false, false}, {false, false}}));
+    EXPECT_EQ(groupFlags(state, "a"), QList<Flags>({{true, false}}));
+    EXPECT_EQ(groupFlags(state, "d"), QList<Flags>({{true, false}}));
+    EXPECT_EQ(state.markedCount(), 5);
+    EXPECT_EQ(idsOf(state.markedPhotos()), QStringList({"a", "b", "c", "d", "e"}));
+    EXPECT_EQ(state.markedPhotosTotalSize(), 310);
 
-    state.toggleMark("b");
-    EXPECT_EQ(state.markedCount(), 2);
-    EXPECT_EQ(state.markedPhotosTotalSize(), 360);
+    state.toggleMark("f");
+    EXPECT_EQ(state.markedCount(), 6);
+    EXPECT_EQ(state.markedPhotosTotalSize(), 630);
     state.unmarkAll();
     state.toggleMark("e");
-    EXPECT_EQ(state.markedCount(), 1) << "no group copy is marked: the list counts";
+    EXPECT_EQ(state.markedCount(), 1);
     EXPECT_EQ(idsOf(state.markedPhotos()), QStringList({"e"}));
 }
 
-TEST(Marks, SyncFromGroupsTakesTheLastCopyButNeverMarksAPhotoLockedInTheList)
+TEST(Marks, AGroupEditGoesIntoTheListAndEveryOtherCopyFollows)
 {
     AppState state;
     fill(state, {photo("a"), photo("b"), photo({.id = "c", .locked = true}), photo("d")});
+    // As Auto Mark and the review modes edit: inside the groups.
     state.modifyGroups([](GroupList& groups) {
-        groups[0].photos[0] = photo({.id = "a", .marked = true}); // g1: a marked
-        groups[1].photos[1] = photo({.id = "a", .locked = true}); // g2: a locked, later wins
-        groups[1].photos[0] =
-            photo({.id = "c", .marked = true}); // stale copy of c, locked in the list
-        groups[0].photos[1] = photo({.id = "b", .marked = true});
+        groups[0].photos[0].isMarked = true; // g1: a, also held by g2
+        groups[0].photos[1].isMarked = true; // g1: b
+        groups[1].photos[0].isMarked = true; // g2: c, locked in the list
     });
-    state.syncMarksFromGroups();
-    EXPECT_EQ(listFlags(state, "a"), (Flags{false, true}));
+    EXPECT_EQ(listFlags(state, "a"), (Flags{true, false}));
+    EXPECT_EQ(groupFlags(state, "a"), QList<Flags>({{true, false}, {true, false}}));
     EXPECT_EQ(listFlags(state, "b"), (Flags{true, false}));
     EXPECT_EQ(listFlags(state, "c"), (Flags{false, true}));
     EXPECT_EQ(groupFlags(state, "c"), QList<Flags>({{false, true}}));
-    EXPECT_EQ(idsOf(state.markedPhotos()), QStringList({"b"}));
+    EXPECT_EQ(idsOf(state.markedPhotos()), QStringList({"a", "b"}));
 
-    // Groups arriving with an old copy of a photo locked since are stored with the lock.
-    state.setGroups(
-        {groupOf("g9", {photo({.id = "c", .marked = true}), photo({.id = "d", .marked = true})})});
-    EXPECT_EQ(groupFlags(state, "c"), QList<Flags>({{false, true}}));
-    EXPECT_EQ(idsOf(state.markedPhotos()), QStringList({"d"}));
+    // One group at a time, as a card's click does; a lock set in a group locks the list.
+    state.modifyGroupAt(1, [](PhotoGroup& g) { g.toggleMark("a"); });
+    EXPECT_EQ(listFlags(state, "a"), (Flags{false, false}));
+    EXPECT_EQ(groupFlags(state, "a"), QList<Flags>({{false, false}, {false, false}}));
+    state.modifyGroupAt(0, [](PhotoGroup& g) { g.toggleLock("b"); });
+    EXPECT_EQ(listFlags(state, "b"), (Flags{false, true}));
+    EXPECT_EQ(state.markedCount(), 0);
 
-    // No group photos at all: nothing to copy.
-    state.setGroups({});
+    // The syncs find nothing to repair.
+    const GroupList before = state.groups();
     state.syncMarksFromGroups();
-    EXPECT_EQ(listFlags(state, "b"), (Flags{true, false}));
+    state.syncMarksToGroups();
+    EXPECT_EQ(state.groups(), before);
+}
+
+TEST(Marks, AListChangeOfAnyKindReachesTheGroupCopies)
+{
+    AppState state;
+    fill(state);
+    state.modifyPhotoAt(0, [](PhotoItem& p) { p.isMarked = true; });
+    EXPECT_EQ(groupFlags(state, "a"), QList<Flags>({{true, false}, {true, false}}));
+    state.modifyPhotos([](PhotoList& list) { list[1].isLocked = true; });
+    EXPECT_EQ(groupFlags(state, "b"), QList<Flags>({{false, true}}));
+    state.modifyPhotosWithIDs({"c"}, [](PhotoItem& p) { p.isMarked = true; });
+    EXPECT_EQ(groupFlags(state, "c"), QList<Flags>({{true, false}}));
+    // Replaced by one where b is unlocked and a unmarked (as a restore would).
+    state.setPhotos({photo("a"), photo("b"), photo({.id = "c", .marked = true}), photo("d")});
+    EXPECT_EQ(groupFlags(state, "a"), QList<Flags>({{false, false}, {false, false}}));
+    EXPECT_EQ(groupFlags(state, "b"), QList<Flags>({{false, false}}));
+    EXPECT_EQ(state.markedCount(), 1);
+}
+
+TEST(Marks, ACopyOfAPhotoThatIsNotListedIsItsOwnStore)
+{
+    // A left-against-right run over lists restored apart groups photos the list lacks.
+    AppState state;
+    state.addPhotos(test::photos({"a"}));
+    state.setGroups(
+        {groupOf("g1", {photo({.id = "L", .size = 5}), photo({.id = "R", .size = 7})})});
+    state.modifyGroupAt(0, [](PhotoGroup& g) { g.toggleMark("R"); });
+    EXPECT_EQ(groupFlags(state, "R"), QList<Flags>({{true, false}}));
+    EXPECT_EQ(state.markedCount(), 1);
+    EXPECT_EQ(idsOf(state.markedPhotos()), QStringList({"R"}));
+    EXPECT_EQ(state.markedPhotosTotalSize(), 7);
+    state.unmarkAll();
+    EXPECT_EQ(state.markedCount(), 0);
 }
 
 TEST(Marks, ALockSetInTheListAfterwardsStillKeepsThePhotoOutOfTheMarkedOnes)
@@ -194,29 +234,12 @@ TEST(Marks, ALockSetInTheListAfterwardsStillKeepsThePhotoOutOfTheMarkedOnes)
     AppState state;
     fill(state);
     state.toggleMark("b");
-    // The list is replaced by one where b became locked (as a restore would); the group copy is
-    // stale.
-    state.setPhotos({photo("a"), photo({.id = "b", .locked = true}), photo("c"), photo("d")});
+    // The list is replaced by one where b became locked and still marked.
+    state.setPhotos(
+        {photo("a"), photo({.id = "b", .marked = true, .locked = true}), photo("c"), photo("d")});
     EXPECT_EQ(state.markedCount(), 0);
     EXPECT_TRUE(state.markedPhotos().isEmpty());
-}
-
-TEST(Marks, SyncToGroupsCopiesListMarksAndLocksUnlessNoneIsSet)
-{
-    AppState state;
-    fill(state,
-         {photo({.id = "a", .marked = true}), photo({.id = "b", .locked = true}), photo("c")});
-    state.modifyGroups([](GroupList& groups) { groups[1].photos[0].isMarked = true; });
-    state.syncMarksToGroups();
-    EXPECT_EQ(groupFlags(state, "a"), QList<Flags>({{true, false}, {true, false}}));
     EXPECT_EQ(groupFlags(state, "b"), QList<Flags>({{false, true}}));
-    EXPECT_EQ(groupFlags(state, "c"), QList<Flags>({{false, false}}));
-
-    AppState none;
-    fill(none);
-    none.modifyGroups([](GroupList& groups) { groups[1].photos[0].isMarked = true; });
-    none.syncMarksToGroups();
-    EXPECT_EQ(groupFlags(none, "c"), QList<Flags>({{true, false}}));
 }
 
 TEST(Selection, SameFolderGrowsTheSelectionByFolder)
@@ -289,8 +312,12 @@ TEST(Marks, CachedFiguresAgreeWithAFreshCountAfterAnyOperation)
         GroupList groups;
         for (int g = 0; g < 6; ++g) {
             PhotoList members;
-            for (int k = 0; k < 4; ++k) {
+            QSet<int> taken; // a group never holds a photo twice
+            while (taken.size() < 4) {
                 const int i = std::uniform_int_distribution<int>(0, 39)(random);
+                if (taken.contains(i))
+                    continue;
+                taken.insert(i);
                 members.append(photo(PhotoSpec{.id = QString::number(i),
                                                .marked = random() % 3 == 0,
                                                .locked = random() % 7 == 0,
@@ -346,6 +373,13 @@ TEST(Marks, CachedFiguresAgreeWithAFreshCountAfterAnyOperation)
         ASSERT_EQ(state.markedPhotosTotalSize(), reference.markedPhotosTotalSize())
             << "step " << step;
         ASSERT_EQ(idsOf(state.markedPhotos()), idsOf(reference.markedPhotos())) << "step " << step;
+        // Every copy of a listed photo shows the list's flags.
+        for (const PhotoGroup& g : state.groups())
+            for (const PhotoItem& copy : g.photos)
+                if (const PhotoItem* item = state.photoWithID(copy.id)) {
+                    ASSERT_EQ(copy.isLocked, item->isLocked) << "step " << step;
+                    ASSERT_EQ(copy.isMarked, item->isMarked && !item->isLocked) << "step " << step;
+                }
         // The list closes up over removed photos in order, and each photo is found where it
         // now stands.
         ASSERT_EQ(idsOf(state.photos()), listed) << "step " << step;

@@ -155,7 +155,7 @@ TEST(PhotoNotification, BulkChangesNameExactlyThePhotosWhoseFlagsChanged)
     // "c" is locked, "d" already marked: a, e get marked, and the group copies follow the list.
     n.state.markAllExceptSelected();
     EXPECT_EQ(n.take(),
-              QStringList({"flags:a,e", "photos(flags)", "flags:a,d,e", "groups(flags)"}));
+              QStringList({"flags:a,e", "photos(flags)", "flags:a,e", "groups(flags)"}));
 
     n.state.unmarkAll();
     EXPECT_EQ(n.take(),
@@ -163,10 +163,11 @@ TEST(PhotoNotification, BulkChangesNameExactlyThePhotosWhoseFlagsChanged)
     n.state.unmarkAll(); // an in-place change always notifies, here naming nobody
     EXPECT_EQ(n.take(), QStringList({"photos(flags)", "groups(flags)"}));
 
+    // A mark made in a group goes into the list (and the other group's copy) in one notice.
     n.state.modifyGroupAt(1, [](PhotoGroup& g) { g.photos[0].isMarked = true; });
-    EXPECT_EQ(n.take(), QStringList({"flags:b,d,e", "groups(flags)"}));
+    EXPECT_EQ(n.take(), QStringList({"flags:b,d,e", "photos(flags)", "groups(flags)"}));
     n.state.syncMarksFromGroups();
-    EXPECT_EQ(n.take(), QStringList({"flags:b", "photos(flags)"}));
+    EXPECT_EQ(n.take(), QStringList());
 
     // Assignments: flags that differ are named; other fields alone announce nothing.
     PhotoList list = n.state.photos();

@@ -98,17 +98,18 @@ TEST_F(RegroupFixture, StoredGroupsCountMarksAsTheListAndTheGroupsHoldThem)
     applier.applyMatchingLevel(85);
     spinUntil([&] { return !applier.isRegrouping(); });
     ASSERT_EQ(state.groups().size(), 2);
-    // The groups count now: b and d; f is in no group and c is locked.
-    EXPECT_EQ(state.markedCount(), 2);
-    EXPECT_EQ(state.markedPhotosTotalSize(), 2 + 8);
+    // The list counts: b and d in the groups, f in none (still marked, and shown so); c is
+    // locked.
+    EXPECT_EQ(state.markedCount(), 3);
+    EXPECT_EQ(state.markedPhotosTotalSize(), 2 + 8 + 32);
 
     state.toggleMark(QStringLiteral("a"));
     state.toggleLock(QStringLiteral("d"));
-    EXPECT_EQ(state.markedCount(), 2);
-    EXPECT_EQ(state.markedPhotosTotalSize(), 1 + 2);
+    EXPECT_EQ(state.markedCount(), 3);
+    EXPECT_EQ(state.markedPhotosTotalSize(), 1 + 2 + 32);
     QStringList marked = test::idsOf(state.markedPhotos());
     marked.sort();
-    EXPECT_EQ(marked, QStringList({"a", "b"}));
+    EXPECT_EQ(marked, QStringList({"a", "b", "f"}));
 }
 
 TEST_F(RegroupFixture, AClearedOrReplacedListForgetsTheEngine)

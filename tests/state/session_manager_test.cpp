@@ -309,7 +309,7 @@ TEST_F(Sessions, FileItemsComeBackByURLWithTheirMarksGroupsAndBestPhotos)
 
     EXPECT_EQ(state.comparisonSettings().matchingLevel, 70);
     EXPECT_EQ(state.resultViewMode(), ResultViewMode::faceToFace);
-    EXPECT_EQ(state.currentScreen(), Screen::dashboard) << "the saved screen is not applied";
+    EXPECT_EQ(state.currentScreen(), Screen::results) << "the saved screen, with its groups";
 
     // Saved again, the groups keep what came back.
     SessionManager::saveSessionAndWait(state, environment);

@@ -242,11 +242,11 @@ TEST(TrashMarked, NeverTrashesAPhotoLockedInTheListNorOneTwice)
     f.state.addPhotos(list);
     const PhotoList& listed = f.state.photos();
     f.state.setGroups({test::groupOf("g1", listed.mid(0, 3)), test::groupOf("g2", listed.mid(2))});
-    // Locked in the list only: the groups' copies still look unlocked to Auto Mark.
+    // Locked in the list: the groups' copies carry the lock, so Auto Mark leaves b alone.
     f.state.modifyPhotoAt(1, [](PhotoItem& item) { item.isLocked = true; });
     f.state.modifyGroups(
         [&](GroupList& groups) { AutoMarkEngine::applyRules(groups, f.state.autoMarkRules()); });
-    ASSERT_TRUE(f.state.groups()[0].photos[1].isMarked) << "Auto Mark marked the copy of b";
+    ASSERT_FALSE(f.state.groups()[0].photos[1].isMarked) << "the copy of b is locked";
 
     EXPECT_EQ(f.trashMarked(), 2);
     QStringList asked = f.trash->asked;

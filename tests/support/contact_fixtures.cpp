@@ -82,8 +82,10 @@ std::expected<void, ContactStoreError> FakeContactStore::execute(const ContactSa
 {
     std::lock_guard lock(m_mutex);
     m_requests.append(request);
+    m_beforeLastSave.reset();
     if (saveError)
         return std::unexpected(ContactStoreError{*saveError});
+    m_beforeLastSave = contacts;
     if (request.update) {
         for (Contact& contact : contacts)
             if (contact.identifier == request.update->contact.identifier)
@@ -91,6 +93,23 @@ std::expected<void, ContactStoreError> FakeContactStore::execute(const ContactSa
     }
     for (const Contact& gone : request.deletions)
         contacts.removeIf([&](const Contact& c) { return c.identifier == gone.identifier; });
+    return {};
+}
+
+bool FakeContactStore::canUndoLastSave() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_beforeLastSave.has_value();
+}
+
+std::expected<void, ContactStoreError> FakeContactStore::undoLastSave()
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_beforeLastSave)
+        return std::unexpected(ContactStoreError{QStringLiteral("There is nothing to undo.")});
+    if (saveError)
+        return std::unexpected(ContactStoreError{*saveError});
+    contacts = *std::exchange(m_beforeLastSave, std::nullopt);
     return {};
 }
 

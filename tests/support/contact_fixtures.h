@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <mutex>
+#include <optional>
 
 namespace orvanta::test {
 
@@ -43,6 +44,9 @@ public:
     QString folder() const override { return chosenFolder; }
     ContactFetchResult fetchAll() override;
     std::expected<void, ContactStoreError> execute(const ContactSaveRequest& request) override;
+    // Puts the contacts back as they were before the last successful save.
+    bool canUndoLastSave() const override;
+    std::expected<void, ContactStoreError> undoLastSave() override;
 
     // Replaces the contacts while searches may be running.
     void setContacts(QList<Contact> replacement);
@@ -55,6 +59,7 @@ public:
 private:
     mutable std::mutex m_mutex;
     QList<ContactSaveRequest> m_requests;
+    std::optional<QList<Contact>> m_beforeLastSave;
     int m_fetches = 0;
     std::function<void(int)> m_fetchHook;
 };

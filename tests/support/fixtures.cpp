@@ -1,4 +1,5 @@
 #include "support/fixtures.h"
+#include "support/live_movie.h"
 
 #include "platform/image_io.h"
 #include "support/tiff_builder.h"
@@ -478,6 +479,24 @@ bool writeVideo(const QString& path, const VideoFields& f)
     remux << path;
     const bool ok = runFfmpeg(remux);
     QFile::remove(encoded);
+    return ok && QFileInfo(path).size() > 0;
+}
+
+bool writeLiveMovie(const QString& path, const VideoFields& fields,
+                    const std::optional<QString>& contentIdentifier)
+{
+    if (!contentIdentifier)
+        return writeVideo(path, fields);
+    const QString plain = path + QStringLiteral(".plain.mov");
+    if (!writeVideo(plain, fields))
+        return false;
+    const bool ok =
+        runFfmpeg({QStringLiteral("-i"), plain, QStringLiteral("-c"), QStringLiteral("copy"),
+                   QStringLiteral("-metadata"),
+                   QStringLiteral("com.apple.quicktime.content.identifier=") + *contentIdentifier,
+                   QStringLiteral("-movflags"), QStringLiteral("+use_metadata_tags"),
+                   QStringLiteral("-f"), QStringLiteral("mov"), path});
+    QFile::remove(plain);
     return ok && QFileInfo(path).size() > 0;
 }
 

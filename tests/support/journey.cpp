@@ -127,7 +127,8 @@ Journey::~Journey()
     tearDown();
     for (const char* scheme : {"file", "http", "https"})
         QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
-    settle();
+    if (m_options.settleAtClose)
+        settle();
     if (m_options.failOnWarnings) {
         const QStringList warnings = m_warnings.warnings();
         EXPECT_TRUE(warnings.isEmpty()) << "Qt warnings were printed:\n"
@@ -161,7 +162,8 @@ void Journey::tearDown()
     m_app.reset();
     DialogService::setInstance(nullptr);
     m_dialogs.reset();
-    settle();
+    if (m_options.settleAtClose)
+        settle();
 }
 
 void Journey::quit()
@@ -357,8 +359,15 @@ QString Journey::whyNotClickable(QWidget* widget, QPoint pos)
     if (!widget->isEnabled())
         return QStringLiteral("the control %1 is disabled").arg(failureWhere(name));
     QWidget* window = widget->window();
-    if (QWidget* modal = QApplication::activeModalWidget();
-        modal && modal != window && !modal->isAncestorOf(window))
+    // A popup of a control in the modal window (a drop-down list, a menu) is a window of its
+    // own whose parent chain leads to the modal one.
+    const auto inside = [window](const QWidget* modal) {
+        for (const QWidget* w = window; w; w = w->parentWidget())
+            if (w == modal)
+                return true;
+        return false;
+    };
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && !inside(modal))
         return QStringLiteral("the window \"%1\" is in front of %2")
             .arg(modal->windowTitle(), failureWhere(name));
     if (!window->windowHandle())

@@ -64,6 +64,9 @@ public:
         bool realPanels = false;
         // Fail the test on any Qt warning printed while the journey lives.
         bool failOnWarnings = true;
+        // Processes the events still queued when the application is closed; false leaves them
+        // to the process's end, as a real quit does.
+        bool settleAtClose = true;
     };
 
     Journey();

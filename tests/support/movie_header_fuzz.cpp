@@ -2,6 +2,7 @@
 
 #include "platform/movie_header.h"
 #include "platform/regular_file.h"
+#include "support/memory_file.h"
 #include "support/movie_boxes.h"
 #include "support/phone_movies.h"
 
@@ -12,9 +13,6 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace orvanta::test {
 
@@ -82,33 +80,6 @@ QList<QByteArray> dictionary()
         words.append(QByteArray::fromHex(hex));
     return words;
 }
-
-// A file in memory whose descriptor the reader opens by path, as it opens a video.
-class MemoryFile {
-public:
-    MemoryFile()
-        : m_fd(memfd_create("movie", 0))
-    {
-    }
-    ~MemoryFile()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    MemoryFile(const MemoryFile&) = delete;
-    MemoryFile& operator=(const MemoryFile&) = delete;
-
-    std::optional<QString> holding(const QByteArray& bytes) const
-    {
-        if (m_fd < 0 || ftruncate(m_fd, 0) != 0 ||
-            pwrite(m_fd, bytes.constData(), size_t(bytes.size()), 0) != bytes.size())
-            return std::nullopt;
-        return QStringLiteral("/proc/self/fd/%1").arg(m_fd);
-    }
-
-private:
-    int m_fd;
-};
 
 struct Tally {
     std::int64_t answered = 0;

@@ -273,6 +273,25 @@ DuplicatePairs writeDuplicatePairs(const QString& root)
     return pairs;
 }
 
+CopiesBesideLargerShot writeCopiesBesideLargerShot(const QString& root)
+{
+    CopiesBesideLargerShot shots;
+    shots.root = root;
+    Writer w(root);
+    const QList<QImage> pictures = photographs(2);
+    const QDateTime when = kFirstShot.addMonths(3);
+    shots.copies.append(
+        w.jpeg(QStringLiteral("Camera/IMG_5001.JPG"), pictures.at(0), cameraFields(when)));
+    shots.copies.append(w.copy(shots.copies.first(), QStringLiteral("Backup/IMG_5001.JPG")));
+    const QImage larger = pictures.at(0).scaled(pictures.at(0).size() * 3 / 2,
+                                                Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    shots.larger =
+        w.jpeg(QStringLiteral("Edited/IMG_5001 large.JPG"), larger, cameraFields(when), 92);
+    shots.single = w.jpeg(QStringLiteral("Camera/IMG_5002.JPG"), pictures.at(1),
+                          cameraFields(when.addDays(1)));
+    return shots;
+}
+
 ContactBook writeContactBook(const QString& folder)
 {
     ContactBook book;

@@ -54,6 +54,18 @@ struct DuplicatePairs {
 };
 DuplicatePairs writeDuplicatePairs(const QString& root);
 
+// Exact copies beside a larger shot of the same picture, which is the best of their similar
+// group: a review that keeps the best marks both copies. And an unrelated photograph.
+struct CopiesBesideLargerShot {
+    QString root;
+    QStringList copies; // "Camera/IMG_5001.JPG", "Backup/IMG_5001.JPG"
+    QString larger;     // "Edited/IMG_5001 large.JPG", the picture at one and a half times
+    QString single;     // "Camera/IMG_5002.JPG"
+
+    QStringList all() const { return copies + QStringList{larger, single}; }
+};
+CopiesBesideLargerShot writeCopiesBesideLargerShot(const QString& root);
+
 struct ContactBook {
     QString folder;    // for ORVANTA_CONTACTS_DIR
     QStringList files; // the .vcf files written

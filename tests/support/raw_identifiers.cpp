@@ -57,6 +57,7 @@ void addRows(QStringList& texts, const QAbstractItemModel* model, const QModelIn
              ++column, --budget) {
             const QModelIndex index = model->index(row, column, parent);
             texts.append(index.data(Qt::DisplayRole).toString());
+            texts.append(index.data(Qt::AccessibleTextRole).toString());
             if (column == 0 && model->hasChildren(index))
                 addRows(texts, model, index, budget);
         }

@@ -18,7 +18,7 @@ const QSet<QString>& rawIdentifiers();
 
 // Every text a user reads in `root` and the widgets in it that are shown: what
 // Journey::visibleTexts reads, and group box titles, the entries of combo boxes and tab bars,
-// and the rows of list, table and tree views (their display text).
+// and the rows of list, table and tree views (their display and accessible text).
 QStringList readableTexts(QWidget* root);
 
 // The shown texts of `root` that are raw identifiers, each once, in words for a failure.

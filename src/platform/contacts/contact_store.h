@@ -58,6 +58,16 @@ public:
     // Carries out the request whole or not at all: the update is written before anything is
     // removed, and on a failure what was done is undone and the failure returned.
     virtual std::expected<void, ContactStoreError> execute(const ContactSaveRequest& request) = 0;
+
+    // Whether the last save of this store can still be taken back.
+    virtual bool canUndoLastSave() const { return false; }
+    // Takes the last save back: the cards it removed return, the card it rewrote reads as
+    // before. Refused, with nothing changed, when the book was changed since at any place the
+    // save touched. One undo per save; a failed save leaves nothing to undo.
+    virtual std::expected<void, ContactStoreError> undoLastSave()
+    {
+        return std::unexpected(ContactStoreError{QStringLiteral("There is nothing to undo.")});
+    }
 };
 
 } // namespace orvanta

@@ -154,6 +154,7 @@ public:
                 ContactStoreError{QStringLiteral("“%1” could not be saved: %2")
                                       .arg(QFileInfo(file.path).fileName(), written.error())});
         file.current = contactFileStamp(file.path).value_or(ContactFileStamp{});
+        recordRewrite(file);
         // Undone where it stands among the steps, so that a file that lost a card is written
         // back before the copy of that card leaves the Trash. The file is written back once,
         // by the undo of its last write.
@@ -213,8 +214,12 @@ public:
         m_undo.push_back({false, [this, trashed = *moved, path = file.path] {
                               return m_trash.putBack(trashed, path);
                           }});
+        m_receipt.trashedFiles.append({*moved, file.path});
         return {};
     }
+
+    // What the save did, once it is done.
+    const VCardFolderStore::SaveReceipt& receipt() const { return m_receipt; }
 
     // Undoes every step done, last first, and says what failed and where the book stands.
     ContactStoreError undo(const ContactStoreError& failure)
@@ -258,6 +263,17 @@ private:
                     .arg(displayName(contact), why)};
     }
 
+    // A file written twice in one save is undone to the bytes it had before the first write.
+    void recordRewrite(const File& file)
+    {
+        for (VCardFolderStore::SaveReceipt::Rewrite& rewrite : m_receipt.rewrites)
+            if (rewrite.path == file.path) {
+                rewrite.after = file.current;
+                return;
+            }
+        m_receipt.rewrites.append({file.path, file.doc.bytes, file.current});
+    }
+
     // A file of the save back as it was read.
     std::expected<void, QString> writeBack(File& file)
     {
@@ -299,6 +315,7 @@ private:
     std::map<QString, File> m_files;
     std::vector<Step> m_undo;
     QStringList m_copyFolders;
+    VCardFolderStore::SaveReceipt m_receipt;
 };
 
 } // namespace
@@ -437,6 +454,8 @@ ContactFetchResult VCardFolderStore::fetchAll()
 std::expected<void, ContactStoreError> VCardFolderStore::execute(const ContactSaveRequest& request)
 {
     std::lock_guard lock(m_saveMutex);
+    // Whatever this save does, the one before can no longer be taken back on its own.
+    m_lastSave.reset();
     SaveSession session(folder(), *m_trash, m_writer);
     using File = SaveSession::File;
 
@@ -544,6 +563,58 @@ std::expected<void, ContactStoreError> VCardFolderStore::execute(const ContactSa
         if (auto moved = session.trashFile(*file, *contact); !moved)
             return failed(moved.error());
     session.finish();
+    m_lastSave = session.receipt();
+    return {};
+}
+
+bool VCardFolderStore::canUndoLastSave() const
+{
+    std::lock_guard lock(m_saveMutex);
+    return m_lastSave.has_value();
+}
+
+std::expected<void, ContactStoreError> VCardFolderStore::undoLastSave()
+{
+    std::lock_guard lock(m_saveMutex);
+    if (!m_lastSave)
+        return std::unexpected(ContactStoreError{QStringLiteral("There is nothing to undo.")});
+    const SaveReceipt receipt = *std::exchange(m_lastSave, std::nullopt);
+    const auto nameOf = [](const QString& path) { return QFileInfo(path).fileName(); };
+
+    // Nothing is changed unless every part of the save can be taken back.
+    for (const SaveReceipt::Rewrite& rewrite : receipt.rewrites)
+        if (contactFileStamp(rewrite.path) != rewrite.after)
+            return std::unexpected(ContactStoreError{
+                QStringLiteral("“%1” was changed after the last change was made; nothing was "
+                               "undone.")
+                    .arg(nameOf(rewrite.path))});
+    for (const SaveReceipt::TrashedFile& trashed : receipt.trashedFiles) {
+        if (QFileInfo(trashed.originalPath).exists() || QFileInfo(trashed.originalPath).isSymLink())
+            return std::unexpected(ContactStoreError{
+                QStringLiteral("Another file is now named “%1”; nothing was undone.")
+                    .arg(nameOf(trashed.originalPath))});
+        if (!QFileInfo::exists(trashed.trashedPath))
+            return std::unexpected(ContactStoreError{
+                QStringLiteral("“%1” is no longer in the Trash; nothing was undone.")
+                    .arg(nameOf(trashed.originalPath))});
+    }
+
+    // The removed cards come back first, so that a failure later loses nothing.
+    for (const SaveReceipt::TrashedFile& trashed : receipt.trashedFiles)
+        if (auto back = m_trash->putBack(trashed.trashedPath, trashed.originalPath); !back)
+            return std::unexpected(
+                ContactStoreError{QStringLiteral("“%1” could not be taken back from the Trash: %2")
+                                      .arg(nameOf(trashed.originalPath), back.error())});
+    for (const SaveReceipt::Rewrite& rewrite : receipt.rewrites) {
+        if (contactFileStamp(rewrite.path) != rewrite.after)
+            return std::unexpected(ContactStoreError{
+                QStringLiteral("“%1” was changed meanwhile and was left as it is.")
+                    .arg(nameOf(rewrite.path))});
+        if (auto written = m_writer(rewrite.path, rewrite.before); !written)
+            return std::unexpected(
+                ContactStoreError{QStringLiteral("“%1” could not be written back: %2")
+                                      .arg(nameOf(rewrite.path), written.error())});
+    }
     return {};
 }
 

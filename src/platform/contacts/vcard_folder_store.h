@@ -69,11 +69,34 @@ public:
     ContactFetchResult fetchAll() override;
     std::expected<void, ContactStoreError> execute(const ContactSaveRequest& request) override;
 
+    // The last save is taken back from what it recorded: each file it rewrote is written back
+    // as it was read, provided it is still as the save left it, and each file it moved to the
+    // Trash whole is put back where it was. Cards of shared files come back with their files
+    // (their lone copies stay in the Trash). Everything is checked before anything is changed.
+    bool canUndoLastSave() const override;
+    std::expected<void, ContactStoreError> undoLastSave() override;
+
+    // What a save did, for its undo.
+    struct SaveReceipt {
+        struct Rewrite {
+            QString path;
+            QByteArray before;      // the bytes it had when the save read it
+            ContactFileStamp after; // its state when the save ended
+        };
+        struct TrashedFile {
+            QString trashedPath;
+            QString originalPath;
+        };
+        QList<Rewrite> rewrites;
+        QList<TrashedFile> trashedFiles;
+    };
+
 private:
     QString m_folder;
     std::shared_ptr<ContactTrash> m_trash;
     FileWriter m_writer;
-    std::mutex m_saveMutex;
+    mutable std::mutex m_saveMutex;
+    std::optional<SaveReceipt> m_lastSave;
 };
 
 // The state of a regular file now; none when it is missing or not a regular file.

@@ -5,6 +5,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace orvanta {
 
 namespace {
@@ -120,7 +122,7 @@ VCardLine* firstLine(VCardCard& card, QByteArrayView name)
 } // namespace
 
 void applyContactUpdate(VCardCard& kept, const Contact& before, const Contact& after,
-                        const QList<VCardMergeSource>& sources)
+                        const QList<VCardMergeSource>& sources, const QDateTime& now)
 {
     const VCardVersion version = vcardVersionOf(kept.version);
     const QByteArray lineEnd = kept.lineEnd;
@@ -246,8 +248,21 @@ void applyContactUpdate(VCardCard& kept, const Contact& before, const Contact& a
         }
     }
 
-    if (added.isEmpty() || kept.lines.isEmpty())
+    const bool rewritten =
+        std::any_of(kept.lines.cbegin(), kept.lines.cend(),
+                    [](const VCardLine& line) { return line.rendered.has_value(); });
+    if ((added.isEmpty() && !rewritten) || kept.lines.isEmpty())
         return;
+    // The card changed: its revision says when, so that sync tools take it as the newer one.
+    const QString revision = now.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    if (VCardLine* rev = firstLine(kept, "REV")) {
+        rev->rendered = renderWithValue(*rev, version, revision, lineEnd);
+    } else {
+        VCardPropertyParts parts;
+        parts.name = "REV";
+        parts.text = revision;
+        added += renderParts(parts, version, lineEnd);
+    }
     VCardLine insertion;
     insertion.rendered = added;
     kept.lines.insert(kept.lines.size() - 1, insertion);

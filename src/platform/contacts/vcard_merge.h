@@ -3,6 +3,7 @@
 #include "platform/contacts/contact.h"
 #include "platform/contacts/vcard_document.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -25,9 +26,11 @@ struct VCardMergeSource {
 // - then every other property of the sources, in their order, that the kept card lacks: one
 //   with the same name and value; BDAY, PHOTO, ANNIVERSARY, GENDER and KIND only when it has
 //   none; never VERSION, UID, REV or PRODID.
-// Lines the change does not touch keep their bytes; new lines go before END in the kept card's
-// version and line end.
+// When anything changed, REV is set to `now` (added when the card had none). Lines the change
+// does not touch keep their bytes, VERSION, UID and PRODID among them; new lines go before END
+// in the kept card's version and line end.
 void applyContactUpdate(VCardCard& kept, const Contact& before, const Contact& after,
-                        const QList<VCardMergeSource>& sources);
+                        const QList<VCardMergeSource>& sources,
+                        const QDateTime& now = QDateTime::currentDateTimeUtc());
 
 } // namespace orvanta

@@ -1,6 +1,7 @@
 #include "ui/browse/marked_photos_view.h"
 
 #include "state/app_state.h"
+#include "state/mark_questions.h"
 #include "ui/browse/photo_list_model.h"
 #include "ui/browse/photo_row_grid_view.h"
 #include "ui/browse/photo_tile_delegate.h"
@@ -152,8 +153,16 @@ void MarkedPhotosView::refresh()
 
 void MarkedPhotosView::unmarkAll()
 {
-    if (m_content.canUnmarkAll)
-        m_appState.unmarkAll();
+    if (!m_content.canUnmarkAll)
+        return;
+    // Asked first, as the menu's Unmark All asks: the marks are work the user did.
+    QPointer<AppState> state(&m_appState);
+    const qsizetype marked = m_appState.markedCount();
+    markQuestions::askThen(
+        marked, markQuestions::clearAllMarks(marked, QStringLiteral("Unmark All")), [state] {
+            if (state)
+                state->unmarkAll();
+        });
 }
 
 QSet<QString> MarkedPhotosView::shownIDs() const

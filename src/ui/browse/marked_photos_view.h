@@ -31,9 +31,9 @@ struct MarkedPhotosServices {
 };
 
 // The marked-photos screen (Screen::markedPhotos): every photo marked for removal as a grid of
-// tiles, their share of the list's storage, and the actions Unmark All and Move to Trash (after
-// a confirmation). A click on a tile unmarks it; its menu unmarks or shows the file in the file
-// manager; the preview button asks for the large preview. While a move to the Trash runs, both
+// tiles, their share of the list's storage, and the actions Unmark All and Move to Trash (each
+// after a confirmation). A click on a tile unmarks it; its menu unmarks or shows the file in the
+// file manager; the preview button asks for the large preview. While a move to the Trash runs, both
 // actions are disabled and a further confirmation starts nothing; a move that leaves some items
 // behind shows "Some Items Could Not Be Deleted".
 class MarkedPhotosView : public QWidget {
@@ -47,7 +47,7 @@ public:
 
     const MarkedPhotosContent& content() const { return m_content; }
 
-    // The actions of the screen.
+    // The actions of the screen. Unmark All asks first, with the count and Cancel the default.
     void unmarkAll();
     // Shows the confirmation; its "Move to Trash" runs moveMarkedToTrash.
     void askToMoveToTrash();

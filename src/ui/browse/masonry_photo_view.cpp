@@ -51,8 +51,25 @@ void MasonryPhotoView::setGridSize(double points)
 {
     if (points == m_gridSize)
         return;
+    // The photo at the top of the view stays at the top: the tiles shown keep the thumbnails
+    // they have, drawn scaled until the new size arrives, instead of other photos coming into
+    // view with none.
+    std::optional<int> anchor;
+    double anchorShown = 0; // how far into the view its top was
+    if (const double top = verticalOffset(); top > 0) {
+        std::vector<int> rows;
+        m_layout.itemsIn(top, top + 1, rows);
+        for (int row : rows)
+            if (!anchor || m_layout.itemRect(row).top() < m_layout.itemRect(*anchor).top())
+                anchor = row;
+        if (anchor)
+            anchorShown = m_layout.itemRect(*anchor).top() - top;
+    }
     m_gridSize = points;
     relayout();
+    if (anchor && *anchor < m_layout.itemCount())
+        verticalScrollBar()->setValue(
+            int(std::lround(m_layout.itemRect(*anchor).top() - anchorShown)));
 }
 
 void MasonryPhotoView::setSelectedIDs(const QSet<QString>& ids)

@@ -38,12 +38,27 @@ PhotoTileActions* PhotoTileActions::attach(QAbstractItemView& view, AppState& ap
     return new PhotoTileActions(view, appState, options);
 }
 
+const PhotoTileActions* PhotoTileActions::of(const QAbstractItemView& view)
+{
+    return view.viewport() ? view.viewport()->findChild<const PhotoTileActions*>(
+                                 QString(), Qt::FindDirectChildrenOnly)
+                           : nullptr;
+}
+
+QRectF PhotoTileActions::previewButtonRect(const QAbstractItemView& view, const QModelIndex& index)
+{
+    // The delegate paints the tile in the item's rectangle unless the view says otherwise, the
+    // button in the tile's top-right corner.
+    const PhotoTileActions* actions = of(view);
+    const QRectF tile = actions && actions->m_options.tileRect ? actions->m_options.tileRect(index)
+                                                               : QRectF(view.visualRect(index));
+    return PhotoTilePainter::previewButtonRect(tile);
+}
+
 bool PhotoTileActions::onPreviewButton(const QAbstractItemView& view, const QModelIndex& index,
                                        const QPoint& point)
 {
-    // The delegate paints the tile in the item's rectangle, the button in its top-right corner.
-    return index.isValid() &&
-           PhotoTilePainter::previewButtonRect(QRectF(view.visualRect(index))).contains(point);
+    return index.isValid() && previewButtonRect(view, index).contains(point);
 }
 
 QModelIndex PhotoTileActions::buttonAt(const QPoint& point) const

@@ -3,6 +3,9 @@
 #include <QObject>
 #include <QPersistentModelIndex>
 #include <QPointer>
+#include <QRectF>
+
+#include <functional>
 
 class QAbstractItemView;
 class QPoint;
@@ -24,6 +27,10 @@ public:
     struct Options {
         bool previewButton = true;
         bool photoMenu = true;
+        // Where the tile of an index is drawn in the viewport, for views that draw it inside a
+        // larger item (a fitted tile in a grid cell, a thumbnail in a row); absent: the item's
+        // own rectangle.
+        std::function<QRectF(const QModelIndex&)> tileRect;
     };
 
     // Lives as long as the view's viewport; both the button and the menu.
@@ -33,6 +40,10 @@ public:
     // True when `point` of the view's viewport is on the preview button of the tile `index`.
     static bool onPreviewButton(const QAbstractItemView& view, const QModelIndex& index,
                                 const QPoint& point);
+    // Where the preview button of the tile `index` is, in the viewport's coordinates.
+    static QRectF previewButtonRect(const QAbstractItemView& view, const QModelIndex& index);
+    // The actions attached to `view`, if any.
+    static const PhotoTileActions* of(const QAbstractItemView& view);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -194,6 +194,11 @@ void PhotoTilePainter::paint(QPainter& painter, const PhotoTileLook& look)
     painter.restore();
 }
 
+void PhotoTilePainter::paintPreviewButton(QPainter& painter, const QRectF& tile)
+{
+    painter.drawPixmap(previewButtonRect(tile).topLeft(), previewButtonPixmap(ratioOf(painter)));
+}
+
 QRectF PhotoTilePainter::previewButtonRect(const QRectF& tile)
 {
     const qreal side = kButtonSymbolSize + 2 * kButtonPadding;

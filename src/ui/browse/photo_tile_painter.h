@@ -34,6 +34,8 @@ public:
 
     // Where the preview button of a hovered tile sits.
     static QRectF previewButtonRect(const QRectF& tile);
+    // The preview button alone, for views that draw their tiles themselves.
+    static void paintPreviewButton(QPainter& painter, const QRectF& tile);
 
     // The image filling `frame` (centred and cropped) inside a rounded rectangle of `radius`,
     // scaled once per size and copied from then on. False, drawing nothing, when the image could

@@ -2,7 +2,6 @@
 
 #include "common/post_to.h"
 #include "platform/heap_trim.h"
-#include "platform/thread_priority.h"
 #include "sources/thumbnail_cache.h"
 #include "sources/thumbnail_load_limiter.h"
 
@@ -196,9 +195,11 @@ void whenPermitted(const std::shared_ptr<Shared>& shared, std::stop_token stop, 
     shared->limiter->acquirePermit(std::move(stop), [shared, job](bool granted) {
         if (!granted)
             return;
+        // Decodes run at the program's own priority: they are what the user waits for, and at a
+        // lower one a busy machine (a build on every other core) left the first screen grey for
+        // seconds. The GUI thread keeps its turn as every woken thread does, and the limiter
+        // keeps the decoders to a few cores.
         shared->pool->start([shared, job] {
-            // Decodes yield to the GUI thread and to the helpers a paint waits for.
-            runCurrentThreadInBackground();
             Permit permit(*shared->limiter);
             job(permit);
         });

@@ -3,7 +3,9 @@
 #include "common/byte_count_formatter.h"
 #include "state/app_state.h"
 #include "ui/browse/photo_row_source.h"
+#include "ui/browse/photo_tile_actions.h"
 #include "ui/browse/photo_tile_geometry.h"
+#include "ui/browse/photo_tile_painter.h"
 #include "ui/browse/thumbnail_requester.h"
 #include "ui/kit/date_text.h"
 #include "ui/kit/symbols.h"
@@ -12,6 +14,7 @@
 
 #include <QAbstractListModel>
 #include <QFontMetricsF>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
@@ -88,7 +91,7 @@ public:
         const QRectF content = inner.adjusted(4, 4, -4, -4);
 
         // Thumbnail, clipped round, with the Live Photo badge in its lower-left corner.
-        const QRectF thumb(content.left(), content.top(), 64, 64);
+        const QRectF thumb = thumbnailRect(full);
         QPainterPath clip;
         clip.addRoundedRect(thumb, 6, 6);
         p.fillPath(clip, white(0.08));
@@ -156,6 +159,9 @@ public:
         if (marked)
             Symbols::paint(p, QRectF(content.right() - 22, content.center().y() - 11, 22, 22),
                            u"checkmark.circle.fill", Theme::systemRed(), 20);
+        // The pointer over a row shows the button that opens the viewer, as on every tile.
+        if (m_list.m_hoveredRow == row)
+            PhotoTilePainter::paintPreviewButton(p, thumb);
         p.restore();
     }
 
@@ -181,6 +187,12 @@ LivePhotoList::LivePhotoList(AppState& appState, ThumbnailRequester* requester, 
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setMouseTracking(true);
+    viewport()->setMouseTracking(true);
+    PhotoTileActions::attach(
+        *this, appState,
+        {.previewButton = true, .photoMenu = false, .tileRect = [this](const QModelIndex& index) {
+             return thumbnailRect(QRectF(visualRect(index)));
+         }});
     QPalette clear = palette();
     clear.setColor(QPalette::Base, Qt::transparent);
     setPalette(clear);
@@ -195,8 +207,38 @@ LivePhotoList::LivePhotoList(AppState& appState, ThumbnailRequester* requester, 
     connect(&appState, &AppState::photoFlagsChanged, viewport(), qOverload<>(&QWidget::update));
 }
 
+QRectF LivePhotoList::thumbnailRect(const QRectF& row)
+{
+    return QRectF(row.left() + 16 + 4, row.top() + 4, 64, 64);
+}
+
+void LivePhotoList::setHoveredRow(std::optional<int> row)
+{
+    if (row == m_hoveredRow)
+        return;
+    for (const std::optional<int> changed : {m_hoveredRow, row})
+        if (changed)
+            viewport()->update(visualRect(m_model->index(*changed, 0)));
+    m_hoveredRow = row;
+}
+
+void LivePhotoList::mouseMoveEvent(QMouseEvent* event)
+{
+    QListView::mouseMoveEvent(event);
+    const QModelIndex index = indexAt(event->position().toPoint());
+    setHoveredRow(index.isValid() ? std::optional<int>(index.row()) : std::nullopt);
+}
+
+bool LivePhotoList::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::Leave)
+        setHoveredRow(std::nullopt);
+    return QListView::viewportEvent(event);
+}
+
 void LivePhotoList::setItems(QList<PhotoItem> items)
 {
+    m_hoveredRow.reset();
     m_items = std::move(items);
     m_model->reset();
     updateWanted();
@@ -246,6 +288,7 @@ void LivePhotoList::updateWanted()
 void LivePhotoList::scrollContentsBy(int dx, int dy)
 {
     QListView::scrollContentsBy(dx, dy);
+    setHoveredRow(std::nullopt);
     updateWanted();
 }
 

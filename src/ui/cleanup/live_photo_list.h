@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace orvanta {
 
@@ -32,11 +33,15 @@ public:
 
     // The rows painted for the current scroll position.
     QList<int> rowsInView() const;
+    // Where a row draws its thumbnail, in the row's coordinates.
+    static QRectF thumbnailRect(const QRectF& row);
 
 Q_SIGNALS:
     void photoTapped(const PhotoItem& item);
 
 protected:
+    void mouseMoveEvent(QMouseEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -45,6 +50,7 @@ private:
     class Model;
     class Delegate;
     void updateWanted();
+    void setHoveredRow(std::optional<int> row);
 
     AppState& m_appState;
     QPointer<ThumbnailRequester> m_requester;
@@ -54,6 +60,7 @@ private:
     QHash<QString, std::int64_t> m_videoSizes;
     QString m_selectedID;
     int m_generation = 0;
+    std::optional<int> m_hoveredRow;
 };
 
 } // namespace orvanta

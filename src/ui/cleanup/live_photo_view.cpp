@@ -5,8 +5,8 @@
 #include "common/plural.h"
 #include "common/when_finished.h"
 #include "platform/photos/photo_library.h"
+#include "sources/live_photo_pair.h"
 #include "sources/metadata_service.h"
-#include "sources/paired_movie.h"
 #include "sources/photo_library_service.h"
 #include "state/app_state.h"
 #include "ui/browse/thumbnail_source.h"
@@ -433,12 +433,12 @@ void LivePhotoView::selectPhoto(const PhotoItem& item)
                     live ? std::make_shared<const LivePhoto>(std::move(*live)) : nullptr, {}, true};
             });
     } else if (item.fileURL) {
-        // A still kept as a file plays the movie of the same name beside it, as a library
+        // A still kept as a file plays the movie joined to it, as a library
         // Live Photo plays its own; without one it shows the still alone.
         future = QtConcurrent::run(
             [decode = m_services.decodeStill, path = item.fileURL->toLocalFile()] {
                 QImage still = decode(path, kStillPixels);
-                const QString movie = pairedMoviePath(path);
+                const QString movie = LivePhotoPair::joinedMovie(path);
                 if (movie.isEmpty() || still.isNull())
                     return Loaded{nullptr, std::move(still), true};
                 const QSize size = still.size();

@@ -5,12 +5,14 @@
 #include "state/app_state.h"
 #include "ui/browse/photo_list_model.h"
 #include "ui/browse/photo_row_source.h"
+#include "ui/browse/photo_tile_actions.h"
 #include "ui/browse/photo_tile_delegate.h"
 #include "ui/browse/thumbnail_requester.h"
 #include "ui/kit/symbols.h"
 #include "ui/kit/text_styles.h"
 #include "ui/kit/theme.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
@@ -56,9 +58,7 @@ public:
             return;
         const CompressionMethod method = m_grid->method();
         const bool unavailable = PhotoCompressionSelection::isUnavailable(*item, method);
-        // The cell is the grid's; the tile's square sits at its centre.
-        const QRectF cell(option.rect.topLeft(), m_grid->gridSize() - QSize(spacing, spacing));
-        const QRectF square(cell.center().x() - tileSize / 2.0, cell.top(), tileSize, tileSize);
+        const QRectF square = m_grid->squareAt(option.rect.topLeft());
         const QRectF tile = fittedRect(square, *item);
 
         painter->save();
@@ -70,6 +70,9 @@ public:
         look.state &= ~(QStyle::State_Selected | QStyle::State_MouseOver | QStyle::State_HasFocus);
         if (m_grid->selection().contains(item->id))
             look.state |= QStyle::State_Selected;
+        // The pointer over a tile shows its button that opens the viewer.
+        if (m_grid->m_hoveredRow == index.row())
+            look.state |= QStyle::State_MouseOver;
         PhotoTileDelegate::paint(painter, look, index);
 
         // The label at the bottom.
@@ -129,7 +132,13 @@ CompressionPhotoGrid::CompressionPhotoGrid(AppState& appState, ThumbnailRequeste
     setItemDelegate(m_delegate);
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
-    setMouseTracking(false);
+    setMouseTracking(true);
+    viewport()->setMouseTracking(true);
+    PhotoTileActions::attach(
+        *this, appState,
+        {.previewButton = true, .photoMenu = false, .tileRect = [this](const QModelIndex& index) {
+             return tileRect(index);
+         }});
 
     m_wantTimer.setSingleShot(true);
     m_wantTimer.setInterval(30);
@@ -156,8 +165,49 @@ QString CompressionPhotoGrid::labelOf(const PhotoItem& item, CompressionMethod m
     return ByteCountFormatter::string(item.fileSize, ByteCountFormatter::Unit::gigabytes);
 }
 
+QRectF CompressionPhotoGrid::squareAt(QPoint cellTopLeft) const
+{
+    // The cell is the grid's; the tile's square sits at its centre.
+    const QRectF cell(cellTopLeft, gridSize() - QSize(spacing, spacing));
+    return QRectF(cell.center().x() - tileSize / 2.0, cell.top(), tileSize, tileSize);
+}
+
+QRectF CompressionPhotoGrid::tileRect(const QModelIndex& index) const
+{
+    const PhotoItem* item = m_model->photoAtRow(index.row());
+    if (!index.isValid() || !item)
+        return {};
+    return fittedRect(squareAt(visualRect(index).topLeft()), *item);
+}
+
+void CompressionPhotoGrid::setHoveredRow(std::optional<int> row)
+{
+    if (row == m_hoveredRow)
+        return;
+    for (const std::optional<int> changed : {m_hoveredRow, row})
+        if (changed)
+            viewport()->update(visualRect(m_model->index(*changed, 0)));
+    m_hoveredRow = row;
+}
+
+void CompressionPhotoGrid::mouseMoveEvent(QMouseEvent* event)
+{
+    QListView::mouseMoveEvent(event);
+    const QModelIndex index = indexAt(event->position().toPoint());
+    const bool onTile = index.isValid() && tileRect(index).contains(event->position());
+    setHoveredRow(onTile ? std::optional<int>(index.row()) : std::nullopt);
+}
+
+bool CompressionPhotoGrid::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::Leave)
+        setHoveredRow(std::nullopt);
+    return QListView::viewportEvent(event);
+}
+
 void CompressionPhotoGrid::setPhotos(QList<PhotoItem> photos)
 {
+    setHoveredRow(std::nullopt);
     m_model->setPhotos(std::move(photos));
     m_wantTimer.start();
 }
@@ -236,6 +286,7 @@ void CompressionPhotoGrid::resizeEvent(QResizeEvent* event)
 void CompressionPhotoGrid::scrollContentsBy(int dx, int dy)
 {
     QListView::scrollContentsBy(dx, dy);
+    setHoveredRow(std::nullopt);
     m_wantTimer.start();
 }
 

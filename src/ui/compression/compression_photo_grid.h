@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 namespace orvanta {
 
@@ -40,12 +41,16 @@ public:
     static QString labelOf(const PhotoItem& item, CompressionMethod method);
     // The rows whose tiles are in view now.
     QList<int> rowsInView() const;
+    // Where the tile of `index` is drawn: fitted in its square, never cropped.
+    QRectF tileRect(const QModelIndex& index) const;
     PhotoListModel* photoModel() const { return m_model; }
 
 Q_SIGNALS:
     void photoClicked(const QString& id);
 
 protected:
+    void mouseMoveEvent(QMouseEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void showEvent(QShowEvent* event) override;
@@ -55,6 +60,8 @@ private:
     void updateGrid();
     void requestVisible();
     void thumbnailChanged(const QString& id);
+    QRectF squareAt(QPoint cellTopLeft) const;
+    void setHoveredRow(std::optional<int> row);
 
     AppState& m_appState;
     ThumbnailRequester* m_requester;
@@ -63,6 +70,7 @@ private:
     QSet<QString> m_selected;
     CompressionMethod m_method = CompressionMethod::heifConversion;
     QTimer m_wantTimer;
+    std::optional<int> m_hoveredRow;
 };
 
 } // namespace orvanta

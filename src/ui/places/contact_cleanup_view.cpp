@@ -1,12 +1,14 @@
 #include "ui/places/contact_cleanup_view.h"
 
+#include "places/contact_cleanup_questions.h"
 #include "ui/kit/action_button.h"
+#include "ui/kit/arc_spinner.h"
 #include "ui/kit/divider.h"
 #include "ui/kit/empty_state_view.h"
 #include "ui/kit/symbol_view.h"
 #include "ui/kit/text_label.h"
+#include "ui/kit/text_styles.h"
 #include "ui/kit/theme.h"
-#include "ui/places/busy_indicator.h"
 #include "ui/places/contact_group_delegate.h"
 #include "ui/places/contact_group_list_model.h"
 
@@ -106,6 +108,24 @@ ContactCleanupView::ContactCleanupView(std::shared_ptr<ContactCleanupService> se
     column->addLayout(header);
     column->addWidget(new Divider(this));
 
+    // What the last merge or deletion did, with its undo.
+    m_undoBar = new QWidget(this);
+    auto* undoRow = new QHBoxLayout(m_undoBar);
+    undoRow->setContentsMargins(kPadding, 8, kPadding, 8);
+    undoRow->setSpacing(8);
+    undoRow->addWidget(
+        new SymbolView(QStringLiteral("checkmark.circle"), 14, Theme::systemGreen(), m_undoBar));
+    m_undoText = new TextLabel(QString(), TextStyles::font(TextStyle::callout),
+                               Theme::textPrimary(), m_undoBar);
+    m_undoText->setWordWrap(true);
+    undoRow->addWidget(m_undoText, 1);
+    m_undo = new ActionButton(QStringLiteral("Undo"), ActionButton::Style::bordered,
+                              ActionButton::ControlSize::small, m_undoBar);
+    m_undo->setSymbol(QStringLiteral("arrow.uturn.backward"));
+    connect(m_undo, &QAbstractButton::clicked, this, &ContactCleanupView::undoLastAction);
+    undoRow->addWidget(m_undo);
+    column->addWidget(m_undoBar);
+
     m_stack = new QStackedWidget(this);
     m_access = new EmptyStateView(
         QStringLiteral("person.crop.circle.badge.questionmark"),
@@ -118,7 +138,7 @@ ContactCleanupView::ContactCleanupView(std::shared_ptr<ContactCleanupService> se
     auto* loading = new QVBoxLayout(m_loading);
     loading->setSpacing(12);
     loading->addStretch();
-    m_spinner = new BusyIndicator(28, m_loading);
+    m_spinner = new ArcSpinner(28, m_loading);
     loading->addWidget(m_spinner, 0, Qt::AlignHCenter);
     loading->addWidget(new TextLabel(QStringLiteral("Scanning contacts…"),
                                      TextStyles::font(TextStyle::body), Theme::textSecondary(),
@@ -296,36 +316,83 @@ void ContactCleanupView::mergeGroup(int groupIndex)
 {
     if (!m_model->actionsEnabled() || groupIndex < 0 || groupIndex >= m_model->groups().size())
         return;
-    const QList<Contact> contacts = m_model->groups()[groupIndex].contacts;
-    const auto service = m_service;
-    runAction(QStringLiteral("The merge failed: "),
-              [service, contacts] { return service->merge(contacts); });
+    const ContactDuplicateGroup group = m_model->groups()[groupIndex];
+    askThen(contactQuestions::merge(group), [this, group] {
+        const auto service = m_service;
+        runAction(
+            QStringLiteral("The merge failed: "),
+            [service, contacts = group.contacts] { return service->merge(contacts); },
+            [this, group] { setUndoable(contactQuestions::merged(group)); });
+    });
 }
 
 void ContactCleanupView::deleteDuplicates(int groupIndex)
 {
     if (!m_model->actionsEnabled() || groupIndex < 0 || groupIndex >= m_model->groups().size())
         return;
-    // The first contact of the group is kept.
-    const QList<Contact> others = m_model->groups()[groupIndex].contacts.sliced(1);
+    const ContactDuplicateGroup group = m_model->groups()[groupIndex];
+    askThen(contactQuestions::deleteDuplicates(group), [this, group] {
+        // The first contact of the group is kept.
+        const auto service = m_service;
+        runAction(
+            QStringLiteral("Deleting the duplicates failed: "),
+            [service, others = group.contacts.sliced(1)] {
+                return service->deleteContacts(others);
+            },
+            [this, group] { setUndoable(contactQuestions::deleted(group)); });
+    });
+}
+
+void ContactCleanupView::undoLastAction()
+{
+    if (!m_undoable || m_runningActions > 0)
+        return;
+    const QString undone = *m_undoable;
+    setUndoable(std::nullopt);
     const auto service = m_service;
-    runAction(QStringLiteral("Deleting the duplicates failed: "),
-              [service, others] { return service->deleteContacts(others); });
+    runAction(
+        QStringLiteral("The undo failed: "), [service] { return service->undoLast(); },
+        [this, undone] {
+            m_undoNote = QStringLiteral("Undone: ") + undone;
+            refresh();
+        });
+}
+
+void ContactCleanupView::askThen(const QuestionRequest& question, std::function<void()> proceed)
+{
+    const QPointer<ContactCleanupView> self(this);
+    DialogService::instance().ask(question, [self, proceed = std::move(proceed)](int answer) {
+        // The buttons may have gone off meanwhile (a search began): the group may be gone.
+        if (answer == 0 && self && self->m_model->actionsEnabled())
+            proceed();
+    });
 }
 
 void ContactCleanupView::runAction(const QString& failure,
-                                   std::function<std::expected<void, ContactStoreError>()> action)
+                                   std::function<std::expected<void, ContactStoreError>()> action,
+                                   std::function<void()> succeeded)
 {
     // The buttons stay off until the search that follows this action ends.
     m_model->setActionsEnabled(false);
+    m_undoNote.clear();
     ++m_runningActions;
+    refresh();
     runInBackground(this, std::move(action),
-                    [this, failure](const std::expected<void, ContactStoreError>& result) {
+                    [this, failure, succeeded = std::move(succeeded)](
+                        const std::expected<void, ContactStoreError>& result) {
                         --m_runningActions;
-                        if (!result)
+                        if (result)
+                            succeeded();
+                        else
                             m_actionFailure = failure + result.error().userMessage();
                         scanContacts();
                     });
+}
+
+void ContactCleanupView::setUndoable(std::optional<QString> done)
+{
+    m_undoable = std::move(done);
+    refresh();
 }
 
 void ContactCleanupView::setLoading(bool loading)
@@ -375,6 +442,10 @@ void ContactCleanupView::refresh()
     }
     m_banner->setVisible(m_errorMessage.has_value());
     m_bannerText->setText(m_errorMessage.value_or(QString()));
+    m_undoBar->setVisible(m_hasAccess && (m_undoable || !m_undoNote.isEmpty()));
+    m_undoText->setText(m_undoable.value_or(m_undoNote));
+    m_undo->setVisible(m_undoable.has_value());
+    m_undo->setEnabled(m_runningActions == 0);
 }
 
 } // namespace orvanta

@@ -16,7 +16,7 @@ class QStackedWidget;
 namespace orvanta {
 
 class ActionButton;
-class BusyIndicator;
+class ArcSpinner;
 class ContactGroupDelegate;
 class ContactGroupListModel;
 class EmptyStateView;
@@ -31,11 +31,13 @@ class TextLabel;
 // The screen reads nothing of AppState. Access is asked when it is first shown; where access
 // means choosing the folder of the user's vCard files, "Grant Access" (and "Choose Folder…" in
 // the header, to point it elsewhere later) asks for that folder through the dialog service,
-// then asks for access again. Actions run at once, without confirmation; "Rescan" and the
-// buttons of the cards start their work on a worker thread. A search's result is kept only when
-// no later search began, and the progress ends with the newest search. After a merge or a
-// deletion the buttons stay off until the next search ends; a failed action and the cards that
-// could not be read are then shown in the banner.
+// then asks for access again. "Merge" and "Delete Duplicates" ask first, naming every contact
+// of the group and what becomes of it (Cancel is the default); "Rescan" and the actions start
+// their work on a worker thread. A search's result is kept only when no later search began, and
+// the progress ends with the newest search. After a merge or a deletion the buttons stay off
+// until the next search ends; a failed action and the cards that could not be read are then
+// shown in the banner. A bar under the header says what the last action did and offers to undo
+// it (the removed cards come back from the Trash, the kept card reads as before).
 class ContactCleanupView : public QWidget {
     Q_OBJECT
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
@@ -59,9 +61,11 @@ public:
     // access request.
     void grantAccess();
     void scanContacts();
-    // The actions of the card of group `groupIndex`.
+    // The actions of the card of group `groupIndex`, each asked first.
     void mergeGroup(int groupIndex);
     void deleteDuplicates(int groupIndex);
+    // Takes the last merge or deletion back.
+    void undoLastAction();
 
     // The parts, for tests and the gallery.
     ActionButton* rescanButton() const { return m_rescan; }
@@ -72,6 +76,9 @@ public:
     ContactGroupDelegate* groupDelegate() const { return m_delegate; }
     QWidget* banner() const { return m_banner; }
     TextLabel* bannerText() const { return m_bannerText; }
+    QWidget* undoBar() const { return m_undoBar; }
+    TextLabel* undoText() const { return m_undoText; }
+    ActionButton* undoButton() const { return m_undo; }
 
 Q_SIGNALS:
     void isLoadingChanged();
@@ -90,7 +97,10 @@ private:
     void setErrorMessage(std::optional<QString> message);
     void searchFinished(int search, const ContactDuplicateSearch& result);
     void runAction(const QString& failure,
-                   std::function<std::expected<void, ContactStoreError>()> action);
+                   std::function<std::expected<void, ContactStoreError>()> action,
+                   std::function<void()> succeeded);
+    void askThen(const QuestionRequest& question, std::function<void()> proceed);
+    void setUndoable(std::optional<QString> done);
     void refresh();
     void chooseFolder();
 
@@ -99,6 +109,9 @@ private:
     bool m_hasAccess = false;
     std::optional<QString> m_errorMessage;
     std::optional<QString> m_actionFailure;
+    // What the last action did, while it can be undone; the bar's text.
+    std::optional<QString> m_undoable;
+    QString m_undoNote;
     bool m_appeared = false;
     int m_accessRequests = 0;
     int m_searches = 0;
@@ -110,12 +123,15 @@ private:
     QStackedWidget* m_stack;
     EmptyStateView* m_access;
     QWidget* m_loading;
-    BusyIndicator* m_spinner;
+    ArcSpinner* m_spinner;
     QListView* m_list;
     ContactGroupDelegate* m_delegate;
     EmptyStateView* m_noDuplicates;
     QWidget* m_banner;
     TextLabel* m_bannerText;
+    QWidget* m_undoBar;
+    TextLabel* m_undoText;
+    ActionButton* m_undo;
 };
 
 } // namespace orvanta

@@ -12,6 +12,7 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QSignalBlocker>
@@ -240,7 +241,38 @@ void AllInOneView::markAllRecommended()
     const qsizetype count = m_appState.groups().size();
     for (qsizetype g = 0; g < count; ++g)
         m_appState.modifyGroupAt(g, [](PhotoGroup& group) { group.markAllExceptBest(); });
-    m_appState.syncMarksFromGroups();
+}
+
+void AllInOneView::markActiveGroup()
+{
+    const std::optional<QString> active = shownGroupID();
+    if (!active)
+        return;
+    const GroupList& groups = m_appState.groups();
+    for (qsizetype g = 0; g < groups.size(); ++g)
+        if (groups.at(g).id == *active) {
+            m_appState.modifyGroupAt(g, [](PhotoGroup& group) { group.markAllExceptBest(); });
+            return;
+        }
+}
+
+bool AllInOneView::event(QEvent* event)
+{
+    // Return marks the active group here, not the menu's Mark, which has no photo to act on.
+    if (event->type() == QEvent::ShortcutOverride && shownGroupID() &&
+        claimReviewKey(event, {Qt::Key_Return, Qt::Key_Enter}))
+        return true;
+    return QWidget::event(event);
+}
+
+void AllInOneView::keyPressEvent(QKeyEvent* event)
+{
+    if (isPlainKey(event) && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        markActiveGroup();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void AllInOneView::confirmClearAllMarks()
@@ -255,13 +287,8 @@ void AllInOneView::confirmClearAllMarks()
 
 void AllInOneView::clearAllMarks()
 {
-    const qsizetype count = m_appState.groups().size();
-    for (qsizetype g = 0; g < count; ++g)
-        m_appState.modifyGroupAt(g, [](PhotoGroup& group) {
-            for (PhotoItem& item : group.photos)
-                item.isMarked = false;
-        });
-    m_appState.syncMarksFromGroups();
+    // Every mark the question counted, also those made outside the groups.
+    m_appState.unmarkAll();
 }
 
 void AllInOneView::scrollToActiveGroup(bool animated)

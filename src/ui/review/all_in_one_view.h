@@ -29,7 +29,9 @@ class ThumbnailRequester;
 // once per turn of the event loop.
 //
 // While it is shown it is the review the menu's group commands act on: Next and Previous Group
-// make the card after or before the active one active, in the order shown, and scroll to it.
+// (Down and Up) make the card after or before the active one active, in the order shown, and
+// scroll to it; Return keeps the best photo of the active card's group and marks the others, as
+// the card's Auto Mark does, so that the groups can be walked and marked by keys alone.
 class AllInOneView : public QWidget, public ShownReview {
     Q_OBJECT
 
@@ -61,6 +63,8 @@ public:
     static std::vector<qsizetype> sortedPositions(const QList<PhotoGroup>& groups, SortOrder order);
 
     void markAllRecommended();
+    // The active group: its best photo kept, the others marked.
+    void markActiveGroup();
     // Asks first while photos are marked (the button); clearAllMarks clears at once.
     void confirmClearAllMarks();
     void clearAllMarks();
@@ -73,6 +77,8 @@ public:
     ReviewNotice* notice() const { return m_notice; }
 
 protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void paintEvent(QPaintEvent* event) override;

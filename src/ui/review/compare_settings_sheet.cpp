@@ -3,6 +3,8 @@
 #include "comparison/display_names.h"
 #include "state/app_state.h"
 #include "state/mark_questions.h"
+#include "state/settings_preferences.h"
+#include "ui/kit/indicator_style.h"
 #include "ui/kit/symbols.h"
 #include "ui/kit/text_label.h"
 #include "ui/kit/text_styles.h"
@@ -302,6 +304,7 @@ CompareSettingsSheet::CompareSettingsSheet(AppState& appState, std::function<voi
         m_matching = new QSlider(Qt::Horizontal, content);
         m_matching->setRange(0, 100);
         connect(m_matching, &QSlider::valueChanged, this, [this](int value) {
+            m_startLevel.reset();
             write([&](ComparisonSettings& s) { s.matchingLevel = value; });
         });
         m_matchingValue = new TextLabel(QString(), TextStyles::font(TextStyle::body, QFont::Medium),
@@ -366,7 +369,14 @@ CompareSettingsSheet::CompareSettingsSheet(AppState& appState, std::function<voi
     m_compare->setEnabled(m_refusal->text().isEmpty());
     column->addLayout(footer);
 
+    // The matching level starts at the user's default (Settings › General), not wherever the
+    // results' slider last left the current one; it is written when the user moves it or
+    // compares, so that Cancel leaves the current results' level alone.
+    if (const double level = preferences::defaultMatchingLevel();
+        level != appState.comparisonSettings().matchingLevel)
+        m_startLevel = level;
     connect(&appState, &AppState::comparisonSettingsChanged, this, &CompareSettingsSheet::refresh);
+    IndicatorStyle::applyTo(this);
     refresh();
 }
 
@@ -406,8 +416,9 @@ void CompareSettingsSheet::refresh()
     m_blurValue->setText(QString::asprintf("%.1f", s.blurRadius));
     m_alignColors->setChecked(s.alignColors);
     m_grayscale->setChecked(s.grayscale);
-    m_matching->setValue(static_cast<int>(s.matchingLevel));
-    m_matchingValue->setText(QString::number(static_cast<int>(s.matchingLevel)) + u'%');
+    const double level = m_startLevel.value_or(s.matchingLevel);
+    m_matching->setValue(static_cast<int>(level));
+    m_matchingValue->setText(QString::number(static_cast<int>(level)) + u'%');
     int gap = -1;
     for (int i = 0; i < timeGapChoices().size(); ++i)
         if (timeGapChoices().at(i).value == s.timeGap)
@@ -468,6 +479,8 @@ void CompareSettingsSheet::compare()
         return;
     // The flag is cleared before the presenter's action runs. The comparison replaces the
     // results and their marks: asked first, over the main window, while some are marked.
+    if (const std::optional<double> level = std::exchange(m_startLevel, std::nullopt))
+        write([&](ComparisonSettings& s) { s.matchingLevel = *level; });
     setPresented(false);
     QPointer<AppState> state(&m_appState);
     markQuestions::beforeComparison(m_appState, [state, onCompare = m_onCompare] {

@@ -6,6 +6,7 @@
 #include <QList>
 
 #include <functional>
+#include <optional>
 
 class QButtonGroup;
 class QCheckBox;
@@ -83,6 +84,8 @@ private:
 
     AppState& m_appState;
     std::function<void()> m_onCompare;
+    // The level shown until the user moves the slider or compares: the user's default.
+    std::optional<double> m_startLevel;
     bool m_isPresented = true;
     QLabel* m_refusal = nullptr;
     QList<QWidget*> m_boxes;

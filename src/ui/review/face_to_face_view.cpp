@@ -121,7 +121,12 @@ QWidget* FaceToFaceView::makeContent(const PreviewFetcher& fetcher)
                                      fetcher, this);
         connect(p.loader, &PreviewLoader::loaded, this,
                 [this, side](const PreviewResult& result) { loaded(side, result); });
-        connect(p.image, &ReviewImagePane::clicked, this, [this, side] { handleImageTap(side); });
+        connect(p.image, &ReviewImagePane::clicked, this, [this, side] {
+            // The keys go on from the picture clicked.
+            setFocus(Qt::MouseFocusReason);
+            chooseSide(side);
+            handleImageTap(side);
+        });
         if (side == Side::right) {
             m_columnDivider = reviewDivider(content, Qt::Vertical);
             area->addWidget(m_columnDivider);
@@ -306,12 +311,28 @@ void FaceToFaceView::handleImageTap(Side side)
                                       reviewMarks::toggleMark);
 }
 
+void FaceToFaceView::toggleLockOfShownPhoto()
+{
+    if (isPreviewReady(m_chosen))
+        reviewMarks::toggleInCurrentGroup(m_appState, m_navigator, photo(m_chosen),
+                                          reviewMarks::toggleLock);
+}
+
+void FaceToFaceView::chooseSide(Side side)
+{
+    if (m_chosen == side)
+        return;
+    m_chosen = side;
+    refresh();
+}
+
 bool FaceToFaceView::event(QEvent* event)
 {
-    // Its arrows, not the menu commands of the same keys.
+    // Its arrows and Return, not the menu commands of the same keys.
     // Asked only for the shortcut override: events come during construction too.
     if (event->type() == QEvent::ShortcutOverride && !showsEmptyState() &&
-        claimReviewKey(event, {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down}))
+        claimReviewKey(event, {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down,
+                               Qt::Key_Return, Qt::Key_Enter}))
         return true;
     return QWidget::event(event);
 }
@@ -325,11 +346,50 @@ void FaceToFaceView::keyPressEvent(QKeyEvent* event)
     const bool moved =
         stepByArrowKey(event, {[this] { previousPair(); }, [this] { nextPair(); },
                                [this] { previousGroup(); }, [this] { nextGroup(); }});
-    if (!moved) {
+    if (moved) {
+        event->accept();
+        return;
+    }
+    const int key = event->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Space) {
         QWidget::keyPressEvent(event);
         return;
     }
+    handleImageTap(m_chosen);
     event->accept();
+}
+
+bool FaceToFaceView::focusNextPrevChild(bool next)
+{
+    // Tab goes from the left picture to the right one, Shift+Tab back; past them, on to the
+    // window's other controls.
+    if (hasFocus() && !showsEmptyState()) {
+        if (next && m_chosen == Side::left && photo(Side::right)) {
+            chooseSide(Side::right);
+            return true;
+        }
+        if (!next && m_chosen == Side::right && photo(Side::left)) {
+            chooseSide(Side::left);
+            return true;
+        }
+    }
+    return QWidget::focusNextPrevChild(next);
+}
+
+void FaceToFaceView::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    if (event->reason() == Qt::TabFocusReason)
+        m_chosen = Side::left;
+    else if (event->reason() == Qt::BacktabFocusReason)
+        m_chosen = Side::right;
+    refresh();
+}
+
+void FaceToFaceView::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    refresh();
 }
 
 void FaceToFaceView::refresh()
@@ -372,6 +432,7 @@ void FaceToFaceView::refresh()
                                                            : std::nullopt);
         p.image->setToolTip(locked ? QStringLiteral("This photo is locked")
                                    : QStringLiteral("Click to toggle mark"));
+        p.image->setKeyRing(hasFocus() && side == m_chosen);
     }
 }
 

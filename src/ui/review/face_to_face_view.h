@@ -30,8 +30,10 @@ class TextLabel;
 // pairs (Left, Right) and the groups (Up, Down); a click on a picture marks or unmarks it,
 // which a line on each picture says.
 //
-// While it is shown it is the review the menu's group commands act on, and it takes the
-// keyboard focus. It shows two photos, so Mark and Lock/Unlock of the menu have none to act on.
+// One of the two pictures is the chosen one, ringed while the view has the keyboard focus: Tab
+// and Shift+Tab move between them, Return (or Space) marks or unmarks it, and the menu's Mark
+// and Lock/Unlock act on it. A click chooses the picture it marks. While it is shown it is the
+// review the menu's group commands act on, and it takes the keyboard focus.
 class FaceToFaceView : public QWidget, public ShownReview {
     Q_OBJECT
 
@@ -45,9 +47,13 @@ public:
     // What the menu's commands act on.
     std::optional<QString> shownGroupID() const override;
     void stepGroup(bool forward) override;
-    bool showsOnePhoto() const override { return false; }
-    void toggleMarkOfShownPhoto() override {}
-    void toggleLockOfShownPhoto() override {}
+    bool showsOnePhoto() const override { return photo(m_chosen) != nullptr; }
+    void toggleMarkOfShownPhoto() override { handleImageTap(m_chosen); }
+    void toggleLockOfShownPhoto() override;
+
+    // The picture the keys act on.
+    Side chosenSide() const { return m_chosen; }
+    void chooseSide(Side side);
 
     const ReviewNavigator& navigator() const { return m_navigator; }
     bool isPreviewReady(Side side) const;
@@ -78,6 +84,9 @@ public:
 protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
@@ -107,6 +116,7 @@ private:
     QHash<QString, PhotoAsset> m_assetCache;
     bool m_expanded = false;
     bool m_appeared = false;
+    Side m_chosen = Side::left;
     Pane m_left;
     Pane m_right;
 

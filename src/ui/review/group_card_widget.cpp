@@ -175,7 +175,6 @@ bool GroupCardWidget::changeLiveGroup(const std::function<void(PhotoGroup&)>& ch
         return false;
     m_groupPosition = position;
     m_appState.modifyGroupAt(position, change);
-    m_appState.syncMarksFromGroups();
     return true;
 }
 

@@ -16,7 +16,7 @@ class GroupTileDelegate;
 // The card of one group in the all-in-one list: a summary line (number, photo count,
 // similarity, total size, marked status) and, while expanded, a strip of thumbnails on which a
 // click marks or unmarks a photo, with "Auto Mark" and "Clear" for the group. Every change goes
-// into the live group in AppState.groups, then into the photo list by syncMarksFromGroups.
+// into the live group in AppState.groups, and from there into the photo list that holds the marks.
 //
 // Cards are pooled by the list: bind() points a card at another group without rebuilding it.
 class GroupCardWidget : public QWidget {

@@ -39,15 +39,6 @@ QFrame* divider(QWidget* parent)
     return line;
 }
 
-// Review modes and category screens that other parts of the application provide later.
-QWidget* placeholder(const QString& icon, const QString& title, QWidget* parent)
-{
-    auto* view = new EmptyStateView(icon, title,
-                                    QStringLiteral("This view is not available in this version."),
-                                    std::nullopt, {}, std::nullopt, {}, parent);
-    return view;
-}
-
 } // namespace
 
 ResultsReviewFrame::ResultsReviewFrame(AppState& appState, ThumbnailRequester* requester,
@@ -336,12 +327,12 @@ void ResultsReviewFrame::reviewCategoryChanged(int index)
 QWidget* ResultsReviewFrame::makeContent()
 {
     const SmartCleanupReviewCategory category = m_appState.smartCleanupReviewCategory();
-    if (m_review && !results::reviewShowsGroups(category) && m_pages)
-        if (QWidget* page = m_pages(category, this))
-            return page;
-    if (m_review && !results::reviewShowsGroups(category))
-        return placeholder(QStringLiteral("sparkles"), results::reviewCategoryLabel(category),
-                           this);
+    if (m_review && !results::reviewShowsGroups(category)) {
+        // The category's own screen; a frame given no pages (a preview of the groups alone)
+        // shows nothing there.
+        QWidget* page = m_pages ? m_pages(category, this) : nullptr;
+        return page ? page : new QWidget(this);
+    }
     if (m_review && m_appState.groups().isEmpty())
         return new EmptyStateView(QStringLiteral("checkmark.circle"),
                                   QStringLiteral("No ") + results::reviewCategoryLabel(category) +
@@ -358,7 +349,8 @@ QWidget* ResultsReviewFrame::makeContent()
     case ResultViewMode::swipe:
         return new SwipeModeView(m_appState, this);
     }
-    return placeholder(QStringLiteral("rectangle"), QString(), this);
+    Q_UNREACHABLE();
+    return nullptr;
 }
 
 void ResultsReviewFrame::rebuildContent()

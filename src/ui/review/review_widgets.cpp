@@ -339,6 +339,14 @@ void ReviewImagePane::setBestShotBadge(bool on)
     update();
 }
 
+void ReviewImagePane::setKeyRing(bool on)
+{
+    if (m_keyRing == on)
+        return;
+    m_keyRing = on;
+    update();
+}
+
 QSize ReviewImagePane::maxImageSize(QSize area, int insetWidth, int insetHeight)
 {
     return {std::max(1, area.width() - insetWidth), std::max(1, area.height() - insetHeight)};
@@ -398,6 +406,11 @@ void ReviewImagePane::paintEvent(QPaintEvent*)
             painter,
             QRectF(QPointF(width() - 20 - size.width(), height() - 20 - size.height()), size),
             *m_bottomRight);
+    }
+    if (m_keyRing) {
+        painter.setPen(QPen(Theme::systemBlue(), 3));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(3, 3, -3, -3), 6, 6);
     }
 }
 

@@ -146,6 +146,9 @@ public:
     const std::optional<CapsuleSpec>& bottomCenterLabel() const { return m_bottomCenter; }
     void setBestShotBadge(bool on);
     bool showsBestShotBadge() const { return m_bestShotBadge; }
+    // The ring that shows which picture the keys act on.
+    void setKeyRing(bool on);
+    bool showsKeyRing() const { return m_keyRing; }
 
     // The largest size the picture may take in an area.
     static QSize maxImageSize(QSize area, int insetWidth, int insetHeight);
@@ -168,6 +171,7 @@ private:
     ActivitySpinner* m_spinner;
     bool m_markedTint = false;
     bool m_bestShotBadge = false;
+    bool m_keyRing = false;
     std::optional<CapsuleSpec> m_topLeft;
     std::optional<CapsuleSpec> m_topRight;
     std::optional<CapsuleSpec> m_bottomRight;

@@ -1,5 +1,7 @@
 #include "ui/shell/busy_overlay.h"
 
+#include "ui/kit/arc_spinner.h"
+
 #include "state/app_state.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/animations.h"
@@ -18,54 +20,6 @@
 namespace orvanta {
 
 namespace {
-
-// An indeterminate spinner: an arc turning once a second while shown.
-class Spinner : public QWidget {
-public:
-    Spinner(const QColor& color, QWidget* parent)
-        : QWidget(parent)
-        , m_color(color)
-    {
-        setFixedSize(36, 36);
-        m_turn.setStartValue(0.0);
-        m_turn.setEndValue(360.0);
-        m_turn.setDuration(1000);
-        m_turn.setLoopCount(-1);
-        connect(&m_turn, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-            m_angle = v.toDouble();
-            update();
-        });
-    }
-    void setColor(const QColor& color)
-    {
-        m_color = color;
-        update();
-    }
-
-protected:
-    void showEvent(QShowEvent*) override
-    {
-        // Without animations (tests) the arc stands still.
-        if (Animations::speedFactor() > 0)
-            m_turn.start();
-    }
-    void hideEvent(QHideEvent*) override { m_turn.stop(); }
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(4, 4, -4, -4);
-        p.setPen(QPen(withOpacity(m_color, 0.25), 4));
-        p.drawEllipse(box);
-        p.setPen(QPen(m_color, 4, Qt::SolidLine, Qt::RoundCap));
-        p.drawArc(box, static_cast<int>((90 - m_angle) * 16), -100 * 16);
-    }
-
-private:
-    QColor m_color;
-    double m_angle = 0;
-    QVariantAnimation m_turn;
-};
 
 // The card itself: a dark rounded rectangle outlined in faint white.
 class Card : public QWidget {
@@ -90,7 +44,7 @@ BusyOverlay::BusyOverlay(AppState& appState, QWidget* parent)
     : QWidget(parent)
     , m_appState(appState)
     , m_card(new Card(this))
-    , m_spinner(new Spinner(Theme::accentColor(appState.currentScreen()), m_card))
+    , m_spinner(new ArcSpinner(36, m_card))
     , m_phase(
           new TextLabel(QString(), TextStyles::systemFont(16, QFont::DemiBold), Qt::white, m_card))
     , m_bar(new QProgressBar(m_card))
@@ -164,7 +118,7 @@ QString BusyOverlay::countText() const
 void BusyOverlay::applyAccent()
 {
     const QColor accent = Theme::accentColor(m_appState.currentScreen());
-    static_cast<Spinner*>(m_spinner)->setColor(accent);
+    m_spinner->setColor(accent);
     QPalette palette = m_bar->palette();
     palette.setColor(QPalette::Highlight, accent);
     palette.setColor(QPalette::Base, white(0.12));

@@ -8,6 +8,7 @@ class QVariantAnimation;
 namespace orvanta {
 
 class ActionButton;
+class ArcSpinner;
 class AppState;
 class TextLabel;
 
@@ -46,7 +47,7 @@ private:
 
     AppState& m_appState;
     QWidget* m_card;
-    QWidget* m_spinner;
+    ArcSpinner* m_spinner;
     TextLabel* m_phase;
     QProgressBar* m_bar;
     TextLabel* m_count;

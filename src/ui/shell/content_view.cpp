@@ -6,6 +6,7 @@
 #include "organizer/organize_wizard_state.h"
 #include "state/app_state.h"
 #include "state/import_routine.h"
+#include "state/interrupted_work.h"
 #include "state/restore_routine.h"
 #include "state/update_manager.h"
 #include "ui/kit/animations.h"
@@ -22,6 +23,7 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPointer>
 #include <QRadialGradient>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -161,7 +163,7 @@ void ContentView::toolbarAction(const QString& id)
     } else if (id == QLatin1String("automark")) {
         if (m_appState.groups().isEmpty())
             return;
-        // Only the groups change; the list keeps its marks, as the menu's Auto Mark does.
+        // The rules mark inside the groups and the list takes those marks, as from the menu.
         const AutoMarkRuleList rules = m_appState.autoMarkRules();
         m_appState.modifyGroups(
             [&rules](GroupList& groups) { AutoMarkEngine::applyRules(groups, rules); });
@@ -198,8 +200,18 @@ void ContentView::handleDrop(const QList<QUrl>& urls)
 void ContentView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (!event->spontaneous())
-        checkForSavedSession();
+    if (event->spontaneous())
+        return;
+    // Work the last quit stopped is told first; the offer of the saved session follows.
+    if (const auto notice = interruptedWork::takeNotice()) {
+        QPointer<ContentView> self(this);
+        m_context.dialogs.ask(*notice, [self](int) {
+            if (self)
+                self->checkForSavedSession();
+        });
+        return;
+    }
+    checkForSavedSession();
 }
 
 SheetDialog* ContentView::openSheet(QWidget* content, QSize minimumSize)

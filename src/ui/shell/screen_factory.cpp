@@ -16,7 +16,6 @@
 #include "ui/compression/photo_compression_view.h"
 #include "ui/compression/video_compression_view.h"
 #include "ui/kit/animations.h"
-#include "ui/kit/empty_state_view.h"
 #include "ui/organizer/organize_view.h"
 #include "ui/organizer/rollback_view.h"
 #include "ui/places/contact_cleanup_view.h"
@@ -29,7 +28,6 @@
 #include "ui/shell/dashboard_view.h"
 #include "ui/shell/welcome_view.h"
 
-#include <QLineEdit>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -39,45 +37,6 @@ namespace orvanta {
 namespace {
 
 using Builder = QWidget* (*)(const ScreenContext&, QWidget*);
-
-struct PlaceholderText {
-    Screen screen;
-    const char* symbol;
-};
-
-// The symbol each placeholder shows until its screen is built.
-constexpr PlaceholderText kPlaceholderSymbols[] = {
-    {Screen::dashboard, "house.fill"},
-    {Screen::browser, "photo.on.rectangle"},
-    {Screen::smartCleanup, "sparkles"},
-    {Screen::duplicates, "doc.on.doc"},
-    {Screen::blurry, "camera.metering.unknown"},
-    {Screen::screenshots, "camera.viewfinder"},
-    {Screen::livePhotos, "livephoto"},
-    {Screen::videoCompression, "film"},
-    {Screen::photoCompression, "photo.stack"},
-    {Screen::locationCleanup, "map"},
-    {Screen::markedPhotos, "checkmark.circle"},
-    {Screen::memories, "clock.arrow.circlepath"},
-    {Screen::categoryReview, "rectangle.grid.2x2"},
-    {Screen::vault, "house.fill"},
-    {Screen::organize, "folder.badge.gearshape"},
-    {Screen::settings, "gear"},
-};
-
-QString placeholderSymbol(Screen screen)
-{
-    for (const PlaceholderText& entry : kPlaceholderSymbols)
-        if (entry.screen == screen)
-            return QString::fromLatin1(entry.symbol);
-    return QStringLiteral("square.grid.3x3");
-}
-
-template <Screen S>
-QWidget* placeholderFor(const ScreenContext&, QWidget* parent)
-{
-    return ScreenFactory::placeholder(title(S), placeholderSymbol(S), parent);
-}
 
 // The dashboard, also shown for the vault.
 QWidget* dashboard(const ScreenContext& context, QWidget* parent)
@@ -242,59 +201,46 @@ QWidget* settings(const ScreenContext& context, QWidget* parent)
 struct Entry {
     Screen screen;
     Builder build;
-    bool placeholder;
 };
 
-// Every screen and what builds it. A screen's own task replaces its line here, e.g.
-//   {Screen::browser, [](const ScreenContext& c, QWidget* p) -> QWidget* {
-//        auto* view = new PhotoBrowserView(c.appState, {}, p);
-//        if (c.placeInToolbar)
-//            c.placeInToolbar(view->createFilterField());
-//        return view; }, false},
+// Every screen and what builds it, in the order of `Screen`.
 constexpr Entry kScreens[] = {
-    {Screen::welcome, welcome, false},
-    {Screen::dashboard, dashboard, false},
-    {Screen::browser, browser, false},
-    {Screen::results, results, false},
-    {Screen::smartCleanup, smartCleanup, false},
-    {Screen::duplicates, duplicates, false},
-    {Screen::blurry, blurry, false},
-    {Screen::screenshots, screenshots, false},
-    {Screen::livePhotos, livePhotos, false},
-    {Screen::videoCompression, videoCompression, false},
-    {Screen::photoCompression, photoCompression, false},
-    {Screen::locationCleanup, locationCleanup, false},
-    {Screen::markedPhotos, markedPhotos, false},
-    {Screen::memories, memories, false},
-    {Screen::contacts, contacts, false},
-    {Screen::categoryReview, categoryReview, false},
-    {Screen::vault, dashboard, false}, // the vault screen shows the dashboard
-    {Screen::organize, organize, false},
-    {Screen::organizeHistory, organizeHistory, false},
-    {Screen::settings, settings, false},
+    {Screen::welcome, welcome},
+    {Screen::dashboard, dashboard},
+    {Screen::browser, browser},
+    {Screen::results, results},
+    {Screen::smartCleanup, smartCleanup},
+    {Screen::duplicates, duplicates},
+    {Screen::blurry, blurry},
+    {Screen::screenshots, screenshots},
+    {Screen::livePhotos, livePhotos},
+    {Screen::videoCompression, videoCompression},
+    {Screen::photoCompression, photoCompression},
+    {Screen::locationCleanup, locationCleanup},
+    {Screen::markedPhotos, markedPhotos},
+    {Screen::memories, memories},
+    {Screen::contacts, contacts},
+    {Screen::categoryReview, categoryReview},
+    {Screen::vault, dashboard}, // the vault screen shows the dashboard
+    {Screen::organize, organize},
+    {Screen::organizeHistory, organizeHistory},
+    {Screen::settings, settings},
 };
 
-const Entry* entryFor(Screen screen)
+constexpr bool coversEveryScreenInOrder()
 {
-    for (const Entry& entry : kScreens)
-        if (entry.screen == screen)
-            return &entry;
-    return nullptr;
+    for (std::size_t i = 0; i < std::size(kScreens); ++i)
+        if (kScreens[i].screen != kScreenTexts[i].value)
+            return false;
+    return std::size(kScreens) == std::size(kScreenTexts);
 }
+static_assert(coversEveryScreenInOrder(), "every screen needs its builder, in the enum's order");
 
 } // namespace
 
 QWidget* ScreenFactory::make(Screen screen, const ScreenContext& context, QWidget* parent)
 {
-    if (const Entry* entry = entryFor(screen))
-        return entry->build(context, parent);
-    return placeholder(title(screen), placeholderSymbol(screen), parent);
-}
-
-bool ScreenFactory::isPlaceholder(Screen screen)
-{
-    const Entry* entry = entryFor(screen);
-    return !entry || entry->placeholder;
+    return kScreens[static_cast<std::size_t>(screen)].build(context, parent);
 }
 
 QWidget* ScreenFactory::makeSettingsView(const ScreenContext& context, QWidget* parent)
@@ -323,14 +269,6 @@ QWidget* ScreenFactory::makeCompareSettingsSheet(const ScreenContext& context,
                              dismiss();
                      });
     return sheet;
-}
-
-QWidget* ScreenFactory::placeholder(const QString& title, const QString& symbol, QWidget* parent)
-{
-    auto* view = new EmptyStateView(symbol, title, QStringLiteral("This screen is on its way."),
-                                    std::nullopt, {}, std::nullopt, {}, parent);
-    view->setObjectName(QStringLiteral("placeholder"));
-    return view;
 }
 
 } // namespace orvanta

@@ -14,13 +14,10 @@ class QWidget;
 namespace orvanta {
 
 // Builds each screen of the main window anew from its initial state. One table in the .cpp maps
-// every Screen to the function that builds it; a screen not written yet is a placeholder with
-// its title.
+// every Screen to the function that builds it.
 class ScreenFactory {
 public:
     static QWidget* make(Screen screen, const ScreenContext& context, QWidget* parent = nullptr);
-    // True when `screen` is still shown by a placeholder.
-    static bool isPlaceholder(Screen screen);
 
     // The settings window's content (also the `settings` screen).
     static QWidget* makeSettingsView(const ScreenContext& context, QWidget* parent = nullptr);
@@ -35,10 +32,6 @@ public:
                                              std::function<void()> dismiss,
                                              std::function<void()> onCompare,
                                              QWidget* parent = nullptr);
-
-    // A clear placeholder for a screen whose own view is not built yet.
-    static QWidget* placeholder(const QString& title, const QString& symbol,
-                                QWidget* parent = nullptr);
 };
 
 } // namespace orvanta

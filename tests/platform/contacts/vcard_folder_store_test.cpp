@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QRegularExpression>
 
 #include <sys/stat.h>
 
@@ -236,7 +237,13 @@ TEST_F(VCardFolderStoreTest, MergeKeepsEveryLineAddsTheMissingOnesAndTrashesTheO
     newLines.removeLast();
     ASSERT_GT(newLines.size(), oldLines.size());
     EXPECT_EQ(newLines.first(oldLines.size()), oldLines);
-    const QList<QByteArray> added = newLines.sliced(oldLines.size());
+    QList<QByteArray> added = newLines.sliced(oldLines.size());
+    // Last, the revision: now, as the card had none.
+    ASSERT_FALSE(added.isEmpty());
+    const QByteArray revision = added.takeLast();
+    EXPECT_TRUE(
+        QRegularExpression("^REV:\\d{8}T\\d{6}Z$").match(QString::fromLatin1(revision)).hasMatch())
+        << revision.toStdString();
     const QByteArray photo = logicalLines(original, 1)[19];
     ASSERT_TRUE(photo.startsWith("PHOTO;"));
     EXPECT_EQ(
@@ -264,6 +271,64 @@ TEST_F(VCardFolderStoreTest, MergeKeepsEveryLineAddsTheMissingOnesAndTrashesTheO
     EXPECT_FALSE(after.contains("\r\r") || after.contains("\n\n"));
 }
 
+// The last save comes back whole: the file it trashed returns, the file it rewrote reads as
+// before. When the book changed since at a place the save touched, nothing is undone.
+TEST_F(VCardFolderStoreTest, UndoPutsTheLastSaveBackUnlessTheBookChangedSince)
+{
+    put("shared.vcf", card("3.0", "Ann", "Lee", "UID:ann-1\r\nREV:2020-01-01T00:00:00Z\r\n") +
+                          card("3.0", "Bo", "Ek"));
+    put("ann.vcf", card("2.1", "Ann", "Lee", "TEL;CELL:555 010 0199\r\n"));
+    const QMap<QString, QByteArray> before = filesUnder(book());
+    VCardFolderStore store;
+    EXPECT_FALSE(store.canUndoLastSave());
+    QList<Contact> contacts = store.fetchAll().contacts;
+    const auto ann = [&](const char* file) {
+        for (const Contact& c : contacts)
+            if (QFileInfo(c.source.filePath).fileName() == QLatin1String(file) &&
+                c.givenName == "Ann")
+                return c;
+        ADD_FAILURE() << "no Ann in " << file;
+        return Contact{};
+    };
+    ASSERT_TRUE(store.execute(merge(ann("shared.vcf"), {ann("ann.vcf")})));
+    const QByteArray merged = read(book() + "/shared.vcf");
+    EXPECT_TRUE(merged.contains("TEL;CELL:555 010 0199") || merged.contains("555 010 0199"));
+    EXPECT_FALSE(merged.contains("REV:2020-01-01T00:00:00Z")); // the revision moved on
+    EXPECT_TRUE(merged.contains("UID:ann-1\r\n"));
+    EXPECT_FALSE(QFile::exists(book() + "/ann.vcf"));
+
+    ASSERT_TRUE(store.canUndoLastSave());
+    ASSERT_TRUE(store.undoLastSave());
+    EXPECT_EQ(filesUnder(book()), before);
+    EXPECT_FALSE(store.canUndoLastSave());
+    const auto again = store.undoLastSave();
+    ASSERT_FALSE(again);
+    EXPECT_EQ(again.error().message, "There is nothing to undo.");
+
+    // A deletion from the shared file, then the file edited elsewhere: refused, left as edited.
+    contacts = store.fetchAll().contacts;
+    ASSERT_TRUE(store.execute({std::nullopt, {named(contacts, "Bo Ek")}}));
+    const QByteArray edited = read(book() + "/shared.vcf") + card("3.0", "New", "Card");
+    put("shared.vcf", edited);
+    const auto refused = store.undoLastSave();
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message.toStdString(),
+              "“shared.vcf” was changed after the last change was made; nothing was undone.");
+    EXPECT_EQ(read(book() + "/shared.vcf"), edited);
+
+    // A new file under the name of a trashed one: refused, nothing put back or rewritten.
+    put("shared.vcf", before.value("shared.vcf"));
+    contacts = store.fetchAll().contacts;
+    ASSERT_TRUE(store.execute(merge(ann("shared.vcf"), {ann("ann.vcf")})));
+    const QByteArray mergedAgain = read(book() + "/shared.vcf");
+    put("ann.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Someone Else\r\nEND:VCARD\r\n");
+    const auto blocked = store.undoLastSave();
+    ASSERT_FALSE(blocked);
+    EXPECT_EQ(blocked.error().message.toStdString(),
+              "Another file is now named “ann.vcf”; nothing was undone.");
+    EXPECT_EQ(read(book() + "/shared.vcf"), mergedAgain);
+}
+
 TEST_F(VCardFolderStoreTest, FilledNamesReachNAndFnFollowsOnlyTheOldFullName)
 {
     const struct {
@@ -279,8 +344,13 @@ TEST_F(VCardFolderStoreTest, FilledNamesReachNAndFnFollowsOnlyTheOldFullName)
         const QList<Contact> contacts = store.fetchAll().contacts;
         ASSERT_EQ(contacts.size(), 2);
         ASSERT_TRUE(store.execute(merge(contacts[0], {contacts[1]}))) << c.keptFn;
-        EXPECT_EQ(read(path), QByteArray("BEGIN:VCARD\nVERSION:3.0\nN:Lee;Ann;;;\n") +
-                                  c.expectedFn + "\nORG:Acme\\, Inc.;Sales\nEND:VCARD\n")
+        // The card changed, so it gains a revision of now.
+        QByteArray written = read(path);
+        const qsizetype rev = written.indexOf("REV:");
+        ASSERT_GE(rev, 0) << written.toStdString();
+        written.remove(rev, written.indexOf('\n', rev) - rev + 1);
+        EXPECT_EQ(written, QByteArray("BEGIN:VCARD\nVERSION:3.0\nN:Lee;Ann;;;\n") + c.expectedFn +
+                               "\nORG:Acme\\, Inc.;Sales\nEND:VCARD\n")
             << c.keptFn;
         QFile::remove(trashed("Anne Lee.vcf"));
     }

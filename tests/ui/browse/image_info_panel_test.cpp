@@ -19,6 +19,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <condition_variable>
 #include <mutex>
@@ -51,7 +52,9 @@ public:
     std::expected<QList<Placemark>, QString> reverseGeocode(double, double) override
     {
         std::unique_lock lock(m_mutex);
+        ++m_asked;
         m_changed.wait(lock, [&] { return m_open; });
+        ++m_answered;
         Placemark place;
         place.locality = QStringLiteral("London");
         place.administrativeArea = QStringLiteral("England");
@@ -59,10 +62,24 @@ public:
         return QList<Placemark>{place};
     }
 
+    // Lookups begun, and lookups that returned their answer.
+    int asked()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_asked;
+    }
+    int answered()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_answered;
+    }
+
 private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_open = false;
+    int m_asked = 0;
+    int m_answered = 0;
 };
 
 QString writeLondonPhoto()
@@ -165,10 +182,18 @@ TEST(ImageInfoPanel, DropsAnswersThatArriveAfterItClosed)
                              std::make_shared<MetadataService>(geocoder));
         panel.show();
         ASSERT_TRUE(test::waitUntil([&] { return panel.metadata().has_value(); }));
+        // The panel asked for the place name and waits for it.
+        ASSERT_TRUE(test::waitUntil([&] { return geocoder->asked() == 1; }));
+        EXPECT_EQ(geocoder->answered(), 0);
     } // closed while the place name is being looked up
     geocoder->open();
-    test::waitUntil([] { return false; }, 200); // the answer arrives into nothing
-    SUCCEED();
+    // The answer comes back after the panel is gone, and its delivery is let run: it lands in
+    // nothing (a write into the closed panel is a use after free the sanitizer stops).
+    ASSERT_TRUE(test::waitUntil([&] { return geocoder->answered() == 1; }));
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(geocoder->asked(), 1);
 }
 
 TEST(ImageInfoPanel, Gallery)

@@ -132,9 +132,10 @@ TEST(MarkedPhotosView, ListsTheMarkedPhotosAndTheirShareOfTheList)
     EXPECT_EQ(segments[1].size, 1000);
     EXPECT_EQ(s.view->storageBar()->legendLabels(), QStringList({"Marked", "Remaining"}));
 
-    // As soon as a group holds a marked photo, marks outside the groups no longer count.
+    // Marks outside the groups still count once a group holds a marked photo: the list holds
+    // them all.
     s.state.setGroups({groupOf("g", {b, c})});
-    EXPECT_EQ(s.count(), "1 Marked Photo");
+    EXPECT_EQ(s.count(), "2 Marked Photos");
 
     // With everything marked nothing remains, and "Remaining" has no legend row.
     s.state.setGroups({});
@@ -155,6 +156,12 @@ TEST(MarkedPhotosView, AClickUnmarksAPhotoAndUnmarkAllEmptiesTheList)
     EXPECT_EQ(s.view->grid()->model()->rowCount(), 2) << "the photo left the grid";
     EXPECT_EQ(s.count(), "2 Marked Photos");
 
+    // Asked first: Cancel keeps the marks, Unmark All clears them.
+    s.view->unmarkAllButton()->click();
+    ASSERT_EQ(s.dialogs.questions.size(), 1);
+    EXPECT_EQ(s.dialogs.questions[0].buttons, QStringList({"Unmark All", "Cancel"}));
+    EXPECT_EQ(s.count(), "2 Marked Photos");
+    s.dialogs.answer = 0;
     s.view->unmarkAllButton()->click();
     EXPECT_TRUE(s.showsEmptyState());
     EXPECT_EQ(s.count(), "0 Marked Photos");

@@ -323,6 +323,40 @@ TEST_F(BrowserTest, OnlyTilesInViewAndItsMarginAskForThumbnails)
     ASSERT_TRUE(test::waitUntil([&] { return grid->requestPixels() == newBucket; }));
 }
 
+// A tile-size change keeps the photos in view where they were, with the thumbnails they have
+// drawn scaled until the new size arrives: no tile in view turns grey meanwhile.
+TEST_F(BrowserTest, ATileSizeChangeKeepsThePhotosInViewWithTheirThumbnails)
+{
+    QList<PhotoItem> photos;
+    for (int i = 0; i < 2'000; ++i)
+        photos.append(test::tilePhoto({.id = QStringLiteral("p%1").arg(i),
+                                       .width = 3000 + (i % 7) * 300,
+                                       .height = 2000 + (i % 5) * 500}));
+    open(photos);
+    MasonryPhotoView* grid = browser->grid();
+    ThumbnailRequester* requester = browser->tileRequester();
+    const auto inViewWithout = [&] {
+        QStringList grey;
+        for (int row : grid->visibleRows())
+            if (requester->image(grid->idOfRow(row)).isNull())
+                grey.append(grid->idOfRow(row));
+        return grey;
+    };
+    grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum() / 2);
+    ASSERT_TRUE(test::waitUntil([&] { return inViewWithout().isEmpty(); }));
+    const QString top = grid->idOfRow(grid->visibleRows().front());
+
+    // The decoder is slow now: no new thumbnail arrives while the tiles grow.
+    thumbnails.source->gated = true;
+    for (const double size : {160.0, 200.0}) {
+        browser->setGridSize(size);
+        QTest::qWait(int(MasonryPhotoView::resizeRest.count()) + 50);
+        EXPECT_EQ(inViewWithout(), QStringList()) << "at " << size << " points";
+        EXPECT_TRUE(requester->wantedIDs().contains(top));
+    }
+    thumbnails.source->openGate();
+}
+
 TEST_F(BrowserTest, TheTableSelectionIsBoundToTheSelectedIDs)
 {
     open(test::namedPhotos({"a.jpg", "b.jpg", "c.jpg", "d.jpg"}));

@@ -13,10 +13,13 @@
 #include "ui/kit/text_label.h"
 
 #include <QLocale>
+#include <QScopeGuard>
 #include <QTest>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 
@@ -155,6 +158,12 @@ TEST(LivePhotoView, LeavingStopsTheSizesBeforeTheNextRecord)
 
 TEST(LivePhotoView, ThePreviewOfTheLatestTapWins)
 {
+    // The first decode is held back on a thread of the pool while the second must go on: the
+    // pool of a one-core machine has a single thread.
+    QThreadPool& pool = *QThreadPool::globalInstance();
+    const int threads = pool.maxThreadCount();
+    pool.setMaxThreadCount(std::max(threads, 2));
+    const auto restore = qScopeGuard([&] { pool.setMaxThreadCount(threads); });
     LiveScreen screen;
     std::mutex mutex;
     std::condition_variable released;

@@ -153,10 +153,90 @@ TEST_F(ContactCleanupViewTest, ListsGroupsWithTheCountLineAndEachContactsFirstVa
     EXPECT_FALSE(view->grab().isNull());
 }
 
+// Nothing changes before the user agrees to a question that names every contact of the group
+// and what becomes of it; Cancel is its default, and cancelling writes nothing.
+TEST_F(ContactCleanupViewTest, MergeAndDeleteAskFirstNamingEveryContact)
+{
+    store->contacts = {makeContact("a", "Bo", "Ek", {"555 010 0001"}, {"bo@example.com"}),
+                       makeContact("b", "Bo", "Ek", {"555 010 0002"}),
+                       makeContact("c", "Bo", "Ek")};
+    auto view = show();
+    ASSERT_TRUE(settled(*view, Content::groups));
+    ScriptedDialogs dialogs(1); // Cancel
+    clickCardButton(*view, 0, ContactGroupDelegate::Button::merge);
+    clickCardButton(*view, 0, ContactGroupDelegate::Button::deleteDuplicates);
+    QApplication::processEvents();
+    EXPECT_TRUE(store->requests().isEmpty());
+    EXPECT_EQ(store->fetchCount(), 1);
+    ASSERT_EQ(dialogs.questions.size(), 2);
+
+    const QuestionRequest& merge = dialogs.questions[0];
+    EXPECT_EQ(merge.title, "Merge 3 contacts?");
+    EXPECT_EQ(merge.text.toStdString(),
+              "“Bo Ek (555 010 0001, bo@example.com)” is kept and takes in the numbers, e-mail "
+              "addresses and other details it lacks from:\n"
+              "\u2022 Bo Ek (555 010 0002)\n"
+              "\u2022 Bo Ek\n"
+              "Then those cards go to the Trash; Undo puts them back.\n\n"
+              "They were grouped by “Same name: bo ek”. Make sure they are one person: a shared "
+              "number or a similar name can belong to someone else.");
+    const QuestionRequest& remove = dialogs.questions[1];
+    EXPECT_EQ(remove.title, "Delete 2 duplicates?");
+    EXPECT_TRUE(remove.text.startsWith("These cards go to the Trash:\n\u2022 Bo Ek (555 010 0002)\n"
+                                       "\u2022 Bo Ek\n“Bo Ek (555 010 0001, bo@example.com)” is "
+                                       "kept as it is"))
+        << remove.text.toStdString();
+    for (const QuestionRequest& question : dialogs.questions) {
+        EXPECT_TRUE(question.destructive);
+        EXPECT_EQ(question.buttons.value(question.defaultButton), "Cancel");
+        EXPECT_EQ(question.buttons.value(question.cancelButton), "Cancel");
+    }
+    EXPECT_EQ(merge.buttons.first(), "Merge");
+    EXPECT_EQ(remove.buttons.first(), "Delete Duplicates");
+    EXPECT_FALSE(view->undoBar()->isVisible());
+}
+
+// The bar names what the last action did and takes it back: the store is as before, the list
+// is searched again, and nothing is left to undo.
+TEST_F(ContactCleanupViewTest, TheLastMergeOrDeletionCanBeUndone)
+{
+    const QList<Contact> book = {makeContact("a", "Bo", "Ek", {"555 010 0001"}),
+                                 makeContact("b", "Bo", "Ek", {"555 010 0002"})};
+    store->contacts = book;
+    auto view = show();
+    ASSERT_TRUE(settled(*view, Content::groups));
+    ScriptedDialogs dialogs(0);
+    clickCardButton(*view, 0, ContactGroupDelegate::Button::merge);
+    ASSERT_TRUE(waitUntil([&] { return store->fetchCount() == 2 && !view->isLoading(); }));
+    EXPECT_EQ(view->content(), Content::noDuplicates);
+    ASSERT_TRUE(view->undoBar()->isVisible());
+    EXPECT_EQ(view->undoText()->text(), "Merged 1 contact into “Bo Ek”.");
+    ASSERT_TRUE(view->undoButton()->isVisible());
+
+    click(view->undoButton());
+    ASSERT_TRUE(waitUntil([&] { return store->fetchCount() == 3 && !view->isLoading(); }));
+    EXPECT_EQ(view->content(), Content::groups);
+    EXPECT_EQ(store->contacts, book);
+    EXPECT_EQ(view->undoText()->text(), "Undone: Merged 1 contact into “Bo Ek”.");
+    EXPECT_FALSE(view->undoButton()->isVisible());
+    EXPECT_FALSE(view->errorMessage());
+
+    // A deletion the same way; a failed undo says why in the banner.
+    clickCardButton(*view, 0, ContactGroupDelegate::Button::deleteDuplicates);
+    ASSERT_TRUE(waitUntil([&] { return store->fetchCount() == 4 && !view->isLoading(); }));
+    EXPECT_EQ(view->undoText()->text(), "Moved 1 duplicate of “Bo Ek” to the Trash.");
+    store->saveError = QStringLiteral("the folder is read-only");
+    click(view->undoButton());
+    ASSERT_TRUE(waitUntil([&] { return store->fetchCount() == 5 && !view->isLoading(); }));
+    EXPECT_EQ(view->errorMessage(), "The undo failed: the folder is read-only");
+    EXPECT_FALSE(view->undoBar()->isVisible());
+}
+
 TEST_F(ContactCleanupViewTest, DeleteDuplicatesKeepsTheFirstContactAndSearchesAgain)
 {
     store->contacts = {makeContact("a", "Bo", "Ek"), makeContact("b", "Bo", "Ek"),
                        makeContact("c", "Bo", "Ek")};
+    ScriptedDialogs dialogs(0);
     auto view = show();
     ASSERT_TRUE(settled(*view, Content::groups));
     QSemaphore release;
@@ -186,6 +266,7 @@ TEST_F(ContactCleanupViewTest, AFailedMergeAndUnreadableCardsShowInTheBannerAfte
 {
     store->contacts = {makeContact("a", "Bo", "Ek"), makeContact("b", "Bo", "Ek")};
     store->saveError = QStringLiteral("“book.vcf” was changed after the contacts were read.");
+    ScriptedDialogs dialogs(0);
     auto view = show();
     ASSERT_TRUE(settled(*view, Content::groups));
     EXPECT_FALSE(view->banner()->isVisible());

@@ -145,7 +145,7 @@ TEST_F(OneByOne, MarksTouchTheCurrentGroupAndTheListOnlyAndNeverALockedPhoto)
     EXPECT_TRUE(keyTaken(&view, Qt::Key_Return));
     EXPECT_TRUE(groupCopy(0, "a").isMarked);
     EXPECT_TRUE(state.photoWithID("a")->isMarked);
-    EXPECT_FALSE(groupCopy(1, "a").isMarked);
+    EXPECT_TRUE(groupCopy(1, "a").isMarked) << "the other group's copy follows the list";
     EXPECT_EQ(view.markButton()->text(), "Unmark");
 
     // Locking a marked photo clears its mark; the mark button then changes nothing.
@@ -232,13 +232,12 @@ TEST_F(FaceToFace, APairOfTwoClicksToMarkAndShowsDifferencesInRed)
     ASSERT_TRUE(view.imagePane(Side::right)->bottomCenterLabel());
     EXPECT_EQ(view.imagePane(Side::right)->bottomCenterLabel()->text, "Locked — cannot be marked");
 
-    // Its arrows come before the menu's Up and Down; Return is left to the menu (which has no
-    // single photo to mark here).
-    for (int key : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down})
+    // Its arrows and Return come before the menu's Up, Down and Mark; the menu's Mark and
+    // Lock/Unlock act on the chosen picture.
+    for (int key : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down, Qt::Key_Return})
         EXPECT_TRUE(claimedBeforeShortcuts(&view, key)) << key;
-    EXPECT_FALSE(claimedBeforeShortcuts(&view, Qt::Key_Return));
     EXPECT_EQ(ShownReview::of(state), &view);
-    EXPECT_FALSE(view.showsOnePhoto());
+    EXPECT_TRUE(view.showsOnePhoto());
 
     EXPECT_TRUE(keyTaken(&view, Qt::Key_Down));
     EXPECT_EQ(state.activeResultGroupID(), QStringLiteral("g1"));

@@ -10,6 +10,7 @@
 #include "ui/kit/action_button.h"
 #include "ui/kit/text_label.h"
 #include "ui/settings/switch_toggle.h"
+#include "ui/settings/thumbnail_cache_jobs.h"
 
 #include "settings_test_support.h"
 #include "support/console_capture.h"
@@ -170,11 +171,26 @@ TEST_F(AdvancedSettingsTabTest, AMeasurementEndingAfterTheTabIsGoneIsDropped)
         writeCacheFile(QStringLiteral("d/%1.bin").arg(i), 10);
     {
         AdvancedSettingsTab tab(state, environment);
-        tab.show(); // starts a measurement
+        tab.show(); // starts a measurement; a write into the gone tab stops the sanitizer
+    }
+    // The tab's own job, with an owner that goes before its result can arrive: the result
+    // reaches nobody.
+    int delivered = 0;
+    {
+        QObject owner;
+        thumbnailCacheJobs::measure(&owner, [&](std::int64_t) { ++delivered; });
     }
     QThreadPool::globalInstance()->waitForDone();
-    QApplication::processEvents(); // nothing left to write into
-    SUCCEED();
+    QCoreApplication::sendPostedEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(delivered, 0);
+
+    // An owner that stays hears the size.
+    QObject owner;
+    std::optional<std::int64_t> measured;
+    thumbnailCacheJobs::measure(&owner, [&](std::int64_t bytes) { measured = bytes; });
+    ASSERT_TRUE(test::waitUntil([&] { return measured.has_value(); }));
+    EXPECT_EQ(*measured, 500);
 }
 
 } // namespace

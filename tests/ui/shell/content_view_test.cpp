@@ -310,7 +310,6 @@ TEST(ContentView, EveryEntryBuildsTheScreenAnew)
     // The vault shows the dashboard.
     f.state.setCurrentScreen(Screen::vault);
     EXPECT_EQ(view.currentScreenWidget()->property("screen").toString(), "vault");
-    EXPECT_FALSE(ScreenFactory::isPlaceholder(Screen::vault));
     EXPECT_TRUE(qobject_cast<DashboardView*>(view.currentScreenWidget()));
 }
 

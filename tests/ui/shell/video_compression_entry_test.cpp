@@ -15,7 +15,6 @@ TEST(VideoCompressionEntry, TheScreenAndTheLargeVideosReviewShowTheVideoScreen)
 {
     test::ShellFixture f;
     ContentView& view = *f.window().contentView();
-    EXPECT_FALSE(ScreenFactory::isPlaceholder(Screen::videoCompression));
     f.state.setCurrentScreen(Screen::videoCompression);
     EXPECT_TRUE(qobject_cast<VideoCompressionView*>(view.currentScreenWidget()));
 

@@ -1,0 +1,9 @@
+// Fuzzes the HEIF boxes and grids of HEIC photos, read for their properties and thumbnails, with
+// mutated files as devices and this program write them.
+//   fuzz_heif [inputs] [seed] [--seconds N]      (a million inputs by default)
+#include "support/reader_fuzz.h"
+
+int main(int argc, char** argv)
+{
+    return orvanta::test::fuzzMain(argc, argv, orvanta::test::heifFuzzTarget);
+}

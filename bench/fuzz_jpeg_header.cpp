@@ -1,0 +1,9 @@
+// Fuzzes the JPEG header and EXIF readers, the import's own and the metadata library, with mutated
+// files as devices and this program write them.
+//   fuzz_jpeg_header [inputs] [seed] [--seconds N]      (a million inputs by default)
+#include "support/reader_fuzz.h"
+
+int main(int argc, char** argv)
+{
+    return orvanta::test::fuzzMain(argc, argv, orvanta::test::jpegHeaderFuzzTarget);
+}

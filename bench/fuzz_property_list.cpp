@@ -1,0 +1,9 @@
+// Fuzzes the property-list reader, binary and XML, with mutated files as devices and this program
+// write them.
+//   fuzz_property_list [inputs] [seed] [--seconds N]      (a million inputs by default)
+#include "support/reader_fuzz.h"
+
+int main(int argc, char** argv)
+{
+    return orvanta::test::fuzzMain(argc, argv, orvanta::test::propertyListFuzzTarget);
+}
