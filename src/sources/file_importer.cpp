@@ -648,8 +648,11 @@ FileImporter::Imported withoutJoinedMovies(FileImporter::Imported imported)
     const bool withIdentities = imported.identities.size() == imported.items.size();
     qsizetype kept = 0;
     for (qsizetype i = 0; i < imported.items.size(); ++i) {
-        if (movies.contains(i))
+        if (movies.contains(i)) {
+            if (const auto& url = imported.items.at(i).fileURL)
+                imported.leftOut.append({url->toLocalFile(), LeftOutFile::Reason::livePhotoMovie});
             continue;
+        }
         if (kept != i) {
             imported.items[kept] = std::move(imported.items[i]);
             if (withIdentities)
@@ -660,6 +663,8 @@ FileImporter::Imported withoutJoinedMovies(FileImporter::Imported imported)
     imported.items.resize(kept);
     if (withIdentities)
         imported.identities.resize(kept);
+    std::sort(imported.leftOut.begin(), imported.leftOut.end(),
+              [](const LeftOutFile& a, const LeftOutFile& b) { return a.path < b.path; });
     return imported;
 }
 

@@ -26,6 +26,8 @@ QString leftOutReasonText(LeftOutFile::Reason reason)
         return QStringLiteral("path longer than 4,096 bytes, which no program can open");
     case LeftOutFile::Reason::alreadyListed:
         return QStringLiteral("already in the list");
+    case LeftOutFile::Reason::livePhotoMovie:
+        return QStringLiteral("the movie of a Live Photo, joined to its still");
     }
     return {};
 }

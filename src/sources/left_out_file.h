@@ -15,6 +15,7 @@ struct LeftOutFile {
         unreadable,        // it could not be opened or read (no permission, damaged, gone)
         pathTooLong,       // its path is longer than the system lets a program open
         alreadyListed,     // the file is in the list already, or was reached twice
+        livePhotoMovie,    // the movie of a Live Photo, listed with its still
     };
 
     QString path;

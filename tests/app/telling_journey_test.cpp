@@ -317,7 +317,7 @@ TEST(TellingJourney, AnImportSaysWhatItLeftOutAndWhyWithTheListOnRequest)
     writeLeftOutFolder(base.path(), folder);
     Journey journey;
     readAsAUser(journey);
-    ASSERT_TRUE(journey.importFolders({folder.root}));
+    ASSERT_TRUE(journey.importFolders({folder.root}, false));
     ASSERT_TRUE(journey.waitForQuestion());
     const QString told = journey.questionText();
     EXPECT_TRUE(told.contains("Some Files Were Not Added")) << told.toStdString();

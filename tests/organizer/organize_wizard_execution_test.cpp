@@ -163,17 +163,18 @@ TEST_F(WizardExecutionTest, FailureReturnsToPreviewAndNamesWhatWasAlreadyDone)
     EXPECT_EQ(OrganizeWizardState::executionFailureMessage(failure), "Destination disk is full.");
 }
 
+// After a run the verification follows the settings; the question about the emptied folders is
+// never asked by itself, whatever the settings: only the completion's button asks it.
 TEST_F(WizardExecutionTest, AfterRunActionsFollowTheSettingsAndRemoveNothingUnasked)
 {
     struct Case {
         OrganizationConfig::OperationMode mode;
         std::int64_t failed;
         bool verify;
-        bool asks;
     };
     using Mode = OrganizationConfig::OperationMode;
-    for (const Case& c : {Case{Mode::move, 0, true, true}, Case{Mode::move, 0, false, true},
-                          Case{Mode::move, 1, true, false}, Case{Mode::copy, 0, true, false}}) {
+    for (const Case& c : {Case{Mode::move, 0, true}, Case{Mode::move, 0, false},
+                          Case{Mode::move, 1, true}, Case{Mode::copy, 0, true}}) {
         SCOPED_TRACE(int(c.mode) * 100 + int(c.failed) * 10 + int(c.verify));
         engine->emptyFolderRemovals.clear();
         OrganizationConfig config;
@@ -188,19 +189,12 @@ TEST_F(WizardExecutionTest, AfterRunActionsFollowTheSettingsAndRemoveNothingUnas
         engine->finishExecution(engine->executions.size() - 1, report);
         ASSERT_TRUE(waitFor([&] { return state.currentStep() == Step::done; }));
         if (c.verify) {
-            // The verification is seen first; the question waits behind it.
             ASSERT_TRUE(waitFor([&] { return state.showVerifySuccess(); }));
             EXPECT_EQ(state.verifyMessage(), "All 0 files verified successfully. No issues found.");
-            EXPECT_FALSE(state.showDeleteConfirmation());
             state.dismissVerification();
         }
-        EXPECT_EQ(state.showDeleteConfirmation(), c.asks);
-        // Nothing is removed before the answer, and "Cancel" keeps the folders.
         QCoreApplication::processEvents();
-        EXPECT_TRUE(engine->emptyFolderRemovals.isEmpty());
-        state.answerDeleteConfirmation(false);
         EXPECT_FALSE(state.showDeleteConfirmation());
-        QCoreApplication::processEvents();
         EXPECT_TRUE(engine->emptyFolderRemovals.isEmpty());
     }
 

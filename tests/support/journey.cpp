@@ -694,7 +694,7 @@ QString Journey::questionText() const
 
 // ---- Shared roads ----
 
-bool Journey::importFolders(const QStringList& folders)
+bool Journey::importFolders(const QStringList& folders, bool acknowledgeLeftOut)
 {
     const qsizetype before = state().photos().size();
     dialogs().folderAnswers.enqueue(folders);
@@ -705,7 +705,18 @@ bool Journey::importFolders(const QStringList& folders)
                       << " listed no photos";
         return false;
     }
-    return waitUntilIdle();
+    if (!waitUntilIdle())
+        return false;
+    settle();
+    if (acknowledgeLeftOut &&
+        questionText().startsWith(QStringLiteral("Some Files Were Not Added"))) {
+        if (!answer(QStringLiteral("OK")))
+            return false;
+        // As a click on the window after the alert would: keys go to it again.
+        QApplication::setActiveWindow(&window());
+        settle();
+    }
+    return true;
 }
 
 bool Journey::compare(const QString& compareMenuItem)

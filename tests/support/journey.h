@@ -196,8 +196,9 @@ public:
 
     // ---- Roads that many journeys share ----
     // Imports folders through the toolbar's "Add Photos" and its (scripted) panel, and waits
-    // until the photos are listed.
-    bool importFolders(const QStringList& folders);
+    // until the photos are listed. The import's summary of the files it left out (a fixture's
+    // tiny video, say) is acknowledged unless `acknowledgeLeftOut` is false.
+    bool importFolders(const QStringList& folders, bool acknowledgeLeftOut = true);
     // Runs a comparison from the Compare menu and waits for its end.
     bool compare(const QString& compareMenuItem);
 

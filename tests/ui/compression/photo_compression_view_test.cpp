@@ -379,7 +379,7 @@ TEST(ResultsSheetTest, TheFocusIsOnDoneNotOnMovingTheOriginals)
     QApplication::setActiveWindow(&sheet);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
     EXPECT_EQ(sheet.focusWidget(), sheet.doneButton());
-    QTest::keyClick(&sheet, Qt::Key_Space);
+    QTest::keyClick(sheet.focusWidget(), Qt::Key_Space);
     EXPECT_TRUE(dialogs.questions.isEmpty());
     EXPECT_EQ(moves, 0);
     EXPECT_EQ(dones, 1);

@@ -7,6 +7,7 @@
 #include "support/widget_events.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/widget_dialog_service.h"
+#include "ui/organizer/organize_complete_view.h"
 #include "ui/organizer/organize_preview_view.h"
 #include "ui/organizer/organize_progress_view.h"
 #include "ui/organizer/organize_view.h"
@@ -45,6 +46,10 @@ QList<QuestionRequest> organizerQuestions()
     ExecutionReport report;
     report.saved = true;
     wizard.engine->finishExecution(0, report);
+    test::waitUntil([&] { return wizard.dialogs.questions.size() >= 3; }, 5000);
+    // The question about the emptied folders, asked from the completion's button.
+    test::click(
+        static_cast<OrganizeCompleteView*>(view.screen(OrganizeStep::done))->deleteEmptyButton());
     test::waitUntil([&] { return wizard.dialogs.questions.size() >= 4; }, 5000);
     QList<QuestionRequest> questions = wizard.dialogs.questions;
 
