@@ -13,6 +13,7 @@
 #include "support/journey.h"
 #include "support/photo_collection.h"
 #include "ui/browse/masonry_photo_view.h"
+#include "ui/shell/main_window.h"
 
 #include <QAbstractButton>
 #include <QDir>

@@ -12,6 +12,7 @@
 #include "ui/browse/image_info_panel.h"
 #include "ui/browse/masonry_photo_view.h"
 #include "ui/browse/photo_row_source.h"
+#include "ui/kit/action_button.h"
 #include "ui/review/all_in_one_view.h"
 #include "ui/review/group_card_list.h"
 #include "ui/review/group_card_widget.h"

@@ -154,8 +154,7 @@ TEST(PhotoNotification, BulkChangesNameExactlyThePhotosWhoseFlagsChanged)
     n.take();
     // "c" is locked, "d" already marked: a, e get marked, and the group copies follow the list.
     n.state.markAllExceptSelected();
-    EXPECT_EQ(n.take(),
-              QStringList({"flags:a,e", "photos(flags)", "flags:a,e", "groups(flags)"}));
+    EXPECT_EQ(n.take(), QStringList({"flags:a,e", "photos(flags)", "flags:a,e", "groups(flags)"}));
 
     n.state.unmarkAll();
     EXPECT_EQ(n.take(),
