@@ -51,14 +51,14 @@ protected:
 TEST_F(CleanupJourney, SmartCleanupOpensTheReviewOfEveryCategoryItFound)
 {
     ASSERT_TRUE(analyse());
-    // No analysis lists Live Photos, and the collection's videos are far from large; the results
+    // No analysis lists Live Photos, and the collection's video is far from large; the results
     // screen still shows those categories through their own screens, so the summary is given
     // them.
-    ASSERT_FALSE(collection.liveMovie.isEmpty()) << "ffmpeg is needed for the video";
+    ASSERT_FALSE(collection.video.isEmpty()) << "ffmpeg is needed for the video";
     CleanupSummary summary = *journey.state().cleanupSummary();
     for (const auto& [category, path] :
          {std::pair{CleanupCategory::livePhotos, collection.liveStill},
-          std::pair{CleanupCategory::largeVideos, collection.liveMovie}}) {
+          std::pair{CleanupCategory::largeVideos, collection.video}}) {
         const PhotoItem* item = journey.state().photoWithID(journey.photoID(path));
         ASSERT_NE(item, nullptr) << path.toStdString() << " is not listed";
         summary.categories.append({category, 1, item->fileSize, {*item}});

@@ -61,6 +61,11 @@ TEST(QuitJourney, QuittingWhileASmartCleanupResultIsQueuedEndsTheProcess)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::MergedChannels);
+    // The child runs its one test whole, not the share of the shard this program runs as.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
+    environment.remove(QStringLiteral("GTEST_SHARD_INDEX"));
+    child.setProcessEnvironment(environment);
     child.start(
         QCoreApplication::applicationFilePath(),
         {QStringLiteral("--gtest_filter=QuitJourney.DISABLED_QuitWhileASmartCleanupResultIsQueued"),
