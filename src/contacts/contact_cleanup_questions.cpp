@@ -1,5 +1,6 @@
 #include "contacts/contact_cleanup_questions.h"
 
+#include "common/destructive_question.h"
 #include "common/plural.h"
 
 #include <QStringList>
@@ -20,18 +21,6 @@ QString bulleted(const QList<Contact>& contacts)
     for (const Contact& contact : contacts)
         lines.append(QStringLiteral("\u2022 ") + describe(contact));
     return lines.join(u'\n');
-}
-
-QuestionRequest destructive(QString title, QString text, QString action)
-{
-    QuestionRequest request;
-    request.title = std::move(title);
-    request.text = std::move(text);
-    request.buttons = {std::move(action), QStringLiteral("Cancel")};
-    request.defaultButton = 1;
-    request.cancelButton = 1;
-    request.destructive = true;
-    return request;
 }
 
 QString groupedBy(const ContactDuplicateGroup& group)
@@ -59,7 +48,7 @@ QuestionRequest merge(const ContactDuplicateGroup& group)
 {
     const QList<Contact>& contacts = group.contacts;
     const QList<Contact> others = contacts.sliced(1);
-    return destructive(
+    return destructiveQuestion(
         QStringLiteral("Merge %1?").arg(counted(contacts.size(), u"contact", u"contacts")),
         QStringLiteral("“%1” is kept and takes in the numbers, e-mail addresses and other details "
                        "it lacks from:\n%2\nThen %3 to the Trash; Undo puts %4 back.\n\n%5")
@@ -75,7 +64,7 @@ QuestionRequest deleteDuplicates(const ContactDuplicateGroup& group)
 {
     const QList<Contact>& contacts = group.contacts;
     const QList<Contact> others = contacts.sliced(1);
-    return destructive(
+    return destructiveQuestion(
         QStringLiteral("Delete %1?").arg(counted(others.size(), u"duplicate", u"duplicates")),
         QStringLiteral("%1 to the Trash:\n%2\n“%3” is kept as it is; nothing of the others is "
                        "added to it. Undo puts %4 back.\n\n%5")
