@@ -10,7 +10,10 @@
 #include <numeric>
 #include <thread>
 
+#include <cstdlib>
+
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,12 +74,39 @@ struct Shared {
     }
 };
 
+// The read buffers of one worker, in one block on huge pages where the system grants them. Every
+// run starts in a fresh process, and a megabyte of fresh small pages per worker costs a page
+// fault for each 4 KiB, which on a virtual machine weighs more than the hashing of those bytes.
+struct PieceBuffers {
+    static constexpr std::size_t kHugePage = 2 * 1024 * 1024;
+    std::uint8_t* bytes = nullptr;
+
+    explicit PieceBuffers(std::size_t size)
+    {
+        const std::size_t rounded = (size + kHugePage - 1) / kHugePage * kHugePage;
+        bytes = static_cast<std::uint8_t*>(std::aligned_alloc(kHugePage, rounded));
+        if (bytes)
+            ::madvise(bytes, rounded, MADV_HUGEPAGE);
+    }
+    ~PieceBuffers() { std::free(bytes); }
+    PieceBuffers(const PieceBuffers&) = delete;
+    PieceBuffers& operator=(const PieceBuffers&) = delete;
+};
+
 void work(Shared& shared, Sha256Lanes::Kernel kernel, int laneCount)
 {
     Sha256Lanes lanes(kernel);
     laneCount = std::min(laneCount, lanes.lanes());
-    const std::unique_ptr<std::uint8_t[]> buffers(
-        new std::uint8_t[std::size_t(laneCount) * Sha256Files::kPieceSize]);
+    const PieceBuffers buffers(std::size_t(laneCount) * Sha256Files::kPieceSize);
+    if (!buffers.bytes) {
+        // Without memory no file of this worker's share is read; each is handed over unhashed.
+        while (const std::optional<std::size_t> i = shared.claim()) {
+            if (shared.calls.opening)
+                shared.calls.opening(*i);
+            shared.outbox.post(*i, std::nullopt);
+        }
+        return;
+    }
     struct Lane {
         int fd = -1;
         std::size_t index = 0;
@@ -113,7 +143,7 @@ void work(Shared& shared, Sha256Lanes::Kernel kernel, int laneCount)
                 busy += l.fd >= 0;
                 continue;
             }
-            std::uint8_t* buffer = buffers.get() + std::size_t(lane) * Sha256Files::kPieceSize;
+            std::uint8_t* buffer = buffers.bytes + std::size_t(lane) * Sha256Files::kPieceSize;
             const ssize_t n = readSome(l.fd, buffer, Sha256Files::kPieceSize);
             if (n < 0) {
                 end(lane, std::nullopt); // a partial read must not pass for the file's content

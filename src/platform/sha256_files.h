@@ -28,8 +28,9 @@ public:
     // keeps /dev/zero from being hashed forever.
     static int openRegularFile(const QByteArray& path);
 
-    // Bytes read from a file at a time, into one buffer per lane reused from file to file.
-    static constexpr std::size_t kPieceSize = 64 * 1024;
+    // Bytes read from a file at a time, into one buffer per lane reused from file to file: the
+    // sixteen lanes of a worker fill one 2 MiB huge page.
+    static constexpr std::size_t kPieceSize = 128 * 1024;
 
     struct Calls {
         // On a worker, just before file i is opened.

@@ -66,10 +66,12 @@ std::optional<QString> HashingService::sha256OfFile(const QUrl& url) const
 bool HashingService::sha256OfFiles(const QList<QUrl>& urls, const QList<qint64>& sizes,
                                    const FileHashCalls& calls, std::stop_token stop) const
 {
-    // ORVANTA_SHA256_ONE_BY_ONE=1 takes the road without lanes, to set the two side by side.
-    static const bool oneByOne = qEnvironmentVariableIntValue("ORVANTA_SHA256_ONE_BY_ONE") == 1;
-    const std::optional<Sha256Lanes::Kernel> kernel = Sha256Files::worthwhileKernel();
-    if (!kernel || oneByOne)
+    std::optional<Sha256Lanes::Kernel> kernel;
+    if (m_manyFiles == ManyFiles::automatic)
+        kernel = Sha256Files::worthwhileKernel();
+    else if (m_manyFiles == ManyFiles::lanes)
+        kernel = Sha256Lanes::widest();
+    if (!kernel)
         return sha256OfFilesOneByOne(urls, calls, stop);
     // What is no local file gets no hash, as from sha256OfFile.
     std::vector<std::size_t> local;

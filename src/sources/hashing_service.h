@@ -32,7 +32,16 @@ public:
     // Size of the pieces a file is read in, through one reused buffer.
     static constexpr qsizetype kReadBufferSize = 1'048'576;
 
-    HashingService() = default;
+    // How sha256OfFiles reads many files: in the SIMD lanes of each core, or one file at a time
+    // through sha256OfFile. `automatic` takes the lanes only where they beat OpenSSL on this
+    // processor (Sha256Files::worthwhileKernel); the others let tests and benchmarks pin a road,
+    // the lanes falling back to one at a time where the processor runs no kernel.
+    enum class ManyFiles { automatic, lanes, oneByOne };
+
+    explicit HashingService(ManyFiles manyFiles = ManyFiles::automatic)
+        : m_manyFiles(manyFiles)
+    {
+    }
     virtual ~HashingService() = default;
 
     // SHA-256 text of the file's bytes (64 lower-case hex characters). Nothing when the URL is
@@ -50,9 +59,9 @@ public:
     };
 
     // The SHA-256 texts of many files, several at once on every core: in the SIMD lanes of each
-    // core where that beats one file at a time, else kFilesHashedAtOnce files at a time
-    // through sha256OfFile. `sizes` (bytes per file, or empty) lets longer files start first.
-    // Once `stop` is requested no file starts and no further result is handed over; returns
+    // core where that beats one file at a time (see ManyFiles), else kFilesHashedAtOnce files at
+    // a time through sha256OfFile. `sizes` (bytes per file, or empty) lets longer files start
+    // first. Once `stop` is requested no file starts and no further result is handed over; returns
     // whether every file's result was. Blocks; never call it on the GUI thread.
     virtual bool sha256OfFiles(const QList<QUrl>& urls, const QList<qint64>& sizes,
                                const FileHashCalls& calls, std::stop_token stop = {}) const;
@@ -102,6 +111,9 @@ public:
     // 3 × K fractions of the 4096 pixels of the 64 × 64 render per bin (red, green, blue);
     // all zeros when the image cannot be rendered; empty when K is below 1.
     static QList<float> displayHistogram(const QImage& image, int bins);
+
+private:
+    ManyFiles m_manyFiles = ManyFiles::automatic;
 };
 
 } // namespace orvanta

@@ -7,6 +7,21 @@
 
 namespace orvanta {
 
+namespace {
+
+// The system's reasons come without a full stop ("No space left on device"); the line after
+// them starts a sentence of its own.
+QString sentence(const QString& reason)
+{
+    const QString trimmed = reason.trimmed();
+    if (trimmed.isEmpty() || trimmed.endsWith(u'.') || trimmed.endsWith(u'!') ||
+        trimmed.endsWith(u'?'))
+        return trimmed;
+    return trimmed + u'.';
+}
+
+} // namespace
+
 SaveFailures& SaveFailures::instance()
 {
     // Never destroyed: a writer thread may still report as the program ends.
@@ -63,21 +78,21 @@ QString SaveFailures::sessionSaveText(const QString& reason)
     return QStringLiteral("Your photo list, marks and groups could not be saved: %1\nThe last "
                           "session saved stays on disk; free some space or make the folder "
                           "writable, and they are saved again when you switch windows or quit.")
-        .arg(reason);
+        .arg(sentence(reason));
 }
 
 QString SaveFailures::historySaveText(const QString& reason)
 {
     return QStringLiteral("The cleanup history could not be saved: %1\nThe latest entries are "
                           "kept until Orvanta quits and are written with the next cleanup.")
-        .arg(reason);
+        .arg(sentence(reason));
 }
 
 QString SaveFailures::historyLoadText(const QString& reason)
 {
     return QStringLiteral("The cleanup history could not be read: %1\nIt starts empty; the "
                           "file is kept aside under another name when the next entry is saved.")
-        .arg(reason);
+        .arg(sentence(reason));
 }
 
 } // namespace orvanta

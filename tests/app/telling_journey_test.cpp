@@ -1,7 +1,7 @@
 // Nothing fails quietly: a save that cannot be written is told and quitting offers to try again;
 // a native library that cannot be loaded is named with its package and the app goes on; every
 // "Show in File Manager" and "Open" says when the desktop could not; an import names what it
-// left out and why.
+// left out and why. Each of these alerts is rendered to <build>/ui-gallery/alert_*.png.
 
 #include "app/browse_support.h"
 #include "common/app_paths.h"
@@ -10,6 +10,7 @@
 #include "sources/photo_item_from_file.h"
 #include "state/app_state.h"
 #include "state/import_routine.h"
+#include "support/gallery.h"
 #include "support/journey.h"
 #include "support/photo_collection.h"
 #include "ui/browse/masonry_photo_view.h"
@@ -19,8 +20,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QImage>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -37,6 +41,29 @@ namespace orvanta {
 namespace {
 
 using test::Journey;
+
+// Renders the alert shown now as <build>/ui-gallery/<name>.png, once it reads whole: its title
+// fits, every line of its message shows, every button has a label, and Return does not choose
+// one of the answers that lose something (`losing`).
+void alertToGallery(const QString& name, const QStringList& losing = {})
+{
+    SCOPED_TRACE(name.toStdString());
+    QMessageBox* box = test::shownMessageBox();
+    ASSERT_TRUE(box);
+    QFont bold = box->font();
+    bold.setWeight(QFont::Bold);
+    EXPECT_GE(box->width(), QFontMetrics(bold).horizontalAdvance(box->text()));
+    auto* message = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+    ASSERT_TRUE(message);
+    EXPECT_GE(message->height(), message->heightForWidth(message->width()));
+    EXPECT_FALSE(box->buttons().isEmpty());
+    for (const QAbstractButton* button : box->buttons())
+        EXPECT_FALSE(button->text().trimmed().isEmpty());
+    if (const QAbstractButton* chosen = box->defaultButton()) {
+        EXPECT_FALSE(losing.contains(chosen->text())) << chosen->text().toStdString();
+    }
+    test::saveToGallery(*box, QStringLiteral("alert_") + name);
+}
 
 // A full disk for the files whose name ends with `name`; removed when it goes.
 class FullDiskFor {
@@ -70,6 +97,7 @@ TEST(TellingJourney, ASessionThatCannotBeSavedIsToldAndQuittingOffersToTryAgain)
         << journey.questionText().toStdString();
     EXPECT_TRUE(journey.questionText().contains("No space left on device"))
         << journey.questionText().toStdString();
+    alertToGallery(QStringLiteral("session_not_saved"));
     ASSERT_TRUE(journey.answer("OK"));
     journey.app().applicationStateChanged(Qt::ApplicationInactive);
     journey.settle();
@@ -79,6 +107,7 @@ TEST(TellingJourney, ASessionThatCannotBeSavedIsToldAndQuittingOffersToTryAgain)
     ASSERT_TRUE(journey.menu("File", "Quit"));
     ASSERT_TRUE(journey.waitForQuestion());
     EXPECT_TRUE(journey.questionText().contains("No space left on device"));
+    alertToGallery(QStringLiteral("quit_without_saving"), {QStringLiteral("Quit Anyway")});
     ASSERT_TRUE(journey.answer("Cancel"));
     EXPECT_EQ(quits, 0);
 
@@ -124,6 +153,7 @@ TEST(TellingJourney, ACleanupHistoryThatCannotBeReadOrSavedIsTold)
     ASSERT_TRUE(journey.waitForQuestion());
     EXPECT_TRUE(journey.questionText().contains("cleanup history could not be saved"))
         << journey.questionText().toStdString();
+    alertToGallery(QStringLiteral("history_not_saved"));
     ASSERT_TRUE(journey.answer("OK"));
 
     // Quitting tries the history again and asks, since it still cannot be written.
@@ -175,6 +205,7 @@ TEST(TellingJourney, AMissingImageLibraryIsToldOnceWithItsPackageAndTheAppGoesOn
     const QString told = journey.questionText();
     EXPECT_TRUE(told.contains("libvips Is Not Available")) << told.toStdString();
     EXPECT_TRUE(told.contains("libvips42")) << told.toStdString();
+    alertToGallery(QStringLiteral("library_not_available"));
     ASSERT_TRUE(journey.answer("OK"));
 
     // The rest goes on, and is not told again: compression, which needs it too, writes nothing.
@@ -333,6 +364,11 @@ TEST(TellingJourney, AnImportSaysWhatItLeftOutAndWhyWithTheListOnRequest)
     for (const QString& file : folder.notPhotos + QStringList{folder.small, folder.unreadable})
         EXPECT_TRUE(details.contains(file)) << file.toStdString();
     EXPECT_TRUE(details.contains("IMG_9001.JPG \u2014 path longer")) << details.toStdString();
+    alertToGallery(QStringLiteral("files_not_added"));
+    for (QAbstractButton* button : box->buttons())
+        if (button->text().startsWith("Show Details"))
+            ASSERT_TRUE(journey.click(button));
+    alertToGallery(QStringLiteral("files_not_added_details"));
     ASSERT_TRUE(journey.answer("OK"));
     EXPECT_EQ(journey.state().photos().size(), folder.photos.size());
 

@@ -145,11 +145,10 @@ TEST(HashingService, NothingThatWasNotReadToItsEndGetsAHash)
 }
 
 // Many files at once give, file by file, what one file at a time gives: unreadable ones and what
-// is no local file among them included, each handed over once.
+// is no local file among them included, each handed over once; in the SIMD lanes and one by one.
 TEST(HashingService, ManyFilesAtOnceGiveWhatEachGivesAlone)
 {
     QTemporaryDir dir;
-    HashingService service;
     const QString fifo = dir.filePath("pipe.jpg");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const QString zero = dir.filePath("zero.jpg");
@@ -163,21 +162,26 @@ TEST(HashingService, ManyFilesAtOnceGiveWhatEachGivesAlone)
             writeFile(dir, QString("f%1.jpg").arg(i), patternBytes(size).mid(i))));
         sizes.append(size);
     }
-    QHash<std::size_t, std::optional<QString>> hashed;
-    std::atomic<int> opened = 0;
-    HashingService::FileHashCalls calls;
-    calls.opening = [&](std::size_t) { ++opened; };
-    calls.hashed = [&](std::size_t i, std::optional<QString> hash) {
-        EXPECT_FALSE(hashed.contains(i)) << i;
-        hashed.insert(i, hash);
-    };
-    EXPECT_TRUE(service.sha256OfFiles(urls, sizes, calls));
-    EXPECT_EQ(opened, urls.size());
-    ASSERT_EQ(hashed.size(), urls.size());
-    for (qsizetype i = 0; i < urls.size(); ++i)
-        EXPECT_EQ(hashed.value(std::size_t(i)), service.sha256OfFile(urls[i]))
-            << urls[i].toString().toStdString();
-    EXPECT_FALSE(hashed.value(2)); // /dev/zero
+    using ManyFiles = HashingService::ManyFiles;
+    for (const ManyFiles road : {ManyFiles::automatic, ManyFiles::lanes, ManyFiles::oneByOne}) {
+        SCOPED_TRACE(int(road));
+        const HashingService service(road);
+        QHash<std::size_t, std::optional<QString>> hashed;
+        std::atomic<int> opened = 0;
+        HashingService::FileHashCalls calls;
+        calls.opening = [&](std::size_t) { ++opened; };
+        calls.hashed = [&](std::size_t i, std::optional<QString> hash) {
+            EXPECT_FALSE(hashed.contains(i)) << i;
+            hashed.insert(i, hash);
+        };
+        EXPECT_TRUE(service.sha256OfFiles(urls, sizes, calls));
+        EXPECT_EQ(opened, urls.size());
+        ASSERT_EQ(hashed.size(), urls.size());
+        for (qsizetype i = 0; i < urls.size(); ++i)
+            EXPECT_EQ(hashed.value(std::size_t(i)), service.sha256OfFile(urls[i]))
+                << urls[i].toString().toStdString();
+        EXPECT_FALSE(hashed.value(2)); // /dev/zero
+    }
 }
 
 TEST(HashingService, AnAssetHashesLikeItsFileAndAMissingOneHasNone)

@@ -346,7 +346,8 @@ void BlurryPhotosView::refresh()
         m_pages->setCurrentIndex(noPhotosPage);
         break;
     case Content::start:
-        m_start->setText(QStringLiteral("Scan %1 to find blurry ones using Laplacian variance "
+        // Says what the measure is: the steepness of the photo's edges (edgeSharpness).
+        m_start->setText(QStringLiteral("Scan %1 to find blurry ones using edge sharpness "
                                         "analysis.")
                              .arg(counted(photoCount, u"photo", u"photos", true)));
         m_pages->setCurrentIndex(startPage);

@@ -18,10 +18,11 @@ CleanupCategoryStyle CleanupCategoryStyle::of(CleanupCategory category)
                 QStringLiteral("Visually similar photos that may differ in quality, crop, or minor "
                                "edits. Review before removing.")};
     case CleanupCategory::blurry:
-        return {QStringLiteral("Blurry Photos"), QStringLiteral("aqi.medium"),
-                Theme::systemOrange(),
-                QStringLiteral("Photos detected as blurry or out of focus based on Laplacian "
-                               "variance analysis.")};
+        return {
+            QStringLiteral("Blurry Photos"), QStringLiteral("aqi.medium"), Theme::systemOrange(),
+            // The measure reads how steep the photo's edges are, not a variance of its Laplacian.
+            QStringLiteral("Photos detected as blurry or out of focus based on edge "
+                           "sharpness analysis.")};
     case CleanupCategory::screenshots:
         return {QStringLiteral("Screenshots"), QStringLiteral("camera.viewfinder"),
                 Theme::systemGreen(),

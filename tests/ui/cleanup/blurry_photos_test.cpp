@@ -132,7 +132,7 @@ TEST(BlurryPhotosView, StartCardScanningAndResults)
     screen.state->setPhotos(photos);
     EXPECT_EQ(screen.view->content(), BlurryPhotosView::Content::start);
     EXPECT_EQ(screen.find<TextLabel>("scanPromptText")->text(),
-              "Scan 1,234 photos to find blurry ones using Laplacian variance analysis.");
+              "Scan 1,234 photos to find blurry ones using edge sharpness analysis.");
 
     screen.find<ActionButton>("scanButton")->click();
     ASSERT_EQ(screen.scan.started, 1);
