@@ -3,7 +3,7 @@
 // 5,000 files and as one file, a merge that rewrites a 5,000-card file, and 5,000 one-card
 // saves in memory (/dev/shm) with the disk figure beside. Removed cards go to a scratch folder,
 // never to the user's Trash.
-#include "places/contact_cleanup_service.h"
+#include "contacts/contact_cleanup_service.h"
 #include "platform/contacts/vcard_contact.h"
 #include "platform/contacts/vcard_document.h"
 #include "platform/contacts/vcard_folder_store.h"

@@ -12,7 +12,7 @@
 #include "state/source_roads.h"
 #include "support/file_tree.h"
 #include "support/scripted_dialogs.h"
-#include "ui/shell/dashboard_view.h"
+#include "ui/home/dashboard_view.h"
 
 #include "harness/run_benchmarks.h"
 #include "harness/run_gui_benchmarks.h"

@@ -1,4 +1,4 @@
-# Native libraries loaded on the first call into them (src/platform/lazy_library.h).
+# Native libraries loaded on the first call into them (src/platform/lazy/lazy_library.h).
 #
 # orvanta_lazy_group(<target> <name> DISPLAY <text> SYMBOLS <file>
 #                    LIBRARIES <files>... | SONAMES <names>... [ON_LOAD <C function>])
@@ -86,7 +86,7 @@ ${slots}
     endif()
     file(GENERATE OUTPUT ${dir}/${name}.cpp CONTENT
 "// Generated from ${ARG_SYMBOLS}: the ${ARG_DISPLAY} functions' names and where they are.
-#include \"platform/lazy_library.h\"
+#include \"platform/lazy/lazy_library.h\"
 
 extern \"C\" {
 __attribute__((visibility(\"hidden\"))) extern void* ${prefix}_slots[];

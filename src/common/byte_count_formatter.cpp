@@ -1,5 +1,7 @@
 #include "common/byte_count_formatter.h"
 
+#include "common/plural.h"
+
 #include <QLocale>
 
 #include <array>
@@ -74,7 +76,7 @@ QString ByteCountFormatter::string(qint64 byteCount, Unit largestUnit)
         number.prepend(locale.negativeSign());
 
     if (unit == 0)
-        return number + (magnitude == 1 ? QStringLiteral(" byte") : QStringLiteral(" bytes"));
+        return number + u' ' + nounFor(magnitude, u"byte", u"bytes");
     return number + u' ' + QLatin1String(kUnitNames[static_cast<std::size_t>(unit)]);
 }
 

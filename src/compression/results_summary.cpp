@@ -1,6 +1,7 @@
 #include "compression/results_summary.h"
 
 #include "common/byte_count_formatter.h"
+#include "common/plural.h"
 
 #include <QFileInfo>
 
@@ -81,9 +82,8 @@ QString ResultsSheetContent::summaryLine() const
 {
     const QString saved = ByteCountFormatter::string(totalSaved);
     if (kind == Kind::videos)
-        return QStringLiteral("%1 video%2 compressed · %3 saved")
-            .arg(successCount)
-            .arg(successCount == 1 ? QString() : QStringLiteral("s"), saved);
+        return QStringLiteral("%1 compressed · %2 saved")
+            .arg(counted(successCount, u"video", u"videos"), saved);
     QString line = QStringLiteral("%1 compressed · %2 saved").arg(successCount).arg(saved);
     if (skippedCount > 0)
         line += QStringLiteral(" · %1 skipped (already optimised)").arg(skippedCount);
@@ -102,9 +102,8 @@ QString ResultsSheetContent::trashToolTip() const
 
 QString ResultsSheetContent::confirmationTitle() const
 {
-    return QStringLiteral("Move %1 original%2 to Trash?")
-        .arg(successCount)
-        .arg(successCount == 1 ? QString() : QStringLiteral("s"));
+    return QStringLiteral("Move %1 to Trash?")
+        .arg(counted(successCount, u"original", u"originals"));
 }
 
 QString ResultsSheetContent::confirmationMessage() const

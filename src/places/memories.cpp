@@ -1,5 +1,7 @@
 #include "places/memories.h"
 
+#include "common/plural.h"
+
 #include <QHash>
 
 #include <algorithm>
@@ -33,9 +35,7 @@ QList<MemoryYear> memoriesByYear(const QList<PhotoItem>& photos, const QDateTime
 
 QString yearsAgoText(int yearsAgo)
 {
-    return QStringLiteral("%1 %2 ago")
-        .arg(yearsAgo)
-        .arg(yearsAgo == 1 ? QStringLiteral("year") : QStringLiteral("years"));
+    return counted(yearsAgo, u"year", u"years") + QStringLiteral(" ago");
 }
 
 } // namespace orvanta

@@ -1,5 +1,6 @@
 #include "sources/photo_library_deletion.h"
 
+#include "common/plural.h"
 #include "sources/photo_library_service.h"
 
 #include <cstdio>
@@ -40,8 +41,7 @@ std::optional<QString> deletionFailureMessage(const QSet<QString>& failed,
     if (failed.isEmpty())
         return std::nullopt;
     const qsizetype n = failed.size();
-    QString text = QString::number(n) + QStringLiteral(" Photos Library item") +
-                   (n == 1 ? QString() : QStringLiteral("s")) +
+    QString text = counted(n, u"Photos Library item", u"Photos Library items") +
                    QStringLiteral(" could not be deleted.");
     if (!messages.isEmpty())
         text += QStringLiteral(" The system reported: ") + messages.join(u' ');

@@ -1,5 +1,7 @@
 #include "state/app_commands.h"
 
+#include "common/destructive_question.h"
+#include "common/plural.h"
 #include "comparison/auto_mark_engine.h"
 #include "platform/updater.h"
 #include "state/app_state.h"
@@ -451,16 +453,10 @@ void AppCommands::addFromFolder()
 
 QuestionRequest AppCommands::clearQuestion(qsizetype count)
 {
-    QuestionRequest request;
-    request.title = QStringLiteral("Clear %1 photo%2 from Orvanta?")
-                        .arg(QString::number(count), count == 1 ? QString() : QStringLiteral("s"));
-    request.text =
-        QStringLiteral("This removes all photos from the list. Your files will not be deleted.");
-    request.buttons = {QStringLiteral("Clear"), QStringLiteral("Cancel")};
-    request.defaultButton = 1;
-    request.cancelButton = 1;
-    request.destructive = true;
-    return request;
+    return destructiveQuestion(
+        QStringLiteral("Clear %1 from Orvanta?").arg(counted(count, u"photo", u"photos")),
+        QStringLiteral("This removes all photos from the list. Your files will not be deleted."),
+        QStringLiteral("Clear"));
 }
 
 void AppCommands::confirmClearPhotoList()

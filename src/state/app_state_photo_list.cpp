@@ -3,6 +3,7 @@
 
 #include "common/observable.h"
 #include "common/parallel_chunks.h"
+#include "common/plural.h"
 #include "sources/thumbnail_cache.h"
 
 #include <QThreadPool>
@@ -36,14 +37,12 @@ std::optional<PhotoSource> AppState::currentSource() const
 
 QString AppState::sourceMismatchText(PhotoSource sourceInForce, qsizetype refusedCount)
 {
-    const bool one = refusedCount == 1;
     return QStringLiteral(
                "Orvanta can only scan one source at a time. Your current scan is using ") +
            (sourceInForce == PhotoSource::files ? QStringLiteral("files")
                                                 : QStringLiteral("Photos Library")) +
-           QStringLiteral(", so ") + QString::number(refusedCount) + QStringLiteral(" item") +
-           (one ? QString() : QStringLiteral("s")) + QStringLiteral(" from another source ") +
-           (one ? QStringLiteral("was") : QStringLiteral("were")) +
+           QStringLiteral(", so ") + counted(refusedCount, u"item", u"items") +
+           QStringLiteral(" from another source ") + nounFor(refusedCount, u"was", u"were") +
            QStringLiteral(
                " not added. Clear the current scan first if you want to switch sources.");
 }

@@ -2,6 +2,7 @@
 // through the desktop's Trash, then the list, the groups and the cleanup history.
 #include "state/app_state.h"
 
+#include "common/plural.h"
 #include "common/sliding_window.h"
 #include "common/uuid_text.h"
 #include "platform/trash/trash_service.h"
@@ -341,14 +342,12 @@ int AppState::applyTrashOutcome(const TrashRun& run)
 
     if (libraryFailures > 0) {
         if (!m_lastTrashError)
-            setLastTrashError(QString::number(libraryFailures) +
-                              QStringLiteral(" Photos Library item") +
-                              (libraryFailures == 1 ? QString() : QStringLiteral("s")) +
-                              QStringLiteral(" could not be deleted. These items may be in a "
-                                             "shared/synced library or restricted by Photos."));
+            setLastTrashError(
+                counted(libraryFailures, u"Photos Library item", u"Photos Library items") +
+                QStringLiteral(" could not be deleted. These items may be in a "
+                               "shared/synced library or restricted by Photos."));
     } else if (fileFailures > 0) {
-        setLastTrashError(QString::number(fileFailures) + QStringLiteral(" file") +
-                          (fileFailures == 1 ? QString() : QStringLiteral("s")) +
+        setLastTrashError(counted(fileFailures, u"file", u"files") +
                           QStringLiteral(" could not be moved to Trash."));
     }
 

@@ -3,6 +3,7 @@
 #include "state/app_state.h"
 
 #include "common/dialog_service.h"
+#include "common/plural.h"
 #include "platform/volumes/volume_monitor.h"
 #include "state/storage_analysis_service.h"
 
@@ -104,9 +105,7 @@ void AppState::handleVolumeUnmounted(const std::optional<MountedVolume>& volume)
     qInfo().noquote() << QStringLiteral("[VolumeMonitor] Removed ") + QString::number(count) +
                              QStringLiteral(" photos from ejected volume");
     QuestionRequest alert;
-    alert.title = QString::number(count) + QStringLiteral(" photo") +
-                  (count == 1 ? QString() : QStringLiteral("s")) +
-                  QStringLiteral(" removed from Orvanta");
+    alert.title = counted(count, u"photo", u"photos") + QStringLiteral(" removed from Orvanta");
     alert.text = u'"' + volume->name() +
                  QStringLiteral("\" was ejected. The files still exist on the volume and can be "
                                 "re-added when it's reconnected.");

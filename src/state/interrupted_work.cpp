@@ -1,5 +1,6 @@
 #include "state/interrupted_work.h"
 
+#include "common/destructive_question.h"
 #include "common/user_defaults.h"
 
 namespace orvanta::interruptedWork {
@@ -29,18 +30,14 @@ QString capitalised(QString text)
 QuestionRequest quitQuestion(const QStringList& running)
 {
     const bool one = running.size() == 1;
-    QuestionRequest request;
-    request.title = QStringLiteral("Quit Orvanta?");
-    request.text = capitalised(spoken(running)) +
-                   (one ? QStringLiteral(" is still running. Quitting stops it, and what it has "
-                                         "not finished is lost.")
-                        : QStringLiteral(" are still running. Quitting stops them, and what they "
-                                         "have not finished is lost."));
-    request.buttons = {QStringLiteral("Quit"), QStringLiteral("Cancel")};
-    request.defaultButton = 1;
-    request.cancelButton = 1;
-    request.destructive = true;
-    return request;
+    return destructiveQuestion(
+        QStringLiteral("Quit Orvanta?"),
+        capitalised(spoken(running)) +
+            (one ? QStringLiteral(" is still running. Quitting stops it, and what it has "
+                                  "not finished is lost.")
+                 : QStringLiteral(" are still running. Quitting stops them, and what they "
+                                  "have not finished is lost.")),
+        QStringLiteral("Quit"));
 }
 
 void record(const QStringList& running)

@@ -1,5 +1,7 @@
 #include "state/mark_questions.h"
 
+#include "common/destructive_question.h"
+#include "common/plural.h"
 #include "state/app_state.h"
 
 #include <QPointer>
@@ -10,39 +12,27 @@ namespace {
 
 QString photosAre(qsizetype count)
 {
-    return count == 1 ? QStringLiteral("1 photo is") : QStringLiteral("%1 photos are").arg(count);
-}
-
-QuestionRequest destructive(QString title, QString text, QString action)
-{
-    QuestionRequest request;
-    request.title = std::move(title);
-    request.text = std::move(text);
-    request.buttons = {std::move(action), QStringLiteral("Cancel")};
-    request.defaultButton = 1;
-    request.cancelButton = 1;
-    request.destructive = true;
-    return request;
+    return counted(count, u"photo is", u"photos are");
 }
 
 } // namespace
 
 QuestionRequest newComparison(qsizetype marked)
 {
-    return destructive(QStringLiteral("Start a new comparison?"),
-                       photosAre(marked) +
-                           QStringLiteral(" marked for removal. A new comparison replaces the "
-                                          "current results, and these marks are lost."),
-                       QStringLiteral("Compare"));
+    return destructiveQuestion(
+        QStringLiteral("Start a new comparison?"),
+        photosAre(marked) + QStringLiteral(" marked for removal. A new comparison replaces the "
+                                           "current results, and these marks are lost."),
+        QStringLiteral("Compare"));
 }
 
 QuestionRequest clearAllMarks(qsizetype marked, const QString& action)
 {
-    return destructive(QStringLiteral("Clear all marks?"),
-                       photosAre(marked) +
-                           QStringLiteral(" marked for removal. Clearing unmarks all of them; "
-                                          "no file is touched."),
-                       action);
+    return destructiveQuestion(
+        QStringLiteral("Clear all marks?"),
+        photosAre(marked) + QStringLiteral(" marked for removal. Clearing unmarks all of them; "
+                                           "no file is touched."),
+        action);
 }
 
 void askThen(qsizetype marked, const QuestionRequest& question, std::function<void()> proceed,

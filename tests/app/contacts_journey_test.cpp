@@ -4,9 +4,9 @@
 #include "state/app_state.h"
 #include "support/journey.h"
 #include "support/photo_collection.h"
-#include "ui/places/contact_cleanup_view.h"
-#include "ui/places/contact_group_delegate.h"
-#include "ui/places/contact_group_list_model.h"
+#include "ui/contacts/contact_cleanup_view.h"
+#include "ui/contacts/contact_group_delegate.h"
+#include "ui/contacts/contact_group_list_model.h"
 
 #include <QDateTime>
 #include <QDir>

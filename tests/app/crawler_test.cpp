@@ -28,9 +28,9 @@
 #include "ui/browse/photo_tile_grid_view.h"
 #include "ui/browse/thumbnail_requester.h" // before the delegate, which needs it whole
 #include "ui/compression/video_row_delegate.h"
+#include "ui/contacts/contact_group_delegate.h"
 #include "ui/organizer/history_row_delegate.h"
 #include "ui/organizer/segmented_control.h"
-#include "ui/places/contact_group_delegate.h"
 #include "ui/review/segmented_picker.h"
 #include "ui/settings/auto_mark_rule_delegate.h"
 #include "ui/shell/app_menu_bar.h"

@@ -6,6 +6,8 @@
 #include "support/journey.h"
 #include "support/photo_collection.h"
 #include "ui/browse/photo_row_source.h"
+#include "ui/home/dashboard_tool_tile.h"
+#include "ui/home/dashboard_view.h"
 #include "ui/kit/action_button.h"
 #include "ui/review/all_in_one_view.h"
 #include "ui/review/face_to_face_view.h"
@@ -15,8 +17,6 @@
 #include "ui/review/one_by_one_view.h"
 #include "ui/review/review_widgets.h"
 #include "ui/review/swipe_mode_view.h"
-#include "ui/shell/dashboard_tool_tile.h"
-#include "ui/shell/dashboard_view.h"
 
 #include <QListView>
 #include <QMessageBox>

@@ -6,13 +6,13 @@
 #include "state/app_state.h"
 #include "support/journey.h"
 #include "support/photo_collection.h"
+#include "ui/home/welcome_view.h"
 #include "ui/kit/action_button.h"
 #include "ui/shell/content_view.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/sheet_dialog.h"
 #include "ui/shell/sidebar_row.h"
 #include "ui/shell/sidebar_view.h"
-#include "ui/shell/welcome_view.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "platform/image_io.h"
-#include "platform/lazy_library.h"
+#include "platform/lazy/lazy_library.h"
 #include "platform/library_logging.h"
 #include "platform/native_libraries.h"
 

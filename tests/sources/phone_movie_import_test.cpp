@@ -1,5 +1,5 @@
 #include "model/filter_settings.h"
-#include "platform/lazy_library.h"
+#include "platform/lazy/lazy_library.h"
 #include "sources/file_importer.h"
 #include "support/fixtures.h"
 #include "support/phone_movies.h"

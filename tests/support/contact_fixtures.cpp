@@ -18,7 +18,7 @@ QString contactFixtureFolder()
     if (QFileInfo(source).isRelative())
         source = QCoreApplication::applicationDirPath() + QStringLiteral("/../") + source;
     return QDir::cleanPath(QFileInfo(source).absolutePath() +
-                           QStringLiteral("/../places/fixtures"));
+                           QStringLiteral("/../contacts/fixtures"));
 }
 
 QStringList contactFixtureNames()

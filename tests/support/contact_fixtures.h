@@ -1,6 +1,6 @@
 #pragma once
 
-// The committed vCard fixtures (tests/places/fixtures), an in-memory contact store, and
+// The committed vCard fixtures (tests/contacts/fixtures), an in-memory contact store, and
 // generated address books for tests and benchmarks.
 
 #include "platform/contacts/contact_store.h"

@@ -40,8 +40,7 @@ MissingPhotosBanner::MissingPhotosBanner(AppState& appState, QWidget* parent)
 QString MissingPhotosBanner::text(qsizetype count)
 {
     return counted(count, u"photo", u"photos") +
-           (count == 1 ? QStringLiteral(" is missing from its folder")
-                       : QStringLiteral(" are missing from their folders"));
+           nounFor(count, u" is missing from its folder", u" are missing from their folders");
 }
 
 void MissingPhotosBanner::removeMissing()

@@ -1,5 +1,6 @@
 #include "ui/browse/photo_browser_view.h"
 
+#include "common/plural.h"
 #include "sources/file_importer.h"
 #include "sources/photo_library_service.h"
 #include "state/app_state.h"
@@ -233,9 +234,8 @@ void PhotoBrowserView::clicked(const QString& id, Qt::KeyboardModifiers modifier
 QuestionRequest PhotoBrowserView::clearQuestion(qsizetype count)
 {
     QuestionRequest request;
-    request.title = QStringLiteral("Clear %1 photo%2 from Orvanta?")
-                        .arg(count)
-                        .arg(count == 1 ? QString() : QStringLiteral("s"));
+    request.title =
+        QStringLiteral("Clear %1 from Orvanta?").arg(counted(count, u"photo", u"photos"));
     request.text = QStringLiteral("This removes all photos from the list. Your files will not be "
                                   "deleted.");
     request.buttons = {QStringLiteral("Clear"), QStringLiteral("Cancel")};

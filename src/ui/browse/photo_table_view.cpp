@@ -47,9 +47,8 @@ PhotoTableView::PhotoTableView(AppState& appState, QWidget* parent)
     horizontalHeader()->setSectionsClickable(false);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
-    m_wantTimer.setSingleShot(true);
-    m_wantTimer.setInterval(0);
-    connect(&m_wantTimer, &QTimer::timeout, this, &PhotoTableView::updateWanted);
+    m_feed = new VisibleThumbnailFeed(*this, nullptr, [this] { return wantedRows(); },
+                                      {.column = PhotoListModel::nameColumn});
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &PhotoTableView::scheduleWanted);
 }
 
@@ -88,22 +87,13 @@ void PhotoTableView::setModel(QAbstractItemModel* model)
 
 void PhotoTableView::setThumbnailRequester(ThumbnailRequester* requester)
 {
-    if (m_requester)
-        disconnect(m_requester, nullptr, this, nullptr);
-    m_requester = requester;
     m_nameDelegate->setRequester(requester);
-    if (m_requester)
-        connect(m_requester, &ThumbnailRequester::thumbnailChanged, this,
-                &PhotoTableView::thumbnailChanged);
-    scheduleWanted();
+    m_feed->setRequester(requester);
 }
 
 void PhotoTableView::setFileAccessGeneration(int generation)
 {
-    if (generation == m_generation)
-        return;
-    m_generation = generation;
-    scheduleWanted();
+    m_feed->setGeneration(generation);
 }
 
 QString PhotoTableView::idOfRow(int row) const
@@ -242,37 +232,16 @@ void PhotoTableView::resizeEvent(QResizeEvent* event)
     scheduleWanted();
 }
 
-void PhotoTableView::showEvent(QShowEvent* event)
-{
-    QTableView::showEvent(event);
-    scheduleWanted();
-}
-
-void PhotoTableView::hideEvent(QHideEvent* event)
-{
-    QTableView::hideEvent(event);
-    m_wantTimer.stop();
-    m_requestedRows.clear();
-    if (m_requester)
-        m_requester->clear();
-}
-
 void PhotoTableView::scheduleWanted()
 {
-    if (!m_wantTimer.isActive())
-        m_wantTimer.start();
+    m_feed->schedule();
 }
 
-void PhotoTableView::updateWanted()
+QList<VisibleThumbnailFeed::Wanted> PhotoTableView::wantedRows() const
 {
-    if (!m_requester)
-        return;
-    m_requestedRows.clear();
     const int count = model() ? model()->rowCount() : 0;
-    if (!isVisible() || count == 0 || viewport()->height() < 1) {
-        m_requester->clear();
-        return;
-    }
+    if (count == 0 || viewport()->height() < 1)
+        return {};
     const int height = viewport()->height();
     int top = rowAt(0);
     int bottom = rowAt(height - 1);
@@ -283,7 +252,7 @@ void PhotoTableView::updateWanted()
     const int marginRows = static_cast<int>(std::ceil(height * loadMargin / rowHeight));
     const int first = std::max(0, top - marginRows);
     const int last = std::min(count - 1, bottom + marginRows);
-    QList<ThumbnailRequester::Want> wants;
+    QList<VisibleThumbnailFeed::Wanted> wants;
     const auto* rows = dynamic_cast<const PhotoRowSource*>(model());
     for (int row = first; row <= last; ++row) {
         std::optional<PhotoItem> item;
@@ -292,20 +261,10 @@ void PhotoTableView::updateWanted()
         else if (const QVariant value = model()->index(row, 0).data(PhotoItemRole);
                  value.canConvert<PhotoItem>())
             item = value.value<PhotoItem>();
-        if (!item)
-            continue;
-        wants.append({ThumbnailSubject::of(*item), PhotoTileGeometry::listRowPixels});
-        m_requestedRows.insert(item->id, row);
+        if (item)
+            wants.append({{ThumbnailSubject::of(*item), PhotoTileGeometry::listRowPixels}, row});
     }
-    m_requester->setWanted(wants, m_generation);
-}
-
-void PhotoTableView::thumbnailChanged(const QString& id)
-{
-    const auto found = m_requestedRows.constFind(id);
-    if (found == m_requestedRows.cend() || !model())
-        return;
-    viewport()->update(visualRect(model()->index(*found, PhotoListModel::nameColumn)));
+    return wants;
 }
 
 } // namespace orvanta

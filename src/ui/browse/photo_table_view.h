@@ -1,11 +1,10 @@
 #pragma once
 
-#include <QHash>
-#include <QPointer>
+#include "ui/browse/visible_thumbnail_feed.h"
+
 #include <QSet>
 #include <QString>
 #include <QTableView>
-#include <QTimer>
 
 namespace orvanta {
 
@@ -47,8 +46,6 @@ protected:
     bool viewportEvent(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
     void selectionChanged(const QItemSelection& selected,
                           const QItemSelection& deselected) override;
 
@@ -56,19 +53,15 @@ private:
     bool onThumbnail(const QPoint& point) const;
     void applySelection();
     void scheduleWanted();
-    void updateWanted();
-    void thumbnailChanged(const QString& id);
+    QList<VisibleThumbnailFeed::Wanted> wantedRows() const;
 
     AppState& m_appState;
     PhotoListRowDelegate* m_nameDelegate;
     CaptionCellDelegate* m_captionDelegate;
-    QPointer<ThumbnailRequester> m_requester;
-    int m_generation = 0;
+    VisibleThumbnailFeed* m_feed;
     QSet<QString> m_selectedIDs;
     bool m_applyingSelection = false;
     QString m_pressedThumbnail;
-    QTimer m_wantTimer;
-    QHash<QString, int> m_requestedRows;
 };
 
 } // namespace orvanta

@@ -12,6 +12,7 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScrollBar>
 
 #include <utility>
 
@@ -25,6 +26,11 @@ PhotoTileActions::PhotoTileActions(QAbstractItemView& view, AppState& appState, 
     , m_options(options)
 {
     m_viewport->installEventFilter(this);
+    if (m_options.hover != Hover::none) {
+        // What was under the pointer moves away with the scroll.
+        for (QScrollBar* bar : {view.verticalScrollBar(), view.horizontalScrollBar()})
+            connect(bar, &QScrollBar::valueChanged, this, [this] { setHovered({}); });
+    }
 }
 
 PhotoTileActions* PhotoTileActions::attach(QAbstractItemView& view, AppState& appState)
@@ -55,6 +61,31 @@ QRectF PhotoTileActions::previewButtonRect(const QAbstractItemView& view, const 
     return PhotoTilePainter::previewButtonRect(tile);
 }
 
+bool PhotoTileActions::isHovered(const QAbstractItemView& view, const QModelIndex& index)
+{
+    const PhotoTileActions* actions = of(view);
+    return actions && index.isValid() && actions->m_hovered == index;
+}
+
+void PhotoTileActions::setHovered(const QModelIndex& index)
+{
+    if (index == m_hovered)
+        return;
+    for (const QModelIndex& changed : {QModelIndex(m_hovered), index})
+        if (changed.isValid())
+            m_viewport->update(m_view.visualRect(changed));
+    m_hovered = index;
+}
+
+void PhotoTileActions::trackHover(const QPoint& point)
+{
+    const QModelIndex index = m_view.indexAt(point);
+    const bool over =
+        index.isValid() && (m_options.hover == Hover::overItem || !m_options.tileRect ||
+                            m_options.tileRect(index).contains(point));
+    setHovered(over ? index : QModelIndex());
+}
+
 bool PhotoTileActions::onPreviewButton(const QAbstractItemView& view, const QModelIndex& index,
                                        const QPoint& point)
 {
@@ -74,6 +105,15 @@ bool PhotoTileActions::eventFilter(QObject* watched, QEvent* event)
     // Only the viewport's pointer events; the view is not asked anything before (it may be
     // going away while its viewport sends its last events).
     const QEvent::Type type = event->type();
+    if (watched == m_viewport && m_options.hover != Hover::none) {
+        if (type == QEvent::MouseMove)
+            trackHover(static_cast<QMouseEvent*>(event)->position().toPoint());
+        else if (type == QEvent::Leave && m_hovered.isValid()) {
+            // The view may be going away: the viewport is repainted whole.
+            m_hovered = QPersistentModelIndex();
+            m_viewport->update();
+        }
+    }
     if (watched != m_viewport || !m_appState ||
         (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
          type != QEvent::MouseButtonRelease && type != QEvent::ContextMenu))

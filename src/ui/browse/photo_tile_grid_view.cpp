@@ -30,22 +30,14 @@ PhotoTileGridView::PhotoTileGridView(QWidget* parent)
     viewport()->setAutoFillBackground(false);
     setAttribute(Qt::WA_TranslucentBackground);
     verticalScrollBar()->setSingleStep(24);
-    m_wantTimer.setSingleShot(true);
-    m_wantTimer.setInterval(0);
-    connect(&m_wantTimer, &QTimer::timeout, this, &PhotoTileGridView::updateWanted);
+    m_feed = new VisibleThumbnailFeed(*this, nullptr, [this] { return wantedTiles(); });
 }
 
 PhotoTileGridView::~PhotoTileGridView() = default;
 
 void PhotoTileGridView::setThumbnailRequester(ThumbnailRequester* requester)
 {
-    if (m_requester)
-        disconnect(m_requester, nullptr, this, nullptr);
-    m_requester = requester;
-    if (m_requester)
-        connect(m_requester, &ThumbnailRequester::thumbnailChanged, this,
-                &PhotoTileGridView::thumbnailChanged);
-    scheduleWanted();
+    m_feed->setRequester(requester);
 }
 
 std::vector<int> PhotoTileGridView::rowsMeeting(const QRect& area) const
@@ -78,10 +70,7 @@ void PhotoTileGridView::showOnScreen(ThumbnailRequester* requester, int generati
 
 void PhotoTileGridView::setFileAccessGeneration(int generation)
 {
-    if (generation == m_generation)
-        return;
-    m_generation = generation;
-    scheduleWanted();
+    m_feed->setGeneration(generation);
 }
 
 const PhotoItem* PhotoTileGridView::photoAt(int row) const
@@ -198,39 +187,17 @@ void PhotoTileGridView::scrollContentsBy(int dx, int dy)
     scheduleWanted();
 }
 
-void PhotoTileGridView::showEvent(QShowEvent* event)
-{
-    QAbstractItemView::showEvent(event);
-    scheduleWanted();
-}
-
-void PhotoTileGridView::hideEvent(QHideEvent* event)
-{
-    QAbstractItemView::hideEvent(event);
-    // A hidden grid loads nothing.
-    m_wantTimer.stop();
-    m_requestedRows.clear();
-    if (m_requester)
-        m_requester->clear();
-}
-
 void PhotoTileGridView::scheduleWanted()
 {
-    if (!m_wantTimer.isActive())
-        m_wantTimer.start();
+    m_feed->schedule();
 }
 
-void PhotoTileGridView::updateWanted()
+QList<VisibleThumbnailFeed::Wanted> PhotoTileGridView::wantedTiles() const
 {
-    if (!m_requester)
-        return;
-    m_requestedRows.clear();
-    // A grid not shown or not laid out yet loads nothing.
+    // A grid not laid out yet loads nothing.
     const int pixels = wantedPixels();
-    if (!isVisible() || pixels < 1) {
-        m_requester->clear();
-        return;
-    }
+    if (pixels < 1)
+        return {};
     const double margin = viewport()->height() * loadMargin;
     const double top = verticalOffset();
     const double bottom = top + viewport()->height();
@@ -248,24 +215,14 @@ void PhotoTileGridView::updateWanted()
         ordered.emplace_back(away, tile.top(), tile.left(), row);
     }
     std::sort(ordered.begin(), ordered.end());
-    QList<ThumbnailRequester::Want> wants;
+    QList<VisibleThumbnailFeed::Wanted> wants;
     wants.reserve(static_cast<qsizetype>(rows.size()));
     for (const auto& entry : ordered) {
         const int row = std::get<3>(entry);
-        const auto item = photoCopyAt(row);
-        if (!item)
-            continue;
-        wants.append({ThumbnailSubject::of(*item), pixels});
-        m_requestedRows.insert(item->id, row);
+        if (const auto item = photoCopyAt(row))
+            wants.append({{ThumbnailSubject::of(*item), pixels}, row});
     }
-    m_requester->setWanted(wants, m_generation);
-}
-
-void PhotoTileGridView::thumbnailChanged(const QString& id)
-{
-    const auto found = m_requestedRows.constFind(id);
-    if (found != m_requestedRows.cend())
-        viewport()->update(itemRectInViewport(*found).toAlignedRect());
+    return wants;
 }
 
 void PhotoTileGridView::setHoveredRow(std::optional<int> row)

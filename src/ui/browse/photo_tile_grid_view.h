@@ -2,12 +2,11 @@
 
 #include "model/photo_item.h"
 #include "ui/browse/photo_row_source.h"
+#include "ui/browse/visible_thumbnail_feed.h"
 
 #include <QAbstractItemView>
 #include <QHash>
-#include <QPointer>
 #include <QString>
-#include <QTimer>
 
 #include <optional>
 #include <vector>
@@ -112,8 +111,6 @@ protected:
                      const QList<int>& roles = {}) override;
 
     void scrollContentsBy(int dx, int dy) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -122,13 +119,9 @@ protected:
 
 private:
     void openPreview(int row);
-    void updateWanted();
-    void thumbnailChanged(const QString& id);
+    QList<VisibleThumbnailFeed::Wanted> wantedTiles() const;
 
-    QPointer<ThumbnailRequester> m_requester;
-    int m_generation = 0;
-    QTimer m_wantTimer;
-    QHash<QString, int> m_requestedRows; // id → row of the tiles that asked last
+    VisibleThumbnailFeed* m_feed;
     std::optional<int> m_hoveredRow;
     // The press that a release on the same tile completes into a click.
     struct Press {

@@ -160,7 +160,7 @@ public:
             Symbols::paint(p, QRectF(content.right() - 22, content.center().y() - 11, 22, 22),
                            u"checkmark.circle.fill", Theme::systemRed(), 20);
         // The pointer over a row shows the button that opens the viewer, as on every tile.
-        if (m_list.m_hoveredRow == row)
+        if (PhotoTileActions::isHovered(m_list, index))
             PhotoTilePainter::paintPreviewButton(p, thumb);
         p.restore();
     }
@@ -188,11 +188,13 @@ LivePhotoList::LivePhotoList(AppState& appState, ThumbnailRequester* requester, 
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setMouseTracking(true);
     viewport()->setMouseTracking(true);
-    PhotoTileActions::attach(
-        *this, appState,
-        {.previewButton = true, .photoMenu = false, .tileRect = [this](const QModelIndex& index) {
-             return thumbnailRect(QRectF(visualRect(index)));
-         }});
+    PhotoTileActions::attach(*this, appState,
+                             {.previewButton = true,
+                              .photoMenu = false,
+                              .hover = PhotoTileActions::Hover::overItem,
+                              .tileRect = [this](const QModelIndex& index) {
+                                  return thumbnailRect(QRectF(visualRect(index)));
+                              }});
     QPalette clear = palette();
     clear.setColor(QPalette::Base, Qt::transparent);
     setPalette(clear);
@@ -201,9 +203,7 @@ LivePhotoList::LivePhotoList(AppState& appState, ThumbnailRequester* requester, 
         if (index.row() >= 0 && index.row() < m_items.size())
             Q_EMIT photoTapped(m_items[index.row()]);
     });
-    if (m_requester)
-        connect(m_requester, &ThumbnailRequester::thumbnailChanged, viewport(),
-                qOverload<>(&QWidget::update));
+    m_feed = new VisibleThumbnailFeed(*this, requester, [this] { return wantedRows(); });
     connect(&appState, &AppState::photoFlagsChanged, viewport(), qOverload<>(&QWidget::update));
 }
 
@@ -212,36 +212,11 @@ QRectF LivePhotoList::thumbnailRect(const QRectF& row)
     return QRectF(row.left() + 16 + 4, row.top() + 4, 64, 64);
 }
 
-void LivePhotoList::setHoveredRow(std::optional<int> row)
-{
-    if (row == m_hoveredRow)
-        return;
-    for (const std::optional<int> changed : {m_hoveredRow, row})
-        if (changed)
-            viewport()->update(visualRect(m_model->index(*changed, 0)));
-    m_hoveredRow = row;
-}
-
-void LivePhotoList::mouseMoveEvent(QMouseEvent* event)
-{
-    QListView::mouseMoveEvent(event);
-    const QModelIndex index = indexAt(event->position().toPoint());
-    setHoveredRow(index.isValid() ? std::optional<int>(index.row()) : std::nullopt);
-}
-
-bool LivePhotoList::viewportEvent(QEvent* event)
-{
-    if (event->type() == QEvent::Leave)
-        setHoveredRow(std::nullopt);
-    return QListView::viewportEvent(event);
-}
-
 void LivePhotoList::setItems(QList<PhotoItem> items)
 {
-    m_hoveredRow.reset();
     m_items = std::move(items);
     m_model->reset();
-    updateWanted();
+    m_feed->schedule();
 }
 
 void LivePhotoList::setVideoSizes(QHash<QString, std::int64_t> sizes)
@@ -258,8 +233,7 @@ void LivePhotoList::setSelectedID(const QString& id)
 
 void LivePhotoList::setFileAccessGeneration(int generation)
 {
-    m_generation = generation;
-    updateWanted();
+    m_feed->setGeneration(generation);
 }
 
 QList<int> LivePhotoList::rowsInView() const
@@ -275,33 +249,24 @@ QList<int> LivePhotoList::rowsInView() const
     return rows;
 }
 
-void LivePhotoList::updateWanted()
+QList<VisibleThumbnailFeed::Wanted> LivePhotoList::wantedRows() const
 {
-    if (!m_requester || !isVisible())
-        return;
-    QList<ThumbnailRequester::Want> wants;
+    QList<VisibleThumbnailFeed::Wanted> wants;
     for (int row : rowsInView())
-        wants.append({ThumbnailSubject::of(m_items[row]), PhotoTileGeometry::listRowPixels});
-    m_requester->setWanted(wants, m_generation);
+        wants.append({{ThumbnailSubject::of(m_items[row]), PhotoTileGeometry::listRowPixels}, row});
+    return wants;
 }
 
 void LivePhotoList::scrollContentsBy(int dx, int dy)
 {
     QListView::scrollContentsBy(dx, dy);
-    setHoveredRow(std::nullopt);
-    updateWanted();
+    m_feed->schedule();
 }
 
 void LivePhotoList::resizeEvent(QResizeEvent* event)
 {
     QListView::resizeEvent(event);
-    updateWanted();
-}
-
-void LivePhotoList::showEvent(QShowEvent* event)
-{
-    QListView::showEvent(event);
-    updateWanted();
+    m_feed->schedule();
 }
 
 } // namespace orvanta

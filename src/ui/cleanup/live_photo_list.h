@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/photo_item.h"
+#include "ui/browse/visible_thumbnail_feed.h"
 
 #include <QHash>
 #include <QListView>
@@ -40,17 +41,13 @@ Q_SIGNALS:
     void photoTapped(const PhotoItem& item);
 
 protected:
-    void mouseMoveEvent(QMouseEvent* event) override;
-    bool viewportEvent(QEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     class Model;
     class Delegate;
-    void updateWanted();
-    void setHoveredRow(std::optional<int> row);
+    QList<VisibleThumbnailFeed::Wanted> wantedRows() const;
 
     AppState& m_appState;
     QPointer<ThumbnailRequester> m_requester;
@@ -59,8 +56,7 @@ private:
     QList<PhotoItem> m_items;
     QHash<QString, std::int64_t> m_videoSizes;
     QString m_selectedID;
-    int m_generation = 0;
-    std::optional<int> m_hoveredRow;
+    VisibleThumbnailFeed* m_feed;
 };
 
 } // namespace orvanta

@@ -71,7 +71,7 @@ public:
         if (m_grid->selection().contains(item->id))
             look.state |= QStyle::State_Selected;
         // The pointer over a tile shows its button that opens the viewer.
-        if (m_grid->m_hoveredRow == index.row())
+        if (PhotoTileActions::isHovered(*m_grid, index))
             look.state |= QStyle::State_MouseOver;
         PhotoTileDelegate::paint(painter, look, index);
 
@@ -136,16 +136,16 @@ CompressionPhotoGrid::CompressionPhotoGrid(AppState& appState, ThumbnailRequeste
     viewport()->setMouseTracking(true);
     PhotoTileActions::attach(
         *this, appState,
-        {.previewButton = true, .photoMenu = false, .tileRect = [this](const QModelIndex& index) {
-             return tileRect(index);
-         }});
+        {.previewButton = true,
+         .photoMenu = false,
+         .hover = PhotoTileActions::Hover::overTile,
+         .tileRect = [this](const QModelIndex& index) { return tileRect(index); }});
 
-    m_wantTimer.setSingleShot(true);
-    m_wantTimer.setInterval(30);
-    connect(&m_wantTimer, &QTimer::timeout, this, &CompressionPhotoGrid::requestVisible);
-    if (m_requester)
-        connect(m_requester, &ThumbnailRequester::thumbnailChanged, this,
-                &CompressionPhotoGrid::thumbnailChanged);
+    m_feed = new VisibleThumbnailFeed(*this, requester, [this] { return wantedTiles(); },
+                                      {.delay = std::chrono::milliseconds(30)});
+    m_feed->setGeneration(appState.fileAccessGeneration());
+    connect(&appState, &AppState::fileAccessGenerationChanged, m_feed,
+            [this] { m_feed->setGeneration(m_appState.fileAccessGeneration()); });
     connect(this, &QListView::clicked, this, [this](const QModelIndex& index) {
         const QString id = index.data(PhotoIDRole).toString();
         if (!id.isEmpty())
@@ -180,36 +180,10 @@ QRectF CompressionPhotoGrid::tileRect(const QModelIndex& index) const
     return fittedRect(squareAt(visualRect(index).topLeft()), *item);
 }
 
-void CompressionPhotoGrid::setHoveredRow(std::optional<int> row)
-{
-    if (row == m_hoveredRow)
-        return;
-    for (const std::optional<int> changed : {m_hoveredRow, row})
-        if (changed)
-            viewport()->update(visualRect(m_model->index(*changed, 0)));
-    m_hoveredRow = row;
-}
-
-void CompressionPhotoGrid::mouseMoveEvent(QMouseEvent* event)
-{
-    QListView::mouseMoveEvent(event);
-    const QModelIndex index = indexAt(event->position().toPoint());
-    const bool onTile = index.isValid() && tileRect(index).contains(event->position());
-    setHoveredRow(onTile ? std::optional<int>(index.row()) : std::nullopt);
-}
-
-bool CompressionPhotoGrid::viewportEvent(QEvent* event)
-{
-    if (event->type() == QEvent::Leave)
-        setHoveredRow(std::nullopt);
-    return QListView::viewportEvent(event);
-}
-
 void CompressionPhotoGrid::setPhotos(QList<PhotoItem> photos)
 {
-    setHoveredRow(std::nullopt);
     m_model->setPhotos(std::move(photos));
-    m_wantTimer.start();
+    m_feed->schedule();
 }
 
 void CompressionPhotoGrid::setSelection(const QSet<QString>& selectedIDs)
@@ -258,42 +232,27 @@ QList<int> CompressionPhotoGrid::rowsInView() const
     return rows;
 }
 
-void CompressionPhotoGrid::requestVisible()
+QList<VisibleThumbnailFeed::Wanted> CompressionPhotoGrid::wantedTiles() const
 {
-    if (!m_requester || !isVisible())
-        return;
-    QList<ThumbnailRequester::Want> wants;
+    QList<VisibleThumbnailFeed::Wanted> wants;
     const int pixels = int(std::ceil(tileSize * devicePixelRatioF()));
     for (const int row : rowsInView())
         if (const PhotoItem* item = m_model->photoAtRow(row))
-            wants.append({ThumbnailSubject::of(*item), pixels});
-    m_requester->setWanted(wants, m_appState.fileAccessGeneration());
-}
-
-void CompressionPhotoGrid::thumbnailChanged(const QString& id)
-{
-    if (const auto row = m_model->rowOf(id))
-        viewport()->update(visualRect(m_model->index(*row, 0)));
+            wants.append({{ThumbnailSubject::of(*item), pixels}, row});
+    return wants;
 }
 
 void CompressionPhotoGrid::resizeEvent(QResizeEvent* event)
 {
     QListView::resizeEvent(event);
     updateGrid();
-    m_wantTimer.start();
+    m_feed->schedule();
 }
 
 void CompressionPhotoGrid::scrollContentsBy(int dx, int dy)
 {
     QListView::scrollContentsBy(dx, dy);
-    setHoveredRow(std::nullopt);
-    m_wantTimer.start();
-}
-
-void CompressionPhotoGrid::showEvent(QShowEvent* event)
-{
-    QListView::showEvent(event);
-    m_wantTimer.start();
+    m_feed->schedule();
 }
 
 } // namespace orvanta

@@ -2,10 +2,10 @@
 
 #include "compression/compression_method.h"
 #include "model/photo_item.h"
+#include "ui/browse/visible_thumbnail_feed.h"
 
 #include <QListView>
 #include <QSet>
-#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -49,19 +49,14 @@ Q_SIGNALS:
     void photoClicked(const QString& id);
 
 protected:
-    void mouseMoveEvent(QMouseEvent* event) override;
-    bool viewportEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     class Delegate;
     void updateGrid();
-    void requestVisible();
-    void thumbnailChanged(const QString& id);
+    QList<VisibleThumbnailFeed::Wanted> wantedTiles() const;
     QRectF squareAt(QPoint cellTopLeft) const;
-    void setHoveredRow(std::optional<int> row);
 
     AppState& m_appState;
     ThumbnailRequester* m_requester;
@@ -69,8 +64,7 @@ private:
     Delegate* m_delegate;
     QSet<QString> m_selected;
     CompressionMethod m_method = CompressionMethod::heifConversion;
-    QTimer m_wantTimer;
-    std::optional<int> m_hoveredRow;
+    VisibleThumbnailFeed* m_feed;
 };
 
 } // namespace orvanta

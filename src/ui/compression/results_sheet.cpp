@@ -1,6 +1,7 @@
 #include "ui/compression/results_sheet.h"
 
 #include "common/byte_count_formatter.h"
+#include "common/destructive_question.h"
 #include "common/dialog_service.h"
 #include "common/when_finished.h"
 #include "compression/video_row_values.h"
@@ -311,13 +312,9 @@ void ResultsSheet::askToMoveOriginals()
     if (!m_content.canMoveToTrash() || m_showTrashConfirm)
         return;
     m_showTrashConfirm = true;
-    QuestionRequest request;
-    request.title = m_content.confirmationTitle();
-    request.text = m_content.confirmationMessage();
-    request.buttons = {QStringLiteral("Move to Trash"), QStringLiteral("Cancel")};
-    request.defaultButton = 1;
-    request.cancelButton = 1;
-    request.destructive = true;
+    const QuestionRequest request =
+        destructiveQuestion(m_content.confirmationTitle(), m_content.confirmationMessage(),
+                            QStringLiteral("Move to Trash"));
     QPointer<ResultsSheet> self(this);
     DialogService::instance().ask(request, [self](int answer) {
         if (!self)

@@ -1,5 +1,6 @@
 #include "ui/compression/video_compression_view.h"
 
+#include "common/destructive_question.h"
 #include "common/dialog_service.h"
 #include "common/when_finished.h"
 #include "compression/results_summary.h"
@@ -589,14 +590,11 @@ void VideoCompressionView::moveOriginalToTrash(const QString& id)
     if (found == results.cend() || !found->isSuccess())
         return;
     const CompressionResult result = *found;
-    QuestionRequest request;
-    request.title = QStringLiteral("Move original to Trash?");
-    request.text = QStringLiteral(
-        "The compressed copy will remain. You can recover the original from Trash if needed.");
-    request.buttons = {QStringLiteral("Move to Trash"), QStringLiteral("Cancel")};
-    request.defaultButton = 1;
-    request.cancelButton = 1;
-    request.destructive = true;
+    const QuestionRequest request = destructiveQuestion(
+        QStringLiteral("Move original to Trash?"),
+        QStringLiteral(
+            "The compressed copy will remain. You can recover the original from Trash if needed."),
+        QStringLiteral("Move to Trash"));
     QPointer<VideoCompressionView> self(this);
     DialogService::instance().ask(request, [self, result](int answer) {
         if (!self || answer != 0 || !result.item.fileURL)

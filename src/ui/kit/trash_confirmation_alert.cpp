@@ -73,8 +73,8 @@ QString TrashConfirmationAlert::emptiedGroupsWarning(const QList<EmptiedGroup>& 
         return {};
     QString text = QStringLiteral("Warning: this moves every photo of ") +
                    counted(emptied.size(), u"group", u"groups") +
-                   (emptied.size() == 1 ? QStringLiteral(", keeping none of it:")
-                                        : QStringLiteral(", keeping none of them:"));
+                   QStringLiteral(", keeping none of ") + nounFor(emptied.size(), u"it", u"them") +
+                   u':';
     for (qsizetype i = 0; i < std::min(emptied.size(), kGroupsNamed); ++i)
         text += u'\n' + groupLine(emptied[i]);
     if (emptied.size() > kGroupsNamed)
@@ -86,9 +86,8 @@ QString TrashConfirmationAlert::emptiedGroupsWarning(const QList<EmptiedGroup>& 
 QString TrashConfirmationAlert::message(int itemCount, qint64 totalSize, int libraryCount,
                                         int fileCount, const QList<EmptiedGroup>& emptied)
 {
-    QString text = QStringLiteral("Are you sure you want to move %1 %2 to the Trash?\n\n")
-                       .arg(itemCount)
-                       .arg(itemCount == 1 ? QStringLiteral("photo") : QStringLiteral("photos"));
+    QString text = QStringLiteral("Are you sure you want to move %1 to the Trash?\n\n")
+                       .arg(counted(itemCount, u"photo", u"photos"));
     text += QStringLiteral("This will free approximately ") +
             ByteCountFormatter::string(totalSize) + u'.';
     if (libraryCount < 1)

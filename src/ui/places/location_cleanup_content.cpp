@@ -1,15 +1,8 @@
 #include "ui/places/location_cleanup_content.h"
 
+#include "common/plural.h"
+
 namespace orvanta {
-
-namespace {
-
-QString photosWord(qint64 count)
-{
-    return count == 1 ? QStringLiteral("photo") : QStringLiteral("photos");
-}
-
-} // namespace
 
 LocationCleanupContent LocationCleanupContent::make(const Inputs& in, const QLocale& locale)
 {
@@ -24,16 +17,18 @@ LocationCleanupContent LocationCleanupContent::make(const Inputs& in, const QLoc
     else
         out.page = Page::start;
 
-    out.startText = QStringLiteral("Scan %1 %2 for GPS location data and cluster them on a map.")
-                        .arg(locale.toString(in.photoCount), photosWord(in.photoCount));
+    out.startText =
+        QStringLiteral("Scan %1 %2 for GPS location data and cluster them on a map.")
+            .arg(locale.toString(in.photoCount), nounFor(in.photoCount, u"photo", u"photos"));
     out.phaseText = in.loadingPhase;
     out.determinate = in.loadingTotal >= 1;
     out.progressCountText =
-        out.determinate ? QStringLiteral("%1 of %2 %3")
-                              .arg(locale.toString(in.loadingProcessed),
-                                   locale.toString(in.loadingTotal), photosWord(in.loadingTotal))
-                        : QStringLiteral("%1 %2").arg(locale.toString(in.photoCount),
-                                                      photosWord(in.photoCount));
+        out.determinate
+            ? QStringLiteral("%1 of %2 %3")
+                  .arg(locale.toString(in.loadingProcessed), locale.toString(in.loadingTotal),
+                       nounFor(in.loadingTotal, u"photo", u"photos"))
+            : QStringLiteral("%1 %2").arg(locale.toString(in.photoCount),
+                                          nounFor(in.photoCount, u"photo", u"photos"));
     out.progressMaximum = std::max(in.loadingTotal, 1);
     out.progressValue = std::clamp(in.loadingProcessed, 0, out.progressMaximum);
 
@@ -41,11 +36,9 @@ LocationCleanupContent LocationCleanupContent::make(const Inputs& in, const QLoc
     if (in.clusters)
         for (const LocationCluster& cluster : *in.clusters)
             photos += cluster.photos.size();
-    out.headerCountText =
-        QStringLiteral("(%1 %2 • %3 %4)")
-            .arg(QString::number(clusterCount),
-                 clusterCount == 1 ? QStringLiteral("location") : QStringLiteral("locations"),
-                 locale.toString(photos), photosWord(photos));
+    out.headerCountText = QStringLiteral("(%1 • %2 %3)")
+                              .arg(counted(clusterCount, u"location", u"locations"),
+                                   locale.toString(photos), nounFor(photos, u"photo", u"photos"));
     return out;
 }
 
@@ -56,7 +49,7 @@ QString LocationCleanupContent::placeNameText(const LocationCluster& cluster)
 
 QString LocationCleanupContent::photoCountText(qsizetype count)
 {
-    return QStringLiteral("%1 %2").arg(QString::number(count), photosWord(count));
+    return counted(count, u"photo", u"photos");
 }
 
 QList<MapPin> LocationCleanupContent::pins(const QList<LocationCluster>& clusters)

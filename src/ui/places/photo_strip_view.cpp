@@ -71,13 +71,10 @@ PhotoStripView::PhotoStripView(AppState& appState, int tileSize,
     // The preview button drawn on the hovered tile opens the full-size viewer.
     PhotoTileActions::attach(*this, appState, {.previewButton = true, .photoMenu = false});
 
-    m_wantTimer.setSingleShot(true);
-    m_wantTimer.setInterval(0);
-    connect(&m_wantTimer, &QTimer::timeout, this, &PhotoStripView::updateWanted);
-    connect(m_requester, &ThumbnailRequester::thumbnailChanged, this,
-            [this] { viewport()->update(); });
-    connect(&appState, &AppState::fileAccessGenerationChanged, &m_wantTimer,
-            qOverload<>(&QTimer::start));
+    m_feed = new VisibleThumbnailFeed(*this, m_requester, [this] { return wantedTiles(); });
+    m_feed->setGeneration(appState.fileAccessGeneration());
+    connect(&appState, &AppState::fileAccessGenerationChanged, m_feed,
+            [this] { m_feed->setGeneration(m_appState.fileAccessGeneration()); });
 }
 
 PhotoStripView::~PhotoStripView() = default;
@@ -85,7 +82,7 @@ PhotoStripView::~PhotoStripView() = default;
 void PhotoStripView::setPhotos(QList<PhotoItem> photos)
 {
     m_model->setPhotos(std::move(photos));
-    m_wantTimer.start();
+    m_feed->schedule();
 }
 
 QString PhotoStripView::idOfRow(int row) const
@@ -94,24 +91,20 @@ QString PhotoStripView::idOfRow(int row) const
     return item ? item->id : QString();
 }
 
-void PhotoStripView::updateWanted()
+QList<VisibleThumbnailFeed::Wanted> PhotoStripView::wantedTiles() const
 {
-    if (!isVisible()) {
-        m_requester->clear();
-        return;
-    }
     const int pixels = int(std::ceil(m_tileSize * devicePixelRatioF()));
     // The tiles in view and one view's width either side.
     const QRect reach =
         viewport()->rect().adjusted(-viewport()->width(), 0, viewport()->width(), 0);
-    QList<ThumbnailRequester::Want> wants;
+    QList<VisibleThumbnailFeed::Wanted> wants;
     for (int row = 0; row < m_model->rowCount(); ++row) {
         if (!visualRect(m_model->index(row, 0)).intersects(reach))
             continue;
         if (const PhotoItem* item = m_model->photoAtRow(row))
-            wants.append({ThumbnailSubject::of(*item), pixels});
+            wants.append({{ThumbnailSubject::of(*item), pixels}, row});
     }
-    m_requester->setWanted(wants, m_appState.fileAccessGeneration());
+    return wants;
 }
 
 void PhotoStripView::contextMenuEvent(QContextMenuEvent* event)
@@ -126,25 +119,13 @@ void PhotoStripView::contextMenuEvent(QContextMenuEvent* event)
 void PhotoStripView::scrollContentsBy(int dx, int dy)
 {
     QListView::scrollContentsBy(dx, dy);
-    m_wantTimer.start();
+    m_feed->schedule();
 }
 
 void PhotoStripView::resizeEvent(QResizeEvent* event)
 {
     QListView::resizeEvent(event);
-    m_wantTimer.start();
-}
-
-void PhotoStripView::showEvent(QShowEvent* event)
-{
-    QListView::showEvent(event);
-    m_wantTimer.start();
-}
-
-void PhotoStripView::hideEvent(QHideEvent* event)
-{
-    QListView::hideEvent(event);
-    m_requester->clear();
+    m_feed->schedule();
 }
 
 void PhotoStripView::wheelEvent(QWheelEvent* event)

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "model/photo_item.h"
+#include "ui/browse/visible_thumbnail_feed.h"
 
 #include <QListView>
-#include <QTimer>
 
 #include <memory>
 
@@ -34,18 +34,16 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
 private:
-    void updateWanted();
+    QList<VisibleThumbnailFeed::Wanted> wantedTiles() const;
 
     AppState& m_appState;
     int m_tileSize;
     PhotoListModel* m_model;
     ThumbnailRequester* m_requester;
-    QTimer m_wantTimer;
+    VisibleThumbnailFeed* m_feed;
 };
 
 } // namespace orvanta

@@ -49,10 +49,8 @@ CapsuleSpec tapHint(const PhotoItem& photo, bool locked)
 } // namespace
 
 FaceToFaceView::FaceToFaceView(AppState& appState, QWidget* parent, PreviewFetcher fetcher)
-    : QWidget(parent)
-    , m_appState(appState)
+    : ReviewModeView(appState, &m_navigator, parent)
 {
-    setFocusPolicy(Qt::StrongFocus);
     m_pages = new QStackedLayout(this);
     m_empty = new EmptyStateView(
         QStringLiteral("rectangle.split.2x1"), QStringLiteral("Not Enough Photos"),
@@ -71,10 +69,7 @@ FaceToFaceView::FaceToFaceView(AppState& appState, QWidget* parent, PreviewFetch
     refresh();
 }
 
-FaceToFaceView::~FaceToFaceView()
-{
-    ShownReview::leave(m_appState, this);
-}
+FaceToFaceView::~FaceToFaceView() = default;
 
 QWidget* FaceToFaceView::makeContent(const PreviewFetcher& fetcher)
 {
@@ -174,40 +169,13 @@ PreviewLoader* FaceToFaceView::previewLoader(Side side) const
     return pane(side).loader;
 }
 
-void FaceToFaceView::showEvent(QShowEvent* event)
+void FaceToFaceView::appeared()
 {
-    QWidget::showEvent(event);
-    ShownReview::enter(m_appState, this);
-    // The keys act on what the review shows, wherever the focus was before.
-    setFocus(Qt::OtherFocusReason);
-    if (m_appeared)
-        return;
-    m_appeared = true;
     reviewFollow::beginReview(m_appState, m_navigator, reviewServices::faceToFaceLibrary(), this,
                               m_assetCache);
     load(Side::left);
     load(Side::right);
     refresh();
-}
-
-void FaceToFaceView::hideEvent(QHideEvent* event)
-{
-    ShownReview::leave(m_appState, this);
-    QWidget::hideEvent(event);
-}
-
-std::optional<QString> FaceToFaceView::shownGroupID() const
-{
-    const PhotoGroup* group = m_navigator.currentGroup(m_appState.groups());
-    return group ? std::optional<QString>(group->id) : std::nullopt;
-}
-
-void FaceToFaceView::stepGroup(bool forward)
-{
-    if (forward)
-        nextGroup();
-    else
-        previousGroup();
 }
 
 void FaceToFaceView::previousPair()

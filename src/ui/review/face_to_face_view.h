@@ -2,13 +2,12 @@
 
 #include "platform/photos/photo_asset.h"
 #include "sources/image_metadata.h"
-#include "state/shown_review.h"
 #include "ui/review/preview_loader.h"
+#include "ui/review/review_mode_view.h"
 #include "ui/review/review_navigator.h"
 #include "ui/review/review_stepper.h"
 
 #include <QHash>
-#include <QWidget>
 
 #include <optional>
 
@@ -34,7 +33,7 @@ class TextLabel;
 // and Shift+Tab move between them, Return (or Space) marks or unmarks it, and the menu's Mark
 // and Lock/Unlock act on it. A click chooses the picture it marks. While it is shown it is the
 // review the menu's group commands act on, and it takes the keyboard focus.
-class FaceToFaceView : public QWidget, public ShownReview {
+class FaceToFaceView : public ReviewModeView {
     Q_OBJECT
 
 public:
@@ -45,8 +44,6 @@ public:
     ~FaceToFaceView() override;
 
     // What the menu's commands act on.
-    std::optional<QString> shownGroupID() const override;
-    void stepGroup(bool forward) override;
     bool showsOnePhoto() const override { return photo(m_chosen) != nullptr; }
     void toggleMarkOfShownPhoto() override { handleImageTap(m_chosen); }
     void toggleLockOfShownPhoto() override;
@@ -63,8 +60,8 @@ public:
 
     void previousPair();
     void nextPair();
-    void previousGroup();
-    void nextGroup();
+    void previousGroup() override;
+    void nextGroup() override;
     void toggleExpandedInfo();
     void handleImageTap(Side side);
 
@@ -87,8 +84,7 @@ protected:
     bool focusNextPrevChild(bool next) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
+    void appeared() override;
 
 private:
     struct Pane {
@@ -111,11 +107,9 @@ private:
     Pane& pane(Side side) { return side == Side::left ? m_left : m_right; }
     const Pane& pane(Side side) const { return side == Side::left ? m_left : m_right; }
 
-    AppState& m_appState;
     ReviewNavigator m_navigator{ReviewNavigator::Stepping::pair};
     QHash<QString, PhotoAsset> m_assetCache;
     bool m_expanded = false;
-    bool m_appeared = false;
     Side m_chosen = Side::left;
     Pane m_left;
     Pane m_right;

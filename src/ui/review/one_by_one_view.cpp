@@ -33,10 +33,8 @@ CapsuleSpec cornerLabel(const QString& text, const QString& symbol, const QColor
 } // namespace
 
 OneByOneView::OneByOneView(AppState& appState, QWidget* parent, PreviewFetcher fetcher)
-    : QWidget(parent)
-    , m_appState(appState)
+    : ReviewModeView(appState, &m_navigator, parent)
 {
-    setFocusPolicy(Qt::StrongFocus);
     m_loader =
         new PreviewLoader({.filePixelSize = 1600, .library = &reviewServices::oneByOneLibrary()},
                           std::move(fetcher), this);
@@ -59,10 +57,7 @@ OneByOneView::OneByOneView(AppState& appState, QWidget* parent, PreviewFetcher f
     refresh();
 }
 
-OneByOneView::~OneByOneView()
-{
-    ShownReview::leave(m_appState, this);
-}
+OneByOneView::~OneByOneView() = default;
 
 QWidget* OneByOneView::makeContent()
 {
@@ -199,39 +194,12 @@ bool OneByOneView::showsEmptyState() const
     return m_pages->currentWidget() == m_empty;
 }
 
-void OneByOneView::showEvent(QShowEvent* event)
+void OneByOneView::appeared()
 {
-    QWidget::showEvent(event);
-    ShownReview::enter(m_appState, this);
-    // The keys act on what the review shows, wherever the focus was before.
-    setFocus(Qt::OtherFocusReason);
-    if (m_appeared)
-        return;
-    m_appeared = true;
     reviewFollow::beginReview(m_appState, m_navigator, reviewServices::oneByOneLibrary(), this,
                               m_assetCache);
     loadPreview();
     refresh();
-}
-
-void OneByOneView::hideEvent(QHideEvent* event)
-{
-    ShownReview::leave(m_appState, this);
-    QWidget::hideEvent(event);
-}
-
-std::optional<QString> OneByOneView::shownGroupID() const
-{
-    const PhotoGroup* group = m_navigator.currentGroup(m_appState.groups());
-    return group ? std::optional<QString>(group->id) : std::nullopt;
-}
-
-void OneByOneView::stepGroup(bool forward)
-{
-    if (forward)
-        nextGroup();
-    else
-        previousGroup();
 }
 
 void OneByOneView::previousGroup()

@@ -1,15 +1,14 @@
 #pragma once
 
 #include "platform/photos/photo_asset.h"
-#include "state/shown_review.h"
 #include "ui/review/preview_loader.h"
+#include "ui/review/review_mode_view.h"
 #include "ui/review/review_navigator.h"
 #include "ui/review/review_stepper.h"
 
 #include <QHash>
 #include <QImage>
 #include <QList>
-#include <QWidget>
 
 #include <optional>
 
@@ -33,7 +32,7 @@ class ValueLabel;
 //
 // While it is shown it is the review the menu's group and mark commands act on, and it takes
 // the keyboard focus, so that its keys act on the photo it shows.
-class OneByOneView : public QWidget, public ShownReview {
+class OneByOneView : public ReviewModeView {
     Q_OBJECT
 
 public:
@@ -43,8 +42,6 @@ public:
     ~OneByOneView() override;
 
     // What the menu's commands act on.
-    std::optional<QString> shownGroupID() const override;
-    void stepGroup(bool forward) override;
     bool showsOnePhoto() const override { return true; }
     void toggleMarkOfShownPhoto() override { toggleMarkOfCurrentPhoto(); }
     void toggleLockOfShownPhoto() override { toggleLockOfCurrentPhoto(); }
@@ -53,8 +50,8 @@ public:
     bool isPreviewReady() const;
     bool showsEmptyState() const;
 
-    void previousGroup();
-    void nextGroup();
+    void previousGroup() override;
+    void nextGroup() override;
     void previousPhoto();
     void nextPhoto();
     void toggleMarkOfCurrentPhoto();
@@ -77,8 +74,7 @@ public:
 protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
+    void appeared() override;
 
 private:
     QWidget* makeContent();
@@ -90,12 +86,10 @@ private:
     void refresh();
     const PhotoItem* currentPhoto() const;
 
-    AppState& m_appState;
     ReviewNavigator m_navigator{ReviewNavigator::Stepping::photo};
     PreviewLoader* m_loader;
     std::optional<QString> m_previewID; // the photo the shown preview belongs to
     QHash<QString, PhotoAsset> m_assetCache;
-    bool m_appeared = false;
 
     QStackedLayout* m_pages;
     EmptyStateView* m_empty;

@@ -92,10 +92,8 @@ void SwipeButton::paintEvent(QPaintEvent*)
 }
 
 SwipeModeView::SwipeModeView(AppState& appState, QWidget* parent, PreviewFetcher fetcher)
-    : QWidget(parent)
-    , m_appState(appState)
+    : ReviewModeView(appState, nullptr, parent)
 {
-    setFocusPolicy(Qt::StrongFocus);
     PreviewLoader::Options options{.filePixelSize = 1200,
                                    .withMetadata = false,
                                    .cache = &reviewServices::cardImageCache(),
@@ -204,10 +202,7 @@ SwipeModeView::SwipeModeView(AppState& appState, QWidget* parent, PreviewFetcher
     refresh();
 }
 
-SwipeModeView::~SwipeModeView()
-{
-    ShownReview::leave(m_appState, this);
-}
+SwipeModeView::~SwipeModeView() = default;
 
 QList<SwipeButton*> SwipeModeView::buttons() const
 {
@@ -253,24 +248,12 @@ std::optional<PhotoAsset> SwipeModeView::assetFor(const PhotoItem& photo) const
     return *found;
 }
 
-void SwipeModeView::showEvent(QShowEvent* event)
+void SwipeModeView::appeared()
 {
-    QWidget::showEvent(event);
-    ShownReview::enter(m_appState, this);
-    setFocus(Qt::OtherFocusReason);
-    if (m_appeared)
-        return;
-    m_appeared = true;
     preloadNext();
     prefetchAssetsInBackground(
         m_appState.groups(), reviewServices::swipeAssetLibrary(), this,
         [this](QHash<QString, PhotoAsset> assets) { m_assetCache = std::move(assets); });
-}
-
-void SwipeModeView::hideEvent(QHideEvent* event)
-{
-    ShownReview::leave(m_appState, this);
-    QWidget::hideEvent(event);
 }
 
 std::optional<QString> SwipeModeView::shownGroupID() const
@@ -524,7 +507,7 @@ void SwipeModeView::faceSizeChanged()
             m_cardImage = *image;
         }
     }
-    if (m_appeared)
+    if (hasAppeared())
         preloadNext();
     refresh();
 }

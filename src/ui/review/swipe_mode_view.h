@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/photos/photo_asset.h"
-#include "state/shown_review.h"
 #include "ui/review/preview_loader.h"
+#include "ui/review/review_mode_view.h"
 #include "ui/review/swipe_deck.h"
 
 #include <QAbstractButton>
@@ -56,7 +56,7 @@ private:
 //
 // While it is shown it is the review the menu's commands act on: Next and Previous Group move
 // to the first card of the next or previous group, Mark and Lock/Unlock act on the card shown.
-class SwipeModeView : public QWidget, public ShownReview {
+class SwipeModeView : public ReviewModeView {
     Q_OBJECT
 
 public:
@@ -69,6 +69,8 @@ public:
     // What the menu's commands act on.
     std::optional<QString> shownGroupID() const override;
     void stepGroup(bool forward) override;
+    void previousGroup() override { stepGroup(false); }
+    void nextGroup() override { stepGroup(true); }
     bool showsOnePhoto() const override { return true; }
     void toggleMarkOfShownPhoto() override;
     void toggleLockOfShownPhoto() override;
@@ -106,8 +108,7 @@ public:
 protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
+    void appeared() override;
 
 private:
     enum class Direction { left, right, down };
@@ -128,7 +129,6 @@ private:
     // The card shown, unless it is locked (then the view says so) or there is none.
     const PhotoItem* markableItem();
 
-    AppState& m_appState;
     QList<FlatEntry> m_flat;
     qsizetype m_flatIndex = 0;
     QPointF m_offset;
@@ -140,7 +140,6 @@ private:
     QHash<QString, PhotoAsset> m_assetCache;
     std::optional<QString> m_cardID; // the photo the card picture belongs to
     QImage m_cardImage;
-    bool m_appeared = false;
 
     PreviewLoader* m_cardLoader;
     PreviewLoader* m_preloader;

@@ -9,6 +9,7 @@
 #include "state/interrupted_work.h"
 #include "state/restore_routine.h"
 #include "state/update_manager.h"
+#include "ui/home/welcome_view.h"
 #include "ui/kit/animations.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/toolbar_accessory.h"
@@ -19,7 +20,6 @@
 #include "ui/shell/sheet_dialog.h"
 #include "ui/shell/sidebar_view.h"
 #include "ui/shell/update_banner.h"
-#include "ui/shell/welcome_view.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -7,12 +7,12 @@
 #include "state/save_failures.h"
 #include "state/session_manager.h"
 #include "ui/browse/trash_run.h"
+#include "ui/home/welcome_view.h"
 #include "ui/kit/empty_state_view.h"
 #include "ui/kit/trash_confirmation_alert.h"
 #include "ui/shell/content_view.h"
 #include "ui/shell/screen_factory.h"
 #include "ui/shell/sheet_dialog.h"
-#include "ui/shell/welcome_view.h"
 
 #include <QFile>
 #include <QLocale>

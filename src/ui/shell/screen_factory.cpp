@@ -1,8 +1,8 @@
 #include "ui/shell/screen_factory.h"
 
+#include "contacts/contact_cleanup_service.h"
 #include "organizer/organization_history_state.h"
 #include "organizer/organize_wizard_state.h"
-#include "places/contact_cleanup_service.h"
 #include "places/location_scan.h"
 #include "state/app_state.h"
 #include "ui/browse/image_info_panel.h"
@@ -15,18 +15,18 @@
 #include "ui/cleanup/smart_cleanup_view.h"
 #include "ui/compression/photo_compression_view.h"
 #include "ui/compression/video_compression_view.h"
+#include "ui/contacts/contact_cleanup_view.h"
+#include "ui/home/dashboard_view.h"
+#include "ui/home/welcome_view.h"
 #include "ui/kit/animations.h"
 #include "ui/organizer/organize_view.h"
 #include "ui/organizer/rollback_view.h"
-#include "ui/places/contact_cleanup_view.h"
 #include "ui/places/location_cleanup_view.h"
 #include "ui/places/memories_view.h"
 #include "ui/review/compare_settings_sheet.h"
 #include "ui/review/find_duplicates_view.h"
 #include "ui/review/results_container_view.h"
 #include "ui/settings/settings_view.h"
-#include "ui/shell/dashboard_view.h"
-#include "ui/shell/welcome_view.h"
 
 #include <QLineEdit>
 #include <QVBoxLayout>

@@ -1,13 +1,13 @@
 #include "support/gallery.h"
 #include "support/photo_builder.h"
 #include "support/widget_events.h"
+#include "ui/home/dashboard_source_card.h"
+#include "ui/home/dashboard_storage_card.h"
+#include "ui/home/dashboard_tool_tile.h"
+#include "ui/home/dashboard_view.h"
 #include "ui/kit/storage_chart_view.h"
 #include "ui/shell/busy_overlay.h"
 #include "ui/shell/content_view.h"
-#include "ui/shell/dashboard_source_card.h"
-#include "ui/shell/dashboard_storage_card.h"
-#include "ui/shell/dashboard_tool_tile.h"
-#include "ui/shell/dashboard_view.h"
 #include "ui/shell/shell_fixture.h"
 
 #include <gtest/gtest.h>

@@ -2,10 +2,10 @@
 #include "support/gallery.h"
 #include "support/photo_builder.h"
 #include "support/widget_events.h"
+#include "ui/home/welcome_view.h"
 #include "ui/shell/content_view.h"
 #include "ui/shell/sheet_dialog.h"
 #include "ui/shell/shell_fixture.h"
-#include "ui/shell/welcome_view.h"
 
 #include <gtest/gtest.h>
 

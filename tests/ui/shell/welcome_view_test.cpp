@@ -2,9 +2,9 @@
 #include "platform/photos/photo_authorization.h"
 #include "state/session_manager.h"
 #include "support/widget_events.h"
+#include "ui/home/welcome_view.h"
 #include "ui/kit/action_button.h"
 #include "ui/shell/shell_fixture.h"
-#include "ui/shell/welcome_view.h"
 
 #include <gtest/gtest.h>
 
