@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -55,6 +56,13 @@ void useFoldersIn(const QString& root)
         QDir().mkpath(path);
         ::setenv(name, QFile::encodeName(path).constData(), 1);
     }
+}
+
+std::int64_t processMicros()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return std::int64_t(now.tv_sec) * 1'000'000 + now.tv_nsec / 1'000;
 }
 
 void writeBase64(const std::string& file, const QByteArray& input)
@@ -204,13 +212,13 @@ FuzzOutcome runFuzzTarget(const FuzzTarget& target, std::int64_t count, std::uin
             i < target.seeds.size()
                 ? target.seeds[qsizetype(i)]
                 : mutateInput(target.seeds, target.dictionary, random, target.maxInput);
-        const auto start = std::chrono::steady_clock::now();
+        // The processor time of the process (the check's threads and the libraries'): on a
+        // loaded machine the wall time also counts the waits for a core, which are no hang.
+        const std::int64_t start = processMicros();
         g_current = &input;
         const QString failure = target.check(input);
         g_current = nullptr;
-        const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
-                                std::chrono::steady_clock::now() - start)
-                                .count();
+        const std::int64_t micros = processMicros() - start;
         if (micros > outcome.slowestMicros) {
             outcome.slowestMicros = micros;
             outcome.slowestInput = input;
@@ -344,7 +352,7 @@ int fuzzMain(int argc, char** argv, const std::function<FuzzTarget()>& makeTarge
     const std::string kept =
         outcome.hangs > 0 ? ", the first kept as " + name + "-hang-<k>.b64" : std::string();
     std::printf("%s: %lld inputs, 0 crashes, %lld %s (an input over %d ms)%s, slowest input "
-                "%.1f ms (kept as %s-slowest.b64)\n",
+                "%.1f ms (kept as %s-slowest.b64); times are processor time\n",
                 name.c_str(), static_cast<long long>(outcome.inputs),
                 static_cast<long long>(outcome.hangs), outcome.hangs == 1 ? "hang" : "hangs",
                 hangMillis, kept.c_str(), outcome.slowestMicros / 1000.0, name.c_str());
