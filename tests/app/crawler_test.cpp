@@ -1269,9 +1269,11 @@ TEST(Reachability, EveryScreenCanBeReachedFromTheSidebarOrAMenu)
             for (QWidget* window : journey.openWindows())
                 journey.dismiss(window);
         }
-    for (const Screen screen : kCrawledScreens)
-        if (screen != Screen::categoryReview)
+    for (const Screen screen : kCrawledScreens) {
+        if (screen != Screen::categoryReview) {
             EXPECT_TRUE(reached.contains(screen)) << toRaw(screen).toStdString();
+        }
+    }
     // And the crawler visits every screen a user can reach.
     for (const Screen screen : reached)
         EXPECT_TRUE(std::ranges::find(kCrawledScreens, screen) != std::end(kCrawledScreens))
