@@ -34,14 +34,15 @@ bench: deps-bench
 	@set -e; for b in build/release/bench/bench_*; do \
 	    [ -f "$$b" ] && [ -x "$$b" ] || continue; echo "== $$b"; "$$b"; done
 
-# Every fuzz program over FUZZ_INPUTS inputs (a million), in the release build; a failing input
-# is left in build/release/fuzz-runs/ as base64.
+# Every fuzz program over FUZZ_INPUTS inputs (a million), in the release build, FUZZ_JOBS at a
+# time each on a core of its own (scripts/fuzz.sh); the figures of each program are printed as a
+# table, and a failing, crashing or hanging input is left in build/release/fuzz-runs/.
 FUZZ_INPUTS ?= 1000000
+FUZZ_JOBS ?= 3
 fuzz: deps
 	cmake --preset release
 	cmake --build --preset release --target fuzz_programs -j $(JOBS)
-	@set -e; cd build/release/fuzz-runs; for f in ../bench/fuzz_*; do \
-	    [ -f "$$f" ] && [ -x "$$f" ] || continue; echo "== $$f"; "$$f" $(FUZZ_INPUTS); done
+	FUZZ_JOBS=$(FUZZ_JOBS) bash scripts/fuzz.sh build/release $(FUZZ_INPUTS)
 
 clean:
 	rm -rf build

@@ -4,6 +4,9 @@
 # with a time limit as a backstop (Fuzz.<format>).
 set(ORVANTA_FUZZ_INPUTS 2000 CACHE STRING "Inputs each fuzz program checks in the tests")
 set(ORVANTA_FUZZ_SECONDS 30 CACHE STRING "Seconds each fuzz program runs at most in the tests")
+# One input is a hang past a second in the long runs; under the sanitizers, on a loaded machine,
+# the tests allow more.
+set(ORVANTA_FUZZ_HANG_MS 10000 CACHE STRING "Milliseconds one input may take in the tests")
 
 file(GLOB fuzz_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/fuzz_*.cpp)
 set(fuzz_runs ${CMAKE_BINARY_DIR}/fuzz-runs)
@@ -23,6 +26,7 @@ foreach(source IN LISTS fuzz_sources)
         # A fixed seed: a failure seen once is seen again. The failing input lands in fuzz-runs/.
         add_test(NAME Fuzz.${format}
             COMMAND ${name} ${ORVANTA_FUZZ_INPUTS} 1 --seconds ${ORVANTA_FUZZ_SECONDS}
+                --hang-ms ${ORVANTA_FUZZ_HANG_MS}
             WORKING_DIRECTORY ${fuzz_runs})
         set_tests_properties(Fuzz.${format} PROPERTIES
             ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)

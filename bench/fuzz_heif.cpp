@@ -1,6 +1,7 @@
 // Fuzzes the HEIF boxes and grids of HEIC photos, read for their properties and thumbnails, with
 // mutated files as devices and this program write them.
-//   fuzz_heif [inputs] [seed] [--seconds N]      (a million inputs by default)
+//   fuzz_heif [inputs] [seed] [--seconds N] [--hang-ms M]
+//   (a million inputs by default; one input over M ms, 1000 by default, is a hang)
 #include "support/reader_fuzz.h"
 
 int main(int argc, char** argv)

@@ -1,6 +1,7 @@
 // Fuzzes the JPEG header and EXIF readers, the import's own and the metadata library, with mutated
 // files as devices and this program write them.
-//   fuzz_jpeg_header [inputs] [seed] [--seconds N]      (a million inputs by default)
+//   fuzz_jpeg_header [inputs] [seed] [--seconds N] [--hang-ms M]
+//   (a million inputs by default; one input over M ms, 1000 by default, is a hang)
 #include "support/reader_fuzz.h"
 
 int main(int argc, char** argv)

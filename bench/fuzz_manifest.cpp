@@ -1,6 +1,7 @@
 // Fuzzes the organiser's rollback manifests and the history's index of them, read and written
 // again.
-//   fuzz_manifest [inputs] [seed] [--seconds N]      (a million inputs by default)
+//   fuzz_manifest [inputs] [seed] [--seconds N] [--hang-ms M]
+//   (a million inputs by default; one input over M ms, 1000 by default, is a hang)
 #include "support/app_fuzz_targets.h"
 
 int main(int argc, char** argv)

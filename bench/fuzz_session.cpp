@@ -1,5 +1,6 @@
 // Fuzzes the saved session's reader and writer with mutated sessions the application wrote.
-//   fuzz_session [inputs] [seed] [--seconds N]      (a million inputs by default)
+//   fuzz_session [inputs] [seed] [--seconds N] [--hang-ms M]
+//   (a million inputs by default; one input over M ms, 1000 by default, is a hang)
 #include "support/app_fuzz_targets.h"
 
 int main(int argc, char** argv)

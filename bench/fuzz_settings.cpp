@@ -1,5 +1,6 @@
 // Fuzzes the comparison and import settings and the auto-mark rules as the application codes them.
-//   fuzz_settings [inputs] [seed] [--seconds N]      (a million inputs by default)
+//   fuzz_settings [inputs] [seed] [--seconds N] [--hang-ms M]
+//   (a million inputs by default; one input over M ms, 1000 by default, is a hang)
 #include "support/app_fuzz_targets.h"
 
 int main(int argc, char** argv)

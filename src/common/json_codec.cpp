@@ -129,7 +129,9 @@ Decoded<QUrl> readUrl(const QJsonValue& value, const QString& path)
     if (!text)
         return std::unexpected(wrongKind(path, QStringLiteral("a URL")));
     const QUrl url(*text, QUrl::StrictMode);
-    if (text->isEmpty() || !url.isValid())
+    // An unpaired surrogate ("\ud800") reads, but is written back as U+FFFD: the URL saved would
+    // name another file than the one read.
+    if (text->isEmpty() || !text->isValidUtf16() || !url.isValid())
         return std::unexpected(
             invalidValue(path, QStringLiteral("\"%1\" is not a URL").arg(*text)));
     return url;

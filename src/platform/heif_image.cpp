@@ -363,13 +363,21 @@ QImage pictureOf(heif_context* context, const HeifPictureRequest& request, const
     if (!thumbnail && layout.primaryType == "grid" &&
         (layout.primaryGridSize.isEmpty() || tooLarge(layout.primaryGridSize)))
         return {};
+    // So is an alpha plane made of tiles, decoded with its picture: any other grid of the
+    // container may be the one.
+    if (alpha && (layout.otherGridUnread || (!layout.largestOtherGridSize.isEmpty() &&
+                                             tooLarge(layout.largestOtherGridSize))))
+        return {};
     const QSize canvas =
         !thumbnail && layout.primaryType == "grid" ? layout.primaryGridSize : stored;
-    const std::int64_t pixels = std::max(std::int64_t(stored.width()) * stored.height(),
-                                         std::int64_t(canvas.width()) * canvas.height());
+    const QSize alphaCanvas = alpha ? layout.largestOtherGridSize : QSize();
+    const std::int64_t pixels =
+        std::max({std::int64_t(stored.width()) * stored.height(),
+                  std::int64_t(canvas.width()) * canvas.height(),
+                  std::int64_t(alphaCanvas.width()) * alphaCanvas.height()});
     // A thumbnail that takes a whole decode (a grid's tiles are each decoded whole) is made only
     // of a picture of a camera's size and tiles.
-    if (!thumbnail && shrunk.isEmpty() && request.maxPixelSize > 0 &&
+    if ((!thumbnail || !alphaCanvas.isEmpty()) && shrunk.isEmpty() && request.maxPixelSize > 0 &&
         request.maxPixelSize <= kLargestThumbnail) {
         if (pixels > kMaxThumbnailDecodePixels) {
             reportRefusal(name, QStringLiteral("Its picture of %1 megapixels has no thumbnail and "
@@ -377,7 +385,7 @@ QImage pictureOf(heif_context* context, const HeifPictureRequest& request, const
                                     .arg(pixels / 1'000'000));
             return {};
         }
-        if (layout.primaryTiles > kMaxThumbnailDecodeTiles) {
+        if (!thumbnail && layout.primaryTiles > kMaxThumbnailDecodeTiles) {
             reportRefusal(name, QStringLiteral("Its picture of %1 tiles has no thumbnail and "
                                                "would be decoded whole for one.")
                                     .arg(QLocale().toString(qlonglong(layout.primaryTiles))));

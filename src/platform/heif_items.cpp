@@ -24,8 +24,9 @@ std::int64_t entriesThatFit(std::int64_t claimed, qsizetype bytes, qsizetype ent
     return std::clamp<std::int64_t>(bytes / entryBytes, 0, claimed);
 }
 
-// The item information entries: how many, and the type of `primary`'s.
-void readItemInfo(QByteArrayView iinf, std::optional<quint32> primary, HeifLayout& layout)
+// The item information entries: how many, the type of `primary`'s, and the grids among them.
+void readItemInfo(QByteArrayView iinf, std::optional<quint32> primary, HeifLayout& layout,
+                  QList<quint32>& grids)
 {
     const auto content = fullBox(iinf);
     if (!content)
@@ -47,8 +48,11 @@ void readItemInfo(QByteArrayView iinf, std::optional<quint32> primary, HeifLayou
         if (b.size() < idBytes + 2 + 4)
             return true;
         const quint32 id = idBytes == 2 ? be16(b, 0) : be32(b, 0);
+        const QByteArrayView type = b.sliced(idBytes + 2, 4);
         if (id == *primary && layout.primaryType.isEmpty())
-            layout.primaryType = b.sliced(idBytes + 2, 4).toByteArray();
+            layout.primaryType = type.toByteArray();
+        if (type == "grid" && !grids.contains(id))
+            grids.append(id);
         return true;
     });
     layout.itemCount = std::max(layout.itemCount, entries);
@@ -229,15 +233,36 @@ HeifLayout layoutOfMeta(QByteArrayView meta, const HeifByteReader& read)
         }
         return true;
     });
-    readItemInfo(info, primary, layout);
+    QList<quint32> grids;
+    readItemInfo(info, primary, layout, grids);
     readReferences(references, primary, layout);
-    if (layout.primaryType == "grid" && primary) {
-        if (const std::optional<ItemPlace> place = placeOf(locations, *primary)) {
-            if (place->method == 0 && place->offset < std::uint64_t(INT64_MAX))
-                layout.primaryGridSize = gridSizeIn(read(std::int64_t(place->offset), 12));
-            else if (place->method == 1 && place->offset < std::uint64_t(itemData.size()))
-                layout.primaryGridSize = gridSizeIn(itemData.sliced(qsizetype(place->offset)));
+    // A description in the item data may run past that box's end: it is read on into the boxes
+    // after it, as the library reads it.
+    const QByteArrayView afterItemData =
+        itemData.isNull() ? QByteArrayView()
+                          : meta.sliced(qsizetype(itemData.data() - meta.data()));
+    const auto gridSize = [&](quint32 item) -> QSize {
+        const std::optional<ItemPlace> place = placeOf(locations, item);
+        if (!place)
+            return {};
+        if (place->method == 0 && place->offset < std::uint64_t(INT64_MAX))
+            return gridSizeIn(read(std::int64_t(place->offset), 12));
+        if (place->method == 1 && place->offset < std::uint64_t(afterItemData.size()))
+            return gridSizeIn(afterItemData.sliced(qsizetype(place->offset)));
+        return {};
+    };
+    for (const quint32 grid : std::as_const(grids)) {
+        if (primary && grid == *primary) {
+            layout.primaryGridSize = gridSize(grid);
+            continue;
         }
+        const QSize size = gridSize(grid);
+        if (size.isEmpty())
+            layout.otherGridUnread = true;
+        else if (std::int64_t(size.width()) * size.height() >
+                 std::int64_t(layout.largestOtherGridSize.width()) *
+                     layout.largestOtherGridSize.height())
+            layout.largestOtherGridSize = size;
     }
     return layout;
 }

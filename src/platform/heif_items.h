@@ -35,6 +35,12 @@ struct HeifLayout {
     // into (its size property may say another); empty when the primary item is no grid or its
     // description cannot be read.
     QSize primaryGridSize;
+    // The largest canvas the description of any other grid states: an alpha plane made of tiles
+    // is decoded with its picture into the canvas its own description states, whatever the
+    // picture's. Empty when there is no other grid; `otherGridUnread` when a description of one
+    // cannot be read.
+    QSize largestOtherGridSize;
+    bool otherGridUnread = false;
 };
 
 // The layout of a container of `size` bytes; absent when its item boxes cannot be found or read.

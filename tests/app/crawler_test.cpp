@@ -6,15 +6,17 @@
 // button with each item of its menu, and each button a row paints); of repeated controls the
 // first, one in the middle and the last. Every menu command is triggered once. After each
 // press, every window that opened is looked at and closed again (questions are cancelled);
-// the controls of each dialog that opened are pressed in turn (the dialog opened again for
-// each), and at the end each question met is asked again and answered the other way. A press
+// the controls of each dialog that opened are pressed in turn, those behind each of its tabs
+// too (the dialog opened again for each), and at the end each question met is asked again and
+// answered the other way. A control that a later press hid (the list replacing the grid) is
+// shown again by the press it was last seen after, and pressed then. A press
 // fails on a crash, a new window that shows nothing, a placeholder text, an identifier of the
 // code shown as a word, "1 photos", a destructive question that does not default to its
 // cancel button, a Qt warning, or a file moved to the Trash although every question was
 // cancelled. The texts looked at include those views paint from their models.
 //
-// The checks are a list (kChecks) that later checks join; what the crawler does not press is a
-// list (kKnownFaults) that only shrinks.
+// The checks are a list (kChecks) that later checks join. Nothing is left unpressed: a fault the
+// crawler finds is mended, never passed over.
 
 #include "compression/video_row_values.h"
 #include "state/app_commands.h"
@@ -51,6 +53,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -181,28 +184,6 @@ const Check kChecks[] = {
     {"destructive default", destructiveDefault}, {"raw identifier", rawIdentifiers},
     {"plural after one", pluralAfterOne},
 };
-
-// ---- Faults known today: not pressed until fixed ----
-
-struct KnownFault {
-    std::optional<Screen> screen; // absent: on every screen
-    const char* control;          // its text, accessible name, tooltip or object name
-    const char* fault;
-};
-
-// Each entry keeps the crawler from pressing one control; remove it once the fault is mended.
-// A menu item is named "Menu › Item", an item of a photo's menu "a tile, with the right
-// button › Item".
-const std::vector<KnownFault> kKnownFaults = {};
-
-bool isKnownFault(Screen screen, const QStringList& labels)
-{
-    for (const KnownFault& known : kKnownFaults)
-        if ((!known.screen || *known.screen == screen) &&
-            labels.contains(QString::fromUtf8(known.control)))
-            return true;
-    return false;
-}
 
 // ---- Controls ----
 
@@ -734,9 +715,18 @@ public:
         show();
         look(QStringLiteral("(on arrival)"), &m_journey.window(), false);
         QSet<QString> pressed;
+        // A control not pressed yet, and the press after which it was last seen: a later press
+        // may hide it (the list view replacing the grid), and that press shows it again.
+        QMap<QString, QString> shownAfter;
+        QSet<QString> pressedAgain;
+        QString lastPressed;
         for (int round = 0; round < kMaximumPresses; ++round) {
             show();
             const QList<Control> controls = screenControls();
+            if (!lastPressed.isEmpty())
+                for (const Control& c : controls)
+                    if (!pressed.contains(c.key))
+                        shownAfter.insert(c.key, lastPressed);
             // ORVANTA_CRAWL_LIST=1 lists what the crawler finds on each round.
             if (qEnvironmentVariableIsSet("ORVANTA_CRAWL_LIST"))
                 for (const Control& c : controls)
@@ -748,11 +738,28 @@ public:
                     next = &control;
                     break;
                 }
-            if (!next)
-                return;
-            pressed.insert(next->key);
-            if (isKnownFault(m_screen, next->labels))
+            if (!next) {
+                QString back;
+                for (auto it = shownAfter.cbegin(); it != shownAfter.cend() && back.isEmpty(); ++it)
+                    if (!pressed.contains(it.key()) && !pressedAgain.contains(it.value()))
+                        back = it.value();
+                if (back.isEmpty())
+                    return;
+                pressedAgain.insert(back);
+                for (const Control& control : controls)
+                    if (control.key == back)
+                        press(
+                            control.label + QStringLiteral(" (again)"),
+                            [this, back] {
+                                show();
+                                pressByKey(screenControls(), back);
+                            },
+                            {}, false);
+                lastPressed = back;
                 continue;
+            }
+            pressed.insert(next->key);
+            lastPressed = next->key;
             const QString key = next->key;
             const QString label = next->label;
             const bool opensWindow = next->opensWindow;
@@ -796,8 +803,6 @@ public:
                 if (!item->isEnabled() || !item->isVisible())
                     continue;
                 const QString name = menuTitle + QStringLiteral(" › ") + itemText;
-                if (isKnownFault(m_screen, {name}))
-                    continue;
                 press(name,
                       [this, menu, item, menuTitle, itemText] {
                           show();
@@ -842,7 +847,7 @@ public:
     {
         show();
         ToolbarButton* button = m_journey.window().toolbar()->button(QStringLiteral("clear"));
-        if (!button || !button->isEnabled() || isKnownFault(m_screen, namesOf(button)))
+        if (!button || !button->isEnabled())
             return;
         press(
             button->tooltipText(), [&] { m_journey.click(button); }, {}, false);
@@ -915,7 +920,9 @@ private:
         QStringList menuItems;
         struct Dialog {
             QString identity;
-            QList<std::pair<QString, QString>> controls; // key, label
+            // The keys that reach each control (a tab of the dialog first, for what lies behind
+            // it), and its label.
+            QList<std::pair<QStringList, QString>> controls;
         };
         QList<Dialog> dialogs;
         struct Question {
@@ -944,8 +951,6 @@ private:
             return opened;
         for (const QString& item : opened.menuItems) {
             const QString itemName = name + QStringLiteral(" › ") + item;
-            if (isKnownFault(m_screen, {itemName}))
-                continue;
             press(
                 itemName,
                 [this, road, item] {
@@ -974,19 +979,20 @@ private:
             if (onRoad.contains(dialog.identity) || m_followed.contains(dialog.identity))
                 continue;
             m_followed.insert(dialog.identity);
-            for (const auto& [key, label] : dialog.controls) {
-                if (isKnownFault(m_screen, {label}))
-                    continue;
+            for (const auto& [keys, label] : dialog.controls) {
                 press(
                     name + QStringLiteral(" › ") + label,
-                    [this, road, identity = dialog.identity, key, label] {
+                    [this, road, identity = dialog.identity, keys, label] {
                         road();
                         QWidget* window = nullptr;
                         m_journey.waitFor(
                             [&] { return (window = openWindowOf(identity)) != nullptr; }, 5000);
-                        if (!window || !pressByKey(controlsOf(window), key))
-                            std::fprintf(stderr, "crawler: \"%s\" cannot be reached again\n",
-                                         qPrintable(label));
+                        for (const QString& key : keys)
+                            if (!window || !pressByKey(controlsOf(window), key)) {
+                                std::fprintf(stderr, "crawler: \"%s\" cannot be reached again\n",
+                                             qPrintable(label));
+                                break;
+                            }
                     },
                     onRoad + QStringList{dialog.identity});
             }
@@ -1055,9 +1061,10 @@ private:
         return opened;
     }
 
-    // Notes a window that a press opened: a question's other answers, a dialog's controls.
-    // The panels of the system (folder and save panels) are only closed.
-    static void noteOpened(Opened& opened, QWidget* window)
+    // Notes a window that a press opened: a question's other answers, a dialog's controls, those
+    // behind each of its tabs too. The panels of the system (folder and save panels) are only
+    // closed.
+    void noteOpened(Opened& opened, QWidget* window)
     {
         if (auto* box = qobject_cast<QMessageBox*>(window)) {
             Opened::Question question{identityOf(box), {}};
@@ -1071,8 +1078,26 @@ private:
         if (qobject_cast<QFileDialog*>(window) || qobject_cast<QMenu*>(window))
             return;
         Opened::Dialog dialog{identityOf(window), {}};
-        for (const Control& control : controlsOf(window))
-            dialog.controls.append({control.key, control.label});
+        QSet<QString> listed;
+        const QList<Control> shown = controlsOf(window);
+        for (const Control& control : shown) {
+            dialog.controls.append({{control.key}, control.label});
+            listed.insert(control.key);
+        }
+        for (const Control& tab : shown) {
+            if (!qobject_cast<QTabBar*>(tab.widget.data()) || !window->isVisible())
+                continue;
+            const std::optional<Control> placed = reachable(tab);
+            if (!placed)
+                continue;
+            m_journey.clickAt(placed->widget, placed->area.center());
+            for (const Control& control : controlsOf(window))
+                if (!listed.contains(control.key)) {
+                    listed.insert(control.key);
+                    dialog.controls.append({{tab.key, control.key},
+                                            tab.label + QStringLiteral(" › ") + control.label});
+                }
+        }
         opened.dialogs.append(dialog);
     }
 
@@ -1208,8 +1233,7 @@ TEST_P(Crawler, PressesEveryControlAndMenuCommandOnTheScreen)
     crawl.answerQuestions();
     crawl.clear();
     const QStringList faults = crawl.faults();
-    EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults (add fixed ones to nothing; "
-                                  << "known ones are listed in kKnownFaults):\n"
+    EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n"
                                   << faults.join(u'\n').toStdString();
 }
 
@@ -1217,9 +1241,6 @@ INSTANTIATE_TEST_SUITE_P(EveryScreen, Crawler, ::testing::ValuesIn(kCrawledScree
                          [](const ::testing::TestParamInfo<Screen>& info) {
                              return toRaw(info.param).toStdString();
                          });
-
-// Screens no sidebar row or menu command leads to today; remove one once it can be reached.
-const QList<Screen> kUnreachable = {};
 
 // Every crawled screen can be reached: by a row of the sidebar (with photos listed and
 // compared) or by a menu command. The categories of Smart Cleanup come with an analysis.
@@ -1249,10 +1270,9 @@ TEST(Reachability, EveryScreenCanBeReachedFromTheSidebarOrAMenu)
                 journey.dismiss(window);
         }
     for (const Screen screen : kCrawledScreens) {
-        const bool unreachable = kUnreachable.contains(screen);
-        if (screen == Screen::categoryReview)
-            continue;
-        EXPECT_EQ(reached.contains(screen), !unreachable) << toRaw(screen).toStdString();
+        if (screen != Screen::categoryReview) {
+            EXPECT_TRUE(reached.contains(screen)) << toRaw(screen).toStdString();
+        }
     }
     // And the crawler visits every screen a user can reach.
     for (const Screen screen : reached)

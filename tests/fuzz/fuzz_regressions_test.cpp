@@ -51,6 +51,20 @@ const std::vector<Regression> kMended = {
      "MjQyRkREM0FFIiwibW92ZXMiOltdLCJzb3VyY2VGb2xkZXIiOiJmaWxlOi8vL3MiLCJzeXN0ZW0iOiJjaHJvbm9sb2"
      "dpY2FsIiwidGltZXN0YW1wIjoiMjAyNi0xMi0xN1QxMjozMTozM1oifX0KeyJrIjoidHJhc2gifQo=",
      "a Trash line without its path"},
+    // A manifest whose destination held an unpaired surrogate ("\ud800") read, and its summary
+    // was written to the history's index as U+FFFD: the index named another folder than the
+    // manifest did.
+    {"manifest",
+     "eyJjcmVhdGVkRm9sZGVycyI6W10sImRlbGV0ZWREdXBsaWNhdGVzIjpbXSwiZGVzdGluYXRpb25Gb2xkZXIiOiJmaWxl"
+     "Oi8vL2QvXHVkODAwIiwiZGVzdGluYXRpb25Wb2x1bWUiOiIvIiwiaWQiOiI4OEJCQzQ4OS1CMTE5LTQ2MzEtODNCNy0z"
+     "NTY2QjhFMjQ5OUEiLCJtb3ZlcyI6W3sibmV3UGF0aCI6ImZpbGU6Ly8vZC9hLmpwZyIsIm9yaWdpbmFsUGF0aCI6ImZp"
+     "bGU6Ly8vcy9hLmpwZyJ9XSwib3BlcmF0aW9uTW9kZSI6ImNvcHkiLCJzb3VyY2VGb2xkZXIiOiJmaWxlOi8vL3MiLCJz"
+     "b3VyY2VSb290IjoiZmlsZTovLy9zIiwic291cmNlVm9sdW1lIjoiLyIsInN5c3RlbSI6ImNocm9ub2xvZ2ljYWwiLCJ0"
+     "aW1lc3RhbXAiOiIyMDI2LTEyLTE4VDEyOjA0OjE0WiJ9Cg==",
+     "a URL with an unpaired surrogate"},
+    // An empty list of rules: Auto Mark rightly left the group as it was, and the check took
+    // that for a group with three photos kept.
+    {"settings", "W10=", "an empty list of auto-mark rules"},
     // The binary property-list reader took a date beyond the 32-bit seconds that the XML form
     // is read with and every list is written with: such a list read, and could never be saved
     // again.

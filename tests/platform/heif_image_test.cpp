@@ -215,6 +215,43 @@ TEST_F(HeifImageTest, AGridOfMoreTilesThanAPhotoHasIsRefusedBeforeTheLibraryRead
               6.0);
 }
 
+// A picture of 48 x 40 whose alpha plane is a grid that states a canvas of 12,288 x 10,240 (its
+// description runs one byte past the item data, as the library reads it): the library filled
+// that canvas, seconds of work, for a thumbnail. Found by fuzz_heif.
+TEST_F(HeifImageTest, AnAlphaGridOfAHugeCanvasIsNotDecodedForAThumbnail)
+{
+    const QByteArray hostile = QByteArray::fromBase64(
+        "AAAAHGZ0eXBoZWljAAAAAG1pZjFoZWljbWlhZgAAAvxtZXRhAAAAAAAAACFoZGxyAAAAAAAAAABwaWN0AAAA"
+        "AAAAAAAAAAAAAAAAAA5waXRtAAAAAAACAAAAGGlkYXQAAAAAADAAKAAAAAAAMAAoAAAAYGlsb2MBAAAAREAA"
+        "BAABAAAAAAAAAyAAAQAAAAAAAAE7AAIAAQAAAAAAAAABAAAAAAAAAAgAAwAAAAAAAARbAAEAAAAAAAAAGQAE"
+        "AAEAAAAAAAEAAQAAAAgAAAAIAAAAYmlpbmYAAAAAAAQAAAAVaW5mZQIAAAEAAQAAaHZjMQAAAAAVaW5mZQIA"
+        "AAAAAgAAZ3JpZAAAAAAVaW5mZQIAAAEAAwAAaHZjMQAAAAAVaW5mZQIAAAAABAAAZ3JpZAAAAAGxaXBycAAA"
+        "AYRpcGNvAAAAdmh2Y0MBA3AAAAAAAAAAAAAe8AD8/fj4AAAPAyAAAQAYQAEMAf//A3AAAAMAkAAAAwAAAwAe"
+        "ugJAIQABACpCAQEDcAAAAwCQAAADAAADAB6gIIEFlurkprm4EBAwIAAAAwAgAAADACEiAAEABkQBwXPAiQAA"
+        "ABRpc3BlAAAAAAAAAEAAAABAAAAAFGlzcGUAAAAAAAAAMAAAACgAAAAQcGl4aQAAAAADCAgIAAAAcWh2Y0MB"
+        "BAgAAAAAAAAAAAAe8AD8/Pj4AAAPAyAAAQAXQAEMAf//BAgAAAMAn/gAAAMAAB66AkAhAAEAJkIBAQQIAAAD"
+        "AJ/4AAADAAAewIIEFlurkprmwIAAAAMAgAAAAwCEIgABAAZEAcFzwIkAAAAUaXNwZQAAAAAAAABAAAAAQAAA"
+        "ABRpc3BlAAAAAAAAADAAAAAoAAAADnBpeGkAAAAAAQgAAAAnYXV4QwAAAAB1cm46bXBlZzpoZXZjOjIwMTU6"
+        "YXV4aWQ6MQAAAAAlaXBtYQAAAAAAAAAEAAECgQIAAgIDhAADAoUGAAQDB4iJAAAANmlyZWYAAAAAAAAADmRp"
+        "bWcAAgABAAEAAAAOZGltZwAEAAEAAwAAAA5hdXhsAAQAAQACAAABXG1kYXQAAAE3KAGvE4DbhESzdLcYTwFb"
+        "LTWgZX6MNBFIGQz/d7DTwzhCvM2vhpZb/09ZrgRmBMgtzi+Dos4ECnLfGHmHM/feAHDR5kxlG6I+7FBPwaN8"
+        "Prg4aPQ4IWxo0dl0tFhAsJMCmo+SOHc/HGdMXI7N9gEqirGIk/9NFHZqLjjuc4pnHhzdQEcFrb7v8Yiz/vA8"
+        "it5W92aPMcNXB5h+cURYQiHso7yVWH6QsnuwCo26JHRayidoFBnZAjEYsD7Go69nQV1YUWCTfGCHOWaelJbL"
+        "mJVhNZBRfm4IKl3rzkFaofjOIVEAXaOV3nFm69Lcy2hfLbQ1anYq2mDb5vU9gEm85OBwWDkcmRifuxKEzPY6"
+        "QYa51GCgKl6yynyaPzbkZevOQVqh+M4hUQBdo5XecWbr0tzLaF8ttDVqdiraYNvm9T2ASbzk4HBYORyZGJ+7"
+        "EoTM9jpBhrnUYKAqXrLKfJo/NuRl685BWqH4ziFRAF2jld5xZuvS3MtoXy20NWp2Ktpg2+b1PYBJvOTgcFg5"
+        "HJkYn7sShMz2OkGGudRgoCpessp8mj825GXrzkFaofjOIVEAXaOV3nFm69Lcy2hfLbQ1anYq2mDb5vU9gEm8"
+        "5OBwWDkcmRifuxKEzPY6QYa51GCgKl6yynyaPzbkZQUDKkywpuKqIHvegUGEbY9yYoKa3mbwcYKsCb/AAAAA"
+        "FSgBrifECHUPBW8Lf/2YREdXrgyGzw==");
+    const std::optional<HeifLayout> layout = readHeifLayout(bytesOf(hostile), hostile.size());
+    ASSERT_TRUE(layout);
+    EXPECT_EQ(layout->primaryGridSize, QSize(48, 40));
+    EXPECT_EQ(layout->largestOtherGridSize, QSize(12288, 10240));
+    const QString path = write("alpha-grid.heic", hostile);
+    EXPECT_TRUE(ImageIo::thumbnail(path, 48).isNull());
+    EXPECT_TRUE(ImageIo::decodedThumbnail(hostile, 48).isNull());
+}
+
 // Each limit of the item boxes, at its edge.
 TEST(HeifItems, TheLayoutOfAContainerCountsItsItemsReferencesAndTiles)
 {

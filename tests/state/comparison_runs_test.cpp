@@ -165,8 +165,10 @@ TEST(ComparisonRuns, ARestartCancelsTheFirstRunAndNothingOfItIsWritten)
     EXPECT_NE(f.state.currentComparisonTask(), firstTask);
     EXPECT_NE(f.state.currentProgressTask(), firstProgress);
 
-    ASSERT_TRUE(spinUntil([&] { return !f.state.isComparing(); }));
+    // The first run ends once cancelled, before the second is waited for: with one thread in
+    // the pool (one core), the second starts only when the first has let its thread go.
     gate->open();
+    ASSERT_TRUE(spinUntil([&] { return !f.state.isComparing(); }));
     ASSERT_TRUE(f.waitIdle());
     EXPECT_EQ(members(f.state.groups()), (QList<QStringList>{{"c", "d"}}));
     EXPECT_FALSE(f.state.photos()[0].sha256) << "the first run's hash never arrives";

@@ -22,6 +22,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 
@@ -225,7 +226,9 @@ QString checkSettings(const QByteArray& input)
     for (const AutoMarkRule& rule : *rules)
         if (QString broke = roundTrip(rule, QStringLiteral("an auto-mark rule")); !broke.isEmpty())
             return broke;
-    // Whatever rules read, Auto Mark applies them to a group and keeps one photo.
+    // Whatever rules read, Auto Mark applies them to a group and keeps one photo; without an
+    // enabled rule it leaves the group as it was, every photo kept.
+    const bool anyEnabled = std::ranges::any_of(*rules, &AutoMarkRule::isEnabled);
     QList<PhotoGroup> groups{PhotoGroup(
         {photo({.id = "a", .size = 10, .width = 4000, .height = 3000, .created = at(2024, 1, 1)}),
          photo({.id = "b", .size = 20, .width = 100, .height = 100, .favorite = true}),
@@ -235,8 +238,10 @@ QString checkSettings(const QByteArray& input)
     qsizetype kept = 0;
     for (const PhotoItem& item : groups[0].photos)
         kept += item.isMarked ? 0 : 1;
-    if (kept != 1)
-        return QStringLiteral("Auto Mark kept %1 photos of a group").arg(kept);
+    if (kept != (anyEnabled ? 1 : groups[0].photos.size()))
+        return QStringLiteral("Auto Mark kept %1 photos of a group with %2 enabled rules")
+            .arg(kept)
+            .arg(std::ranges::count_if(*rules, &AutoMarkRule::isEnabled));
     return {};
 }
 

@@ -6,11 +6,13 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -26,7 +28,11 @@ namespace orvanta::test {
 namespace {
 
 constexpr double kMemoryCapMb = 1024;
-constexpr int kHangSeconds = 20;
+// An input that takes longer than this is a hang (--hang-ms); the first few are kept.
+constexpr int kHangMillis = 1000;
+constexpr qsizetype kKeptHangs = 10;
+// No input done for this long: the run is stuck on one and ends.
+constexpr int kStuckSeconds = 20;
 
 double peakResidentMb()
 {
@@ -52,15 +58,35 @@ void useFoldersIn(const QString& root)
     }
 }
 
+std::int64_t processMicros()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return std::int64_t(now.tv_sec) * 1'000'000 + now.tv_nsec / 1'000;
+}
+
 void writeBase64(const std::string& file, const QByteArray& input)
 {
     std::ofstream(file) << input.toBase64().toStdString();
 }
 
-// The input being checked, left in "<program>-crash.bin" when the program dies on it. Only
-// calls that are safe in a signal handler.
+// The input being checked, left in "<program>-crash.bin" when the program dies on it, and the
+// inputs done before it. Only calls that are safe in a signal handler.
 std::atomic<const QByteArray*> g_current{nullptr};
+std::atomic<std::int64_t> g_done{0};
 char g_crashFile[256] = {};
+char g_program[128] = {};
+
+void writeAll(int fd, const char* bytes, std::size_t left)
+{
+    while (left > 0) {
+        const ssize_t n = ::write(fd, bytes, left);
+        if (n <= 0)
+            break;
+        bytes += n;
+        left -= std::size_t(n);
+    }
+}
 
 void keepCurrentInput()
 {
@@ -70,21 +96,45 @@ void keepCurrentInput()
     const int fd = ::open(g_crashFile, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         return;
-    const char* bytes = input->constData();
-    std::size_t left = std::size_t(input->size());
-    while (left > 0) {
-        const ssize_t n = ::write(fd, bytes, left);
-        if (n <= 0)
-            break;
-        bytes += n;
-        left -= std::size_t(n);
-    }
+    writeAll(fd, input->constData(), std::size_t(input->size()));
     ::close(fd);
+}
+
+// "fuzz_<name>: crashed after N inputs (input in …)", so that a run's record has its count.
+void tellCrash()
+{
+    char digits[24];
+    std::size_t n = 0;
+    std::uint64_t done = std::uint64_t(g_done.load());
+    do {
+        digits[n++] = char('0' + done % 10);
+        done /= 10;
+    } while (done > 0 && n < sizeof digits);
+    char line[512];
+    std::size_t at = 0;
+    const auto put = [&](const char* text, std::size_t length) {
+        for (std::size_t i = 0; i < length && at < sizeof line; ++i)
+            line[at++] = text[i];
+    };
+    put(g_program, std::strlen(g_program));
+    put(": crashed after ", 16);
+    while (n > 0)
+        put(&digits[--n], 1);
+    put(" inputs (input in ", 18);
+    put(g_crashFile, std::strlen(g_crashFile));
+    put(")\n", 2);
+    writeAll(STDERR_FILENO, line, at);
+}
+
+void keepCurrentInputAndTell()
+{
+    keepCurrentInput();
+    tellCrash();
 }
 
 void keepCurrentInputAndDie(int signal)
 {
-    keepCurrentInput();
+    keepCurrentInputAndTell();
     std::signal(signal, SIG_DFL);
     std::raise(signal);
 }
@@ -92,10 +142,11 @@ void keepCurrentInputAndDie(int signal)
 void keepInputsThatKill(const std::string& program)
 {
     std::snprintf(g_crashFile, sizeof g_crashFile, "%s-crash.bin", program.c_str());
+    std::snprintf(g_program, sizeof g_program, "%s", program.c_str());
     std::signal(SIGABRT, keepCurrentInputAndDie);
     if (__sanitizer_set_death_callback) {
         // The sanitizers report a fault themselves and call back before they end the program.
-        __sanitizer_set_death_callback(keepCurrentInput);
+        __sanitizer_set_death_callback(keepCurrentInputAndTell);
         return;
     }
     for (const int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL})
@@ -146,7 +197,8 @@ QByteArray mutateInput(const QList<QByteArray>& seeds, const QList<QByteArray>& 
 }
 
 FuzzOutcome runFuzzTarget(const FuzzTarget& target, std::int64_t count, std::uint32_t seed,
-                          const std::function<bool(std::int64_t)>& progress)
+                          const std::function<bool(std::int64_t)>& progress,
+                          std::chrono::microseconds hangLimit)
 {
     FuzzOutcome outcome;
     if (target.seeds.isEmpty()) {
@@ -160,16 +212,21 @@ FuzzOutcome runFuzzTarget(const FuzzTarget& target, std::int64_t count, std::uin
             i < target.seeds.size()
                 ? target.seeds[qsizetype(i)]
                 : mutateInput(target.seeds, target.dictionary, random, target.maxInput);
-        const auto start = std::chrono::steady_clock::now();
+        // The processor time of the process (the check's threads and the libraries'): on a
+        // loaded machine the wall time also counts the waits for a core, which are no hang.
+        const std::int64_t start = processMicros();
         g_current = &input;
         const QString failure = target.check(input);
         g_current = nullptr;
-        const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
-                                std::chrono::steady_clock::now() - start)
-                                .count();
+        const std::int64_t micros = processMicros() - start;
         if (micros > outcome.slowestMicros) {
             outcome.slowestMicros = micros;
             outcome.slowestInput = input;
+        }
+        if (hangLimit.count() > 0 && micros > hangLimit.count()) {
+            ++outcome.hangs;
+            if (outcome.hangInputs.size() < kKeptHangs)
+                outcome.hangInputs.append(input);
         }
         ++outcome.inputs;
         if (!failure.isEmpty()) {
@@ -188,11 +245,14 @@ int fuzzMain(int argc, char** argv, const std::function<FuzzTarget()>& makeTarge
     std::int64_t count = 1'000'000;
     std::uint32_t seed = 1;
     double seconds = 0;
+    int hangMillis = kHangMillis;
     const char* replay = nullptr;
     int position = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) {
             seconds = std::atof(argv[++i]);
+        } else if (std::strcmp(argv[i], "--hang-ms") == 0 && i + 1 < argc) {
+            hangMillis = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--replay") == 0 && i + 1 < argc) {
             replay = argv[++i];
         } else if (position++ == 0) {
@@ -231,24 +291,25 @@ int fuzzMain(int argc, char** argv, const std::function<FuzzTarget()>& makeTarge
         return failure.isEmpty() ? 0 : 1;
     }
 
-    // A watchdog: no progress for kHangSeconds is a hang.
-    std::atomic<std::int64_t> done{0};
+    // A watchdog: no input done for kStuckSeconds is a hang that ends the run, with its figures.
     std::atomic<bool> finished{false};
     std::thread watchdog([&] {
         std::int64_t seen = -1;
         auto since = std::chrono::steady_clock::now();
         while (!finished) {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            const std::int64_t now = done;
+            const std::int64_t now = g_done;
             if (now != seen) {
                 seen = now;
                 since = std::chrono::steady_clock::now();
             } else if (std::chrono::steady_clock::now() - since >
-                       std::chrono::seconds(kHangSeconds)) {
-                std::fprintf(stderr, "%s: no progress for %d s after %lld inputs (input in %s)\n",
-                             name.c_str(), kHangSeconds, static_cast<long long>(now), g_crashFile);
+                       std::chrono::seconds(kStuckSeconds)) {
                 // The input the check is stuck on stays in place while it is stuck.
                 keepCurrentInput();
+                std::printf("%s: %lld inputs, 0 crashes, 1 hang (stuck over %d s on the next "
+                            "input, kept in %s)\n",
+                            name.c_str(), static_cast<long long>(now), kStuckSeconds, g_crashFile);
+                std::fflush(stdout);
                 std::_Exit(2);
             }
         }
@@ -258,17 +319,20 @@ int fuzzMain(int argc, char** argv, const std::function<FuzzTarget()>& makeTarge
     const auto deadline = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                       std::chrono::duration<double>(seconds));
     bool overCap = false;
-    const FuzzOutcome outcome = runFuzzTarget(target, count, seed, [&](std::int64_t n) {
-        done = n;
-        if (n % 1'000 == 0 && peakResidentMb() > kMemoryCapMb)
-            overCap = true;
-        if (n % 100'000 == 0) {
-            std::printf("  %lld inputs, peak memory %.0f MB\n", static_cast<long long>(n),
-                        peakResidentMb());
-            std::fflush(stdout);
-        }
-        return !overCap && (seconds <= 0 || std::chrono::steady_clock::now() < deadline);
-    });
+    const FuzzOutcome outcome = runFuzzTarget(
+        target, count, seed,
+        [&](std::int64_t n) {
+            g_done = n;
+            if (n % 1'000 == 0 && peakResidentMb() > kMemoryCapMb)
+                overCap = true;
+            if (n % 100'000 == 0) {
+                std::printf("  %lld inputs, peak memory %.0f MB\n", static_cast<long long>(n),
+                            peakResidentMb());
+                std::fflush(stdout);
+            }
+            return !overCap && (seconds <= 0 || std::chrono::steady_clock::now() < deadline);
+        },
+        std::chrono::milliseconds(std::max(0, hangMillis)));
     finished = true;
     watchdog.join();
     const double elapsed =
@@ -282,6 +346,17 @@ int fuzzMain(int argc, char** argv, const std::function<FuzzTarget()>& makeTarge
                 summary.isEmpty() ? "" : ": ", qPrintable(summary), outcome.slowestMicros / 1000.0,
                 peakResidentMb(), kMemoryCapMb);
     writeBase64(name + "-slowest.b64", outcome.slowestInput);
+    for (qsizetype k = 0; k < outcome.hangInputs.size(); ++k)
+        writeBase64(name + "-hang-" + std::to_string(k + 1) + ".b64", outcome.hangInputs.at(k));
+    // The figures a run is quoted by, in one line.
+    const std::string kept =
+        outcome.hangs > 0 ? ", the first kept as " + name + "-hang-<k>.b64" : std::string();
+    std::printf("%s: %lld inputs, 0 crashes, %lld %s (an input over %d ms)%s, slowest input "
+                "%.1f ms (kept as %s-slowest.b64); times are processor time\n",
+                name.c_str(), static_cast<long long>(outcome.inputs),
+                static_cast<long long>(outcome.hangs), outcome.hangs == 1 ? "hang" : "hangs",
+                hangMillis, kept.c_str(), outcome.slowestMicros / 1000.0, name.c_str());
+    std::fflush(stdout);
     if (outcome.failingInput) {
         writeBase64(name + "-failure.b64", *outcome.failingInput);
         std::fprintf(stderr, "%s: %s (input in %s-failure.b64)\n", name.c_str(),
@@ -296,7 +371,7 @@ int fuzzMain(int argc, char** argv, const std::function<FuzzTarget()>& makeTarge
         std::fprintf(stderr, "%s: %s\n", name.c_str(), qPrintable(outcome.failure));
         return 1;
     }
-    return 0;
+    return outcome.hangs > 0 ? 2 : 0;
 }
 
 } // namespace orvanta::test
