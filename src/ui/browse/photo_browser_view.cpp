@@ -1,5 +1,7 @@
 #include "ui/browse/photo_browser_view.h"
 
+#include "state/app_commands.h"
+
 #include "common/plural.h"
 #include "sources/file_importer.h"
 #include "sources/photo_library_service.h"
@@ -233,16 +235,8 @@ void PhotoBrowserView::clicked(const QString& id, Qt::KeyboardModifiers modifier
 
 QuestionRequest PhotoBrowserView::clearQuestion(qsizetype count)
 {
-    QuestionRequest request;
-    request.title =
-        QStringLiteral("Clear %1 from Orvanta?").arg(counted(count, u"photo", u"photos"));
-    request.text = QStringLiteral("This removes all photos from the list. Your files will not be "
-                                  "deleted.");
-    request.buttons = {QStringLiteral("Clear"), QStringLiteral("Cancel")};
-    request.defaultButton = 0;
-    request.cancelButton = 1;
-    request.destructive = true;
-    return request;
+    // The same question the menu asks, so both keep Cancel as the answer to Return.
+    return AppCommands::clearQuestion(count);
 }
 
 void PhotoBrowserView::askToClear()

@@ -239,6 +239,7 @@ TEST_F(BrowserTest, ClearingAsksFirstAndCountsEveryPhoto)
     EXPECT_EQ(asked.text, "This removes all photos from the list. Your files will not be deleted.");
     EXPECT_EQ(asked.buttons, (QStringList{"Clear", "Cancel"}));
     EXPECT_EQ(asked.cancelButton, 1);
+    EXPECT_EQ(asked.defaultButton, 1) << "Return must not clear the list";
     EXPECT_EQ(state.photos().size(), 3) << "Cancel changes nothing";
 
     dialogs.answer = 0;
