@@ -378,10 +378,34 @@ bool vipsCanLoad(const Source& s)
     return known;
 }
 
+// A JPEG of this size or less holds a picture of a few hundred pixels a side at most, so it is
+// decoded as an embedded preview is: setting up the pipeline would cost fifty times the decode.
+constexpr std::int64_t kSmallJpegBytes = 256 * 1024;
+
+// The thumbnail of a small JPEG file, upright; null when it is not one or cannot be read so.
+QImage smallJpegThumbnail(const Source& s, int maxPixelSize)
+{
+    if (s.kind != ImageKind::jpeg || !s.file || s.file->size() > kSmallJpegBytes)
+        return {};
+    const std::optional<JpegHeaderFacts> header = readJpegHeader(*s.file);
+    // Only three-channel and grey pictures: the platform's reader knows no colour profiles, which
+    // a CMYK JPEG needs.
+    if (!header || header->pixelSize.isEmpty() ||
+        (header->components != 1 && header->components != 3))
+        return {};
+    const QByteArray bytes = s.file->readAt(0, qsizetype(s.file->size()));
+    const QImage image = previewThumbnail(bytes, maxPixelSize, header->pixelSize);
+    if (image.isNull())
+        return {};
+    return orientedImage(image, int(header->orientation.value_or(1)));
+}
+
 QImage decodedThumbnailOf(const Source& s, int maxPixelSize)
 {
     if (maxPixelSize < 1)
         return {};
+    if (QImage small = smallJpegThumbnail(s, maxPixelSize); !small.isNull())
+        return small;
     switch (s.kind) {
     case ImageKind::cameraRaw: {
         if (!s.file)
