@@ -116,7 +116,7 @@ QString featurePhaseText(qsizetype count)
 // Runs job(0) … job(count-1) on `width` workers of `pool`, each taking the next index as soon as
 // it finishes one, so a worker never waits for the calling thread; sink(i, result) runs on the
 // calling thread, one at a time, in the order the jobs complete. Once `stop` is requested no
-// job starts and no further result is handed over; running jobs are waited for.
+// job starts; those running are waited for, and every job that ran is handed over.
 template <class Job, class Sink>
 void computeInParallel(QThreadPool& pool, std::size_t count, std::size_t width, Job&& job,
                        Sink&& sink, const std::stop_token& stop)
@@ -148,7 +148,6 @@ void computeInParallel(QThreadPool& pool, std::size_t count, std::size_t width, 
             changed.notify_one();
         });
     std::vector<std::size_t> taken;
-    bool stopped = false;
     for (;;) {
         {
             std::unique_lock lock(mutex);
@@ -158,9 +157,7 @@ void computeInParallel(QThreadPool& pool, std::size_t count, std::size_t width, 
             taken.swap(finished);
         }
         for (const std::size_t i : taken) {
-            stopped = stopped || stop.stop_requested();
-            if (!stopped)
-                sink(i, std::move(*slots[i]));
+            sink(i, std::move(*slots[i]));
             slots[i].reset();
         }
         taken.clear();

@@ -378,8 +378,10 @@ bool vipsCanLoad(const Source& s)
     return known;
 }
 
-// A JPEG of this size or less holds a picture of a few hundred pixels a side at most, so it is
-// decoded as an embedded preview is: setting up the pipeline would cost fifty times the decode.
+// A JPEG of at most this many pixels a side (and bytes) is decoded as an embedded preview is:
+// for so small a picture, setting up the pipeline costs fifty times the decode. Larger ones keep
+// the pipeline, whose measures (blur, features) the stored ones were made with.
+constexpr int kSmallJpegSide = 512;
 constexpr std::int64_t kSmallJpegBytes = 256 * 1024;
 
 // The thumbnail of a small JPEG file, upright; null when it is not one or cannot be read so.
@@ -391,6 +393,7 @@ QImage smallJpegThumbnail(const Source& s, int maxPixelSize)
     // Only three-channel and grey pictures: the platform's reader knows no colour profiles, which
     // a CMYK JPEG needs.
     if (!header || header->pixelSize.isEmpty() ||
+        std::max(header->pixelSize.width(), header->pixelSize.height()) > kSmallJpegSide ||
         (header->components != 1 && header->components != 3))
         return {};
     const QByteArray bytes = s.file->readAt(0, qsizetype(s.file->size()));
