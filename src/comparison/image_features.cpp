@@ -1,7 +1,6 @@
 #include "comparison/image_features.h"
 
 #include "common/reference_date.h"
-#include "common/sliding_window.h"
 #include "comparison/comparison_analysis_cache.h"
 #include "platform/feature_print.h"
 #include "platform/image_io.h"
@@ -11,9 +10,15 @@
 
 #include <QDir>
 #include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <mutex>
+#include <span>
+#include <type_traits>
+#include <vector>
 
 namespace orvanta {
 
@@ -108,6 +113,57 @@ QString featurePhaseText(qsizetype count)
     return QStringLiteral("Computing features (%1 photos)…").arg(count);
 }
 
+// Runs job(0) … job(count-1) on `width` workers of `pool`, each taking the next index as soon as
+// it finishes one, so a worker never waits for the calling thread; sink(i, result) runs on the
+// calling thread, one at a time, in the order the jobs complete. Once `stop` is requested no
+// job starts; those running are waited for, and every job that ran is handed over.
+template <class Job, class Sink>
+void computeInParallel(QThreadPool& pool, std::size_t count, std::size_t width, Job&& job,
+                       Sink&& sink, const std::stop_token& stop)
+{
+    using Result = std::invoke_result_t<Job&, std::size_t>;
+    if (count == 0)
+        return;
+    std::vector<std::optional<Result>> slots(count);
+    std::atomic<std::size_t> next = 0;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::size_t> finished;
+    std::size_t workersLeft = std::clamp<std::size_t>(width, 1, count);
+    for (std::size_t w = workersLeft; w > 0; --w)
+        pool.start([&] {
+            for (;;) {
+                if (stop.stop_requested())
+                    break;
+                const std::size_t i = next.fetch_add(1);
+                if (i >= count)
+                    break;
+                slots[i].emplace(job(i));
+                std::lock_guard lock(mutex);
+                finished.push_back(i);
+                changed.notify_one();
+            }
+            std::lock_guard lock(mutex);
+            --workersLeft;
+            changed.notify_one();
+        });
+    std::vector<std::size_t> taken;
+    for (;;) {
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return !finished.empty() || workersLeft == 0; });
+            if (finished.empty())
+                break;
+            taken.swap(finished);
+        }
+        for (const std::size_t i : taken) {
+            sink(i, std::move(*slots[i]));
+            slots[i].reset();
+        }
+        taken.clear();
+    }
+}
+
 } // namespace
 
 QString imageFeatureCacheKey(const PhotoItem& photo, const ComparisonSettings& settings)
@@ -187,26 +243,31 @@ FeatureMap computeFeatures(const QList<PhotoItem>& photos, const ComparisonSetti
     const bool cacheable = settings.method != ComparisonMethod::subjects;
     const auto total = std::int64_t(photos.size());
 
-    QHash<QString, QString> keys;
-    keys.reserve(photos.size());
-    for (const PhotoItem& photo : photos)
-        keys.insert(photo.id, imageFeatureCacheKey(photo, settings));
-
-    QHash<QString, QByteArray> cached;
-    if (cacheable && run.analysisCache)
-        cached = run.analysisCache->imageFeatures(QStringList(keys.cbegin(), keys.cend()));
-
+    // Keys are made again where they are needed rather than held for every photo, and looked up
+    // a slice at a time: a large list would otherwise hold all of them twice.
     FeatureMap features;
-    QList<PhotoItem> toCompute;
+    std::vector<qsizetype> toCompute;
     std::int64_t processed = 0;
-    for (const PhotoItem& photo : photos) {
-        const auto key = keys.constFind(photo.id);
-        const auto hit = key != keys.cend() ? cached.constFind(*key) : cached.cend();
-        if (cacheable && hit != cached.cend()) {
-            features.insert(photo.id, *hit);
-            ++processed;
-        } else {
-            toCompute.append(photo);
+    for (qsizetype start = 0; start < photos.size(); start += kFeatureKeySlice) {
+        const qsizetype end = std::min(photos.size(), start + kFeatureKeySlice);
+        QHash<QString, QByteArray> cached;
+        if (cacheable && run.analysisCache) {
+            QStringList keys;
+            keys.reserve(end - start);
+            for (qsizetype i = start; i < end; ++i)
+                keys.append(imageFeatureCacheKey(photos[i], settings));
+            cached = run.analysisCache->imageFeatures(keys);
+        }
+        for (qsizetype i = start; i < end; ++i) {
+            const auto hit = cached.isEmpty()
+                                 ? cached.cend()
+                                 : cached.constFind(imageFeatureCacheKey(photos[i], settings));
+            if (hit != cached.cend()) {
+                features.insert(photos[i].id, *hit);
+                ++processed;
+            } else {
+                toCompute.push_back(i);
+            }
         }
     }
     progress.setPhotosProcessed(processed);
@@ -215,9 +276,9 @@ FeatureMap computeFeatures(const QList<PhotoItem>& photos, const ComparisonSetti
         progress.updateEstimatedTimeRemaining();
     }
 
-    const bool anyFileOnly =
-        std::any_of(toCompute.cbegin(), toCompute.cend(),
-                    [](const PhotoItem& p) { return p.fileURL && !p.assetIdentifier; });
+    const bool anyFileOnly = std::any_of(toCompute.cbegin(), toCompute.cend(), [&](qsizetype i) {
+        return photos[i].fileURL && !photos[i].assetIdentifier;
+    });
     const int workers = featureWorkerCount(anyFileOnly, processorsOf(sources));
     const OneThreadPerDecode oneThreadPerDecode;
     FeatureSources workerSources = sources;
@@ -226,33 +287,45 @@ FeatureMap computeFeatures(const QList<PhotoItem>& photos, const ComparisonSetti
     PhotoLibraryService* library = run.library.get();
     const QSizeF targetSize(px, px);
 
+    // New features go back into the cache, but no more than it can hold: past its limit a store
+    // empties it whatever else it holds, so those collected beyond that would only take memory.
     QHash<QString, QByteArray> newFeatures;
-    for (qsizetype start = 0; start < toCompute.size(); start += kFeatureBatchSize) {
+    std::int64_t newFeatureBytes = 0;
+    const std::int64_t storableBytes = run.analysisCache ? run.analysisCache->maxStoredBytes() : 0;
+    // One pool for the whole phase: its threads live from the first batch to the last.
+    QThreadPool pool;
+    pool.setMaxThreadCount(workers);
+    pool.setExpiryTimeout(-1);
+    const auto toComputeCount = qsizetype(toCompute.size());
+    for (qsizetype start = 0; start < toComputeCount; start += kFeatureBatchSize) {
         if (run.stop.stop_requested())
             break;
-        const QList<PhotoItem> batch = toCompute.mid(start, kFeatureBatchSize);
+        const std::span<const qsizetype> batch(
+            toCompute.data() + start,
+            std::size_t(std::min(kFeatureBatchSize, toComputeCount - start)));
         QList<PhotoAsset> batchAssets;
-        for (const PhotoItem& photo : batch)
-            if (photo.assetIdentifier)
+        for (const qsizetype index : batch)
+            if (const PhotoItem& photo = photos[index]; photo.assetIdentifier)
                 if (const auto asset = assets.constFind(*photo.assetIdentifier);
                     asset != assets.cend())
                     batchAssets.append(*asset);
         if (library)
             library->startCachingImages(batchAssets, targetSize);
 
-        slidingWindow<std::optional<ImageFeature>>(
-            std::size_t(batch.size()), std::size_t(workers),
+        computeInParallel(
+            pool, std::size_t(batch.size()), std::size_t(workers),
             [&](std::size_t i) {
-                return computeFeature(batch[qsizetype(i)], settings, library, assets, workerSources,
+                return computeFeature(photos[batch[i]], settings, library, assets, workerSources,
                                       run.stop);
             },
             [&](std::size_t i, std::optional<ImageFeature>&& feature) {
-                const PhotoItem& photo = batch[qsizetype(i)];
+                const PhotoItem& photo = photos[batch[i]];
                 if (feature) {
-                    const auto key = keys.constFind(photo.id);
                     const auto* bytes = std::get_if<QByteArray>(&*feature);
-                    if (cacheable && key != keys.cend() && bytes)
-                        newFeatures.insert(*key, *bytes);
+                    if (cacheable && bytes && newFeatureBytes <= storableBytes) {
+                        newFeatures.insert(imageFeatureCacheKey(photo, settings), *bytes);
+                        newFeatureBytes += bytes->size();
+                    }
                     features.insert(photo.id, std::move(*feature));
                 }
                 ++processed;

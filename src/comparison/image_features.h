@@ -28,6 +28,8 @@ class PhotoLibraryService;
 // Photos per batch of workers, and identifiers per library fetch.
 inline constexpr qsizetype kFeatureBatchSize = 512;
 inline constexpr qsizetype kFeatureAssetFetchSlice = 500;
+// Cache keys looked up at a time.
+inline constexpr qsizetype kFeatureKeySlice = 16384;
 // Progress is published whenever this many more photos are done, and after the last.
 inline constexpr std::int64_t kFeatureProgressInterval = 8;
 inline constexpr int kHistogramBinsPerChannel = 32;

@@ -378,10 +378,37 @@ bool vipsCanLoad(const Source& s)
     return known;
 }
 
+// A JPEG of at most this many pixels a side (and bytes) is decoded as an embedded preview is:
+// for so small a picture, setting up the pipeline costs fifty times the decode. Larger ones keep
+// the pipeline, whose measures (blur, features) the stored ones were made with.
+constexpr int kSmallJpegSide = 512;
+constexpr std::int64_t kSmallJpegBytes = 256 * 1024;
+
+// The thumbnail of a small JPEG file, upright; null when it is not one or cannot be read so.
+QImage smallJpegThumbnail(const Source& s, int maxPixelSize)
+{
+    if (s.kind != ImageKind::jpeg || !s.file || s.file->size() > kSmallJpegBytes)
+        return {};
+    const std::optional<JpegHeaderFacts> header = readJpegHeader(*s.file);
+    // Only three-channel and grey pictures: the platform's reader knows no colour profiles, which
+    // a CMYK JPEG needs.
+    if (!header || header->pixelSize.isEmpty() ||
+        std::max(header->pixelSize.width(), header->pixelSize.height()) > kSmallJpegSide ||
+        (header->components != 1 && header->components != 3))
+        return {};
+    const QByteArray bytes = s.file->readAt(0, qsizetype(s.file->size()));
+    const QImage image = previewThumbnail(bytes, maxPixelSize, header->pixelSize);
+    if (image.isNull())
+        return {};
+    return orientedImage(image, int(header->orientation.value_or(1)));
+}
+
 QImage decodedThumbnailOf(const Source& s, int maxPixelSize)
 {
     if (maxPixelSize < 1)
         return {};
+    if (QImage small = smallJpegThumbnail(s, maxPixelSize); !small.isNull())
+        return small;
     switch (s.kind) {
     case ImageKind::cameraRaw: {
         if (!s.file)

@@ -151,6 +151,8 @@ std::optional<JpegHeaderFacts> readJpegHeader(const RegularFile& file)
             if (width == 0 || height == 0)
                 return std::nullopt;
             facts.pixelSize = QSize(width, height);
+            if (length >= 8)
+                facts.components = head.at(payload + 5);
         } else if (marker == 0xE1 && !exifSeen && length >= 8 &&
                    head.mid(payload, 6) == QByteArray("Exif\0\0", 6)) {
             exifSeen = true;

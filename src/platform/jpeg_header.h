@@ -15,6 +15,7 @@ class RegularFile;
 // the capture text and the maker note, each as the metadata reader would give it.
 struct JpegHeaderFacts {
     QSize pixelSize;
+    int components = 0; // colour channels of the frame (1 grey, 3 colour, 4 CMYK); 0 unread
     std::optional<qint64> orientation;
     QVariant dateTimeOriginal; // invalid when the block has none
     QByteArray makerNote;      // the note's bytes, empty when there is none

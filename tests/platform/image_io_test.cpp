@@ -202,6 +202,50 @@ TEST_F(ImageIoTest, ThumbnailTakesTheEmbeddedPreviewAndDecodedThumbnailNever)
     EXPECT_EQ(ImageIo::thumbnail(path("b.jpg"), 100).size(), QSize(100, 75));
 }
 
+// Small JPEGs are shrunk by another reader than large ones: whatever the colour model,
+// orientation and size, the thumbnail shows what the whole decode shows, shrunk to fit.
+TEST_F(ImageIoTest, SmallJpegThumbnailsShowWhatTheWholeDecodeShows)
+{
+    using Colour = JpegCoding::Colour;
+    const struct {
+        Colour colour;
+        int orientation;
+        QSize stored;
+    } cases[] = {
+        {Colour::ycbcr, 1, {160, 120}}, {Colour::ycbcr, 6, {160, 120}},
+        {Colour::ycbcr, 8, {200, 150}}, {Colour::grey, 3, {120, 160}},
+        {Colour::cmyk, 1, {160, 120}},  {Colour::ycbcr, 1, {24, 18}},
+    };
+    for (const auto& c : cases) {
+        const QString file = path(QStringLiteral("small-%1-%2-%3.jpg")
+                                      .arg(int(c.colour))
+                                      .arg(c.orientation)
+                                      .arg(c.stored.width()));
+        ExifFields exif;
+        exif.orientation = c.orientation;
+        ASSERT_TRUE(writeCodedJpeg(file, patternImage(c.stored.width(), c.stored.height(), 3),
+                                   JpegCoding{.colour = c.colour}, exif));
+        const QImage whole = ImageIo::decode(file);
+        ASSERT_FALSE(whole.isNull());
+        const QImage thumbnail = ImageIo::decodedThumbnail(file, 32);
+        const QSize expected = whole.size().scaled(32, 32, Qt::KeepAspectRatio);
+        ASSERT_EQ(thumbnail.size(), whole.width() > 32 ? expected : whole.size())
+            << int(c.colour) << " " << c.orientation;
+        const QImage shrunk =
+            whole.scaled(thumbnail.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        double difference = 0;
+        for (int y = 0; y < shrunk.height(); ++y)
+            for (int x = 0; x < shrunk.width(); ++x) {
+                const QRgb a = shrunk.pixel(x, y), b = thumbnail.pixel(x, y);
+                difference += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+                              std::abs(qBlue(a) - qBlue(b));
+            }
+        EXPECT_LT(difference / (3.0 * shrunk.width() * shrunk.height()), 12)
+            << int(c.colour) << " " << c.orientation;
+        EXPECT_EQ(ImageIo::thumbnail(file, 32), thumbnail) << int(c.colour) << " " << c.orientation;
+    }
+}
+
 TEST_F(ImageIoTest, DecodeAppliesEveryOrientation)
 {
     // Where the stored top-left pixel ends up once shown upright, for a 40 × 20 picture.
