@@ -49,4 +49,24 @@ function(orvanta_precompile target flavour level)
     endif()
     target_precompile_headers(${target} PRIVATE ${headers})
     set_property(GLOBAL PROPERTY ${key} ${target})
+    orvanta_pch_checksum(${target} "${flavour} ${level} ${headers}")
+endfunction()
+
+# GCC writes a different precompiled header each time it makes one, and ccache hashes that file
+# into the key of every file compiled with it: a second clone (CI's) then misses every entry the
+# first made. Told to (CCACHE_PCH_EXTSUM), ccache hashes the checksum file beside the header
+# instead, so it names what the header is made of: its header list, the compiler, Qt and the
+# options and definitions it is compiled with, without the folder the tree lies in.
+function(orvanta_pch_checksum target what)
+    if(NOT CCACHE_PROGRAM)
+        return()
+    endif()
+    get_directory_property(options COMPILE_OPTIONS)
+    string(REPLACE "${CMAKE_SOURCE_DIR}" "" options "${options}")
+    string(TOUPPER "${CMAKE_BUILD_TYPE}" config)
+    string(SHA256 inputs "${what} ${CMAKE_CXX_COMPILER_ID} ${CMAKE_CXX_COMPILER_VERSION} \
+Qt ${Qt6_VERSION} ${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${config}} ${options}")
+    get_target_property(binary ${target} BINARY_DIR)
+    file(GENERATE OUTPUT "${binary}/CMakeFiles/${target}.dir/cmake_pch.hxx.gch.sum"
+         CONTENT "${inputs} $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>\n")
 endfunction()
