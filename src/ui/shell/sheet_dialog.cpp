@@ -19,8 +19,15 @@ SheetDialog::SheetDialog(QWidget* content, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     content->setParent(this);
     column->addWidget(content);
-    if (parent)
-        parent->window()->installEventFilter(this);
+    if (parent) {
+        QWidget* window = parent->window();
+        window->installEventFilter(this);
+        // On closing, the keys go back to the window, whatever the window manager does.
+        connect(this, &QDialog::finished, window, [window] {
+            if (window->isVisible())
+                window->activateWindow();
+        });
+    }
 }
 
 bool SheetDialog::eventFilter(QObject* watched, QEvent* event)

@@ -1,15 +1,22 @@
-// Renders the contact cleanup screen in its four states into PNG files under
-// <build>/ui-gallery/ for visual review, at the main window's size.
+// Renders the contact cleanup screen in its four states, the question before a merge or a
+// deletion, and the bar that undoes the last one, into PNG files under <build>/ui-gallery/ for
+// visual review, at the main window's size.
 #include "ui/contacts/contact_cleanup_view.h"
 
 #include "support/contact_fixtures.h"
 #include "support/gallery.h"
+#include "support/scripted_dialogs.h"
 #include "support/widget_events.h"
+#include "ui/contacts/contact_group_delegate.h"
+#include "ui/contacts/contact_group_list_model.h"
+#include "ui/kit/widget_dialog_service.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
+#include <QListView>
+#include <QMessageBox>
 #include <QSemaphore>
 #include <QThreadPool>
 
@@ -60,6 +67,16 @@ protected:
         return view;
     }
 
+    static void pressOnCard(ContactCleanupView& view, int group,
+                            ContactGroupDelegate::Button button)
+    {
+        QListView* list = view.groupList();
+        const QModelIndex index = list->model()->index(ContactGroupListModel::rowOfGroup(group), 0);
+        list->scrollTo(index);
+        click(list->viewport(),
+              view.groupDelegate()->buttonRect(list->visualRect(index), button).center());
+    }
+
     std::shared_ptr<FakeContactStore> store = std::make_shared<FakeContactStore>();
 };
 
@@ -108,4 +125,42 @@ TEST_F(ContactCleanupGallery, NoDuplicates)
     auto view = show();
     ASSERT_TRUE(waitUntil([&] { return view->content() == Content::noDuplicates; }));
     saveToGallery(*view, "contact_cleanup_no_duplicates");
+}
+
+// The questions name every contact of the group and what becomes of it, over the screen.
+TEST_F(ContactCleanupGallery, MergeAndDeleteQuestions)
+{
+    store->contacts = exportedBook();
+    auto view = show();
+    ASSERT_TRUE(waitUntil([&] { return view->content() == Content::groups; }));
+    WidgetDialogService service(view.get());
+    DialogService::setInstance(&service);
+    const std::pair<ContactGroupDelegate::Button, const char*> questions[] = {
+        {ContactGroupDelegate::Button::merge, "contact_cleanup_merge_question"},
+        {ContactGroupDelegate::Button::deleteDuplicates, "contact_cleanup_delete_question"}};
+    for (const auto& [button, name] : questions) {
+        pressOnCard(*view, 0, button);
+        QMessageBox* box = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (box = shownMessageBox()) != nullptr; }));
+        saveToGallery(*box, name);
+        box->reject();
+        QApplication::processEvents();
+    }
+    DialogService::setInstance(nullptr);
+    EXPECT_TRUE(store->requests().isEmpty());
+}
+
+TEST_F(ContactCleanupGallery, UndoBarAfterAMerge)
+{
+    store->contacts = exportedBook();
+    auto view = show();
+    ASSERT_TRUE(waitUntil([&] { return view->content() == Content::groups; }));
+    ScriptedDialogs dialogs(0);
+    pressOnCard(*view, 0, ContactGroupDelegate::Button::merge);
+    ASSERT_TRUE(waitUntil([&] {
+        QThreadPool::globalInstance()->waitForDone();
+        QApplication::processEvents();
+        return view->undoBar()->isVisible() && !view->isLoading();
+    }));
+    saveToGallery(*view, "contact_cleanup_undo_bar");
 }

@@ -4,6 +4,7 @@
 #include "state/settings_preferences.h"
 #include "state/state_fakes.h"
 #include "support/gallery.h"
+#include "support/indicator_standout.h"
 #include "support/photo_builder.h"
 #include "support/widget_events.h"
 #include "ui/kit/action_button.h"
@@ -23,14 +24,13 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSlider>
 #include <QStyleFactory>
-#include <QStyleOptionButton>
 #include <QTest>
 
 #include <cmath>
 #include <memory>
-#include <type_traits>
 
 namespace orvanta {
 namespace {
@@ -163,62 +163,6 @@ TEST_F(Fixture, TheSheetStartsAtTheDefaultMatchingLevel)
     UserDefaults::remove(preferences::defaultMatchingLevelKey);
 }
 
-// WCAG contrast ratio of two colours.
-double contrast(QColor a, QColor b)
-{
-    const auto luminance = [](QColor c) {
-        const auto channel = [](double v) {
-            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
-               0.0722 * channel(c.blueF());
-    };
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-// How the indicator of `button` stands out from the window behind it: the strongest contrast
-// of its pixels against the window colour (its outline, at least), and the share of its inside
-// (between a centre dot and the outline) at 3:1 or more, which is what tells a filled, chosen
-// indicator from an empty one.
-struct Standout {
-    double inside = 0;
-    double strongest = 1;
-};
-
-template <class Button>
-Standout standoutOf(Button* button)
-{
-    QStyleOptionButton option;
-    option.initFrom(button);
-    const QStyle::SubElement element = std::is_same_v<Button, QRadioButton>
-                                           ? QStyle::SE_RadioButtonIndicator
-                                           : QStyle::SE_CheckBoxIndicator;
-    const QRect rect = button->style()->subElementRect(element, &option, button);
-    const QImage image = button->grab().toImage();
-    const QColor window = button->palette().color(QPalette::Window);
-    const QPointF centre = QRectF(rect).center();
-    const double side = std::min(rect.width(), rect.height());
-    Standout standout;
-    int strongInside = 0;
-    int inside = 0;
-    for (int y = rect.top(); y <= rect.bottom(); ++y)
-        for (int x = rect.left(); x <= rect.right(); ++x) {
-            const double c = contrast(image.pixelColor(x * image.width() / button->width(),
-                                                       y * image.height() / button->height()),
-                                      window);
-            standout.strongest = std::max(standout.strongest, c);
-            const double r = std::hypot(x + 0.5 - centre.x(), y + 0.5 - centre.y()) / side;
-            if (r >= 0.22 && r <= 0.34) {
-                ++inside;
-                strongInside += c >= 3.0;
-            }
-        }
-    standout.inside = inside > 0 ? double(strongInside) / inside : 0;
-    return standout;
-}
-
 // The mode's radio buttons and the preprocessing check boxes, in the dark palette the
 // application uses and in a light one: every indicator shows its outline, and the chosen ones
 // are filled, so that which is chosen reads at a glance.
@@ -240,11 +184,14 @@ TEST_F(Fixture, TheSheetsChosenOptionsArePlainlyVisibleInDarkAndLightPalettes)
         auto* chosen = qobject_cast<QRadioButton*>(sheet.modeGroup()->button(1));
         auto* other = qobject_cast<QRadioButton*>(sheet.modeGroup()->button(0));
         ASSERT_TRUE(chosen && other && chosen->isChecked());
-        const Standout on = standoutOf(chosen);
-        const Standout off = standoutOf(other);
-        const Standout checked = standoutOf(sheet.alignColorsToggle());
-        const Standout unchecked = standoutOf(sheet.grayscaleToggle());
-        for (const Standout& each : {on, off, checked, unchecked})
+        const test::IndicatorStandout on = test::indicatorStandout(chosen);
+        const test::IndicatorStandout off = test::indicatorStandout(other);
+        // The check boxes are measured where the sheet shows them, scrolled into view.
+        sheet.findChild<QScrollArea*>()->ensureWidgetVisible(sheet.grayscaleToggle());
+        QApplication::processEvents();
+        const test::IndicatorStandout checked = test::indicatorStandout(sheet.alignColorsToggle());
+        const test::IndicatorStandout unchecked = test::indicatorStandout(sheet.grayscaleToggle());
+        for (const test::IndicatorStandout& each : {on, off, checked, unchecked})
             EXPECT_GE(each.strongest, 3.0) << name << ": an indicator is lost in the window";
         EXPECT_GE(on.inside, 0.6) << name << ": the chosen mode is not filled";
         EXPECT_GE(checked.inside, 0.6) << name << ": the checked box is not filled";
