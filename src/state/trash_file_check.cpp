@@ -66,10 +66,9 @@ checkFileForTrash(const PhotoItem& item, const QString& path, const HashingServi
     if (facts->stamp.changeNanoseconds == loaded.changeNanoseconds)
         return facts;
     // Only the status moved, or a rewrite put the size and the time back: the bytes tell which,
-    // against the hash the comparison recorded. A photo marked without one was judged by its
-    // size and time alone, and those still hold: refusing it would refuse it on every retry.
+    // against the hash the comparison recorded. Without one nothing can tell them apart.
     if (!item.sha256)
-        return facts;
+        return std::unexpected(changed());
     const std::optional<QString> hash = hashing.sha256OfFile(QUrl::fromLocalFile(path));
     if (!hash)
         return std::unexpected(TrashFailure(

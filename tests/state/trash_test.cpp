@@ -525,8 +525,8 @@ TEST(TrashMarked, AFileWhoseStatusAloneChangedGoesOnceItsBytesAreTheComparedOnes
         {"hard link", Touch::hardLink, true, true},
         {"extended attribute", Touch::xattr, true, true},
         {"rewritten, size and time kept", Touch::rewriteKeepingSizeAndTime, true, false},
-        // Marked without a comparison: its size and time are all it was judged by.
-        {"chmod, never hashed", Touch::chmod, false, true},
+        // Without a hash nothing tells a status change from such a rewrite.
+        {"chmod, never hashed", Touch::chmod, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
