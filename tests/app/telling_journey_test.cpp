@@ -10,6 +10,7 @@
 #include "sources/photo_item_from_file.h"
 #include "state/app_state.h"
 #include "state/import_routine.h"
+#include "support/fixtures.h"
 #include "support/gallery.h"
 #include "support/journey.h"
 #include "support/photo_collection.h"
@@ -195,12 +196,15 @@ TEST(TellingJourney, AMissingImageLibraryIsToldOnceWithItsPackageAndTheAppGoesOn
 {
     QTemporaryDir folder;
     const test::DuplicatePairs pairs = test::writeDuplicatePairs(folder.path() + "/Photos");
+    // Small photos are shown without the image library; a camera-sized one needs it.
+    ASSERT_TRUE(test::writeJpeg(pairs.root + "/camera.jpg", test::patternImage(1600, 1200)));
+    const qsizetype listed = pairs.all().size() + 1;
     Journey journey;
     MissingLibrary missing(QStringLiteral("libvips"));
     ASSERT_TRUE(journey.importFolders({pairs.root}));
-    EXPECT_EQ(journey.state().photos().size(), pairs.all().size());
+    EXPECT_EQ(journey.state().photos().size(), listed);
 
-    // The first picture needs the image library: it is told, by name and package.
+    // The first picture that needs the image library: it is told, by name and package.
     ASSERT_TRUE(journey.waitForQuestion());
     const QString told = journey.questionText();
     EXPECT_TRUE(told.contains("libvips Is Not Available")) << told.toStdString();
@@ -225,7 +229,7 @@ TEST(TellingJourney, AMissingImageLibraryIsToldOnceWithItsPackageAndTheAppGoesOn
                               "_compressed.jpg"))
             copies.append(file);
     EXPECT_TRUE(copies.isEmpty()) << copies.join(", ").toStdString();
-    EXPECT_EQ(journey.state().photos().size(), pairs.all().size());
+    EXPECT_EQ(journey.state().photos().size(), listed);
     for (QWidget* window : journey.openWindows())
         journey.dismiss(window);
 }
